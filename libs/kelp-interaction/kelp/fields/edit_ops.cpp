@@ -4,6 +4,8 @@
 
 #include "kelp/el/wipe.h"
 #include "kelp/fields/history.h"
+#include "kelp/fields/html_export.h"
+#include "kelp/fields/html_import.h"
 #include "kelp/fields/insert_filter.h"
 #include "kelp/fields/rich_edit.h"
 
@@ -333,25 +335,115 @@ KeyOutcome replace_selection(el::EditState& s, std::string_view text) {
   return {};
 }
 
-KeyOutcome paste(el::EditState& s, std::string_view /*html*/, el::PasteMode /*mode*/, std::string_view plain) {
-  return replace_selection(s, plain);
+namespace {
+
+bool formatted(const el::EditState& p) {
+  return !p.marks.empty() ||
+         std::any_of(p.line_kinds.begin(), p.line_kinds.end(), [](std::uint16_t e) { return el::block_attr(e).kind != el::BlockKind::Paragraph; });
+}
+
+bool control_or_separator(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+
+// A single-line field takes pasted lines joined by spaces, the marks moved
+// with their text.
+void flat_insert(el::EditState& s, const el::EditState& parsed, std::size_t start, std::size_t end) {
+  const std::string_view t = parsed.text;
+  std::string flat;
+  std::vector<std::uint32_t> map(t.size() + 1, 0);
+  for (std::size_t i = 0; i < t.size();) {
+    std::size_t n = 1;
+    const auto b = static_cast<unsigned char>(t[i]);
+    char32_t c = b;
+    if (b >= 0x80) {
+      n = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+      n = std::min(n, t.size() - i);
+      c = b & (0x7F >> n);
+      for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(t[i + k]) & 0x3F);
+    }
+    for (std::size_t k = 0; k < n; ++k) map[i + k] = static_cast<std::uint32_t>(flat.size());
+    if (c == '\n') {
+      if (!flat.empty() && flat.back() != ' ') flat += ' ';
+    } else if (!control_or_separator(c)) {
+      flat.append(t.substr(i, n));
+    }
+    i += n;
+  }
+  map[t.size()] = static_cast<std::uint32_t>(flat.size());
+  splice(s, start, end, flat, {});
+  el::wipe(flat);
+  for (const el::Mark& m : parsed.marks) {
+    const std::size_t a = map[std::min<std::size_t>(m.range.start, t.size())] + start;
+    const std::size_t b = map[std::min<std::size_t>(m.range.end, t.size())] + start;
+    if (a < b) s.marks.push_back({m.kind, {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)}, m.value});
+  }
+  s.normalize_marks();
+}
+
+// A multi-line field takes the pasted lines with their blocks, soft breaks
+// and marks; the first pasted line joins the line the paste lands in.
+void structured_insert(el::EditState& s, const el::EditState& parsed, std::size_t start, std::size_t end) {
+  if (start < end) splice(s, start, end, {}, {});
+  const std::size_t v = s.line_of(start);
+  const auto [ls, le] = s.line_range(v);
+  const bool paragraph_target = v >= s.line_kinds.size() || s.block(v).kind == el::BlockKind::Paragraph;
+  const bool empty_line = ls >= le;
+  splice(s, start, start, parsed.text, {});
+  const std::size_t n = parsed.line_kinds.size();
+  const auto put = [&](std::size_t line, std::uint16_t entry) {
+    if (line < s.line_kinds.size()) s.line_kinds[line] = entry;
+  };
+  if (n == 1) {
+    if (paragraph_target && empty_line && parsed.block(0).kind != el::BlockKind::Paragraph) put(v, parsed.line_kinds[0]);
+  } else if (n > 1) {
+    if (paragraph_target && (empty_line || start == ls)) put(v, parsed.line_kinds[0]);
+    for (std::size_t i = 1; i < n; ++i) put(v + i, parsed.line_kinds[i]);
+  }
+  for (const std::uint32_t k : parsed.soft_breaks) {
+    if (v + k != 0) s.soft_breaks.push_back(static_cast<std::uint32_t>(v + k));
+  }
+  for (const el::Mark& m : parsed.marks) {
+    s.marks.push_back({m.kind,
+                       {static_cast<std::uint32_t>(m.range.start + start), static_cast<std::uint32_t>(m.range.end + start)},
+                       m.value});
+  }
+  s.after_edit();
+}
+
+}  // namespace
+
+KeyOutcome paste(el::EditState& s, std::string_view html, std::string_view plain, bool own_rich) {
+  if (s.secure != 0) return replace_selection(s, plain);
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  if (std::all_of(html.begin(), html.end(), space)) return replace_selection(s, plain);
+  el::EditState parsed = html::parse(html);
+  if (!own_rich) std::erase_if(parsed.marks, [](const el::Mark& m) { return m.kind == el::MarkKind::Pill; });
+  parsed.format_kinds = s.format_kinds;
+  parsed.block_kinds = s.block_kinds;
+  parsed.after_edit();
+  if (!plain.empty() && (parsed.text.empty() || !formatted(parsed))) return replace_selection(s, plain);
+  const std::string_view fallback = plain.empty() ? std::string_view(parsed.text) : plain;
+  if (!s.rich) return replace_selection(s, fallback);
+  s.after_edit();
+  const bool structured = s.mode == el::LineMode::Multi || !s.mode;
+  const auto [start, end] = selection(s);
+  if (structured && s.block(s.line_of(start)).kind == el::BlockKind::Code) return replace_selection(s, fallback);
+  history_mut(s);
+  std::optional<el::EditSnapshot> before = snapshot(s);
+  clear_composition(s);
+  if (structured) structured_insert(s, parsed, start, end);
+  else flat_insert(s, parsed, start, end);
+  s.pending_marks.reset();
+  s.touched = 1;
+  record_history(s, std::move(before), false);
+  return {};
 }
 
 std::string copy_selection(const el::EditState& s) {
-  std::optional<std::string> plain = selected_plain(s);
-  if (!plain) return {};
-  std::string html;
-  for (const char c : *plain) {
-    switch (c) {
-      case '&': html += "&amp;"; break;
-      case '<': html += "&lt;"; break;
-      case '>': html += "&gt;"; break;
-      case '"': html += "&quot;"; break;
-      default: html += c;
-    }
-  }
-  el::wipe(*plain);
-  return html;
+  const auto [start, end] = selection(s);
+  if (start == end || s.secure != 0) return {};
+  el::EditState copy(s);
+  copy.after_edit();
+  return html::export_range(copy, start, end);
 }
 
 void select(el::EditState& s, std::size_t anchor, std::size_t caret) {

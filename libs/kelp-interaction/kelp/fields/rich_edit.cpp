@@ -10,7 +10,7 @@
 #include "kelp/text/segment.h"
 
 namespace kelp::edit {
-namespace rich_local {
+namespace {
 
 using el::BlockAttr;
 using el::BlockKind;
@@ -18,38 +18,37 @@ using el::Mark;
 using el::MarkKind;
 using el::PendingMark;
 
-std::uint32_t u32(std::size_t v) { return static_cast<std::uint32_t>(v); }
+std::uint32_t offset32(std::size_t v) { return static_cast<std::uint32_t>(v); }
 
-bool valued(MarkKind k) { return k == MarkKind::Link || k == MarkKind::Pill; }
+bool carries_value(MarkKind k) { return k == MarkKind::Link || k == MarkKind::Pill; }
 
-bool same_mark(const PendingMark& a, MarkKind k, const std::optional<std::string>& v) {
-  return a.kind == k && (!valued(k) || a.value.value_or(std::string()) == v.value_or(std::string()));
+bool same_pending_mark(const PendingMark& a, MarkKind k, const std::optional<std::string>& v) {
+  return a.kind == k && (!carries_value(k) || a.value.value_or(std::string()) == v.value_or(std::string()));
 }
 
-bool is_list(BlockKind k) { return k == BlockKind::Bullet || k == BlockKind::Numbered; }
+bool is_list_kind(BlockKind k) { return k == BlockKind::Bullet || k == BlockKind::Numbered; }
 
-bool on_code_line(const el::EditState& s, std::size_t p) { return s.block(s.line_of(p)).kind == BlockKind::Code; }
+bool on_code_line_at(const el::EditState& s, std::size_t p) { return s.block(s.line_of(p)).kind == BlockKind::Code; }
 
 
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-bool space_byte(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+bool is_word_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
 // The graphemes near `pos` are found in a window of this many bytes around it.
-constexpr std::size_t kWindow = 128;
+constexpr std::size_t kGraphemeWindow = 128;
 
-bool plain_structure(const el::EditState& s) {
+bool has_no_structure(const el::EditState& s) {
   return s.marks.empty() && s.soft_breaks.empty() &&
          std::all_of(s.line_kinds.begin(), s.line_kinds.end(), [](std::uint16_t e) { return e == 0; });
 }
 
-}  // namespace rich_local
-using namespace rich_local;
+}  // namespace
 
 std::size_t next_grapheme_boundary(std::string_view text, std::size_t pos) {
   if (pos >= text.size()) return text.size();
-  std::size_t end = std::min(text.size(), pos + kWindow);
-  while (end < text.size() && continuation(text[end])) ++end;
+  std::size_t end = std::min(text.size(), pos + kGraphemeWindow);
+  while (end < text.size() && is_continuation_byte(text[end])) ++end;
   const text::Utf16Text units(text.substr(pos, end - pos));
   const std::vector<std::uint32_t> b = text::boundaries(units, text::Boundary::grapheme);
   for (const std::uint32_t o : b) {
@@ -61,8 +60,8 @@ std::size_t next_grapheme_boundary(std::string_view text, std::size_t pos) {
 std::size_t prev_grapheme_boundary(std::string_view text, std::size_t pos) {
   pos = std::min(pos, text.size());
   if (pos == 0) return 0;
-  std::size_t from = pos > kWindow ? pos - kWindow : 0;
-  while (from > 0 && continuation(text[from])) --from;
+  std::size_t from = pos > kGraphemeWindow ? pos - kGraphemeWindow : 0;
+  while (from > 0 && is_continuation_byte(text[from])) --from;
   // A line feed is a boundary: start there when the window holds one.
   const std::size_t nl = text.substr(from, pos - from).rfind('\n');
   if (nl != std::string_view::npos && from + nl + 1 < pos) from = from + nl + 1;
@@ -79,7 +78,7 @@ void splice(el::EditState& s, std::size_t start, std::size_t end, std::string_vi
             std::uint8_t kind, std::uint8_t level, bool soft) {
   const std::size_t n = text.size();
   const auto c = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  const bool shorter = plain_structure(s) && typing.empty() && (kind == kInheritKind || kind == 0) && !soft;
+  const bool shorter = has_no_structure(s) && typing.empty() && (kind == kInheritKind || kind == 0) && !soft;
   if (!shorter && s.secure == 0) {
     const std::size_t v = s.line_of(start), w = s.line_of(end);
     // 1. What the merged line keeps.
@@ -110,9 +109,9 @@ void splice(el::EditState& s, std::size_t start, std::size_t end, std::string_vi
         if (moved > 0) breaks.push_back(static_cast<std::uint32_t>(moved));
       }
     }
-    if (keep_soft && v > 0) breaks.push_back(u32(v));
+    if (keep_soft && v > 0) breaks.push_back(offset32(v));
     if (soft) {
-      for (std::size_t i = 1; i <= c; ++i) breaks.push_back(u32(v + i));
+      for (std::size_t i = 1; i <= c; ++i) breaks.push_back(offset32(v + i));
     }
     s.soft_breaks = std::move(breaks);
     // 4. Marks.
@@ -123,15 +122,15 @@ void splice(el::EditState& s, std::size_t start, std::size_t end, std::string_vi
       if (m.range.end <= start) {
         next.push_back(std::move(m));
       } else if (m.range.start >= end) {
-        m.range.start = u32(static_cast<std::int64_t>(m.range.start) + delta);
-        m.range.end = u32(static_cast<std::int64_t>(m.range.end) + delta);
+        m.range.start = offset32(static_cast<std::int64_t>(m.range.start) + delta);
+        m.range.end = offset32(static_cast<std::int64_t>(m.range.end) + delta);
         next.push_back(std::move(m));
       } else if (m.kind == MarkKind::Pill) {
         continue;
       } else {
-        if (m.range.start < start) next.push_back({m.kind, {m.range.start, u32(start)}, m.value});
+        if (m.range.start < start) next.push_back({m.kind, {m.range.start, offset32(start)}, m.value});
         if (end < m.range.end) {
-          next.push_back({m.kind, {u32(start + n), u32(static_cast<std::int64_t>(m.range.end) + delta)}, m.value});
+          next.push_back({m.kind, {offset32(start + n), offset32(static_cast<std::int64_t>(m.range.end) + delta)}, m.value});
         }
       }
     }
@@ -140,11 +139,11 @@ void splice(el::EditState& s, std::size_t start, std::size_t end, std::string_vi
       for (const PendingMark& t : typing) {
         if (t.kind == MarkKind::Pill) continue;
         if (newline && std::none_of(next.begin(), next.end(), [&](const Mark& m) {
-              return m.range.start >= start + 1 && same_mark(PendingMark{m.kind, m.value}, t.kind, t.value);
+              return m.range.start >= start + 1 && same_pending_mark(PendingMark{m.kind, m.value}, t.kind, t.value);
             })) {
           continue;
         }
-        next.push_back({t.kind, {u32(start), u32(start + n)}, t.value});
+        next.push_back({t.kind, {offset32(start), offset32(start + n)}, t.value});
       }
     }
     s.marks = std::move(next);
@@ -156,7 +155,7 @@ void splice(el::EditState& s, std::size_t start, std::size_t end, std::string_vi
   const std::size_t removed_lines = static_cast<std::size_t>(
       std::count(s.text.begin() + static_cast<std::ptrdiff_t>(start), s.text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
   el::wipe_assign(s.text, std::move(replaced));
-  s.anchor = s.caret = u32(start + n);
+  s.anchor = s.caret = offset32(start + n);
   clear_composition(s);
   if (shorter || s.secure != 0) {
     if (s.secure == 0) {
@@ -178,7 +177,7 @@ void splice(el::EditState& s, std::size_t start, std::size_t end, std::string_vi
 
 MarkKinds typing_marks_at(const el::EditState& s, std::size_t p) {
   MarkKinds out;
-  if (s.marks.empty() || p == 0 || p > s.text.size() || s.text[p - 1] == '\n' || on_code_line(s, p)) return out;
+  if (s.marks.empty() || p == 0 || p > s.text.size() || s.text[p - 1] == '\n' || on_code_line_at(s, p)) return out;
   for (const Mark& m : s.marks) {
     if (m.kind == MarkKind::Pill || !(m.range.start < p && p <= m.range.end)) continue;
     if (std::any_of(out.begin(), out.end(), [&](const PendingMark& o) { return o.kind == m.kind; })) continue;
@@ -191,7 +190,7 @@ MarkKinds typing_marks_for(const el::EditState& s, std::size_t start, std::size_
   if (s.pending_here()) return *s.pending_marks;
   if (start < end) {
     MarkKinds out;
-    if (on_code_line(s, start)) return out;
+    if (on_code_line_at(s, start)) return out;
     for (const Mark& m : s.marks) {
       if (m.range.start <= start && start < m.range.end) out.push_back({m.kind, m.value});
     }
@@ -203,34 +202,33 @@ MarkKinds typing_marks_for(const el::EditState& s, std::size_t start, std::size_
 MarkKinds active_marks(const el::EditState& s) {
   const auto [a, b] = selection(s);
   if (a == b) {
-    if (on_code_line(s, a)) return {};
+    if (on_code_line_at(s, a)) return {};
     if (s.pending_here()) return *s.pending_marks;
     return typing_marks_at(s, a);
   }
   MarkKinds out;
   for (const Mark& m : s.marks) {
     if (!(m.range.start <= a && m.range.end >= b)) continue;
-    if (std::any_of(out.begin(), out.end(), [&](const PendingMark& o) { return same_mark(o, m.kind, m.value); })) continue;
+    if (std::any_of(out.begin(), out.end(), [&](const PendingMark& o) { return same_pending_mark(o, m.kind, m.value); })) continue;
     out.push_back({m.kind, m.value});
   }
   return out;
 }
 
-namespace rich_local {
+namespace {
 
-void store_pending(el::EditState& s, MarkKinds kinds) {
+void store_pending_marks(el::EditState& s, MarkKinds kinds) {
   s.pending_marks = std::move(kinds);
   s.pending_anchor = s.anchor;
   s.pending_caret = s.caret;
 }
 
-bool applies(const el::EditState& s, MarkKind k) { return s.secure == 0 && s.allows(k); }
+bool mark_applies(const el::EditState& s, MarkKind k) { return s.secure == 0 && s.allows(k); }
 
-}  // namespace rich_local
-using namespace rich_local;
+}  // namespace
 
 void add_mark(el::EditState& s, PendingMark kind) {
-  if (!applies(s, kind.kind)) return;
+  if (!mark_applies(s, kind.kind)) return;
   s.after_edit();
   const auto [a, b] = selection(s);
   if (a < b) {
@@ -241,19 +239,19 @@ void add_mark(el::EditState& s, PendingMark kind) {
         return m.kind == MarkKind::Pill && m.range.start < b && a < m.range.end;
       });
     }
-    s.marks.push_back({kind.kind, {u32(a), u32(b)}, std::move(kind.value)});
+    s.marks.push_back({kind.kind, {offset32(a), offset32(b)}, std::move(kind.value)});
     s.pending_marks.reset();
     s.normalize_marks();
     ++s.changes;
     record_history(s, std::move(before), false);
     return;
   }
-  if (kind.kind == MarkKind::Pill || on_code_line(s, a)) return;
+  if (kind.kind == MarkKind::Pill || on_code_line_at(s, a)) return;
   MarkKinds active = active_marks(s);
   auto it = std::find_if(active.begin(), active.end(), [&](const PendingMark& p) { return p.kind == kind.kind; });
   if (it != active.end()) *it = std::move(kind);
   else active.push_back(std::move(kind));
-  store_pending(s, std::move(active));
+  store_pending_marks(s, std::move(active));
 }
 
 void remove_mark(el::EditState& s, PendingMark kind) {
@@ -271,8 +269,8 @@ void remove_mark(el::EditState& s, PendingMark kind) {
       } else if (m.kind == MarkKind::Pill) {
         continue;
       } else {
-        if (m.range.start < a) next.push_back({m.kind, {m.range.start, u32(a)}, m.value});
-        if (b < m.range.end) next.push_back({m.kind, {u32(b), m.range.end}, m.value});
+        if (m.range.start < a) next.push_back({m.kind, {m.range.start, offset32(a)}, m.value});
+        if (b < m.range.end) next.push_back({m.kind, {offset32(b), m.range.end}, m.value});
       }
     }
     s.marks = std::move(next);
@@ -284,11 +282,11 @@ void remove_mark(el::EditState& s, PendingMark kind) {
   }
   MarkKinds active = active_marks(s);
   std::erase_if(active, [&](const PendingMark& p) { return p.kind == kind.kind; });
-  store_pending(s, std::move(active));
+  store_pending_marks(s, std::move(active));
 }
 
 void apply_mark(el::EditState& s, PendingMark kind) {
-  if (!applies(s, kind.kind)) return;
+  if (!mark_applies(s, kind.kind)) return;
   s.after_edit();
   const auto [a, b] = selection(s);
   const std::string given = kind.value.value_or(std::string());
@@ -303,7 +301,7 @@ void apply_mark(el::EditState& s, PendingMark kind) {
     else add_mark(s, std::move(kind));
     return;
   }
-  if (kind.kind == MarkKind::Pill || on_code_line(s, a)) return;
+  if (kind.kind == MarkKind::Pill || on_code_line_at(s, a)) return;
   MarkKinds active = active_marks(s);
   auto it = std::find_if(active.begin(), active.end(), [&](const PendingMark& p) { return p.kind == kind.kind; });
   if (it == active.end()) {
@@ -313,7 +311,7 @@ void apply_mark(el::EditState& s, PendingMark kind) {
   } else {
     *it = std::move(kind);
   }
-  store_pending(s, std::move(active));
+  store_pending_marks(s, std::move(active));
 }
 
 std::pair<std::size_t, std::size_t> selected_lines(const el::EditState& s) {
@@ -326,7 +324,7 @@ std::pair<std::size_t, std::size_t> selected_lines(const el::EditState& s) {
 
 void set_block(el::EditState& s, BlockKind kind, std::uint8_t level) {
   if (s.secure != 0 || s.mode == el::LineMode::Single || !s.allows(kind)) return;
-  if (is_list(kind)) level = std::min<std::uint8_t>(level, 3);
+  if (is_list_kind(kind)) level = std::min<std::uint8_t>(level, 3);
   s.after_edit();
   history_mut(s);
   std::optional<el::EditSnapshot> before = snapshot(s);
@@ -338,20 +336,20 @@ void set_block(el::EditState& s, BlockKind kind, std::uint8_t level) {
   record_history(s, std::move(before), false);
 }
 
-namespace rich_local {
+namespace {
 
-bool shift_lists(el::EditState& s, int by) {
+bool shift_list_levels(el::EditState& s, int by) {
   if (s.secure != 0 || s.mode == el::LineMode::Single) return false;
   s.after_edit();
   const auto [first, last] = selected_lines(s);
   bool any = false;
-  for (std::size_t l = first; l <= last; ++l) any = any || is_list(s.block(l).kind);
+  for (std::size_t l = first; l <= last; ++l) any = any || is_list_kind(s.block(l).kind);
   if (!any) return false;
   history_mut(s);
   std::optional<el::EditSnapshot> before = snapshot(s);
   for (std::size_t l = first; l <= last && l < s.line_kinds.size(); ++l) {
     BlockAttr b = s.block(l);
-    if (!is_list(b.kind)) continue;
+    if (!is_list_kind(b.kind)) continue;
     b.level = static_cast<std::uint8_t>(std::clamp(static_cast<int>(b.level) + by, 0, 3));
     s.line_kinds[l] = el::block_entry(b);
   }
@@ -360,11 +358,10 @@ bool shift_lists(el::EditState& s, int by) {
   return true;
 }
 
-}  // namespace rich_local
-using namespace rich_local;
+}  // namespace
 
-bool indent_lists(el::EditState& s) { return shift_lists(s, 1); }
-bool outdent_lists(el::EditState& s) { return shift_lists(s, -1); }
+bool indent_lists(el::EditState& s) { return shift_list_levels(s, 1); }
+bool outdent_lists(el::EditState& s) { return shift_list_levels(s, -1); }
 
 std::size_t word_right(const el::EditState& s, std::size_t pos) {
   const std::string_view t = s.text;
@@ -382,12 +379,12 @@ std::size_t word_right(const el::EditState& s, std::size_t pos) {
   for (;;) {
     if (const Mark* pill = pill_from(p)) return pill->range.end;
     if (p == t.size()) return p;
-    if (space_byte(t[p])) ++p;
+    if (is_word_space(t[p])) ++p;
     else break;
   }
   for (;;) {
     p = next_grapheme_boundary(t, p);
-    if (p >= t.size() || space_byte(t[p]) || pill_starts(p)) return p;
+    if (p >= t.size() || is_word_space(t[p]) || pill_starts(p)) return p;
   }
 }
 
@@ -407,11 +404,11 @@ std::size_t word_left(const el::EditState& s, std::size_t pos) {
   for (;;) {
     if (const Mark* pill = pill_to(p)) return pill->range.start;
     if (p == 0) return 0;
-    if (space_byte(t[p - 1])) --p;
+    if (is_word_space(t[p - 1])) --p;
     else break;
   }
   for (;;) {
-    if (space_byte(t[p - 1]) || pill_ends(p)) return p;
+    if (is_word_space(t[p - 1]) || pill_ends(p)) return p;
     p = prev_grapheme_boundary(t, p);
     if (p == 0) return 0;
   }
@@ -441,8 +438,8 @@ void place_caret(el::EditState& s, std::size_t pos, bool extend) {
       break;
     }
   }
-  s.caret = u32(pos);
-  if (!extend) s.anchor = u32(pos);
+  s.caret = offset32(pos);
+  if (!extend) s.anchor = offset32(pos);
   s.snap_out_of_pills();
   s.pending_marks.reset();
 }
@@ -453,7 +450,7 @@ void step_caret(el::EditState& s, std::size_t target, bool extend) {
     place_caret(s, target, extend);
   } else {
     const std::size_t to = target < s.caret ? a : b;
-    s.anchor = s.caret = u32(to);
+    s.anchor = s.caret = offset32(to);
   }
   s.pending_marks.reset();
 }

@@ -54,6 +54,9 @@ bool route(window_state::WindowState& rt, runtime::Tx& tx, const EditStep& step)
   const el::HandlerStates states = rt.handler_states();
   const EditAccess edit_state = [&]() -> el::EditState& { return field->calls.binding(states); };
   if (const el::EditField* record = keys::focused_field(rt)) sync_edit_focus(*record, states, true);
+  // A rich element makes its state rich: the formatting keys and rich
+  // line breaks act on it.
+  if (field->rich) edit_state().rich = true;
   Snapshot before;
   if (field->calls.on_change) before.text = edit_state().text;
   edit::KeyOutcome outcome = step(edit_state);
@@ -106,7 +109,7 @@ bool text_to_field(window_state::WindowState& rt, const el::PasteRequest& paste,
     if (handler != nullptr && *handler && (*handler)(rt.handler_states(), paste, tx)) return {};
     el::EditState& s = state();
     const std::optional<Bound> field = bound_field(rt);
-    if (paste.html && field && field->rich && s.secure == 0) return edit::paste(s, *paste.html, paste.mode, paste.text);
+    if (paste.html && field && field->rich && s.secure == 0) return edit::paste(s, *paste.html, paste.text, paste.own_rich);
     if (!paste.text.empty()) return edit::replace_selection(s, paste.text);
     // An empty clipboard pastes nothing: deleting the selection would lose
     // text the user never asked to remove.

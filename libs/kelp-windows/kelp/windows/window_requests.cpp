@@ -16,7 +16,8 @@ clipboard::ReadMode paste_mode(el::PasteMode purpose) {
 void queue_paste_answer(runtime::Runtime& rt, PasteTarget target, std::optional<runtime::ClipboardContent> content) {
   if (!content) return;  // nothing to paste
   input::queue_paste(rt,
-                     el::PasteRequest{.text = std::move(content->text), .html = std::move(content->html), .mode = target.purpose},
+                     el::PasteRequest{.text = std::move(content->text), .html = std::move(content->html), .mode = target.purpose,
+                                      .own_rich = content->own_rich},
                      std::optional<std::optional<std::string>>(std::move(target.key)));
 }
 
