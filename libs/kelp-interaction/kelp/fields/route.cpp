@@ -89,16 +89,28 @@ void forget_field_press(window_state::WindowState& rt) { rt.input.pointer.presse
 
 }  // namespace
 
+// A cut whose copy cannot reach a clipboard keeps its text: it becomes a copy
+// (which goes nowhere) and the log says the copy failed.
+el::KeyEvent cut_or_copy(window_state::WindowState& rt, const el::KeyEvent& event) {
+  const auto* c = std::get_if<el::CommandKey>(&event.key);
+  if (c == nullptr || c->ch != U'x' || !rt.clipboard.writable || rt.clipboard.writable()) return event;
+  window::log_interaction(rt, "copy failed: no clipboard");
+  el::KeyEvent copy = event;
+  copy.key = el::CommandKey{U'c'};
+  return copy;
+}
+
 bool key_to_field(window_state::WindowState& rt, const FieldKey& key, runtime::Tx& tx) {
   return route(rt, tx, [&](const EditAccess& state) {
     forget_field_press(rt);
     el::EditState& s = state();
     const std::optional<Bound> field = bound_field(rt);
+    const el::KeyEvent event = cut_or_copy(rt, key.event);
     if (key.copy && key.rich_copy != nullptr && field && field->rich && s.secure == 0) {
       std::string html = edit::copy_selection(s);
       if (!html.empty()) *key.rich_copy = std::move(html);
     }
-    return edit::on_key(s, key.event);
+    return edit::on_key(s, event);
   });
 }
 

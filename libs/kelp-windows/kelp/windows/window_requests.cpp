@@ -1,6 +1,7 @@
 #include "kelp/windows/window_requests.h"
 
 #include "kelp/input/queue.h"
+#include "kelp/windows/clipboard_owner.h"
 #include "kelp/input/text_target.h"
 #include "kelp/dispatch/clipboard_reply.h"
 #include "kelp/runtime/runtime.h"
@@ -27,12 +28,15 @@ WindowRequests::WindowRequests(std::shared_ptr<WindowHandle> handle) : handle_(s
 
 void WindowRequests::drain(runtime::Runtime& rt) {
   runtime::ClipboardRequests& requests = rt.clipboard;
+  if (!requests.writable) requests.writable = [] { return clipboard::start() != nullptr; };
   if (std::exchange(requests.clear, false)) {
     if (clipboard::Worker* worker = clipboard::running()) worker->clear();
   }
   if (std::optional<runtime::ClipboardContent> write = std::exchange(requests.write, std::nullopt)) {
-    // Without a worker the write is dropped, its texts zero-filled as it goes.
+    // Without a worker the write is dropped, its texts zero-filled as it goes;
+    // its lease hears why.
     if (clipboard::Worker* worker = clipboard::start()) worker->write(std::move(*write));
+    else clipboard::ClipboardOwner::failed(*write, "no clipboard");
   }
   if (std::optional<std::optional<std::string>> paste = std::exchange(rt.input.paste_request, std::nullopt)) {
     const el::PasteMode purpose = input::text_input_purpose(rt, *paste);
