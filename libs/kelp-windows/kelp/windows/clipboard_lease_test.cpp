@@ -12,6 +12,7 @@
 #include "base/run_program.h"
 #include "base/testing/xvfb.h"
 #include "kelp/fields/edit_ops.h"
+#include "kelp/platform/wayland/testing/headless_sway.h"
 #include "kelp/runtime/testing/bare_window.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/windows/clipboard_worker.h"
@@ -160,6 +161,81 @@ TEST_F(ClipboardLeases, ACopyFromOurOwnRichFieldReadsBackAsOurOwnRichContent) {
   const std::optional<runtime::ClipboardContent> theirs = read_rich();
   ASSERT_TRUE(theirs.has_value());
   EXPECT_FALSE(theirs->own_rich);
+}
+
+// The same on a headless sway, with wl-clipboard's programs as the other client.
+std::string wl_paste() {
+  const auto out = base::run_program({.argv = {"wl-paste", "--no-newline"},
+                                      .environment = std::nullopt,
+                                      .input = std::nullopt,
+                                      .capture_output = true,
+                                      .deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30)});
+  return out && out->status && out->status->success() ? out->out : "<no answer>";
+}
+
+void wl_copy(const std::string& text) {
+  const auto out = base::run_program({.argv = {"wl-copy", text},
+                                      .environment = std::nullopt,
+                                      .input = std::nullopt,
+                                      .capture_output = false,
+                                      .deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30)});
+  ASSERT_TRUE(out && out->status && out->status->success()) << "wl-copy failed";
+}
+
+class WaylandLeases : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clipboard::stop_worker();
+    sway_ = std::make_unique<platform::wayland::testing::HeadlessSway>();
+    sway_->use();
+    unsetenv("DISPLAY");
+  }
+  void TearDown() override {
+    clipboard::stop_worker();
+    sway_.reset();
+  }
+  std::shared_ptr<runtime::ClipboardLease> write_secret(std::string text, std::chrono::nanoseconds expiry, Reports& r) {
+    runtime::Tx tx;
+    std::shared_ptr<runtime::ClipboardLease> lease = tx.set_clipboard_secret(std::move(text), expiry, r.listener());
+    r.lease = lease.get();
+    window_.state().clipboard.take(tx);
+    requests_.drain(window_.runtime());
+    return lease;
+  }
+
+  std::unique_ptr<platform::wayland::testing::HeadlessSway> sway_;
+  runtime::testing::BareWindow window_{{.width = 200.0f, .height = 100.0f}};
+  WindowRequests requests_{std::make_shared<WindowHandle>()};
+};
+
+TEST_F(WaylandLeases, ExpiringWritesAreReplacedOrClearedAndOurRichCopyIsKnown) {
+  Reports replaced;
+  const auto first = write_secret("hunter2", std::chrono::seconds(30), replaced);
+  EXPECT_EQ(replaced.wait_for(1), std::vector{ClipboardStatusKind::Written});
+  EXPECT_EQ(testing::asked_until(std::string("hunter2"), wl_paste), "hunter2");
+  wl_copy("from wl-copy");
+  EXPECT_EQ(replaced.wait_for(2), (std::vector{ClipboardStatusKind::Written, ClipboardStatusKind::Replaced}));
+  EXPECT_EQ(wl_paste(), "from wl-copy") << "what another program put there stays";
+
+  Reports expired;
+  const auto second = write_secret("hunter3", std::chrono::milliseconds(300), expired);
+  EXPECT_EQ(expired.wait_for(2), (std::vector{ClipboardStatusKind::Written, ClipboardStatusKind::Cleared}));
+  EXPECT_EQ(wl_paste(), "<no answer>");
+
+  el::EditState field = el::EditState::from_text("hi Ann");
+  field.rich = true;
+  field.marks = {{el::MarkKind::Pill, {3, 6}, "user:7"}};
+  field.anchor = 0;
+  field.caret = 6;
+  field.after_edit();
+  window_.state().clipboard.write = runtime::ClipboardContent{.text = field.text, .html = edit::copy_selection(field)};
+  requests_.drain(window_.runtime());
+  std::promise<std::optional<runtime::ClipboardContent>> read;
+  clipboard::running()->read(clipboard::ReadMode::rich,
+                             [&](std::optional<runtime::ClipboardContent> c) { read.set_value(std::move(c)); });
+  const std::optional<runtime::ClipboardContent> own = read.get_future().get();
+  ASSERT_TRUE(own.has_value());
+  EXPECT_TRUE(own->own_rich);
 }
 
 TEST(ClipboardOwnerHash, IsKeyedAndCoversTheWholeText) {
