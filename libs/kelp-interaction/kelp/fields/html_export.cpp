@@ -17,6 +17,31 @@ struct ExportLine {
   bool soft = false;
 };
 
+// The marks that may overlap a range, found without a walk of the whole list:
+// marks are sorted by start, and the running largest end tells where the
+// marks that end after a point begin.
+struct MarkIndex {
+  const el::EditState& s;
+  std::vector<std::uint32_t> max_end;
+
+  explicit MarkIndex(const el::EditState& state) : s(state) {
+    max_end.reserve(s.marks.size());
+    std::uint32_t m = 0;
+    for (const Mark& mark : s.marks) max_end.push_back(m = std::max(m, mark.range.end));
+  }
+  // [lo, hi): every mark with end > a and start < b lies in it.
+  std::pair<std::size_t, std::size_t> around(std::size_t a, std::size_t b) const {
+    const auto lo = static_cast<std::size_t>(
+        std::upper_bound(max_end.begin(), max_end.end(), a, [](std::size_t v, std::uint32_t e) { return v < e; }) -
+        max_end.begin());
+    const auto hi = static_cast<std::size_t>(
+        std::lower_bound(s.marks.begin() + static_cast<std::ptrdiff_t>(lo), s.marks.end(), b,
+                         [](const Mark& m, std::size_t v) { return m.range.start < v; }) -
+        s.marks.begin());
+    return {lo, std::max(lo, hi)};
+  }
+};
+
 std::vector<ExportLine> export_lines(const el::EditState& s, std::size_t start, std::size_t end) {
   const std::size_t len = s.text.size();
   const std::size_t a = std::min(start, len);
@@ -84,11 +109,14 @@ void close_tag(const Mark& m, std::string& out) {
 
 // Every non-pill mark over [a, b) as nested tags, each segment between two
 // mark edges opening and closing its own set.
-void write_marks(const el::EditState& s, std::size_t a, std::size_t b, std::string& out) {
+void write_marks(const MarkIndex& x, std::size_t a, std::size_t b, std::string& out) {
   if (a >= b) return;
+  const el::EditState& s = x.s;
   const std::string_view t = s.text;
   std::vector<const Mark*> over;
-  for (const Mark& m : s.marks) {
+  const auto [lo, hi] = x.around(a, b);
+  for (std::size_t i = lo; i < hi; ++i) {
+    const Mark& m = s.marks[i];
     if (m.kind != MarkKind::Pill && m.range.start < b && m.range.end > a) over.push_back(&m);
   }
   if (over.empty()) {
@@ -117,22 +145,24 @@ void write_marks(const el::EditState& s, std::size_t a, std::size_t b, std::stri
 }
 
 // One line's inline HTML: pills wholly inside as spans, the rest as marks.
-void write_text(const el::EditState& s, std::size_t a, std::size_t b, std::string& out) {
+void write_text(const MarkIndex& x, std::size_t a, std::size_t b, std::string& out) {
   std::size_t d = a;
-  for (const Mark& m : s.marks) {
+  const auto [lo, hi] = x.around(a, b);
+  for (std::size_t i = lo; i < hi; ++i) {
+    const Mark& m = x.s.marks[i];
     if (m.kind != MarkKind::Pill || m.range.start < a || m.range.end > b || m.range.start < d) continue;
-    write_marks(s, d, m.range.start, out);
+    write_marks(x, d, m.range.start, out);
     out += "<span data-pill=\"";
     escape(m.value.value_or(std::string()), out);
     out += "\">";
-    write_marks(s, m.range.start, m.range.end, out);
+    write_marks(x, m.range.start, m.range.end, out);
     out += "</span>";
     d = m.range.end;
   }
-  write_marks(s, d, b, out);
+  write_marks(x, d, b, out);
 }
 
-void write_run(const el::EditState& s, const std::vector<ExportLine>& lines, std::size_t& i, const char* open,
+void write_run(const MarkIndex& s, const std::vector<ExportLine>& lines, std::size_t& i, const char* open,
                const char* close, std::string& out) {
   const BlockKind kind = lines[i].kind;
   out += open;
@@ -161,7 +191,7 @@ bool is_list_line(const ExportLine& l) { return l.kind == BlockKind::Bullet || l
 
 void close_list(int type, std::string& out) { out += type == 1 ? "</ol>" : "</ul>"; }
 
-void write_lists(const el::EditState& s, const std::vector<ExportLine>& lines, std::size_t& i, std::string& out) {
+void write_lists(const MarkIndex& s, const std::vector<ExportLine>& lines, std::size_t& i, std::string& out) {
   std::vector<int> stack;
   for (;;) {
     const ExportLine& line = lines[i];
@@ -221,13 +251,14 @@ std::string export_range(const el::EditState& s, std::size_t start, std::size_t 
                                           [](std::uint16_t e) { return el::block_attr(e).kind == BlockKind::Paragraph; });
   if (start >= std::min(end, s.text.size()) && all_paragraphs) return out;
   const std::vector<ExportLine> lines = export_lines(s, start, end);
+  const MarkIndex index(s);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     switch (lines[i].kind) {
-      case BlockKind::Paragraph: write_run(s, lines, i, "<p>", "</p>", out); break;
-      case BlockKind::Quote: write_run(s, lines, i, "<blockquote>", "</blockquote>", out); break;
+      case BlockKind::Paragraph: write_run(index, lines, i, "<p>", "</p>", out); break;
+      case BlockKind::Quote: write_run(index, lines, i, "<blockquote>", "</blockquote>", out); break;
       case BlockKind::Code: write_code(s, lines, i, out); break;
       case BlockKind::Bullet:
-      case BlockKind::Numbered: write_lists(s, lines, i, out); break;
+      case BlockKind::Numbered: write_lists(index, lines, i, out); break;
     }
   }
   return out;

@@ -16,7 +16,7 @@ using el::BlockKind;
 using el::Mark;
 using el::MarkKind;
 
-el::EditState rich(std::string text, std::vector<Mark> marks = {}, std::vector<BlockAttr> blocks = {}) {
+el::EditState rich_state(std::string text, std::vector<Mark> marks = {}, std::vector<BlockAttr> blocks = {}) {
   el::EditState s = el::EditState::from_text(text);
   s.mode = el::LineMode::Multi;
   s.rich = true;
@@ -29,11 +29,11 @@ el::EditState rich(std::string text, std::vector<Mark> marks = {}, std::vector<B
   return s;
 }
 
-Mark mark(MarkKind k, std::uint32_t a, std::uint32_t b, std::optional<std::string> v = std::nullopt) {
+Mark make_mark(MarkKind k, std::uint32_t a, std::uint32_t b, std::optional<std::string> v = std::nullopt) {
   return {k, {a, b}, std::move(v)};
 }
 
-std::string shown(const std::vector<Mark>& marks) {
+std::string marks_text(const std::vector<Mark>& marks) {
   std::string out;
   for (const Mark& m : marks) {
     out += std::to_string(static_cast<int>(m.kind)) + (m.value ? ":" + *m.value : "") + "[" +
@@ -55,55 +55,55 @@ TEST(RichMarks, NormalFormMergesSplitsAndKeepsPillsApart) {
     std::string want;
   };
   const std::vector<Case> cases = {
-      {"touching bold marks merge", "abcdef", {mark(MarkKind::Bold, 0, 3), mark(MarkKind::Bold, 3, 6)}, {},
+      {"touching bold marks merge", "abcdef", {make_mark(MarkKind::Bold, 0, 3), make_mark(MarkKind::Bold, 3, 6)}, {},
        "0[0,6) "},
-      {"bold and italic stay apart", "abcdef", {mark(MarkKind::Bold, 0, 3), mark(MarkKind::Italic, 3, 6)}, {},
+      {"bold and italic stay apart", "abcdef", {make_mark(MarkKind::Bold, 0, 3), make_mark(MarkKind::Italic, 3, 6)}, {},
        "0[0,3) 1[3,6) "},
       {"a later link wins its overlap", "abcdefghij",
-       {mark(MarkKind::Link, 0, 10, "A"), mark(MarkKind::Link, 2, 8, "B")}, {}, "5:A[0,2) 5:B[2,8) 5:A[8,10) "},
+       {make_mark(MarkKind::Link, 0, 10, "A"), make_mark(MarkKind::Link, 2, 8, "B")}, {}, "5:A[0,2) 5:B[2,8) 5:A[8,10) "},
       {"touching pills with one value stay two", "abcd",
-       {mark(MarkKind::Pill, 0, 2, "v"), mark(MarkKind::Pill, 2, 4, "v")}, {}, "6:v[0,2) 6:v[2,4) "},
-      {"a pill over a line feed goes", "ab\ncd", {mark(MarkKind::Pill, 1, 4, "v")}, {}, ""},
-      {"bold leaves a code line", "ab\ncd\nef", {mark(MarkKind::Bold, 0, 8)},
+       {make_mark(MarkKind::Pill, 0, 2, "v"), make_mark(MarkKind::Pill, 2, 4, "v")}, {}, "6:v[0,2) 6:v[2,4) "},
+      {"a pill over a line feed goes", "ab\ncd", {make_mark(MarkKind::Pill, 1, 4, "v")}, {}, ""},
+      {"bold leaves a code line", "ab\ncd\nef", {make_mark(MarkKind::Bold, 0, 8)},
        {{BlockKind::Paragraph, 0}, {BlockKind::Code, 0}, {BlockKind::Paragraph, 0}}, "0[0,3) 0[6,8) "},
-      {"a mark past the text is clipped", "abc", {mark(MarkKind::Italic, 1, 9)}, {}, "1[1,3) "},
+      {"a mark past the text is clipped", "abc", {make_mark(MarkKind::Italic, 1, 9)}, {}, "1[1,3) "},
   };
   for (const Case& c : cases) {
-    const el::EditState s = rich(c.text, c.marks, c.blocks);
-    EXPECT_EQ(shown(s.marks), c.want) << c.name;
+    const el::EditState s = rich_state(c.text, c.marks, c.blocks);
+    EXPECT_EQ(marks_text(s.marks), c.want) << c.name;
   }
 }
 
 TEST(RichMarks, TypingContinuesMarksAndPendingFormatting) {
-  el::EditState s = rich("bold\nx", {mark(MarkKind::Bold, 0, 4)});
+  el::EditState s = rich_state("bold\nx", {make_mark(MarkKind::Bold, 0, 4)});
   s.anchor = s.caret = 4;
   on_key(s, typed("y"));
-  EXPECT_EQ(shown(s.marks), "0[0,5) ") << "typing at the end of a bold run continues it";
+  EXPECT_EQ(marks_text(s.marks), "0[0,5) ") << "typing at the end of a bold run continues it";
   s.anchor = s.caret = 6;
   on_key(s, typed("z"));
-  EXPECT_EQ(shown(s.marks), "0[0,5) ") << "a line start takes no marks";
+  EXPECT_EQ(marks_text(s.marks), "0[0,5) ") << "a line start takes no marks";
 
-  el::EditState p = rich("ab");
+  el::EditState p = rich_state("ab");
   p.format_kinds = 0x7F;
   p.anchor = p.caret = 2;
   on_key(p, shortcut(U'b'));
   on_key(p, typed("c"));
-  EXPECT_EQ(shown(p.marks), "0[2,3) ") << "the shortcut at a caret formats the next typed text";
+  EXPECT_EQ(marks_text(p.marks), "0[2,3) ") << "the shortcut at a caret formats the next typed text";
   on_key(p, shortcut(U'b'));
   on_key(p, named_key(el::NamedKey::Left));
   on_key(p, typed("d"));
   EXPECT_EQ(p.text, "abdc");
-  EXPECT_EQ(shown(p.marks), "0[3,4) ") << "moving the caret forgets the pending formatting";
+  EXPECT_EQ(marks_text(p.marks), "0[3,4) ") << "moving the caret forgets the pending formatting";
 }
 
 TEST(RichMarks, LineFeedTakesBoldOnlyWhenMoreBoldFollows) {
-  el::EditState alone = rich("ab", {mark(MarkKind::Bold, 0, 2)});
+  el::EditState alone = rich_state("ab", {make_mark(MarkKind::Bold, 0, 2)});
   insert_line_break(alone, {}, false);
-  EXPECT_EQ(shown(alone.marks), "0[0,2) ");
-  el::EditState later = rich("abcd", {mark(MarkKind::Bold, 0, 2), mark(MarkKind::Bold, 3, 4)});
+  EXPECT_EQ(marks_text(alone.marks), "0[0,2) ");
+  el::EditState later = rich_state("abcd", {make_mark(MarkKind::Bold, 0, 2), make_mark(MarkKind::Bold, 3, 4)});
   later.anchor = later.caret = 2;
   insert_line_break(later, {}, false);
-  EXPECT_EQ(shown(later.marks), "0[0,3) 0[4,5) ");
+  EXPECT_EQ(marks_text(later.marks), "0[0,3) 0[4,5) ");
 }
 
 TEST(RichPills, CaretAndEditsTreatAPillAsOneUnit) {
@@ -111,32 +111,32 @@ TEST(RichPills, CaretAndEditsTreatAPillAsOneUnit) {
     std::uint32_t at, want;
   };
   for (const Place p : {Place{1, 0}, Place{2, 4}, Place{3, 4}}) {
-    el::EditState s = rich("Anne", {mark(MarkKind::Pill, 0, 4, "user:7")});
+    el::EditState s = rich_state("Anne", {make_mark(MarkKind::Pill, 0, 4, "user:7")});
     s.anchor = s.caret = p.at;
     s.after_edit();
     EXPECT_EQ(s.caret, p.want) << "caret placed at " << p.at;
   }
-  el::EditState s = rich("x Anne y", {mark(MarkKind::Pill, 2, 6, "user:7")});
+  el::EditState s = rich_state("x Anne y", {make_mark(MarkKind::Pill, 2, 6, "user:7")});
   s.anchor = s.caret = 2;
   on_key(s, named_key(el::NamedKey::Right, true));
   EXPECT_EQ(std::make_pair(s.anchor, s.caret), std::make_pair(2u, 6u)) << "Shift+Right selects the whole pill";
   s.anchor = s.caret = 6;
   on_key(s, typed("!"));
   EXPECT_EQ(s.text, "x Anne! y");
-  EXPECT_EQ(shown(s.marks), "6:user:7[2,6) ") << "typing at a pill's end stays outside it";
+  EXPECT_EQ(marks_text(s.marks), "6:user:7[2,6) ") << "typing at a pill's end stays outside it";
   on_key(s, named_key(el::NamedKey::Left));
   on_key(s, named_key(el::NamedKey::Backspace));
   EXPECT_EQ(s.text, "x ! y") << "Backspace after a pill deletes the pill and its label";
   EXPECT_TRUE(s.marks.empty());
 
-  el::EditState w = rich("abc Anne def", {mark(MarkKind::Pill, 4, 8, "v")});
+  el::EditState w = rich_state("abc Anne def", {make_mark(MarkKind::Pill, 4, 8, "v")});
   EXPECT_EQ(word_left(w, 8), 4u);
   EXPECT_EQ(word_right(w, 4), 8u);
-  el::EditState add = rich("abcdef", {mark(MarkKind::Pill, 0, 3, "old")});
+  el::EditState add = rich_state("abcdef", {make_mark(MarkKind::Pill, 0, 3, "old")});
   add.anchor = 2;
   add.caret = 5;
   add_mark(add, {MarkKind::Pill, "new"});
-  EXPECT_EQ(shown(add.marks), "6:new[0,5) ")
+  EXPECT_EQ(marks_text(add.marks), "6:new[0,5) ")
       << "a selection reaching into a pill grows over it, and the new pill replaces the old";
 }
 
@@ -172,7 +172,7 @@ TEST(RichBlocks, KeysChangeBlocksAndLevels) {
       {"Right at the end of a quote leaves it", "q", {quote}, 1, named_key(el::NamedKey::Right), "q\n", {quote, para}},
   };
   for (const Case& c : cases) {
-    el::EditState s = rich(c.text, {}, c.blocks);
+    el::EditState s = rich_state(c.text, {}, c.blocks);
     s.anchor = s.caret = c.caret;
     const KeyOutcome out = on_key(s, c.event);
     EXPECT_EQ(s.text, c.want_text) << c.name;
@@ -184,7 +184,7 @@ TEST(RichBlocks, KeysChangeBlocksAndLevels) {
 }
 
 TEST(RichBlocks, ShiftEnterStartsASoftLineAndUndoPutsItBack) {
-  el::EditState s = rich("ab");
+  el::EditState s = rich_state("ab");
   s.anchor = s.caret = 1;
   on_key(s, named_key(el::NamedKey::Enter, true));
   EXPECT_EQ(s.text, "a\nb");
@@ -195,7 +195,7 @@ TEST(RichBlocks, ShiftEnterStartsASoftLineAndUndoPutsItBack) {
 }
 
 TEST(RichBlocks, BlockCommandsClampAndSkipNonListLines) {
-  el::EditState s = rich("p\nl", {mark(MarkKind::Bold, 0, 3)}, {{BlockKind::Paragraph, 0}, {BlockKind::Bullet, 0}});
+  el::EditState s = rich_state("p\nl", {make_mark(MarkKind::Bold, 0, 3)}, {{BlockKind::Paragraph, 0}, {BlockKind::Bullet, 0}});
   s.anchor = 0;
   s.caret = 3;
   EXPECT_TRUE(indent_lists(s));
@@ -205,7 +205,7 @@ TEST(RichBlocks, BlockCommandsClampAndSkipNonListLines) {
   EXPECT_EQ(s.block(0).level, 3);
   set_block(s, BlockKind::Code, 0);
   EXPECT_TRUE(s.marks.empty()) << "code lines carry no marks";
-  el::EditState p = rich("x");
+  el::EditState p = rich_state("x");
   EXPECT_FALSE(indent_lists(p));
 }
 

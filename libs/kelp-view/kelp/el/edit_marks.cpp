@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "kelp/el/edit_display.h"
 #include "kelp/el/edit_state.h"
@@ -126,6 +127,49 @@ void keep_pills(const std::string_view text, std::vector<Mark>& group, std::vect
   }
 }
 
+bool on_char_start(std::string_view t, std::uint32_t o) {
+  return o == t.size() || (o < t.size() && (static_cast<unsigned char>(t[o]) & 0xC0) != 0x80);
+}
+
+// Whether the marks already are in normal form, checked in one pass: most
+// edits leave them so, and sorting tens of thousands of marks on every
+// keystroke of a long field would cost more than the edit.
+bool already_normal(const EditState& s) {
+  if (std::any_of(s.line_kinds.begin(), s.line_kinds.end(),
+                  [](std::uint16_t e) { return block_attr(e).kind == BlockKind::Code; })) {
+    return false;
+  }
+  const std::string_view t = s.text;
+  std::array<std::optional<std::size_t>, 7> last{};  // the index of the latest mark of each kind
+  for (std::size_t i = 0; i < s.marks.size(); ++i) {
+    const Mark& m = s.marks[i];
+    const auto k = static_cast<std::size_t>(m.kind);
+    if (k >= last.size() || m.range.start >= m.range.end || m.range.end > t.size()) return false;
+    if (!on_char_start(t, m.range.start) || !on_char_start(t, m.range.end)) return false;
+    if (i > 0) {
+      const Mark& p = s.marks[i - 1];
+      const bool ordered = p.range.start != m.range.start ? p.range.start < m.range.start
+                           : p.range.end != m.range.end   ? p.range.end < m.range.end
+                                                          : p.kind < m.kind;
+      if (!ordered) return false;
+    }
+    if (last[k]) {
+      const Mark& p = s.marks[*last[k]];
+      if (m.kind == MarkKind::Pill || m.kind == MarkKind::Link) {
+        if (m.range.start < p.range.end) return false;
+        if (m.kind == MarkKind::Link && m.range.start == p.range.end && value_of(m) == value_of(p)) return false;
+      } else if (m.range.start <= p.range.end) {
+        return false;
+      }
+    }
+    if (m.kind == MarkKind::Pill && t.substr(m.range.start, m.range.end - m.range.start).find('\n') != std::string_view::npos) {
+      return false;
+    }
+    last[k] = i;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::size_t EditState::line_of(std::size_t offset) const {
@@ -155,6 +199,7 @@ void EditState::normalize_marks() {
     std::erase_if(marks, [&](const Mark& m) { return !allows(m.kind); });
     if (marks.empty()) return;
   }
+  if (already_normal(*this)) return;
   const std::string_view t = text;
   for (Mark& m : marks) {
     m.range.start = char_start(t, m.range.start);

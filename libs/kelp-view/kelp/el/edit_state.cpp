@@ -104,8 +104,14 @@ std::vector<TextRange> EditState::display_ranges(std::uint32_t a, std::uint32_t 
 StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& paint) const {
   StyledRuns runs;
   if (secure) return runs;
+  // Without a pre-edit every mark shows over its own range: no ranges to split.
+  const bool direct = !composition;
+  std::vector<TextRange> split;
   for (const Mark& m : marks) {
-    for (const TextRange r : display_ranges(m.range.start, m.range.end)) {
+    if (direct && m.range.start >= m.range.end) continue;
+    if (direct) split.assign(1, m.range);
+    else split = display_ranges(m.range.start, m.range.end);
+    for (const TextRange r : split) {
       TextSpan span;
       span.start = r.start;
       span.end = r.end;
@@ -176,8 +182,10 @@ StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& pain
     runs.line_kinds.resize(std::max(runs.line_kinds.size(), plain_lines(t).size()), 0);
   }
   // Code lines show in the code colour, after the mark spans.
+  const bool any_code = std::any_of(runs.line_kinds.begin(), runs.line_kinds.end(),
+                                    [](std::uint16_t e) { return block_attr(e).kind == BlockKind::Code; });
   std::size_t start = 0;
-  for (std::size_t line = 0; line < runs.line_kinds.size() && start <= t.size(); ++line) {
+  for (std::size_t line = 0; any_code && line < runs.line_kinds.size() && start <= t.size(); ++line) {
     const std::size_t nl = t.find('\n', start);
     const std::size_t end = nl == std::string_view::npos ? t.size() : nl;
     if (block_attr(runs.line_kinds[line]).kind == BlockKind::Code && end > start) {
@@ -197,7 +205,12 @@ StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& pain
 std::vector<DecorationRun> EditState::mark_runs() const {
   std::vector<DecorationRun> runs;
   if (secure) return runs;
+  runs.reserve(marks.size());
   for (const Mark& m : marks) {
+    if (!composition) {
+      if (m.range.start < m.range.end) runs.push_back({RunStyle{m.kind}, std::nullopt, m.range});
+      continue;
+    }
     for (const TextRange r : display_ranges(m.range.start, m.range.end)) {
       runs.push_back({RunStyle{m.kind}, std::nullopt, r});
     }
