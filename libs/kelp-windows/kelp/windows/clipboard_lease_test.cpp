@@ -24,8 +24,8 @@ namespace {
 
 using runtime::ClipboardStatusKind;
 
-std::string xclip_paste() {
-  const auto out = base::run_program({.argv = {"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"},
+std::string xclip_paste(const std::string& target = "UTF8_STRING") {
+  const auto out = base::run_program({.argv = {"xclip", "-o", "-selection", "clipboard", "-t", target},
                                       .environment = std::nullopt,
                                       .input = std::nullopt,
                                       .capture_output = true,
@@ -92,7 +92,7 @@ TEST_F(ClipboardLeases, AnExpiringWriteReplacedByAnotherProgramIsReportedAndNotC
   Reports reports;
   const auto lease = write_secret("hunter2", std::chrono::seconds(30), reports);
   EXPECT_EQ(reports.wait_for(1), std::vector{ClipboardStatusKind::Written});
-  EXPECT_EQ(testing::asked_until(std::string("hunter2"), xclip_paste), "hunter2");
+  EXPECT_EQ(testing::asked_until(std::string("hunter2"), [] { return xclip_paste(); }), "hunter2");
   xclip_copy("from another program");
   EXPECT_EQ(reports.wait_for(2), (std::vector{ClipboardStatusKind::Written, ClipboardStatusKind::Replaced}));
   EXPECT_EQ(xclip_paste(), "from another program") << "what another program put there stays";
@@ -120,6 +120,7 @@ TEST_F(ClipboardLeases, ASecretWriteOffersItsTextAloneAndACancelledOneIsNotMade)
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(got->text, "pw");
   EXPECT_EQ(got->html, std::nullopt) << "a secret goes out as plain text only";
+  EXPECT_EQ(xclip_paste("x-kde-passwordManagerHint"), "secret") << "clipboard managers are told to keep it out of their history";
 
   Reports cancelled;
   runtime::Tx later;
@@ -128,7 +129,7 @@ TEST_F(ClipboardLeases, ASecretWriteOffersItsTextAloneAndACancelledOneIsNotMade)
   second->cancel();
   rt().clipboard.take(later);
   requests_.drain(window_.runtime());
-  EXPECT_EQ(testing::asked_until(std::string("pw"), xclip_paste), "pw") << "the cancelled write was not made";
+  EXPECT_EQ(testing::asked_until(std::string("pw"), [] { return xclip_paste(); }), "pw") << "the cancelled write was not made";
   EXPECT_TRUE(cancelled.seen.empty());
 }
 
@@ -157,7 +158,7 @@ TEST_F(ClipboardLeases, ACopyFromOurOwnRichFieldReadsBackAsOurOwnRichContent) {
 
   // Another program's copy of other text with the same markup is not ours.
   xclip_copy("hi Ann and Bo!");
-  EXPECT_EQ(testing::asked_until(std::string("hi Ann and Bo!"), xclip_paste), "hi Ann and Bo!");
+  EXPECT_EQ(testing::asked_until(std::string("hi Ann and Bo!"), [] { return xclip_paste(); }), "hi Ann and Bo!");
   const std::optional<runtime::ClipboardContent> theirs = read_rich();
   ASSERT_TRUE(theirs.has_value());
   EXPECT_FALSE(theirs->own_rich);

@@ -33,6 +33,7 @@ std::vector<const char*> mime_types(Format f) {
     case Format::html: return {"text/html"};
     case Format::png: return {"image/png"};
     case Format::uri_list: return {"text/uri-list"};
+    case Format::secret_hint: return {"x-kde-passwordManagerHint"};
   }
   return {};
 }

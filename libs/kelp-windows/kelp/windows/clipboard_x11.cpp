@@ -58,6 +58,7 @@ class X11Worker final : public Backend {
     html_ = atom("text/html");
     png_ = atom("image/png");
     uri_list_ = atom("text/uri-list");
+    secret_hint_ = atom("x-kde-passwordManagerHint");
     incr_ = atom("INCR");
     property_ = atom("KELP_CLIPBOARD");
     xcb_flush(c_);
@@ -230,6 +231,8 @@ class X11Worker final : public Backend {
         case Format::uri_list:
           if (has(uri_list_)) plan.push_back(uri_list_);
           break;
+        case Format::secret_hint:
+          break;
       }
     }
     return plan;
@@ -364,6 +367,7 @@ class X11Worker final : public Backend {
     const Format f = target == html_       ? Format::html
                      : target == png_      ? Format::png
                      : target == uri_list_ ? Format::uri_list
+                     : target == secret_hint_ ? Format::secret_hint
                                            : Format::text;
     const bool text_target = target == utf8_ || target == plain_ || target == text_ || target == XCB_ATOM_STRING;
     if (f == Format::text && !text_target) return std::nullopt;
@@ -379,6 +383,7 @@ class X11Worker final : public Backend {
         case Format::html: out.push_back(html_); break;
         case Format::png: out.push_back(png_); break;
         case Format::uri_list: out.push_back(uri_list_); break;
+        case Format::secret_hint: out.push_back(secret_hint_); break;
       }
     }
     return out;
@@ -459,7 +464,7 @@ class X11Worker final : public Backend {
   xcb_connection_t* c_;
   xcb_window_t window_ = XCB_NONE;
   xcb_atom_t clipboard_ = XCB_NONE, targets_ = XCB_NONE, utf8_ = XCB_NONE, text_ = XCB_NONE, plain_ = XCB_NONE,
-             html_ = XCB_NONE, png_ = XCB_NONE, uri_list_ = XCB_NONE, incr_ = XCB_NONE, property_ = XCB_NONE;
+             html_ = XCB_NONE, png_ = XCB_NONE, uri_list_ = XCB_NONE, secret_hint_ = XCB_NONE, incr_ = XCB_NONE, property_ = XCB_NONE;
   // Used by the worker's thread only.
   std::optional<runtime::ClipboardContent> owned_;
   ClipboardOwner owner_;
