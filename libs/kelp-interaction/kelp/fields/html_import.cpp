@@ -32,16 +32,29 @@ bool iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower_ascii(x) == lower_ascii(y); });
 }
 
-// Decodes one UTF-8 character at `i`; its length goes to `len` (1 for a bad byte).
+// Decodes one UTF-8 character at `i`; its length goes to `len`. A byte that
+// does not start a well-formed sequence reads as U+FFFD of length 1.
 char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) {
   const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-  if (i + n > s.size()) n = 1;
-  len = n;
-  if (n == 1) return b;
+  len = 1;
+  if (b < 0x80) return b;
+  const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0xFFFD;
   char32_t c = b & (0x7F >> n);
-  for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto cont = static_cast<unsigned char>(s[i + k]);
+    if ((cont & 0xC0) != 0x80) return 0xFFFD;
+    c = (c << 6) | (cont & 0x3F);
+  }
+  len = n;
   return c;
+}
+
+// Appends the character read at `i`: its own bytes, or U+FFFD for a byte
+// that starts no well-formed sequence, so the text stays UTF-8.
+void append_char(std::string_view run, std::size_t i, std::size_t n, char32_t c, std::string& out) {
+  if (c == 0xFFFD && n == 1) out += "\xEF\xBF\xBD";
+  else out.append(run.substr(i, n));
 }
 
 void append_utf8(char32_t c, std::string& out) {
@@ -389,7 +402,7 @@ void Importer::pre_text(std::string_view run) {
       line_open_ = line_has_text_ = false;
       started_ = true;
     } else if (c == '\t' || !control_char(c)) {
-      text_.append(run.substr(i, n));
+      append_char(run, i, n, c, text_);
       started_ = line_has_text_ = true;
       line_open_ = false;
     }
@@ -451,7 +464,7 @@ void Importer::text_run(std::string_view raw, std::size_t after) {
       }
       after_space = true;
     } else if (!control_char(c)) {
-      text_.append(run.substr(i, n));
+      append_char(run, i, n, c, text_);
       after_space = false;
       started_ = line_open_ = line_has_text_ = true;
     }
@@ -531,7 +544,12 @@ el::EditState Importer::run() {
     const std::size_t gt = in_.find('>', i + 1);
     if (gt == std::string_view::npos) {
       std::string literal = html::decode_entity(rest);
-      text_ += literal;
+      for (std::size_t k = 0; k < literal.size();) {
+        std::size_t n = 0;
+        const char32_t c = decode_at(literal, k, n);
+        append_char(literal, k, n, c, text_);
+        k += n;
+      }
       el::wipe(literal);
       break;
     }

@@ -97,6 +97,8 @@ TEST(RichHtmlImport, ReadsLinesBlocksAndMarks) {
       {"a lone less-than", "a <b c", "a <b c", {kPara}, {}, ""},
       {"references decode once", "&amp;lt; &#65;&#x41; &foo;", "&lt; AA &foo;", {kPara}, {}, ""},
       {"a script vanishes", "<script>x</script>y", "y", {kPara}, {}, ""},
+      {"bytes that are not UTF-8 read as replacement characters", "<b>a\xAF</b>b\xC3", "a\uFFFDb\uFFFD", {kPara}, {},
+       "0[0,4) "},
   };
   for (const Case& c : cases) {
     const el::EditState s = parse(c.html);
