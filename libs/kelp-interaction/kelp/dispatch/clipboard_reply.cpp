@@ -1,5 +1,6 @@
 #include "kelp/dispatch/clipboard_reply.h"
 
+#include "kelp/clipboard/html_sanitize.h"
 #include "kelp/el/wipe.h"
 #include "kelp/window_state/window_state.h"
 
@@ -9,6 +10,7 @@ void queue_clipboard_reply(window_state::WindowState& rt, std::uint64_t id, runt
   if (content.html) {
     std::optional<std::string> clean;
     if (rt.input.sanitize_html) clean = rt.input.sanitize_html(*content.html);
+    else clean = clipboard::html::sanitize(*content.html);
     el::wipe(*content.html);
     content.html = std::move(clean);
   }

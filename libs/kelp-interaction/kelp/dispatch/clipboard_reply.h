@@ -18,8 +18,8 @@ struct ClipboardReplyPayload final : runtime::EventPayload {
   runtime::ClipboardContent content;
 };
 
-// Queues the content read for read `id`; its HTML is sanitised first (without
-// a sanitiser it is dropped) and the unsanitised bytes zero-filled.
+// Queues the content read for read `id`; its HTML is sanitised first (by the
+// window's sanitiser, else the built-in one) and the unsanitised bytes zero-filled.
 void queue_clipboard_reply(window_state::WindowState& rt, std::uint64_t id, runtime::ClipboardContent content);
 // Runs the callback waiting under the event's id with the event's content;
 // false, with the content released, when no read waits under that id.

@@ -4,21 +4,15 @@
 
 #include "kelp/el/wipe.h"
 #include "kelp/fields/history.h"
+#include "kelp/fields/html_export.h"
+#include "kelp/fields/html_import.h"
 #include "kelp/fields/insert_filter.h"
+#include "kelp/fields/rich_edit.h"
 
 namespace kelp::edit {
 namespace {
 
 bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-std::size_t next_boundary(std::string_view text, std::size_t at) {
-  if (at >= text.size()) return text.size();
-  ++at;
-  while (at < text.size() && continuation(text[at])) ++at;
-  return at;
-}
-
-std::size_t previous_boundary(std::string_view text, std::size_t at) { return at == 0 ? 0 : snap(text, at - 1); }
 
 std::size_t line_start(std::string_view text, std::size_t at) {
   const std::size_t nl = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
@@ -35,9 +29,6 @@ void place(el::EditState& s, std::size_t anchor, std::size_t caret) {
   s.caret = static_cast<std::uint32_t>(snap(s.text, caret));
 }
 
-// Moves the caret to `to`; with `extend` the anchor stays, else the selection collapses.
-void move_caret(el::EditState& s, std::size_t to, bool extend) { place(s, extend ? s.anchor : to, to); }
-
 // A hidden secret shown as a fixed mask (multi-line) gives no clue to where
 // its characters are, so its first edit since the text was set replaces all of it.
 bool replaces_whole_secret(const el::EditState& s) {
@@ -46,21 +37,38 @@ bool replaces_whole_secret(const el::EditState& s) {
 
 // `coalesce`: typed text that may join the open typing group of the history.
 void replace_range(el::EditState& s, std::size_t start, std::size_t end, std::string_view with, bool coalesce) {
-  if (replaces_whole_secret(s)) {
-    start = 0;
-    end = s.text.size();
+  if (s.secure != 0) {
+    if (replaces_whole_secret(s)) {
+      start = 0;
+      end = s.text.size();
+    }
+    if (!coalesce) history_mut(s);
+    std::string next;
+    next.reserve(s.text.size() - (end - start) + with.size());
+    next.append(s.text, 0, start).append(with).append(s.text, end);
+    el::wipe_assign(s.text, std::move(next));
+    s.anchor = s.caret = static_cast<std::uint32_t>(start + with.size());
+    s.after_edit();
+    s.touched = 1;
+    return;
   }
-  if (!coalesce) history_mut(s);
-  std::optional<el::EditSnapshot> before;
-  if (s.secure == 0) before = snapshot(s);
-  std::string next;
-  next.reserve(s.text.size() - (end - start) + with.size());
-  next.append(s.text, 0, start).append(with).append(s.text, end);
-  el::wipe_assign(s.text, std::move(next));
-  const std::size_t caret = start + with.size();
-  s.anchor = s.caret = static_cast<std::uint32_t>(caret);
   s.after_edit();
-  s.touched = 1;
+  widen_to_pills(s, start, end);
+  if (!coalesce) history_mut(s);
+  const bool pill_in_range = std::any_of(s.marks.begin(), s.marks.end(), [&](const el::Mark& m) {
+    return m.kind == el::MarkKind::Pill && m.range.start < end && start < m.range.end;
+  });
+  if (std::string_view(s.text).substr(start, end - start) == with && !s.pending_marks && !pill_in_range) {
+    s.anchor = s.caret = static_cast<std::uint32_t>(start + with.size());
+    clear_composition(s);
+    s.touched = 1;
+    return;
+  }
+  std::optional<el::EditSnapshot> before = snapshot(s);
+  MarkKinds typing;
+  if (!with.empty()) typing = typing_marks_for(s, start, end);
+  s.pending_marks.reset();
+  splice(s, start, end, with, typing);
   record_history(s, std::move(before), coalesce);
 }
 
@@ -74,13 +82,47 @@ KeyOutcome replace_selected(el::EditState& s, std::string_view text, bool coales
   return {};
 }
 
-void delete_or(el::EditState& s, bool forward) {
+void delete_range(el::EditState& s, std::size_t start, std::size_t end) {
+  if (start < end) replace_range(s, start, end, {}, false);
+}
+
+bool hidden_untouched(const el::EditState& s) { return s.hidden() && !s.text.empty() && s.touched == 0; }
+
+void delete_or(el::EditState& s, bool forward, const el::KeyEvent& e) {
   auto [start, end] = selection(s);
-  if (start == end) {
-    if (forward) end = next_boundary(s.text, end);
-    else start = previous_boundary(s.text, start);
+  if (start != end || hidden_untouched(s)) {
+    replace_range(s, start, end, {}, false);
+    return;
   }
-  if (start != end) replace_range(s, start, end, {}, false);
+  const std::string_view text = s.text;
+  if (forward) {
+    if (end >= text.size()) return;
+    delete_range(s, start, (e.ctrl || e.alt) ? word_right(s, end) : next_grapheme_boundary(text, end));
+    return;
+  }
+  const std::size_t v = s.line_of(start);
+  const el::BlockAttr block = s.block(v);
+  const bool word = e.ctrl || e.alt;
+  const bool line = e.cmd && !e.ctrl;
+  if (!line && !word && start == line_start(text, start) && !s.soft(v) && block.kind != el::BlockKind::Paragraph) {
+    switch (block.kind) {
+      case el::BlockKind::Bullet:
+      case el::BlockKind::Numbered:
+        if (block.level > 0) set_block(s, block.kind, static_cast<std::uint8_t>(block.level - 1));
+        else set_block(s, el::BlockKind::Paragraph, 0);
+        return;
+      default: {
+        const auto [ls, le] = s.line_range(v);
+        if (start == 0 || ls >= le) set_block(s, el::BlockKind::Paragraph, 0);
+        else delete_range(s, prev_grapheme_boundary(text, start), start);
+        return;
+      }
+    }
+  }
+  if (start == 0) return;
+  if (line) delete_range(s, s.hidden() ? 0 : line_start(text, start), start);
+  else if (word) delete_range(s, word_left(s, start), start);
+  else delete_range(s, prev_grapheme_boundary(text, start), start);
 }
 
 std::optional<std::string> selected_plain(const el::EditState& s) {
@@ -89,52 +131,144 @@ std::optional<std::string> selected_plain(const el::EditState& s) {
   return s.text.substr(start, end - start);
 }
 
-KeyOutcome command(el::EditState& s, char32_t ch, bool shift) {
+KeyOutcome command(el::EditState& s, char32_t ch, const el::KeyEvent& e) {
   KeyOutcome out;
   switch (ch) {
-    case U'a': place(s, 0, s.text.size()); break;
+    case U'a':
+      place(s, 0, s.text.size());
+      s.pending_marks.reset();
+      break;
+    case U'b': case U'i': case U'u':
+      if (const std::optional<el::MarkKind> k = format_shortcut_kind(s, e)) apply_mark(s, el::PendingMark{*k, std::nullopt});
+      break;
     case U'z':
-      if (shift) redo(s);
+      if (e.shift) redo(s);
       else undo(s);
       break;
     case U'y': redo(s); break;
     case U'c': out.clipboard = selected_plain(s); break;
     case U'x':
       out.clipboard = selected_plain(s);
-      if (out.clipboard) delete_or(s, false);
+      if (out.clipboard) delete_or(s, false, {});
       break;
     default: break;
   }
   return out;
 }
 
-KeyOutcome named(el::EditState& s, el::NamedKey key, bool shift) {
+KeyOutcome enter(el::EditState& s, const el::KeyEvent& e) {
   KeyOutcome out;
+  if (s.composition) return out;
+  if (s.mode == el::LineMode::Single) {
+    out.submit = true;
+    return out;
+  }
+  // Plain fields (no rich-text structure asked for) keep the plain rule: a
+  // line feed over the selection.
+  if (s.secure != 0 || !s.rich) {
+    if (s.secure != 0 && (e.cmd || e.ctrl)) {
+      out.submit = true;
+      return out;
+    }
+    return replace_selection(s, "\n");
+  }
+  const auto [start, end] = selection(s);
+  const std::size_t v = s.line_of(start);
+  const el::BlockAttr block = s.block(v);
+  const auto [ls, le] = s.line_range(v);
+  const bool empty_line = ls >= le;
+  const bool collapsed = start == end;
+  if (e.shift) {
+    insert_line_break(s, block, s.rich);
+    return out;
+  }
+  if (e.alt) {
+    insert_line_break(s, block, false);
+    return out;
+  }
+  switch (block.kind) {
+    case el::BlockKind::Paragraph:
+      out.submit = true;
+      break;
+    case el::BlockKind::Bullet:
+    case el::BlockKind::Numbered:
+    case el::BlockKind::Quote:
+      if (collapsed && empty_line) set_block(s, el::BlockKind::Paragraph, 0);
+      else insert_line_break(s, block, false);
+      break;
+    case el::BlockKind::Code:
+      if (collapsed && empty_line && !(v + 1 < s.line_kinds.size() && s.block(v + 1).kind == el::BlockKind::Code)) {
+        set_block(s, el::BlockKind::Paragraph, 0);
+      } else {
+        insert_line_break(s, {el::BlockKind::Code, block.level}, false);
+      }
+      break;
+  }
+  return out;
+}
+
+void tab(el::EditState& s, const el::KeyEvent& e) {
+  if (e.cmd || e.alt || e.ctrl || s.secure != 0 || s.mode == el::LineMode::Single) return;
+  const std::size_t v = selected_lines(s).first;
+  if (e.shift) {
+    outdent_lists(s);
+  } else if (s.block(v).kind == el::BlockKind::Code) {
+    const auto [start, end] = selection(s);
+    replace_range(s, start, end, "\t", true);
+  } else {
+    indent_lists(s);
+  }
+}
+
+KeyOutcome named(el::EditState& s, el::NamedKey key, const el::KeyEvent& e) {
+  KeyOutcome out;
+  const bool shift = e.shift;
   const std::string_view text = s.text;
+  const bool bare = !e.shift && !e.cmd && !e.alt && !e.ctrl;
   switch (key) {
-    case el::NamedKey::Backspace: delete_or(s, false); break;
-    case el::NamedKey::Delete: delete_or(s, true); break;
+    case el::NamedKey::Backspace: delete_or(s, false, e); break;
+    case el::NamedKey::Delete: delete_or(s, true, e); break;
     case el::NamedKey::Left: {
-      const auto [start, end] = selection(s);
-      move_caret(s, shift || start == end ? previous_boundary(text, s.caret) : start, shift);
+      std::size_t target;
+      if (e.cmd && !e.ctrl) target = line_start(text, s.caret);
+      else if (e.ctrl || e.alt) target = word_left(s, s.caret);
+      else target = prev_grapheme_boundary(text, s.caret);
+      step_caret(s, target, shift);
       break;
     }
     case el::NamedKey::Right: {
-      const auto [start, end] = selection(s);
-      move_caret(s, shift || start == end ? next_boundary(text, s.caret) : end, shift);
+      if (bare && can_exit_block_at_end(s)) {
+        append_paragraph(s);
+        break;
+      }
+      std::size_t target;
+      if (e.cmd && !e.ctrl) target = line_end(text, s.caret);
+      else if (e.ctrl || e.alt) target = word_right(s, s.caret);
+      else target = next_grapheme_boundary(text, s.caret);
+      step_caret(s, target, shift);
       break;
     }
-    case el::NamedKey::Home: move_caret(s, line_start(text, s.caret), shift); break;
-    case el::NamedKey::End: move_caret(s, line_end(text, s.caret), shift); break;
-    case el::NamedKey::Enter:
-      if (s.composition) break;
-      if (s.mode == el::LineMode::Single) out.submit = true;
-      else return replace_selection(s, "\n");
+    case el::NamedKey::Down:
+      if (bare && can_exit_block_at_end(s)) append_paragraph(s);
       break;
+    case el::NamedKey::Home: place_caret(s, e.ctrl ? 0 : line_start(text, s.caret), shift); break;
+    case el::NamedKey::End: place_caret(s, e.ctrl ? text.size() : line_end(text, s.caret), shift); break;
+    case el::NamedKey::Enter: return enter(s, e);
+    case el::NamedKey::Tab: tab(s, e); break;
     case el::NamedKey::Escape: out.blur = !s.composition.has_value(); break;
     default: break;
   }
   return out;
+}
+
+bool caret_key(el::NamedKey k) {
+  switch (k) {
+    case el::NamedKey::Left: case el::NamedKey::Right: case el::NamedKey::Up: case el::NamedKey::Down:
+    case el::NamedKey::Home: case el::NamedKey::End:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -155,15 +289,34 @@ std::pair<std::size_t, std::size_t> selection(const el::EditState& s) {
 }
 
 KeyOutcome on_key(el::EditState& s, const el::KeyEvent& event) {
-  if (const auto* t = std::get_if<el::TextKey>(&event.key)) {
-    if (event.cmd || event.ctrl) return {};
-    return replace_selected(s, t->text, t->text.find('\n') == std::string::npos);
-  }
   if (std::holds_alternative<el::ModifierChange>(event.key)) return {};
+  s.after_edit();
+  if (s.hidden() && s.mode == el::LineMode::Multi) {
+    const auto length = static_cast<std::uint32_t>(s.text.size());
+    s.anchor = s.anchor == s.caret ? length : 0;
+    s.caret = length;
+    if (const auto* n = std::get_if<el::NamedKey>(&event.key); n != nullptr && caret_key(*n)) {
+      s.anchor = event.shift ? 0 : length;
+      return {};
+    }
+  }
+  if (const auto* t = std::get_if<el::TextKey>(&event.key)) {
+    if ((event.cmd || event.ctrl) && !event.alt) return {};
+    if (t->text == " " && event.alt && !event.cmd && !event.ctrl && !event.logo) return {};
+    const bool line_break = t->text.find_first_of("\r\n") != std::string::npos;
+    if (line_break) history_mut(s);
+    std::string cleaned = filter_inserted_text(s.secure != 0, s.mode, t->text);
+    if (!cleaned.empty()) replace_selected(s, cleaned, !line_break);
+    el::wipe(cleaned);
+    return {};
+  }
   // Every other key ends a run of typing: what follows is a new undo step.
   history_mut(s);
-  if (const auto* c = std::get_if<el::CommandKey>(&event.key)) return command(s, c->ch, event.shift);
-  if (const auto* n = std::get_if<el::NamedKey>(&event.key)) return named(s, *n, event.shift);
+  if (const auto* c = std::get_if<el::CommandKey>(&event.key)) {
+    if (event.alt || event.logo || (event.shift && c->ch != U'z')) return {};
+    return command(s, c->ch, event);
+  }
+  if (const auto* n = std::get_if<el::NamedKey>(&event.key)) return named(s, *n, event);
   return {};
 }
 
@@ -182,25 +335,115 @@ KeyOutcome replace_selection(el::EditState& s, std::string_view text) {
   return {};
 }
 
-KeyOutcome paste(el::EditState& s, std::string_view /*html*/, el::PasteMode /*mode*/, std::string_view plain) {
-  return replace_selection(s, plain);
+namespace {
+
+bool formatted(const el::EditState& p) {
+  return !p.marks.empty() ||
+         std::any_of(p.line_kinds.begin(), p.line_kinds.end(), [](std::uint16_t e) { return el::block_attr(e).kind != el::BlockKind::Paragraph; });
+}
+
+bool control_or_separator(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+
+// A single-line field takes pasted lines joined by spaces, the marks moved
+// with their text.
+void flat_insert(el::EditState& s, const el::EditState& parsed, std::size_t start, std::size_t end) {
+  const std::string_view t = parsed.text;
+  std::string flat;
+  std::vector<std::uint32_t> map(t.size() + 1, 0);
+  for (std::size_t i = 0; i < t.size();) {
+    std::size_t n = 1;
+    const auto b = static_cast<unsigned char>(t[i]);
+    char32_t c = b;
+    if (b >= 0x80) {
+      n = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+      n = std::min(n, t.size() - i);
+      c = b & (0x7F >> n);
+      for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(t[i + k]) & 0x3F);
+    }
+    for (std::size_t k = 0; k < n; ++k) map[i + k] = static_cast<std::uint32_t>(flat.size());
+    if (c == '\n') {
+      if (!flat.empty() && flat.back() != ' ') flat += ' ';
+    } else if (!control_or_separator(c)) {
+      flat.append(t.substr(i, n));
+    }
+    i += n;
+  }
+  map[t.size()] = static_cast<std::uint32_t>(flat.size());
+  splice(s, start, end, flat, {});
+  el::wipe(flat);
+  for (const el::Mark& m : parsed.marks) {
+    const std::size_t a = map[std::min<std::size_t>(m.range.start, t.size())] + start;
+    const std::size_t b = map[std::min<std::size_t>(m.range.end, t.size())] + start;
+    if (a < b) s.marks.push_back({m.kind, {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)}, m.value});
+  }
+  s.normalize_marks();
+}
+
+// A multi-line field takes the pasted lines with their blocks, soft breaks
+// and marks; the first pasted line joins the line the paste lands in.
+void structured_insert(el::EditState& s, const el::EditState& parsed, std::size_t start, std::size_t end) {
+  if (start < end) splice(s, start, end, {}, {});
+  const std::size_t v = s.line_of(start);
+  const auto [ls, le] = s.line_range(v);
+  const bool paragraph_target = v >= s.line_kinds.size() || s.block(v).kind == el::BlockKind::Paragraph;
+  const bool empty_line = ls >= le;
+  splice(s, start, start, parsed.text, {});
+  const std::size_t n = parsed.line_kinds.size();
+  const auto put = [&](std::size_t line, std::uint16_t entry) {
+    if (line < s.line_kinds.size()) s.line_kinds[line] = entry;
+  };
+  if (n == 1) {
+    if (paragraph_target && empty_line && parsed.block(0).kind != el::BlockKind::Paragraph) put(v, parsed.line_kinds[0]);
+  } else if (n > 1) {
+    if (paragraph_target && (empty_line || start == ls)) put(v, parsed.line_kinds[0]);
+    for (std::size_t i = 1; i < n; ++i) put(v + i, parsed.line_kinds[i]);
+  }
+  for (const std::uint32_t k : parsed.soft_breaks) {
+    if (v + k != 0) s.soft_breaks.push_back(static_cast<std::uint32_t>(v + k));
+  }
+  for (const el::Mark& m : parsed.marks) {
+    s.marks.push_back({m.kind,
+                       {static_cast<std::uint32_t>(m.range.start + start), static_cast<std::uint32_t>(m.range.end + start)},
+                       m.value});
+  }
+  s.after_edit();
+}
+
+}  // namespace
+
+KeyOutcome paste(el::EditState& s, std::string_view html, std::string_view plain, bool own_rich) {
+  if (s.secure != 0) return replace_selection(s, plain);
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  if (std::all_of(html.begin(), html.end(), space)) return replace_selection(s, plain);
+  el::EditState parsed = html::parse(html);
+  if (!own_rich) std::erase_if(parsed.marks, [](const el::Mark& m) { return m.kind == el::MarkKind::Pill; });
+  parsed.format_kinds = s.format_kinds;
+  parsed.block_kinds = s.block_kinds;
+  parsed.after_edit();
+  if (!plain.empty() && (parsed.text.empty() || !formatted(parsed))) return replace_selection(s, plain);
+  const std::string_view fallback = plain.empty() ? std::string_view(parsed.text) : plain;
+  if (!s.rich) return replace_selection(s, fallback);
+  s.after_edit();
+  const bool structured = s.mode == el::LineMode::Multi || !s.mode;
+  const auto [start, end] = selection(s);
+  if (structured && s.block(s.line_of(start)).kind == el::BlockKind::Code) return replace_selection(s, fallback);
+  history_mut(s);
+  std::optional<el::EditSnapshot> before = snapshot(s);
+  clear_composition(s);
+  if (structured) structured_insert(s, parsed, start, end);
+  else flat_insert(s, parsed, start, end);
+  s.pending_marks.reset();
+  s.touched = 1;
+  record_history(s, std::move(before), false);
+  return {};
 }
 
 std::string copy_selection(const el::EditState& s) {
-  std::optional<std::string> plain = selected_plain(s);
-  if (!plain) return {};
-  std::string html;
-  for (const char c : *plain) {
-    switch (c) {
-      case '&': html += "&amp;"; break;
-      case '<': html += "&lt;"; break;
-      case '>': html += "&gt;"; break;
-      case '"': html += "&quot;"; break;
-      default: html += c;
-    }
-  }
-  el::wipe(*plain);
-  return html;
+  const auto [start, end] = selection(s);
+  if (start == end || s.secure != 0) return {};
+  el::EditState copy(s);
+  copy.after_edit();
+  return html::export_range(copy, start, end);
 }
 
 void select(el::EditState& s, std::size_t anchor, std::size_t caret) {

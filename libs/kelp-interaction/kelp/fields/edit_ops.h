@@ -2,9 +2,11 @@
 // The editing operations that text-field routing and the field's context
 // menu apply to an application's edit state: a key, a replacement of the
 // selection, a paste, the selection's HTML copy, and moving the selection.
-// Only plain-text editing is done here: typed text, deletion, caret movement
-// within a line, select all, cut, copy, submit and leave. Offsets are byte
-// offsets, always moved back to a character boundary and clamped to the text.
+// Keys edit the text and its rich structure (rich_edit.h): typed text,
+// deletion by grapheme, word and line, caret movement over pills, formatting
+// shortcuts, line breaks and block keys, select all, cut, copy, undo, submit
+// and leave. Offsets are byte offsets, always moved back to a character
+// boundary and clamped to the text.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,12 +48,15 @@ KeyOutcome on_key(el::EditState& s, const el::KeyEvent& event);
 // text. Any composition is dropped.
 KeyOutcome replace_selection(el::EditState& s, std::string_view text);
 
-// A paste of rich content. Rich content is entered as its plain text: the
-// state keeps no markup of its own.
-KeyOutcome paste(el::EditState& s, std::string_view html, el::PasteMode mode, std::string_view plain);
+// A paste whose clipboard content has HTML (sanitised): read into rich text
+// and inserted with its marks, blocks and soft breaks in a rich field, as one
+// undo step. Pills survive only from this program's own copy (`own_rich`).
+// HTML that carries no formatting, a secure or plain field and a code line
+// take the plain text instead.
+KeyOutcome paste(el::EditState& s, std::string_view html, std::string_view plain, bool own_rich);
 
-// The selection as HTML (its text, escaped); empty when nothing is selected
-// or the state is secure.
+// The selection as HTML with its marks, pills and blocks; empty when nothing
+// is selected or the state is secure.
 std::string copy_selection(const el::EditState& s);
 
 // Sets anchor and caret (snapped, clamped), ends any composition and drops

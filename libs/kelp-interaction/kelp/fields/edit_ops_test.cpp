@@ -62,7 +62,7 @@ TEST(EditOps, CopiesGiveTheSelectionUnlessSecure) {
     std::string html;
   };
   const std::vector<Case> cases = {
-      {"a selection copies as text and escaped HTML", false, 0, 3, "a<b", "a&lt;b"},
+      {"a selection copies as text and an escaped paragraph", false, 0, 3, "a<b", "<p>a&lt;b</p>"},
       {"an empty selection copies nothing", false, 2, 2, std::nullopt, ""},
       {"a secure selection copies nothing", true, 0, 3, std::nullopt, ""},
   };

@@ -41,7 +41,7 @@ bool same_marks(const std::vector<el::Mark>& a, const std::vector<el::Mark>& b) 
 
 std::uint64_t snapshot_cost(const el::EditSnapshot& s) {
   return (s.text ? s.text->size() : 0) + kMarkCost * s.marks.size() + kLineCost * s.line_kinds.size() +
-         kValueCost * s.line_values.size();
+         kValueCost * (s.line_values.size() + s.soft_breaks.size());
 }
 
 el::EditHistory& unique(el::EditState& s) {
@@ -67,7 +67,8 @@ const el::EditSnapshot* reference(const el::EditHistory& h) {
 bool continues_typing(const el::EditSnapshot& newest_after, const el::EditSnapshot& before) {
   return same_text(newest_after, before) && newest_after.anchor == before.anchor &&
          newest_after.caret == before.anchor && same_marks(newest_after.marks, before.marks) &&
-         newest_after.line_kinds == before.line_kinds && newest_after.line_values == before.line_values;
+         newest_after.line_kinds == before.line_kinds && newest_after.line_values == before.line_values &&
+         newest_after.soft_breaks == before.soft_breaks;
 }
 
 void trim(el::EditHistory& h) {
@@ -89,6 +90,7 @@ el::EditSnapshot snapshot(const el::EditState& s) {
   return {.marks = s.marks,
           .line_kinds = s.line_kinds,
           .line_values = s.line_values,
+          .soft_breaks = s.soft_breaks,
           .text = shared_text(s.text),
           .anchor = s.anchor,
           .caret = s.caret};
@@ -96,7 +98,7 @@ el::EditSnapshot snapshot(const el::EditState& s) {
 
 bool same_content(const el::EditSnapshot& a, const el::EditSnapshot& b) {
   return same_text(a, b) && same_marks(a.marks, b.marks) && a.line_kinds == b.line_kinds &&
-         a.line_values == b.line_values;
+         a.line_values == b.line_values && a.soft_breaks == b.soft_breaks;
 }
 
 std::uint64_t cost(const el::UndoEntry& e) { return snapshot_cost(e.before) + snapshot_cost(e.after); }
@@ -179,6 +181,7 @@ void restore_entry(el::EditState& s, const el::EditSnapshot& snap) {
   s.marks = snap.marks;
   s.line_kinds = snap.line_kinds;
   s.line_values = snap.line_values;
+  s.soft_breaks = snap.soft_breaks;
   s.pending_marks.reset();
   drop_composition(s);
   s.after_edit();

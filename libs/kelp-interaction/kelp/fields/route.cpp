@@ -54,6 +54,9 @@ bool route(window_state::WindowState& rt, runtime::Tx& tx, const EditStep& step)
   const el::HandlerStates states = rt.handler_states();
   const EditAccess edit_state = [&]() -> el::EditState& { return field->calls.binding(states); };
   if (const el::EditField* record = keys::focused_field(rt)) sync_edit_focus(*record, states, true);
+  // A rich element makes its state rich: the formatting keys and rich
+  // line breaks act on it.
+  if (field->rich) edit_state().rich = true;
   Snapshot before;
   if (field->calls.on_change) before.text = edit_state().text;
   edit::KeyOutcome outcome = step(edit_state);
@@ -86,16 +89,28 @@ void forget_field_press(window_state::WindowState& rt) { rt.input.pointer.presse
 
 }  // namespace
 
+// A cut whose copy cannot reach a clipboard keeps its text: it becomes a copy
+// (which goes nowhere) and the log says the copy failed.
+el::KeyEvent cut_or_copy(window_state::WindowState& rt, const el::KeyEvent& event) {
+  const auto* c = std::get_if<el::CommandKey>(&event.key);
+  if (c == nullptr || c->ch != U'x' || !rt.clipboard.writable || rt.clipboard.writable()) return event;
+  window::log_interaction(rt, "copy failed: no clipboard");
+  el::KeyEvent copy = event;
+  copy.key = el::CommandKey{U'c'};
+  return copy;
+}
+
 bool key_to_field(window_state::WindowState& rt, const FieldKey& key, runtime::Tx& tx) {
   return route(rt, tx, [&](const EditAccess& state) {
     forget_field_press(rt);
     el::EditState& s = state();
     const std::optional<Bound> field = bound_field(rt);
+    const el::KeyEvent event = cut_or_copy(rt, key.event);
     if (key.copy && key.rich_copy != nullptr && field && field->rich && s.secure == 0) {
       std::string html = edit::copy_selection(s);
       if (!html.empty()) *key.rich_copy = std::move(html);
     }
-    return edit::on_key(s, key.event);
+    return edit::on_key(s, event);
   });
 }
 
@@ -106,7 +121,7 @@ bool text_to_field(window_state::WindowState& rt, const el::PasteRequest& paste,
     if (handler != nullptr && *handler && (*handler)(rt.handler_states(), paste, tx)) return {};
     el::EditState& s = state();
     const std::optional<Bound> field = bound_field(rt);
-    if (paste.html && field && field->rich && s.secure == 0) return edit::paste(s, *paste.html, paste.mode, paste.text);
+    if (paste.html && field && field->rich && s.secure == 0) return edit::paste(s, *paste.html, paste.text, paste.own_rich);
     if (!paste.text.empty()) return edit::replace_selection(s, paste.text);
     // An empty clipboard pastes nothing: deleting the selection would lose
     // text the user never asked to remove.

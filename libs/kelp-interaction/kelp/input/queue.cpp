@@ -1,5 +1,6 @@
 #include "kelp/input/queue.h"
 
+#include "kelp/clipboard/html_sanitize.h"
 #include "kelp/el/wipe.h"
 #include "kelp/window_state/window_state.h"
 
@@ -40,6 +41,7 @@ void queue_paste(window_state::WindowState& rt, el::PasteRequest request, std::o
   if (request.html) {
     std::optional<std::string> clean;
     if (rt.input.sanitize_html) clean = rt.input.sanitize_html(*request.html);
+    else clean = clipboard::html::clean_pasted_html(*request.html, request.text);
     el::wipe(*request.html);
     request.html = std::move(clean);
   }

@@ -53,7 +53,9 @@ struct InputState {
   HelpState help;
   bool text_input_changed = false;
   GestureState gesture;
-  // Cleans pasted HTML down to what editing accepts. Without it pasted HTML is dropped.
+  // Cleans pasted HTML down to what editing accepts; without it the built-in
+  // sanitiser does, and HTML that malformed markup cut short is dropped when
+  // the clipboard also offers plain text.
   std::function<std::string(std::string_view)> sanitize_html;
   PointerState pointer;
   HoverState hover;

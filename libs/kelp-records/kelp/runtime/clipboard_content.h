@@ -4,9 +4,12 @@
 // a content is zero-filled, over its whole buffer, when the content is
 // released.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +31,45 @@ struct ClipboardImage {
   static std::optional<ClipboardImage> from_png(std::vector<std::uint8_t> bytes);
 };
 
+// What became of a write that carries a lease: an expiring write is on the
+// clipboard and ours (`Written`), we took it off again (`Cleared`), it is no
+// longer ours (`Replaced`), or it could not be made (`Failed`, with the reason).
+enum class ClipboardStatusKind : std::uint8_t { Written, Cleared, Replaced, Failed };
+
+struct ClipboardStatus {
+  ClipboardStatusKind kind = ClipboardStatusKind::Written;
+  std::string error;  // for `Failed`
+  bool operator==(const ClipboardStatus&) const = default;
+};
+
+// Shared by a writer and the clipboard worker: the worker reports on it, the
+// writer reads the latest report or cancels the write. Each report replaces
+// the one before and calls `on_report` (on the worker's thread).
+class ClipboardLease {
+ public:
+  explicit ClipboardLease(std::function<void()> on_report = {}) : on_report_(std::move(on_report)) {}
+  std::optional<ClipboardStatus> status() const {
+    const std::lock_guard lock(mutex_);
+    return status_;
+  }
+  void report(ClipboardStatus s) {
+    {
+      const std::lock_guard lock(mutex_);
+      status_ = std::move(s);
+    }
+    if (on_report_) on_report_();
+  }
+  // A cancelled write is not made; one already made is cleared if still ours.
+  void cancel() { cancelled_.store(true); }
+  bool cancelled() const { return cancelled_.load(); }
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<ClipboardStatus> status_;
+  std::atomic<bool> cancelled_{false};
+  std::function<void()> on_report_;
+};
+
 struct ClipboardContent {
   std::string text;                  // always present, possibly empty
   std::vector<std::string> files;    // file paths
@@ -36,6 +78,11 @@ struct ClipboardContent {
   std::optional<ClipboardImage> image;
   // Set on a read when the clipboard still holds the rich copy this process wrote.
   bool own_rich = false;
+  // For writes: a secret write puts the plain text alone on the clipboard and
+  // takes it off again after this long if it is still ours.
+  std::optional<std::chrono::nanoseconds> expires_after;
+  // For writes: where the worker reports what became of the write.
+  std::shared_ptr<ClipboardLease> lease;
 
   // Zero-fills `text`, `html` and `rtf` before their memory goes.
   ~ClipboardContent();

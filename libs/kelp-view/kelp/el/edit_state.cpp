@@ -61,21 +61,6 @@ EditState EditState::from_text(std::string_view t) {
   return s;
 }
 
-void EditState::after_edit() {
-  const std::string_view t = text;
-  for (Mark& m : marks) {
-    m.range.start = char_start(t, m.range.start);
-    m.range.end = char_start(t, m.range.end);
-  }
-  std::erase_if(marks, [](const Mark& m) { return m.range.start >= m.range.end; });
-  std::stable_sort(marks.begin(), marks.end(),
-                   [](const Mark& a, const Mark& b) { return a.range.start < b.range.start; });
-  anchor = char_start(t, anchor);
-  caret = char_start(t, caret);
-  if (line_kinds.empty() && !hidden()) line_kinds = plain_lines(t);
-  ++changes;
-}
-
 DisplayText EditState::display_text() const {
   if (secure) {
     if (revealed) return {text, std::nullopt};
@@ -119,8 +104,14 @@ std::vector<TextRange> EditState::display_ranges(std::uint32_t a, std::uint32_t 
 StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& paint) const {
   StyledRuns runs;
   if (secure) return runs;
+  // Without a pre-edit every mark shows over its own range: no ranges to split.
+  const bool direct = !composition;
+  std::vector<TextRange> split;
   for (const Mark& m : marks) {
-    for (const TextRange r : display_ranges(m.range.start, m.range.end)) {
+    if (direct && m.range.start >= m.range.end) continue;
+    if (direct) split.assign(1, m.range);
+    else split = display_ranges(m.range.start, m.range.end);
+    for (const TextRange r : split) {
       TextSpan span;
       span.start = r.start;
       span.end = r.end;
@@ -157,17 +148,69 @@ StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& pain
       runs.spans.push_back(span);
     }
   }
-  runs.line_kinds = line_kinds;
   const std::string shown = composition ? display_text().text : std::string();
   const std::string_view t = composition ? std::string_view(shown) : std::string_view(text);
-  runs.line_kinds.resize(std::max(runs.line_kinds.size(), plain_lines(t).size()), 0);
+  if (composition) {
+    // The pre-edit takes the formatting that typed text would.
+    const std::uint32_t s0 = char_start(text, std::min(anchor, caret));
+    const auto len = static_cast<std::uint32_t>(composition->text.size());
+    if (len > 0 && pending_here()) {
+      for (const PendingMark& p : *pending_marks) {
+        if (p.kind == MarkKind::Bold || p.kind == MarkKind::Italic) {
+          TextSpan span;
+          span.start = s0;
+          span.end = s0 + len;
+          if (p.kind == MarkKind::Bold) span.weight = std::clamp(style.weight + 250.0f, 600.0f, 900.0f);
+          else span.italic = true;
+          runs.spans.push_back(span);
+        }
+      }
+    }
+  }
+  runs.line_kinds = line_kinds;
+  if (composition) {
+    const std::uint32_t s0 = char_start(text, std::min(anchor, caret));
+    const std::uint32_t s1 = char_start(text, std::max(anchor, caret));
+    const std::size_t v = line_of(s0), w = line_of(s1);
+    if (v < w && w < runs.line_kinds.size()) {
+      runs.line_kinds.erase(runs.line_kinds.begin() + static_cast<std::ptrdiff_t>(v + 1),
+                            runs.line_kinds.begin() + static_cast<std::ptrdiff_t>(w + 1));
+    }
+    const std::uint16_t fill = v < line_kinds.size() ? line_kinds[v] : 0;
+    runs.line_kinds.resize(std::max(runs.line_kinds.size(), plain_lines(t).size()), fill);
+  } else {
+    runs.line_kinds.resize(std::max(runs.line_kinds.size(), plain_lines(t).size()), 0);
+  }
+  // Code lines show in the code colour, after the mark spans.
+  const bool any_code = std::any_of(runs.line_kinds.begin(), runs.line_kinds.end(),
+                                    [](std::uint16_t e) { return block_attr(e).kind == BlockKind::Code; });
+  std::size_t start = 0;
+  for (std::size_t line = 0; any_code && line < runs.line_kinds.size() && start <= t.size(); ++line) {
+    const std::size_t nl = t.find('\n', start);
+    const std::size_t end = nl == std::string_view::npos ? t.size() : nl;
+    if (block_attr(runs.line_kinds[line]).kind == BlockKind::Code && end > start) {
+      TextSpan span;
+      span.start = static_cast<std::uint32_t>(start);
+      span.end = static_cast<std::uint32_t>(end);
+      span.code = true;
+      span.color = paint.code_text;
+      runs.spans.push_back(span);
+    }
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
   return runs;
 }
 
 std::vector<DecorationRun> EditState::mark_runs() const {
   std::vector<DecorationRun> runs;
   if (secure) return runs;
+  runs.reserve(marks.size());
   for (const Mark& m : marks) {
+    if (!composition) {
+      if (m.range.start < m.range.end) runs.push_back({RunStyle{m.kind}, std::nullopt, m.range});
+      continue;
+    }
     for (const TextRange r : display_ranges(m.range.start, m.range.end)) {
       runs.push_back({RunStyle{m.kind}, std::nullopt, r});
     }
@@ -194,6 +237,7 @@ void EditState::reset_text(std::string next) {
   marks.clear();
   line_kinds = secure ? std::vector<std::uint16_t>{} : plain_lines(text);
   line_values.clear();
+  soft_breaks.clear();
   pending_marks.reset();
   if (composition) {
     wipe(composition->text);

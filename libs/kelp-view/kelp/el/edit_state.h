@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kelp/el/mark_kind.h"
@@ -27,7 +28,26 @@ struct Mark {
 struct PendingMark {
   MarkKind kind = MarkKind::Bold;
   std::optional<std::string> value;
+  bool operator==(const PendingMark&) const = default;
 };
+
+// The block of one line: paragraph, list item (with its nesting level 0 to
+// 3), quotation or code. A line's entry in `line_kinds` holds the kind in its
+// low byte and the level in its high byte.
+enum class BlockKind : std::uint8_t { Paragraph = 0, Bullet = 1, Numbered = 2, Quote = 3, Code = 4 };
+
+struct BlockAttr {
+  BlockKind kind = BlockKind::Paragraph;
+  std::uint8_t level = 0;
+  bool operator==(const BlockAttr&) const = default;
+};
+
+inline BlockAttr block_attr(std::uint16_t entry) {
+  return {static_cast<BlockKind>(entry & 0xFF), static_cast<std::uint8_t>(entry >> 8)};
+}
+inline std::uint16_t block_entry(BlockAttr a) {
+  return static_cast<std::uint16_t>(static_cast<std::uint16_t>(a.kind) | (static_cast<std::uint16_t>(a.level) << 8));
+}
 
 // An input-method pre-edit shown in place of the selection.
 struct Composition {
@@ -41,6 +61,7 @@ struct EditSnapshot {
   std::vector<Mark> marks;
   std::vector<std::uint16_t> line_kinds;
   std::vector<std::uint32_t> line_values;
+  std::vector<std::uint32_t> soft_breaks;
   std::shared_ptr<const std::string> text;
   std::uint32_t anchor = 0, caret = 0;
 };
@@ -97,6 +118,16 @@ struct EditFields {
   std::vector<std::uint16_t> line_kinds{0};  // one per line; 0 plain
   std::vector<std::uint32_t> line_values;
   std::optional<std::vector<PendingMark>> pending_marks;
+  std::uint32_t pending_anchor = 0, pending_caret = 0;  // the selection the pending marks were stored at
+  // Lines that continue the block of the line before them (a soft line
+  // break): sorted, distinct, never 0, below the line count.
+  std::vector<std::uint32_t> soft_breaks;
+  // Formatting shortcuts and rich copy and paste are on.
+  bool rich = false;
+  // The mark kinds (bit n: `MarkKind` n) and block kinds (bit n: `BlockKind`
+  // n) the field allows; none: every kind.
+  std::optional<std::uint16_t> format_kinds;
+  std::optional<std::uint8_t> block_kinds;
   UndoSlot undo;
   std::shared_ptr<EditHistory> history;
   std::uint32_t anchor = 0, caret = 0;  // byte offsets
@@ -126,9 +157,30 @@ class EditState : public EditFields {
 
   bool hidden() const { return secure && !revealed; }
 
-  // Marks clamped to the text and snapped to character starts (empty ones
-  // dropped), the selection snapped likewise, the change count bumped.
+  // The structure sync every edit runs: the selection snapped to character
+  // starts and out of pills, one block entry per line (kinds outside
+  // `block_kinds` made paragraphs), soft breaks cleaned, the marks in their
+  // normal form, pending marks kept only at the selection they were stored
+  // at; a secure state keeps no structure. Bumps the change count.
   void after_edit();
+  // The marks' normal form: clipped to the text on character starts, cut out
+  // of code lines, same kinds merged (links by target, the later link winning
+  // an overlap), pills kept apart and whole, sorted by start, end and kind.
+  void normalize_marks();
+  // Keeps the anchor and caret out of pill interiors.
+  void snap_out_of_pills();
+  bool allows(MarkKind k) const { return !format_kinds || (*format_kinds >> static_cast<unsigned>(k) & 1) != 0; }
+  bool allows(BlockKind k) const { return !block_kinds || (*block_kinds >> static_cast<unsigned>(k) & 1) != 0; }
+  // The line holding byte `offset`, counted in line feeds before it.
+  std::size_t line_of(std::size_t offset) const;
+  // Line `line`'s start and end (its line feed excluded); past the last line
+  // (length, length).
+  std::pair<std::size_t, std::size_t> line_range(std::size_t line) const;
+  BlockAttr block(std::size_t line) const {
+    return line < line_kinds.size() ? block_attr(line_kinds[line]) : BlockAttr{};
+  }
+  bool soft(std::size_t line) const;
+  bool pending_here() const { return pending_marks && pending_anchor == anchor && pending_caret == caret; }
   DisplayText display_text() const;
   // The display ranges a text range occupies, split around a pre-edit; none
   // for a hidden secure state.

@@ -17,6 +17,8 @@ struct PasteRequest {
   std::string text;
   std::optional<std::string> html;
   PasteMode mode = PasteMode::PlainText;
+  // The clipboard still held this program's own rich copy: its pills are trusted.
+  bool own_rich = false;
 };
 
 }  // namespace kelp::el

@@ -1,4 +1,6 @@
 // Text elements: constructors and the builders of the text record.
+#include <algorithm>
+
 #include "kelp/el/el.h"
 #include "kelp/el/paint.h"
 #include "kelp/el/wipe.h"
@@ -33,7 +35,11 @@ El El::spans(std::vector<TextSpan> list) && {
   }
   if (!text_) return std::move(*this);
   TextBody& body = text_mut();
-  body.spans = spans_ordered(list) ? std::move(list) : normalize_spans(list);
+  if (std::any_of(body.links.begin(), body.links.end(), [](const TextLink& l) { return l.color.has_value(); })) {
+    body.spans = runs_with_link_colors(list, body.links);
+  } else {
+    body.spans = spans_ordered(list) ? std::move(list) : normalize_spans(list);
+  }
   body.layout_key.reset();  // a layout cached for the old spans no longer fits
   return std::move(*this);
 }

@@ -1,5 +1,8 @@
 #include "kelp/el/text_style.h"
 
+#include <algorithm>
+
+#include "kelp/el/text_body.h"
 #include "kelp/text/span.h"
 
 namespace kelp::el {
@@ -18,6 +21,22 @@ std::vector<TextSpan> normalize_spans(std::span<const TextSpan> spans) {
     if (s.start < s.end) out.push_back(std::move(s));
   }
   return out;
+}
+
+std::vector<TextSpan> runs_with_link_colors(std::span<const TextSpan> spans, std::span<const TextLink> links) {
+  if (std::none_of(links.begin(), links.end(), [](const TextLink& l) { return l.color.has_value(); })) {
+    return normalize_spans(spans);
+  }
+  std::vector<TextSpan> all(spans.begin(), spans.end());
+  for (const TextLink& l : links) {
+    if (!l.color) continue;
+    TextSpan colour;
+    colour.start = l.range.start;
+    colour.end = l.range.end;
+    colour.color = l.color;
+    all.push_back(colour);
+  }
+  return normalize_spans(all);
 }
 
 }  // namespace kelp::el

@@ -60,5 +60,10 @@ bool spans_ordered(std::span<const TextSpan> spans);
 
 // Sorted, overlaps resolved into runs of merged style, empty ranges dropped.
 std::vector<TextSpan> normalize_spans(std::span<const TextSpan> spans);
+struct TextLink;
+// The runs of new styled spans over a text whose links may carry colours of
+// their own: each such link adds, after the spans, one span that sets only
+// its colour over its text.
+std::vector<TextSpan> runs_with_link_colors(std::span<const TextSpan> spans, std::span<const TextLink> links);
 
 }  // namespace kelp::el

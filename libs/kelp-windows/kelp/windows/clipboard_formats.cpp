@@ -46,6 +46,7 @@ void take_files(const std::optional<std::string>& raw, runtime::ClipboardContent
 }  // namespace
 
 std::vector<Format> offered(const runtime::ClipboardContent& content) {
+  if (content.expires_after) return {Format::text, Format::secret_hint};
   if (!content.files.empty()) return {Format::uri_list};
   if (content.image && decodes_as_png(*content.image)) return {Format::png};
   if (content.html) return {Format::text, Format::html};
@@ -82,6 +83,7 @@ std::string bytes_for(const runtime::ClipboardContent& content, Format format) {
     case Format::html: return content.html.value_or(std::string{});
     case Format::png: return content.image && content.image->png ? std::string(content.image->png->begin(), content.image->png->end()) : std::string{};
     case Format::uri_list: return platform::uri_list_of_paths(content.files);
+    case Format::secret_hint: return "secret";
   }
   return {};
 }
@@ -96,6 +98,7 @@ std::optional<runtime::ClipboardContent> read_back(const runtime::ClipboardConte
       case Format::html: g.html = std::move(bytes); break;
       case Format::png: g.png = std::move(bytes); break;
       case Format::uri_list: g.uri_list = std::move(bytes); break;
+      case Format::secret_hint: break;
     }
   }
   return assemble(std::move(g), mode);

@@ -12,7 +12,10 @@
 
 namespace kelp::windows::clipboard {
 
-enum class Format : std::uint8_t { text, html, png, uri_list };
+// `secret_hint` goes beside the text of a secret write: the password
+// manager hint ("secret") that clipboard managers read to keep the text out
+// of their history.
+enum class Format : std::uint8_t { text, html, png, uri_list, secret_hint };
 
 // How much a read takes: plain text only; text and HTML; or text, HTML, a
 // PNG picture and a file list.
@@ -21,8 +24,9 @@ enum class ReadMode : std::uint8_t { text = 0, rich = 1, full = 2 };
 // The most HTML a read takes; larger HTML is left out.
 inline constexpr std::size_t kLargestHtml = std::size_t{4} << 20;
 
-// The forms a copy goes out in, by the first rule that applies: a file list
-// alone; a picture that decodes as PNG alone; HTML with the text; the text.
+// The forms a copy goes out in, by the first rule that applies: a secret
+// write's text with the hint that keeps it out of clipboard histories; a file
+// list alone; a picture that decodes as PNG alone; HTML with the text; the text.
 // RTF is never offered.
 std::vector<Format> offered(const runtime::ClipboardContent& content);
 // The forms a read of `mode` asks for, in the order they are read.

@@ -44,6 +44,8 @@ TEST(ClipboardForms, ACopyGoesOutInTheFormsOfTheFirstRuleThatApplies) {
       {"HTML with its text", {.text = "t", .html = "<b>t</b>"}, {Format::text, Format::html}},
       {"RTF is never offered", {.text = "t", .rtf = "{\\rtf1 t}"}, {Format::text}},
       {"empty text", {}, {Format::text}},
+      {"a secret write's text carries the history hint", {.text = "pw", .expires_after = std::chrono::seconds(30)},
+       {Format::text, Format::secret_hint}},
   };
   for (const Case& c : cases) EXPECT_EQ(offered(c.content), c.want) << c.name;
 }

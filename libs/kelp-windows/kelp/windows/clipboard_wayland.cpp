@@ -15,11 +15,13 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "kelp/el/wipe.h"
 #include "kelp/windows/clipboard_backend.h"
+#include "kelp/windows/clipboard_owner.h"
 
 namespace kelp::windows::clipboard {
 namespace {
@@ -31,6 +33,7 @@ std::vector<const char*> mime_types(Format f) {
     case Format::html: return {"text/html"};
     case Format::png: return {"image/png"};
     case Format::uri_list: return {"text/uri-list"};
+    case Format::secret_hint: return {"x-kde-passwordManagerHint"};
   }
   return {};
 }
@@ -121,7 +124,7 @@ class WaylandWorker final : public Backend {
       wl_display_flush(display_);
       std::array<pollfd, 2> fds{pollfd{.fd = wl_display_get_fd(display_), .events = POLLIN, .revents = 0},
                                 pollfd{.fd = mailbox_.fd(), .events = POLLIN, .revents = 0}};
-      const int ready = poll(fds.data(), fds.size(), -1);
+      const int ready = poll(fds.data(), fds.size(), poll_timeout_ms());
       if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
         if (wl_display_read_events(display_) != 0) break;
       } else {
@@ -130,7 +133,18 @@ class WaylandWorker final : public Backend {
       if (ready < 0 && errno != EINTR) break;
       if (wl_display_dispatch_pending(display_) < 0 || finished_) break;
       if (!take_messages()) break;
+      if (owner_.due(std::chrono::steady_clock::now())) {
+        give_up_selection();
+        wl_display_flush(display_);
+      }
     }
+  }
+
+  int poll_timeout_ms() const {
+    const auto until = owner_.deadline();
+    if (!until) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, std::numeric_limits<int>::max()));
   }
 
  private:
@@ -220,6 +234,7 @@ class WaylandWorker final : public Backend {
     if (source != self->source_) return;
     self->source_ = nullptr;
     self->owned_.reset();
+    self->owner_.lost();
   }
 
   // False once asked to stop.
@@ -229,7 +244,12 @@ class WaylandWorker final : public Backend {
         case Message::Kind::stop: return false;
         case Message::Kind::clear: give_up_selection(); break;
         case Message::Kind::write: own(std::move(m.content)); break;
-        case Message::Kind::read: m.answer(read_now(m.mode)); break;
+        case Message::Kind::read: {
+          std::optional<runtime::ClipboardContent> content = read_now(m.mode);
+          owner_.mark(content);
+          m.answer(std::move(content));
+          break;
+        }
       }
     }
     wl_display_flush(display_);
@@ -237,6 +257,7 @@ class WaylandWorker final : public Backend {
   }
 
   void give_up_selection() {
+    owner_.cleared();
     if (source_ == nullptr) return;
     zwlr_data_control_device_v1_set_selection(device_, nullptr);
     zwlr_data_control_source_v1_destroy(std::exchange(source_, nullptr));
@@ -244,6 +265,7 @@ class WaylandWorker final : public Backend {
   }
 
   void own(runtime::ClipboardContent content) {
+    if (!owner_.prepare(content)) return;
     zwlr_data_control_source_v1* source = zwlr_data_control_manager_v1_create_data_source(manager_);
     static constexpr zwlr_data_control_source_v1_listener kSource{.send = &WaylandWorker::on_send,
                                                                   .cancelled = &WaylandWorker::on_cancelled};
@@ -256,6 +278,8 @@ class WaylandWorker final : public Backend {
     zwlr_data_control_device_v1_set_selection(device_, source);
     if (source_ != nullptr) zwlr_data_control_source_v1_destroy(source_);
     source_ = source;
+    owner_.written(*owned_, std::chrono::steady_clock::now());
+    if (owner_.cancelled()) give_up_selection();
   }
 
   // The wanted forms of the current selection, each taken through a pipe; what
@@ -313,6 +337,7 @@ class WaylandWorker final : public Backend {
   std::unique_ptr<Offer> selection_;               // the clipboard's current offer, none when empty
   zwlr_data_control_source_v1* source_ = nullptr;  // what the worker offers while it owns the clipboard
   std::optional<runtime::ClipboardContent> owned_;
+  ClipboardOwner owner_;
   std::vector<Format> owned_forms_;
   bool finished_ = false;
 };

@@ -7,6 +7,7 @@
 // its bytes are fetched, and a read that outlasts kReadLimit is given up.
 
 #include "kelp/windows/clipboard_backend.h"
+#include "kelp/windows/clipboard_owner.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -56,6 +58,7 @@ class X11Worker final : public Backend {
     html_ = atom("text/html");
     png_ = atom("image/png");
     uri_list_ = atom("text/uri-list");
+    secret_hint_ = atom("x-kde-passwordManagerHint");
     incr_ = atom("INCR");
     property_ = atom("KELP_CLIPBOARD");
     xcb_flush(c_);
@@ -79,6 +82,7 @@ class X11Worker final : public Backend {
                                 pollfd{.fd = mailbox_.fd(), .events = POLLIN, .revents = 0}};
       if (poll(fds.data(), fds.size(), poll_timeout_ms()) < 0 && errno != EINTR) break;
       if (read_deadline_ && std::chrono::steady_clock::now() >= *read_deadline_) give_up_read();
+      if (owner_.due(std::chrono::steady_clock::now())) give_up();
     }
     give_up_read();
     for (Read& r : std::exchange(reads_, {})) r.answer(std::nullopt);
@@ -101,9 +105,20 @@ class X11Worker final : public Backend {
   }
 
   int poll_timeout_ms() const {
-    if (!read_deadline_) return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*read_deadline_ - std::chrono::steady_clock::now());
-    return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+    std::optional<std::chrono::steady_clock::time_point> until = read_deadline_;
+    if (const auto owned = owner_.deadline(); owned && (!until || *owned < *until)) until = owned;
+    if (!until) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, std::numeric_limits<int>::max()));
+  }
+
+  // Takes our content off the clipboard; the owned write hears `Cleared`.
+  void give_up() {
+    if (owned_) xcb_set_selection_owner(c_, XCB_NONE, clipboard_, XCB_CURRENT_TIME);
+    owned_.reset();
+    drop_outgoing();
+    owner_.cleared();
+    xcb_flush(c_);
   }
 
   void extend_read() { read_deadline_ = std::min(std::chrono::steady_clock::now() + kReadPatience, *read_limit_); }
@@ -114,15 +129,16 @@ class X11Worker final : public Backend {
       switch (m.kind) {
         case Message::Kind::stop: return false;
         case Message::Kind::clear:
-          if (owned_) xcb_set_selection_owner(c_, XCB_NONE, clipboard_, XCB_CURRENT_TIME);
-          owned_.reset();
-          drop_outgoing();
+          give_up();
           break;
         case Message::Kind::write:
+          if (!owner_.prepare(m.content)) break;
           drop_outgoing();
           owned_forms_ = offered(m.content);
           owned_ = std::move(m.content);
           xcb_set_selection_owner(c_, window_, clipboard_, XCB_CURRENT_TIME);
+          owner_.written(*owned_, std::chrono::steady_clock::now());
+          if (owner_.cancelled()) give_up();
           break;
         case Message::Kind::read:
           reads_.push_back({.mode = m.mode, .answer = std::move(m.answer)});
@@ -173,6 +189,7 @@ class X11Worker final : public Backend {
     read_limit_.reset();
     Read r = std::move(reads_.front());
     reads_.pop_front();
+    owner_.mark(content);
     r.answer(std::move(content));
   }
 
@@ -214,6 +231,8 @@ class X11Worker final : public Backend {
         case Format::uri_list:
           if (has(uri_list_)) plan.push_back(uri_list_);
           break;
+        case Format::secret_hint:
+          break;
       }
     }
     return plan;
@@ -250,7 +269,10 @@ class X11Worker final : public Backend {
   void on_event(const xcb_generic_event_t& e) {
     switch (e.response_type & 0x7f) {
       case XCB_SELECTION_REQUEST: serve(reinterpret_cast<const xcb_selection_request_event_t&>(e)); break;
-      case XCB_SELECTION_CLEAR: owned_.reset(); break;
+      case XCB_SELECTION_CLEAR:
+        owned_.reset();
+        owner_.lost();
+        break;
       case XCB_SELECTION_NOTIFY:
         on_selection_notify(reinterpret_cast<const xcb_selection_notify_event_t&>(e));
         break;
@@ -345,6 +367,7 @@ class X11Worker final : public Backend {
     const Format f = target == html_       ? Format::html
                      : target == png_      ? Format::png
                      : target == uri_list_ ? Format::uri_list
+                     : target == secret_hint_ ? Format::secret_hint
                                            : Format::text;
     const bool text_target = target == utf8_ || target == plain_ || target == text_ || target == XCB_ATOM_STRING;
     if (f == Format::text && !text_target) return std::nullopt;
@@ -360,6 +383,7 @@ class X11Worker final : public Backend {
         case Format::html: out.push_back(html_); break;
         case Format::png: out.push_back(png_); break;
         case Format::uri_list: out.push_back(uri_list_); break;
+        case Format::secret_hint: out.push_back(secret_hint_); break;
       }
     }
     return out;
@@ -440,9 +464,10 @@ class X11Worker final : public Backend {
   xcb_connection_t* c_;
   xcb_window_t window_ = XCB_NONE;
   xcb_atom_t clipboard_ = XCB_NONE, targets_ = XCB_NONE, utf8_ = XCB_NONE, text_ = XCB_NONE, plain_ = XCB_NONE,
-             html_ = XCB_NONE, png_ = XCB_NONE, uri_list_ = XCB_NONE, incr_ = XCB_NONE, property_ = XCB_NONE;
+             html_ = XCB_NONE, png_ = XCB_NONE, uri_list_ = XCB_NONE, secret_hint_ = XCB_NONE, incr_ = XCB_NONE, property_ = XCB_NONE;
   // Used by the worker's thread only.
   std::optional<runtime::ClipboardContent> owned_;
+  ClipboardOwner owner_;
   std::vector<Format> owned_forms_;  // the forms the owned copy goes out in
   std::deque<Read> reads_;           // the first is under way while `converting_` is set
   std::optional<xcb_atom_t> converting_;  // the form asked of the owner

@@ -1,6 +1,7 @@
 #include "kelp/windows/window_requests.h"
 
 #include "kelp/input/queue.h"
+#include "kelp/windows/clipboard_owner.h"
 #include "kelp/input/text_target.h"
 #include "kelp/dispatch/clipboard_reply.h"
 #include "kelp/runtime/runtime.h"
@@ -16,7 +17,8 @@ clipboard::ReadMode paste_mode(el::PasteMode purpose) {
 void queue_paste_answer(runtime::Runtime& rt, PasteTarget target, std::optional<runtime::ClipboardContent> content) {
   if (!content) return;  // nothing to paste
   input::queue_paste(rt,
-                     el::PasteRequest{.text = std::move(content->text), .html = std::move(content->html), .mode = target.purpose},
+                     el::PasteRequest{.text = std::move(content->text), .html = std::move(content->html), .mode = target.purpose,
+                                      .own_rich = content->own_rich},
                      std::optional<std::optional<std::string>>(std::move(target.key)));
 }
 
@@ -26,12 +28,15 @@ WindowRequests::WindowRequests(std::shared_ptr<WindowHandle> handle) : handle_(s
 
 void WindowRequests::drain(runtime::Runtime& rt) {
   runtime::ClipboardRequests& requests = rt.clipboard;
+  if (!requests.writable) requests.writable = [] { return clipboard::start() != nullptr; };
   if (std::exchange(requests.clear, false)) {
     if (clipboard::Worker* worker = clipboard::running()) worker->clear();
   }
   if (std::optional<runtime::ClipboardContent> write = std::exchange(requests.write, std::nullopt)) {
-    // Without a worker the write is dropped, its texts zero-filled as it goes.
+    // Without a worker the write is dropped, its texts zero-filled as it goes;
+    // its lease hears why.
     if (clipboard::Worker* worker = clipboard::start()) worker->write(std::move(*write));
+    else clipboard::ClipboardOwner::failed(*write, "no clipboard");
   }
   if (std::optional<std::optional<std::string>> paste = std::exchange(rt.input.paste_request, std::nullopt)) {
     const el::PasteMode purpose = input::text_input_purpose(rt, *paste);

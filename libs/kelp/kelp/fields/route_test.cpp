@@ -55,7 +55,7 @@ TEST(FieldRoute, KeysThroughTheDispatchEditTheFocusedField) {
       {"a held Escape keeps the field", plain, edit_of("hi", 2, 2), keys::testing::key(NamedKey::Escape), true, true,
        "hi", {}, {}, {}, "app/field", {}},
       {"cut in a rich field copies text and HTML before removing it", {.rich = true}, edit_of("a<b>c", 1, 4),
-       command(U'x'), false, true, "ac", {"change"}, "<b>", "&lt;b&gt;", "app/field", {}},
+       command(U'x'), false, true, "ac", {"change"}, "<b>", "<p>&lt;b&gt;</p>", "app/field", {}},
       {"copy in a plain field gives plain text only", plain, edit_of("abc", 0, 2), command(U'c'), false, true, "abc", {},
        "ab", {}, "app/field", {}},
       {"copy in a secure field gives nothing", {.rich = true, .secure = true}, edit_of("pw", 0, 2), command(U'c'), false,
@@ -78,6 +78,21 @@ TEST(FieldRoute, KeysThroughTheDispatchEditTheFocusedField) {
     EXPECT_EQ(t.state().interaction_log.lines(), c.log);
     EXPECT_EQ(t.state().fields.text_edit, c.taken);
   }
+}
+
+TEST(FieldRoute, ACutWithoutAClipboardKeepsItsTextAndSaysTheCopyFailed) {
+  keys::testing::KeyTree t = field_tree({}, edit_of("abc", 0, 2));
+  t.state().clipboard.writable = [] { return false; };
+  runtime::Tx tx;
+  EXPECT_TRUE(dispatch_key(t.state(), command(U'x'), false, tx));
+  EXPECT_EQ(fields::testing::app(t).field.text, "abc");
+  EXPECT_TRUE(t.calls().empty()) << "nothing changed, so no on_change";
+  EXPECT_EQ(t.state().interaction_log.lines(), std::vector<std::string>{"copy failed: no clipboard"});
+  t.state().clipboard.writable = [] { return true; };
+  runtime::Tx again;
+  EXPECT_TRUE(dispatch_key(t.state(), command(U'x'), false, again));
+  EXPECT_EQ(fields::testing::app(t).field.text, "c") << "with a clipboard the cut removes its text";
+  EXPECT_EQ(again.clipboard ? again.clipboard->text : "", "ab");
 }
 
 TEST(FieldRoute, EditsTakeTheFieldsAnimationAndDeclaredSecurity) {

@@ -89,15 +89,19 @@ TEST(InputQueue, AnyKeyDismissesTheHelpTooltip) {
   EXPECT_FALSE(rt.input.help.shown_key);
 }
 
-TEST(InputQueue, PastedHtmlIsSanitisedOrDropped) {
+TEST(InputQueue, PastedHtmlIsSanitisedAndMalformedMarkupFallsBackToThePlainText) {
   runtime::testing::BareWindow rt_window;
   window_state::WindowState& rt = rt_window.state();
   const auto html_of = [&](std::size_t i) { return dynamic_cast<const PastePayload&>(*rt.events.records()[i].event.payload).request.html; };
   queue_paste(rt, el::PasteRequest{.text = "t", .html = "<b onclick=x>t</b>", .mode = el::PasteMode::RichText});
-  EXPECT_EQ(html_of(0), std::nullopt);  // nothing to clean it with: plain text only
-  rt.input.sanitize_html = [](std::string_view) { return std::string("<b>t</b>"); };
+  EXPECT_EQ(html_of(0), "<b>t</b>") << "the built-in sanitiser drops the handler attribute";
+  queue_paste(rt, el::PasteRequest{.text = "a b", .html = "<p>a</p><b title=\"b", .mode = el::PasteMode::RichText});
+  EXPECT_EQ(html_of(1), std::nullopt) << "markup cut short by a fault leaves the paste to the plain text";
+  queue_paste(rt, el::PasteRequest{.text = "", .html = "<p>a</p><b title=\"b", .mode = el::PasteMode::RichText});
+  EXPECT_EQ(html_of(2), "<p>a</p>") << "without a plain text the part before the fault is all there is";
+  rt.input.sanitize_html = [](std::string_view) { return std::string("<i>t</i>"); };
   queue_paste(rt, el::PasteRequest{.text = "t", .html = "<b onclick=x>t</b>", .mode = el::PasteMode::RichText});
-  EXPECT_EQ(html_of(1), "<b>t</b>");
+  EXPECT_EQ(html_of(3), "<i>t</i>") << "a window's own sanitiser takes precedence";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // the callback registered under the read's id.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,6 +22,10 @@ struct ClipboardRequests {
   // Callbacks waiting for their read's answer, by id.
   std::vector<std::pair<std::uint64_t, ClipboardReadCallback>> waiting;
   std::uint64_t read_sequence = 0;  // the id of the last read registered
+  // Whether a write can reach a clipboard now, as the window's host knows it;
+  // none: always. A cut asks it first, so that its text is not removed when
+  // the copy cannot be made.
+  std::function<bool()> writable;
 
   // Takes the frame transaction's clipboard requests; a later write replaces
   // an earlier one that the host has not taken yet.

@@ -11,6 +11,7 @@
 #include "kelp/native_menu/native_menu.h"
 #include "kelp/windows/testing/window_run.h"
 #include "kelp/windows/window/host.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::windows {
 namespace {

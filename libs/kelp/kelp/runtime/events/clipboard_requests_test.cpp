@@ -78,16 +78,16 @@ TEST(ClipboardReads, TheAnswerRunsTheCallbackOnceWithTheContent) {
   EXPECT_TRUE(rt->clipboard.waiting.empty());
 }
 
-TEST(ClipboardReads, HtmlIsDroppedWithoutASanitiser) {
+TEST(ClipboardReads, WithoutAWindowsSanitiserTheBuiltInOneCleansTheHtml) {
   auto rt = make_runtime();
   std::optional<std::optional<std::string>> html;
   rt->pending_tx.read_clipboard(
       [&](const el::HandlerStates&, const ClipboardContent& c, Tx&) { html = c.html; });
   rt->frame(0.0, 0.0);
-  dispatch::queue_clipboard_reply(*rt, 1, ClipboardContent{.text = "t", .html = "<script>x</script>"});
+  dispatch::queue_clipboard_reply(*rt, 1, ClipboardContent{.text = "t", .html = "<b onclick=\"x()\">t</b><script>x</script>"});
   rt->frame(0.016, 0.016);
   ASSERT_TRUE(html.has_value());
-  EXPECT_EQ(*html, std::nullopt);
+  EXPECT_EQ(*html, std::optional<std::string>("<b>t</b>"));
 }
 
 }  // namespace

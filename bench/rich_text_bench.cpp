@@ -1,0 +1,88 @@
+// Rich text on its hot roads: one typed character in a 1 MB rich field (the
+// edit with its structure sync and undo step, then the text input element
+// built from the state: display text, style runs); sanitising 4 MiB of
+// pasted HTML; and the HTML export and import of a 10,000-line document.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "kelp/clipboard/html_sanitize.h"
+#include "kelp/el/el.h"
+#include "kelp/fields/edit_ops.h"
+#include "kelp/fields/html_export.h"
+#include "kelp/fields/html_import.h"
+
+namespace {
+
+using kelp::el::BlockAttr;
+using kelp::el::BlockKind;
+using kelp::el::EditState;
+using kelp::el::MarkKind;
+
+// `lines` lines of 100 bytes, every fourth a bullet item, one bold word, one
+// link and one pill on every line.
+EditState rich_document(std::size_t lines) {
+  std::string text;
+  text.reserve(lines * 101);
+  for (std::size_t i = 0; i < lines; ++i) {
+    if (i > 0) text += '\n';
+    std::string line = "line " + std::to_string(i) + " with a bold word, a link and Ann the pill ";
+    line.resize(100, 'x');
+    text += line;
+  }
+  EditState s = EditState::from_text(text);
+  s.mode = kelp::el::LineMode::Multi;
+  s.rich = true;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < lines; ++i) {
+    const auto at = static_cast<std::uint32_t>(start);
+    s.marks.push_back({MarkKind::Bold, {at + 14, at + 18}, std::nullopt});
+    s.marks.push_back({MarkKind::Link, {at + 27, at + 31}, "https://example.org/" + std::to_string(i)});
+    s.marks.push_back({MarkKind::Pill, {at + 36, at + 39}, "user:" + std::to_string(i)});
+    if (i % 4 == 0) s.line_kinds[i] = kelp::el::block_entry(BlockAttr{BlockKind::Bullet, 0});
+    start += 101;
+  }
+  s.after_edit();
+  return s;
+}
+
+void BM_RichKeystroke(benchmark::State& state) {
+  EditState s = rich_document(10'000);  // about 1 MB
+  s.anchor = s.caret = static_cast<std::uint32_t>(s.text.size() / 2);
+  const kelp::el::TextStyle style;
+  for (auto _ : state) {
+    kelp::edit::on_key(s, {.key = kelp::el::TextKey{"a"}});
+    kelp::el::El field = kelp::el::El::text_input(s, style);
+    benchmark::DoNotOptimize(field);
+  }
+  state.counters["bytes"] = static_cast<double>(s.text.size());
+}
+BENCHMARK(BM_RichKeystroke)->Unit(benchmark::kMillisecond);
+
+void BM_SanitizePastedHtml(benchmark::State& state) {
+  const std::string piece =
+      "<p class=\"x\" onclick=\"a()\">Some <b style=\"color:red\">text</b> with <a href=\"https://x.org\">a link</a>,"
+      " <span data-pill=\"v\">a pill</span><script>evil()</script> &amp; more</p>\n";
+  std::string html;
+  while (html.size() < kelp::clipboard::html::kMaxSanitizedBytes) html += piece;
+  html.resize(kelp::clipboard::html::kMaxSanitizedBytes);
+  for (auto _ : state) benchmark::DoNotOptimize(kelp::clipboard::html::sanitize(html));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(html.size()));
+}
+BENCHMARK(BM_SanitizePastedHtml)->Unit(benchmark::kMillisecond);
+
+void BM_ExportTenThousandLines(benchmark::State& state) {
+  const EditState s = rich_document(10'000);
+  for (auto _ : state) benchmark::DoNotOptimize(kelp::edit::html::export_range(s, 0, s.text.size()));
+}
+BENCHMARK(BM_ExportTenThousandLines)->Unit(benchmark::kMillisecond);
+
+void BM_ImportTenThousandLines(benchmark::State& state) {
+  const EditState s = rich_document(10'000);
+  const std::string html = kelp::edit::html::export_range(s, 0, s.text.size());
+  for (auto _ : state) benchmark::DoNotOptimize(kelp::edit::html::parse(html));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(html.size()));
+}
+BENCHMARK(BM_ImportTenThousandLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace

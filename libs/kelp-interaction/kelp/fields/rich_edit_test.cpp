@@ -1,0 +1,213 @@
+// Rich editing of a field's state: marks in their normal form, pills kept
+// whole, blocks and soft breaks following edits, and the keys that format,
+// indent, break and leave blocks.
+#include "kelp/fields/rich_edit.h"
+
+#include <gtest/gtest.h>
+
+#include "kelp/fields/edit_ops.h"
+#include "kelp/fields/history.h"
+
+namespace kelp::edit {
+namespace {
+
+using el::BlockAttr;
+using el::BlockKind;
+using el::Mark;
+using el::MarkKind;
+
+el::EditState rich_state(std::string text, std::vector<Mark> marks = {}, std::vector<BlockAttr> blocks = {}) {
+  el::EditState s = el::EditState::from_text(text);
+  s.mode = el::LineMode::Multi;
+  s.rich = true;
+  s.marks = std::move(marks);
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    s.line_kinds.resize(std::max(s.line_kinds.size(), i + 1));
+    s.line_kinds[i] = el::block_entry(blocks[i]);
+  }
+  s.after_edit();
+  return s;
+}
+
+Mark make_mark(MarkKind k, std::uint32_t a, std::uint32_t b, std::optional<std::string> v = std::nullopt) {
+  return {k, {a, b}, std::move(v)};
+}
+
+std::string marks_text(const std::vector<Mark>& marks) {
+  std::string out;
+  for (const Mark& m : marks) {
+    out += std::to_string(static_cast<int>(m.kind)) + (m.value ? ":" + *m.value : "") + "[" +
+           std::to_string(m.range.start) + "," + std::to_string(m.range.end) + ") ";
+  }
+  return out;
+}
+
+el::KeyEvent named_key(el::NamedKey k, bool shift = false) { return {.key = k, .shift = shift}; }
+el::KeyEvent typed(std::string t) { return {.key = el::TextKey{std::move(t)}}; }
+el::KeyEvent shortcut(char32_t c) { return {.key = el::CommandKey{c}, .cmd = true, .ctrl = true}; }
+
+TEST(RichMarks, NormalFormMergesSplitsAndKeepsPillsApart) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<Mark> marks;
+    std::vector<BlockAttr> blocks;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"touching bold marks merge", "abcdef", {make_mark(MarkKind::Bold, 0, 3), make_mark(MarkKind::Bold, 3, 6)}, {},
+       "0[0,6) "},
+      {"bold and italic stay apart", "abcdef", {make_mark(MarkKind::Bold, 0, 3), make_mark(MarkKind::Italic, 3, 6)}, {},
+       "0[0,3) 1[3,6) "},
+      {"a later link wins its overlap", "abcdefghij",
+       {make_mark(MarkKind::Link, 0, 10, "A"), make_mark(MarkKind::Link, 2, 8, "B")}, {}, "5:A[0,2) 5:B[2,8) 5:A[8,10) "},
+      {"touching pills with one value stay two", "abcd",
+       {make_mark(MarkKind::Pill, 0, 2, "v"), make_mark(MarkKind::Pill, 2, 4, "v")}, {}, "6:v[0,2) 6:v[2,4) "},
+      {"a pill over a line feed goes", "ab\ncd", {make_mark(MarkKind::Pill, 1, 4, "v")}, {}, ""},
+      {"bold leaves a code line", "ab\ncd\nef", {make_mark(MarkKind::Bold, 0, 8)},
+       {{BlockKind::Paragraph, 0}, {BlockKind::Code, 0}, {BlockKind::Paragraph, 0}}, "0[0,3) 0[6,8) "},
+      {"a mark past the text is clipped", "abc", {make_mark(MarkKind::Italic, 1, 9)}, {}, "1[1,3) "},
+  };
+  for (const Case& c : cases) {
+    const el::EditState s = rich_state(c.text, c.marks, c.blocks);
+    EXPECT_EQ(marks_text(s.marks), c.want) << c.name;
+  }
+}
+
+TEST(RichMarks, TypingContinuesMarksAndPendingFormatting) {
+  el::EditState s = rich_state("bold\nx", {make_mark(MarkKind::Bold, 0, 4)});
+  s.anchor = s.caret = 4;
+  on_key(s, typed("y"));
+  EXPECT_EQ(marks_text(s.marks), "0[0,5) ") << "typing at the end of a bold run continues it";
+  s.anchor = s.caret = 6;
+  on_key(s, typed("z"));
+  EXPECT_EQ(marks_text(s.marks), "0[0,5) ") << "a line start takes no marks";
+
+  el::EditState p = rich_state("ab");
+  p.format_kinds = 0x7F;
+  p.anchor = p.caret = 2;
+  on_key(p, shortcut(U'b'));
+  on_key(p, typed("c"));
+  EXPECT_EQ(marks_text(p.marks), "0[2,3) ") << "the shortcut at a caret formats the next typed text";
+  on_key(p, shortcut(U'b'));
+  on_key(p, named_key(el::NamedKey::Left));
+  on_key(p, typed("d"));
+  EXPECT_EQ(p.text, "abdc");
+  EXPECT_EQ(marks_text(p.marks), "0[3,4) ") << "moving the caret forgets the pending formatting";
+}
+
+TEST(RichMarks, LineFeedTakesBoldOnlyWhenMoreBoldFollows) {
+  el::EditState alone = rich_state("ab", {make_mark(MarkKind::Bold, 0, 2)});
+  insert_line_break(alone, {}, false);
+  EXPECT_EQ(marks_text(alone.marks), "0[0,2) ");
+  el::EditState later = rich_state("abcd", {make_mark(MarkKind::Bold, 0, 2), make_mark(MarkKind::Bold, 3, 4)});
+  later.anchor = later.caret = 2;
+  insert_line_break(later, {}, false);
+  EXPECT_EQ(marks_text(later.marks), "0[0,3) 0[4,5) ");
+}
+
+TEST(RichPills, CaretAndEditsTreatAPillAsOneUnit) {
+  struct Place {
+    std::uint32_t at, want;
+  };
+  for (const Place p : {Place{1, 0}, Place{2, 4}, Place{3, 4}}) {
+    el::EditState s = rich_state("Anne", {make_mark(MarkKind::Pill, 0, 4, "user:7")});
+    s.anchor = s.caret = p.at;
+    s.after_edit();
+    EXPECT_EQ(s.caret, p.want) << "caret placed at " << p.at;
+  }
+  el::EditState s = rich_state("x Anne y", {make_mark(MarkKind::Pill, 2, 6, "user:7")});
+  s.anchor = s.caret = 2;
+  on_key(s, named_key(el::NamedKey::Right, true));
+  EXPECT_EQ(std::make_pair(s.anchor, s.caret), std::make_pair(2u, 6u)) << "Shift+Right selects the whole pill";
+  s.anchor = s.caret = 6;
+  on_key(s, typed("!"));
+  EXPECT_EQ(s.text, "x Anne! y");
+  EXPECT_EQ(marks_text(s.marks), "6:user:7[2,6) ") << "typing at a pill's end stays outside it";
+  on_key(s, named_key(el::NamedKey::Left));
+  on_key(s, named_key(el::NamedKey::Backspace));
+  EXPECT_EQ(s.text, "x ! y") << "Backspace after a pill deletes the pill and its label";
+  EXPECT_TRUE(s.marks.empty());
+
+  el::EditState w = rich_state("abc Anne def", {make_mark(MarkKind::Pill, 4, 8, "v")});
+  EXPECT_EQ(word_left(w, 8), 4u);
+  EXPECT_EQ(word_right(w, 4), 8u);
+  el::EditState add = rich_state("abcdef", {make_mark(MarkKind::Pill, 0, 3, "old")});
+  add.anchor = 2;
+  add.caret = 5;
+  add_mark(add, {MarkKind::Pill, "new"});
+  EXPECT_EQ(marks_text(add.marks), "6:new[0,5) ")
+      << "a selection reaching into a pill grows over it, and the new pill replaces the old";
+}
+
+TEST(RichBlocks, KeysChangeBlocksAndLevels) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<BlockAttr> blocks;
+    std::uint32_t caret;
+    el::KeyEvent event;
+    std::string want_text;
+    std::vector<BlockAttr> want_blocks;
+    bool submit = false;
+  };
+  const BlockAttr para{BlockKind::Paragraph, 0}, bullet{BlockKind::Bullet, 0}, code{BlockKind::Code, 0},
+      quote{BlockKind::Quote, 0};
+  const std::vector<Case> cases = {
+      {"Enter on a paragraph submits", "ab", {para}, 2, named_key(el::NamedKey::Enter), "ab", {para}, true},
+      {"Shift+Enter breaks the line", "ab", {para}, 2, named_key(el::NamedKey::Enter, true), "ab\n", {para, para}},
+      {"Enter in an item adds an item", "a", {bullet}, 1, named_key(el::NamedKey::Enter), "a\n", {bullet, bullet}},
+      {"Enter on an empty item ends the list", "a\n", {bullet, bullet}, 2, named_key(el::NamedKey::Enter), "a\n",
+       {bullet, para}},
+      {"Enter on an empty last code line ends the block", "x\n", {code, code}, 2, named_key(el::NamedKey::Enter), "x\n",
+       {code, para}},
+      {"Enter on an empty middle code line adds one", "x\n\ny", {code, code, code}, 2, named_key(el::NamedKey::Enter),
+       "x\n\n\ny", {code, code, code, code}},
+      {"Backspace at a level-2 item's start makes it level 1", "a", {{BlockKind::Bullet, 2}}, 0,
+       named_key(el::NamedKey::Backspace), "a", {{BlockKind::Bullet, 1}}},
+      {"Backspace at a level-0 item's start makes a paragraph", "a\nb", {para, bullet}, 2,
+       named_key(el::NamedKey::Backspace), "a\nb", {para, para}},
+      {"Tab indents a list item", "a", {bullet}, 1, named_key(el::NamedKey::Tab), "a", {{BlockKind::Bullet, 1}}},
+      {"Tab in code inserts a tab", "a", {code}, 1, named_key(el::NamedKey::Tab), "a\t", {code}},
+      {"Right at the end of a quote leaves it", "q", {quote}, 1, named_key(el::NamedKey::Right), "q\n", {quote, para}},
+  };
+  for (const Case& c : cases) {
+    el::EditState s = rich_state(c.text, {}, c.blocks);
+    s.anchor = s.caret = c.caret;
+    const KeyOutcome out = on_key(s, c.event);
+    EXPECT_EQ(s.text, c.want_text) << c.name;
+    std::vector<BlockAttr> got;
+    for (std::size_t l = 0; l < s.line_kinds.size(); ++l) got.push_back(s.block(l));
+    EXPECT_EQ(got, c.want_blocks) << c.name;
+    EXPECT_EQ(out.submit, c.submit) << c.name;
+  }
+}
+
+TEST(RichBlocks, ShiftEnterStartsASoftLineAndUndoPutsItBack) {
+  el::EditState s = rich_state("ab");
+  s.anchor = s.caret = 1;
+  on_key(s, named_key(el::NamedKey::Enter, true));
+  EXPECT_EQ(s.text, "a\nb");
+  EXPECT_EQ(s.soft_breaks, std::vector<std::uint32_t>{1});
+  on_key(s, shortcut(U'z'));
+  EXPECT_EQ(s.text, "ab");
+  EXPECT_TRUE(s.soft_breaks.empty());
+}
+
+TEST(RichBlocks, BlockCommandsClampAndSkipNonListLines) {
+  el::EditState s = rich_state("p\nl", {make_mark(MarkKind::Bold, 0, 3)}, {{BlockKind::Paragraph, 0}, {BlockKind::Bullet, 0}});
+  s.anchor = 0;
+  s.caret = 3;
+  EXPECT_TRUE(indent_lists(s));
+  EXPECT_EQ(s.block(0), (BlockAttr{BlockKind::Paragraph, 0}));
+  EXPECT_EQ(s.block(1), (BlockAttr{BlockKind::Bullet, 1}));
+  set_block(s, BlockKind::Bullet, 7);
+  EXPECT_EQ(s.block(0).level, 3);
+  set_block(s, BlockKind::Code, 0);
+  EXPECT_TRUE(s.marks.empty()) << "code lines carry no marks";
+  el::EditState p = rich_state("x");
+  EXPECT_FALSE(indent_lists(p));
+}
+
+}  // namespace
+}  // namespace kelp::edit
