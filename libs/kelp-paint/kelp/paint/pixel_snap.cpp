@@ -46,13 +46,6 @@ std::optional<std::pair<float, float>> centred(float p0, float p1, float t0, flo
   return std::pair{t0 + g, t1 - g};
 }
 
-// The centring test on axis 0 (x) or 1 (y), which the callers here know to be in range:
-// it runs twice for every snapped node, so without the public entry's check.
-std::optional<std::pair<float, float>> centred_in(const SnapFrame& parent, int axis, float lo, float hi) {
-  return centred(parent.quantised[axis], parent.quantised[axis + 2], parent.snapped[axis], parent.snapped[axis + 2],
-                 lo, hi);
-}
-
 struct AxisSnap {
   float out0, out1;  // absolute
   float q0, q1;      // quantised, origin-relative
@@ -67,7 +60,7 @@ AxisSnap snap_axis(float lo, float hi, float o, const SnapFrame* parent, int axi
   if (q1 - q0 < 0.5f) return {lo, hi, q0, q1, q0, q1};
   float s0, s1;
   std::optional<std::pair<float, float>> c;
-  if (parent && parent->present) c = centred_in(*parent, axis, q0, q1);
+  if (parent && parent->present) c = centre_span(*parent, axis, q0, q1);
   if (c) {
     s0 = c->first;
     s1 = c->second;
@@ -214,7 +207,8 @@ float pixel(float v) { return std::floor(v + 0.5f); }
 
 std::optional<std::pair<float, float>> centre_span(const SnapFrame& parent, int axis, float lo, float hi) {
   if (axis < 0 || axis > 1) base::fatal("pixel snap: axis out of range");
-  return centred_in(parent, axis, lo, hi);
+  return centred(parent.quantised[axis], parent.quantised[axis + 2], parent.snapped[axis], parent.snapped[axis + 2],
+                 lo, hi);
 }
 
 void begin_frame(PixelSnap& s, float viewport_width, float viewport_height, double time) {
@@ -325,7 +319,7 @@ Snapped snap_rect(PixelSnap& s, std::uint64_t id, const Edges& rect, Point origi
     // The node's exact edges against the parent's quantised and snapped ones.
     bool centring = false;
     for (int axis = 0; axis < 2; ++axis) {
-      centring = centring || centred_in(parent, axis, cur[axis], cur[axis + 2]).has_value();
+      centring = centring || centre_span(parent, axis, cur[axis], cur[axis + 2]).has_value();
     }
     if (centring) {
       const SnapDisplacement still{.present = true, .offsets = {}, .container = rect, .scale = 1};
