@@ -1,8 +1,9 @@
 // A full commit of a 10,000-node tree, phase by phase: building the view's
 // elements, the sibling-key check, the measure pass, the flatten (first and
 // steady state, where every node takes its previous id and path over), the
-// layout engine over the synced store (cold caches and warm), and the whole
-// view step; also a commit whose 100 memoised sections are all reused.
+// install of a steady commit, the layout engine over the synced store (cold
+// caches and warm), and the whole view step; also a commit whose 100 memoised
+// sections are all reused.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -155,6 +156,19 @@ void BM_FlattenSteady(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FlattenSteady)->Unit(benchmark::kMillisecond);
+
+// The install of a steady commit: every node kept its id and its index.
+void BM_InstallSteady(benchmark::State& state) {
+  commit::Retained retained;
+  commit::install(retained, commit::flatten_root(retained, frame(view()), 1.0f, {}));
+  for (auto _ : state) {
+    state.PauseTiming();
+    commit::Flattened f = commit::flatten_root(retained, frame(view()), 1.0f, {});
+    state.ResumeTiming();
+    commit::install(retained, std::move(f));
+  }
+}
+BENCHMARK(BM_InstallSteady)->Unit(benchmark::kMillisecond);
 
 void BM_LayoutEngine(benchmark::State& state) {
   const bool cold = state.range(0) != 0;

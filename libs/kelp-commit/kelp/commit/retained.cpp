@@ -42,12 +42,31 @@ Flattened flatten_root(Retained& r, el::El root, float scale, const std::optiona
           .pairs = std::move(cx.pairs)};
 }
 
+namespace {
+
+// Whether the map already gives every node of the list its own index and holds nothing
+// else. A list whose ids repeat fails: one id cannot map to two indices.
+bool map_matches(const IdMap& map, const FlatList& list) {
+  if (map.size() != list.size()) return false;
+  for (std::uint32_t i = 0; i < list.size(); ++i) {
+    const auto at = map.find(list[i].id);
+    if (at == map.end() || at->second != i) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void install(Retained& r, Flattened f, std::optional<std::size_t> tree_nodes) {
   const auto produced = static_cast<std::uint32_t>(std::min(tree_nodes.value_or(f.list.size()), f.list.size()));
   r.list = std::move(f.list);
-  r.id_map.clear();
-  r.id_map.reserve(r.list.size());
-  for (std::uint32_t i = 0; i < r.list.size(); ++i) r.id_map.emplace(r.list[i].id, i);
+  // A commit that kept every node where it was keeps the map as it stands: rebuilding it
+  // frees and takes one heap block per node.
+  if (!map_matches(r.id_map, r.list)) {
+    r.id_map.clear();
+    r.id_map.reserve(r.list.size());
+    for (std::uint32_t i = 0; i < r.list.size(); ++i) r.id_map.emplace(r.list[i].id, i);
+  }
   // The layout records this commit synced are settled (a no-op when the
   // layout phase did this already).
   std::uint32_t no_slot = 0xffffffffu;

@@ -1,6 +1,7 @@
 #include "kelp/commit/apply/apply_run.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 
@@ -25,6 +26,25 @@ constexpr std::uint16_t kInstantCause = 1u << 9;
 const kelp_motion::Scene& scene_of(const ApplyWindow& window) {
   static const kelp_motion::Scene no_scene;
   return window.scene ? *window.scene : no_scene;
+}
+
+// Every old node is still at its own position in the new list, as after a commit that
+// changed no node's place: then every old node is in the new list, which a position by
+// position look shows without an index of the new list.
+bool old_ids_in_place(std::span<const FlatNode> old_nodes, std::span<const FlatNode> new_nodes) {
+  if (old_nodes.size() > new_nodes.size()) return false;
+  for (std::size_t j = 0; j < old_nodes.size(); ++j) {
+    if (old_nodes[j].id != new_nodes[j].id) return false;
+  }
+  return true;
+}
+
+// Whether every old node is in the new list, through an index of the new list's ids.
+bool old_ids_indexed(std::span<const FlatNode> old_nodes, std::span<const FlatNode> new_nodes) {
+  IdMap index;
+  index.reserve(new_nodes.size());
+  for (std::uint32_t i = 0; i < new_nodes.size(); ++i) index.emplace(new_nodes[i].id, i);
+  return old_nodes_covered(old_nodes, index);
 }
 
 }  // namespace
@@ -139,11 +159,8 @@ void drop_reset_motion(ApplyRun& run) {
 }
 
 void find_unseen_old_nodes(ApplyRun& run) {
-  IdMap& index = run.tree_index;
-  index.clear();
-  index.reserve(run.flat.list.size());
-  for (std::uint32_t i = 0; i < run.flat.list.size(); ++i) index.emplace(run.flat.list[i].id, i);
-  run.old_covered = old_nodes_covered(run.retained.list, index);
+  run.old_covered = old_ids_in_place(run.retained.list, run.flat.list) ||
+                    old_ids_indexed(run.retained.list, run.flat.list);
   if (run.old_covered && !rows_replaced(run.window.virtual_stacks)) {
     run.unseen_old.clear();
     return;

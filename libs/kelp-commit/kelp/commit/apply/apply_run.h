@@ -38,7 +38,6 @@ struct ApplyRun {
   LandingHold hold;
   std::vector<ReusedSpan> spans;
   IdMap new_index;
-  IdMap tree_index;  // stable id -> index in the new list
   // Every old node is in the new list: nothing leaves.
   bool old_covered = true;
   std::unordered_set<NodeId> unseen_old;  // old nodes the last paint did not show

@@ -22,9 +22,10 @@ Border border_of(const kelp_motion::Scene& scene, kelp_motion::NodeId id, const 
     b.colour = instance_colour(colour, in.srgb_blend, in.paint_opacity);
   }
   const kelp_motion::PropId bottom_colour_prop = el::prop_id(el::MotionProp::bottom_border_colour);
-  const bool bottom_live = has_live_track(scene, id, bottom_colour_prop);
+  // The store is asked about a bottom colour track only when a drawn border has no
+  // bottom colour of its own: most painted nodes have no border, and each ask is a probe.
   float bottom_alpha = 0;
-  if (has_width && (in.bottom_colour || bottom_live)) {
+  if (has_width && (in.bottom_colour || has_live_track(scene, id, bottom_colour_prop))) {
     const el::Color start = in.bottom_colour.value_or(in.colour);
     const el::Color c = animated_colour(scene, id, bottom_colour_prop, start);
     const Vec4 bottom = instance_colour(c, in.srgb_blend, in.paint_opacity);
