@@ -70,9 +70,10 @@ kelp::windows::overlay::OverlaySpec pill_overlay_spec(std::shared_ptr<WindowBrid
 
 namespace {
 
-// The application as the shell runs it: the main window keyed "main" over
-// the bridge, with the pill overlay attached after it.
-kelp::app::AppSpec windows_spec(const std::shared_ptr<WindowBridge>& bridge, const kelp::windows::AppHandle& window_app) {
+// The main window's declaration without its state: its title, fonts, size
+// and view, and the hooks every runtime made for it gets.
+kelp::app::AppSpec main_window_app(
+    std::function<void(const std::shared_ptr<kelp::runtime::live::WakeHandle>&)> wake) {
   auto runtime = std::make_shared<kelp::runtime::Runtime*>(nullptr);
   kelp::app::AppSpec spec{
       .title = "Talvo",
@@ -81,18 +82,25 @@ kelp::app::AppSpec windows_spec(const std::shared_ptr<WindowBridge>& bridge, con
       .view = [runtime](kelp::el::StateRef s) {
         return main_window::main_window_view(s.as<main_window::MainWindow>(), *runtime && (*runtime)->dark);
       },
-      .initial_state = [bridge] {
-        return kelp::runtime::app_state(main_window::MainWindow(std::make_shared<BridgeLink>(bridge)));
-      },
       .geometry = {.width = main_window::kMainWidth, .height = main_window::kMainHeight}};
+  spec.on_runtime = [runtime, wake = std::move(wake)](kelp::runtime::Runtime& rt) {
+    *runtime = &rt;
+    attach_main_window_hooks(rt, wake);
+  };
+  return spec;
+}
+
+// The application as the shell runs it: the main window keyed "main" over
+// the bridge, with the pill overlay attached after it.
+kelp::app::AppSpec windows_spec(const std::shared_ptr<WindowBridge>& bridge, const kelp::windows::AppHandle& window_app) {
+  kelp::app::AppSpec spec = main_window_app([bridge](const auto& wake) { bridge->watch(wake); });
+  spec.initial_state = [bridge] {
+    return kelp::runtime::app_state(main_window::MainWindow(std::make_shared<BridgeLink>(bridge)));
+  };
   spec.handle = window_app;
   spec.hosts.push_back(std::make_unique<kelp::windows::overlay::OverlayHost>(pill_overlay_spec(bridge)));
   spec.platform_window = [bridge, window_app](kelp::windows::WindowSpec& w) {
     main_window_options(w, bridge, window_app);
-  };
-  spec.on_runtime = [runtime, bridge](kelp::runtime::Runtime& rt) {
-    *runtime = &rt;
-    attach_main_window_hooks(rt, [bridge](const auto& wake) { bridge->watch(wake); });
   };
   return spec;
 }
@@ -117,16 +125,11 @@ void attach_main_window_hooks(kelp::runtime::Runtime& rt,
 std::unique_ptr<kelp::runtime::Runtime> main_window_runtime(
     main_window::MainWindow state, bool dark, float width, float height, float scale,
     std::function<void(const std::shared_ptr<kelp::runtime::live::WakeHandle>&)> wake) {
-  auto holder = std::make_shared<kelp::runtime::Runtime*>(nullptr);
-  auto rt = std::make_unique<kelp::runtime::Runtime>(
-      kelp::runtime::WindowDescription{.title = "Talvo"},
-      [holder](kelp::el::StateRef s) {
-        return main_window::main_window_view(s.as<main_window::MainWindow>(), *holder && (*holder)->dark);
-      },
-      kelp::runtime::app_state(std::move(state)), dark, text_context(), width, height, scale,
-      kelp::runtime::paint::window_services());
-  *holder = rt.get();
-  attach_main_window_hooks(*rt, std::move(wake));
+  // Made as the shell makes the window's runtime, so tests draw what it draws.
+  const kelp::app::AppSpec spec = main_window_app(std::move(wake));
+  std::unique_ptr<kelp::runtime::Runtime> rt = kelp::app::App::create_runtime(
+      spec, kelp::runtime::app_state(std::move(state)), dark, width, height, scale);
+  spec.on_runtime(*rt);
   return rt;
 }
 
