@@ -19,6 +19,7 @@
 #include "kelp/tooling/capture.h"
 #include "kelp/tooling/exit_with_message.h"
 #include "kelp/tooling/frame_plan.h"
+#include "kelp/tooling/interaction/exporter.h"
 #include "kelp/tooling/strip.h"
 #include "kelp/tooling/record/frame_writers.h"
 #include "kelp/tooling/record/save_png.h"
@@ -194,6 +195,8 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_a
   wait_if_asked();
   if (options.list_scenes) return list_scenes(spec);
   refuse_missing_outputs(options);
+  // A tooling run reports its interactions only when KELP_PERF=1 asks.
+  interaction::exporter::configure(true);
   const auto planned = frame_plan(options);
   if (!planned) exit_with_message(planned.error());
   const FramePlan plan = *planned;
@@ -212,6 +215,7 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_a
     // The writers finish what they were given, and ffmpeg its file, either way.
     if (auto joined = writers.join(); !joined && ran) ran = std::unexpected(joined.error());
   }
+  if (interaction::exporter::enabled()) interaction::exporter::flush();
   if (!ran) exit_with_message(ran.error());
   if (options.strip) write_strip(*options.strip, strip, options.cols);
   if (options.video)
