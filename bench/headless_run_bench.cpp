@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "kelp/app/app_spec.h"
+#include "kelp/app/app.h"
 #include "kelp/el/el.h"
 #include "kelp/tooling/headless.h"
 #include "kelp_kit/gallery/gallery.h"
