@@ -1,5 +1,7 @@
 #include "kelp/clipboard/html_sanitize.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -33,24 +35,6 @@ bool text_ws(char32_t c) {
          c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 bool control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
-
-void put_utf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Decoded, with text whitespace and controls removed, in ASCII lower case.
 std::string squeezed(std::string_view value, bool decode) {
@@ -270,7 +254,7 @@ std::string decode_entities(std::string_view t) {
         if (too_big) v = 0x100000000ull;
       }
       const bool bad = too_big || v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF);
-      put_utf8(bad ? 0xFFFD : static_cast<char32_t>(v), out);
+      base::append_utf8(out, bad ? 0xFFFD : static_cast<char32_t>(v));
       i = i + 1 + k;
       if (i < t.size() && t[i] == ';') ++i;
       continue;
@@ -282,7 +266,7 @@ std::string decode_entities(std::string_view t) {
       out += t[i++];
       continue;
     }
-    put_utf8(it->c, out);
+    base::append_utf8(out, it->c);
     i = e;
     if (i < t.size() && t[i] == ';') ++i;
   }

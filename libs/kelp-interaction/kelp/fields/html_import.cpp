@@ -1,5 +1,7 @@
 #include "kelp/fields/html_import.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -57,23 +59,6 @@ void append_char(std::string_view run, std::size_t i, std::size_t n, char32_t c,
   else out.append(run.substr(i, n));
 }
 
-void append_utf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 bool unicode_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
@@ -655,7 +640,7 @@ std::string decode_entity(std::string_view text) {
       out += text[i++];
       continue;
     }
-    append_utf8(*c, out);
+    base::append_utf8(out, *c);
     i += semi + 2;
   }
   return out;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "kelp/shortcuts/keys/key_table.h"
 #include "kelp/shortcuts/keys/shortcut.h"
 
@@ -62,22 +63,7 @@ std::string key_label(char32_t character) {
   if (character == U' ') return "Space";
   if (character >= U'a' && character <= U'z') return std::string(1, static_cast<char>(character - U'a' + U'A'));
   std::string out;
-  const auto c = static_cast<std::uint32_t>(character);
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  base::append_utf8(out, character);
   return out;
 }
 
