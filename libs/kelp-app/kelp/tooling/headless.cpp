@@ -24,6 +24,7 @@
 #include "kelp/tooling/record/frame_writers.h"
 #include "kelp/tooling/record/save_png.h"
 #include "kelp/tooling/record/video_args.h"
+#include "kelp/tooling/run_stats.h"
 
 namespace kelp::tooling::headless {
 namespace {
@@ -94,6 +95,8 @@ class OffscreenWindow {
     road().attach(renderer_, resources_);
   }
   ~OffscreenWindow() { road().detach(); }
+  // The instances of the last display list the window's paint built.
+  std::uint64_t instances() { return road().tables().list.instances.size(); }
   OffscreenWindow(const OffscreenWindow&) = delete;
   OffscreenWindow& operator=(const OffscreenWindow&) = delete;
 
@@ -161,7 +164,13 @@ void write_strip(const std::string& path, const StripTiles& strip, std::uint64_t
 
 struct FrameCount {
   std::uint64_t video = 0;
+  RunStats stats;
+  double wall_seconds = 0;
 };
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
 // Steps and draws every planned frame; the GPU's objects are gone again when
 // it returns, so that an error can end the process after them.
@@ -171,21 +180,32 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
   const bool dark = options.theme != "light";
   std::unique_ptr<runtime::Runtime> rt = app::App::create_runtime(
       spec, app::App::build_state(spec, options.scene), dark, size.width, size.height, size.scale);
+  const auto gpu_start = std::chrono::steady_clock::now();
   auto context = gpu::init(gpu::shared(), nullptr, 0, 0, false);
   if (!context) return std::unexpected(context.error());
   OffscreenWindow window(*rt, *context);
-  FrameCount count;
+  FrameCount count{.stats = {.fps = plan.fps, .gpu_init_ms = ms_since(gpu_start)}};
+  const auto loop_start = std::chrono::steady_clock::now();
   for (std::uint64_t i = 0; i <= plan.last_frame; ++i) {
+    const auto frame_start = std::chrono::steady_clock::now();
     const double dt = i == 0 ? 0.0 : plan.dt;
-    rt->frame(dt, dt);
+    const bool animating = rt->frame(dt, dt);
     const FrameCapture capture = capture_of(plan, options, i);
     std::optional<pixels::RgbaImage> frame = window.draw(capture.any());
-    if (!frame) continue;
-    count.video += capture.video ? 1 : 0;
-    if (auto written = write_frame(writers, strip, options, plan, capture, std::move(*frame)); !written)
-      return std::unexpected(written.error());
+    if (frame) {
+      count.video += capture.video ? 1 : 0;
+      if (auto written = write_frame(writers, strip, options, plan, capture, std::move(*frame)); !written)
+        return std::unexpected(written.error());
+    }
+    const double ms = ms_since(frame_start);
+    count.stats.frame_ms.push_back(ms);
+    if (i > 0) (animating ? count.stats.animating_ms : count.stats.resting_ms).push_back(ms);
   }
+  count.wall_seconds = ms_since(loop_start) / 1000.0;
   context->device->poll(true);
+  count.stats.instances = window.instances();
+  count.stats.layout_nodes = rt->layout_store.live();
+  count.stats.glyphs = rt->text_cx->atlas.glyph_slots.size();
   return count;
 }
 
@@ -217,10 +237,13 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_a
   }
   if (interaction::exporter::enabled()) interaction::exporter::flush();
   if (!ran) exit_with_message(ran.error());
-  if (options.strip) write_strip(*options.strip, strip, options.cols);
   if (options.video)
     std::fprintf(stderr, "kelp: wrote %s (%llu frames at %s fps)\n", options.video->c_str(),
                  static_cast<unsigned long long>(ran->video), record::shortest_decimal(plan.fps).c_str());
+  if (options.strip) write_strip(*options.strip, strip, options.cols);
+  std::string report = plan.frames > 0 ? wall_line(plan.last_frame + 1, ran->wall_seconds) : "";
+  report += statistics_lines(ran->stats);
+  std::fputs(report.c_str(), stderr);
 }
 
 void desktop_run() { exit_with_message("--desktop runs are not built yet"); }

@@ -87,7 +87,13 @@ TEST(HeadlessRun, ASnapshotHoldsTheWindowsPixelsAtTheRunsScaleAndScene) {
     options.snap = (dir.path() / (std::string(c.scene) + ".png")).string();
     options.scene = c.scene;
     options.scale = c.scale;
+    ::testing::internal::CaptureStderr();
     run(tiles_spec(), options, false);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    // One frame stepped and snapped, with no frame range to time on the wall.
+    EXPECT_THAT(said, ::testing::HasSubstr("kelp: 1 frames at 60 fps, gpu init "));
+    EXPECT_THAT(said, ::testing::HasSubstr("kelp: animating frames 0 "));
+    EXPECT_THAT(said, ::testing::Not(::testing::HasSubstr("s wall")));
     const pixels::RgbaImage image = read_png_file(*options.snap);
     ASSERT_EQ(image.width, static_cast<std::uint32_t>(40 * c.scale));
     ASSERT_EQ(image.height, static_cast<std::uint32_t>(30 * c.scale));
@@ -181,9 +187,11 @@ TEST(HeadlessRun, AVideoHoldsEveryCapturedFrameInItsContainersFormat) {
     ::testing::internal::CaptureStderr();
     run(tiles_spec(), options, false);
     // The system's Vulkan layers may say something of their own before it.
-    const std::string line = "kelp: wrote " + *options.video + " (12 frames at 24 fps)\n";
-    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
-                ::testing::AnyOf(::testing::Eq(line), ::testing::EndsWith("\n" + line)));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(said, ::testing::HasSubstr("kelp: wrote " + *options.video + " (12 frames at 24 fps)\n"));
+    // The run's own report follows: its wall time, then its statistics.
+    EXPECT_THAT(said, ::testing::HasSubstr("kelp: 12 frames in "));
+    EXPECT_THAT(said, ::testing::HasSubstr("kelp: 12 frames at 24 fps, gpu init "));
     EXPECT_EQ(probe(*options.video), c.probed) << c.file;
   }
 }
