@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "kelp/app/app.h"
+#include "json/value.h"
 #include "kelp/gpu/context.h"
 #include "kelp/render/renderer.h"
 #include "kelp/commit/flat_node.h"
@@ -56,7 +57,7 @@ void refuse_missing_outputs(const ToolingArgs& options) {
   } outputs[] = {
       {options.script.has_value(), "--script"},
       {options.tree.has_value(), "--tree"},     {options.trace.has_value(), "--trace"},
-      {options.first_pixels, "--first-pixels"}, {options.keys.has_value(), "--keys"},
+      {options.keys.has_value(), "--keys"},
       {options.pointer, "--pointer"},           {options.playground.has_value(), "--playground"},
       {options.crop_key.has_value(), "--crop KEY"},
       {!options.crop_rects.empty() && !options.strip, "--crop without --strip"},
@@ -111,8 +112,13 @@ class OffscreenWindow {
     if (read) target_->encode_copy(encoder);
     if (!renderer_.submit(*context_.queue, std::move(encoder))) exit_with_message("the GPU refused a frame");
     if (!read) return std::nullopt;
-    return pixels::RgbaImage{.width = size.width, .height = size.height, .pixels = target_->read_pixels(context_)};
+    const auto waited = std::chrono::steady_clock::now();
+    pixels::RgbaImage frame{.width = size.width, .height = size.height, .pixels = target_->read_pixels(context_)};
+    readback_ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - waited).count();
+    return frame;
   }
+  // How long the last read-back frame was waited for.
+  double readback_ms() const { return readback_ms_; }
 
  private:
   runtime::paint::PaintRoad& road() { return dynamic_cast<runtime::paint::PaintRoad&>(*rt_.services.paint); }
@@ -122,6 +128,7 @@ class OffscreenWindow {
   render::Renderer renderer_;
   render::FrameResources resources_;
   std::optional<gpu::OffscreenTarget> target_;
+  double readback_ms_ = 0;
 };
 
 // The strip's tiles as the run collects them: each dumped frame reduced to
@@ -162,6 +169,43 @@ void write_strip(const std::string& path, const StripTiles& strip, std::uint64_t
     exit_with_message(path + ": " + saved.error());
 }
 
+// When the run began (after any asked wait) and when its state and runtime
+// were made: what the first-pixels report measures from.
+struct RunClock {
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::optional<std::chrono::steady_clock::time_point> state, runtime;
+};
+
+std::optional<double> span_ms(std::chrono::steady_clock::time_point from,
+                              std::optional<std::chrono::steady_clock::time_point> to) {
+  if (!to) return std::nullopt;
+  return std::chrono::duration<double, std::milli>(*to - from).count();
+}
+
+json::Value ms_value(std::optional<double> ms) {
+  return ms && std::isfinite(*ms) ? json::Value(*ms) : json::Value(nullptr);
+}
+
+// The first frame's pixels are readable: how long everything before took.
+void print_first_pixels(const RunClock& clock, double gpu_init_ms, double frame_cpu_ms, double readback_ms,
+                        std::size_t pixel_bytes) {
+  const auto now = std::chrono::steady_clock::now();
+  json::Value::Object report{
+      {"frame_cpu_ms", ms_value(frame_cpu_ms)},
+      {"gpu_init_ms", ms_value(gpu_init_ms)},
+      {"headless_ms", ms_value(span_ms(clock.start, now))},
+      {"pixel_bytes", json::Value(static_cast<std::uint64_t>(pixel_bytes))},
+      {"readback_ms", ms_value(readback_ms)},
+      {"runtime_ms", ms_value(clock.state ? span_ms(*clock.state, clock.runtime) : std::nullopt)},
+      {"state_ms", ms_value(span_ms(clock.start, clock.state))},
+  };
+  std::string line = "kelp-first-pixels ";
+  json::Value(std::move(report)).to_json(line);
+  line += '\n';
+  std::fputs(line.c_str(), stdout);
+  std::fflush(stdout);
+}
+
 struct FrameCount {
   std::uint64_t video = 0;
   RunStats stats;
@@ -176,10 +220,14 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 // it returns, so that an error can end the process after them.
 std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, const ToolingArgs& options,
                                                   const FramePlan& plan, const FrameSize& size,
-                                                  record::FrameWriters& writers, StripTiles& strip) {
+                                                  record::FrameWriters& writers, StripTiles& strip,
+                                                  RunClock& clock) {
   const bool dark = options.theme != "light";
-  std::unique_ptr<runtime::Runtime> rt = app::App::create_runtime(
-      spec, app::App::build_state(spec, options.scene), dark, size.width, size.height, size.scale);
+  std::unique_ptr<runtime::AppState> state = app::App::build_state(spec, options.scene);
+  clock.state = std::chrono::steady_clock::now();
+  std::unique_ptr<runtime::Runtime> rt =
+      app::App::create_runtime(spec, std::move(state), dark, size.width, size.height, size.scale);
+  clock.runtime = std::chrono::steady_clock::now();
   const auto gpu_start = std::chrono::steady_clock::now();
   auto context = gpu::init(gpu::shared(), nullptr, 0, 0, false);
   if (!context) return std::unexpected(context.error());
@@ -191,13 +239,16 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     const double dt = i == 0 ? 0.0 : plan.dt;
     const bool animating = rt->frame(dt, dt);
     const FrameCapture capture = capture_of(plan, options, i);
-    std::optional<pixels::RgbaImage> frame = window.draw(capture.any());
-    if (frame) {
+    const bool first_pixels = options.first_pixels && i == 0;
+    std::optional<pixels::RgbaImage> frame = window.draw(capture.any() || first_pixels);
+    const std::size_t pixel_bytes = frame ? frame->pixels.size() : 0;
+    if (frame && capture.any()) {
       count.video += capture.video ? 1 : 0;
       if (auto written = write_frame(writers, strip, options, plan, capture, std::move(*frame)); !written)
         return std::unexpected(written.error());
     }
     const double ms = ms_since(frame_start);
+    if (first_pixels) print_first_pixels(clock, count.stats.gpu_init_ms, ms, window.readback_ms(), pixel_bytes);
     count.stats.frame_ms.push_back(ms);
     if (i > 0) (animating ? count.stats.animating_ms : count.stats.resting_ms).push_back(ms);
   }
@@ -213,6 +264,7 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
 
 void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_alpha: no pass for it yet*/) {
   wait_if_asked();
+  RunClock clock;
   if (options.list_scenes) return list_scenes(spec);
   refuse_missing_outputs(options);
   // A tooling run reports its interactions only when KELP_PERF=1 asks.
@@ -230,7 +282,7 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_a
         !video) {
       ran = std::unexpected(video.error());
     } else {
-      ran = run_frames(spec, options, plan, size, writers, strip);
+      ran = run_frames(spec, options, plan, size, writers, strip, clock);
     }
     // The writers finish what they were given, and ffmpeg its file, either way.
     if (auto joined = writers.join(); !joined && ran) ran = std::unexpected(joined.error());

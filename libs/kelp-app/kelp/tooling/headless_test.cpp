@@ -15,6 +15,8 @@
 
 #include "base/run_program.h"
 #include "base/testing/temp_dir.h"
+#include "json/reader.h"
+#include "json/value.h"
 #include "kelp/app/app.h"
 #include "kelp/el/el.h"
 #include "kelp/pixels/image_decode.h"
@@ -122,6 +124,33 @@ std::vector<std::string> files_in(const std::filesystem::path& dir) {
   for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+TEST(HeadlessRun, TheFirstPixelsReportTellsWhenFrameZeroCouldBeRead) {
+  ToolingArgs options;
+  options.first_pixels = true;
+  ::testing::internal::CaptureStdout();
+  run(tiles_spec(), options, false);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string prefix = "kelp-first-pixels ";
+  ASSERT_TRUE(out.starts_with(prefix) && out.ends_with("\n")) << out;
+  const auto report = json::read_document(out.substr(prefix.size(), out.size() - prefix.size() - 1),
+                                          [](json::Reader& r) { return json::Value::from_json(r); });
+  ASSERT_TRUE(report && report->as_object()) << out;
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : *report->as_object()) {
+    keys.push_back(key);
+    if (key == "pixel_bytes") {
+      EXPECT_EQ(value.as_f64(), 80.0 * 60 * 4) << "the frame at scale 2, four bytes a pixel";
+    } else {
+      ASSERT_TRUE(value.as_f64()) << key;
+      EXPECT_GE(*value.as_f64(), 0) << key;
+    }
+  }
+  // Written in sorted order, as a supervising tool reads them.
+  EXPECT_EQ(keys, (std::vector<std::string>{"frame_cpu_ms", "gpu_init_ms", "headless_ms", "pixel_bytes", "readback_ms",
+                                            "runtime_ms", "state_ms"}));
+  EXPECT_LT(out.find("\"frame_cpu_ms\""), out.find("\"state_ms\""));
 }
 
 TEST(HeadlessRun, DumpedFramesAreNamedByTheirOffsetFromTheFirstCapturedFrame) {
