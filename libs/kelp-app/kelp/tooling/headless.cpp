@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -23,6 +24,7 @@
 #include "kelp/tooling/interaction/exporter.h"
 #include "kelp/tooling/strip.h"
 #include "kelp/tooling/record/frame_writers.h"
+#include "kelp/tooling/record/readback.h"
 #include "kelp/tooling/record/save_png.h"
 #include "kelp/tooling/record/video_args.h"
 #include "kelp/tooling/run_stats.h"
@@ -101,24 +103,36 @@ class OffscreenWindow {
   OffscreenWindow(const OffscreenWindow&) = delete;
   OffscreenWindow& operator=(const OffscreenWindow&) = delete;
 
-  // Draws the frame the runtime just prepared; with `read`, returns its pixels.
-  std::optional<pixels::RgbaImage> draw(bool read) {
+  // Draws the frame the runtime just prepared. With a tag, the frame is also
+  // copied into the readback ring, which the frame's pixels come out of; the
+  // frames the ring had to hand out first to make room are returned.
+  std::expected<std::vector<record::ReadFrame>, std::string> draw(std::optional<FrameCapture> tag) {
     const runtime::paint::TargetSize size = road().prepared_size();
-    if (size.width == 0 || size.height == 0) return std::nullopt;
-    if (!target_ || target_->width != size.width || target_->height != size.height)
+    if (size.width == 0 || size.height == 0) return std::vector<record::ReadFrame>{};
+    std::vector<record::ReadFrame> out;
+    if (!target_ || target_->width != size.width || target_->height != size.height) {
+      if (ring_) out = ring_->drain();
       target_ = renderer_.offscreen_target(size.width, size.height, kFormat);
+      ring_.reset();
+    }
+    if (tag && !ring_) ring_.emplace(context_, *target_, 3);
+    if (tag) {
+      std::vector<record::ReadFrame> room = ring_->make_room();
+      std::move(room.begin(), room.end(), std::back_inserter(out));
+    }
     gpu::vk::CommandEncoder encoder(context_.device, "frame");
     renderer_.render(encoder, target_->view, clear_of(rt_));
-    if (read) target_->encode_copy(encoder);
-    if (!renderer_.submit(*context_.queue, std::move(encoder))) exit_with_message("the GPU refused a frame");
-    if (!read) return std::nullopt;
-    const auto waited = std::chrono::steady_clock::now();
-    pixels::RgbaImage frame{.width = size.width, .height = size.height, .pixels = target_->read_pixels(context_)};
-    readback_ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - waited).count();
-    return frame;
+    if (tag) ring_->copy(encoder, *target_, *tag);
+    if (!renderer_.submit(*context_.queue, std::move(encoder))) return std::unexpected("the GPU refused a frame");
+    if (tag) ring_->submitted();
+    return out;
   }
-  // How long the last read-back frame was waited for.
-  double readback_ms() const { return readback_ms_; }
+  // The frames whose copies are readable now, or, waiting, every one.
+  std::vector<record::ReadFrame> poll() { return ring_ ? ring_->poll() : std::vector<record::ReadFrame>{}; }
+  std::vector<record::ReadFrame> drain() { return ring_ ? ring_->drain() : std::vector<record::ReadFrame>{}; }
+  pixels::RgbaImage image_of(record::ReadFrame frame) const {
+    return {.width = target_->width, .height = target_->height, .pixels = std::move(frame.rgba)};
+  }
 
  private:
   runtime::paint::PaintRoad& road() { return dynamic_cast<runtime::paint::PaintRoad&>(*rt_.services.paint); }
@@ -128,7 +142,7 @@ class OffscreenWindow {
   render::Renderer renderer_;
   render::FrameResources resources_;
   std::optional<gpu::OffscreenTarget> target_;
-  double readback_ms_ = 0;
+  std::optional<record::Readback> ring_;
 };
 
 // The strip's tiles as the run collects them: each dumped frame reduced to
@@ -233,6 +247,16 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
   if (!context) return std::unexpected(context.error());
   OffscreenWindow window(*rt, *context);
   FrameCount count{.stats = {.fps = plan.fps, .gpu_init_ms = ms_since(gpu_start)}};
+  const auto write_all = [&](std::vector<record::ReadFrame> frames) -> std::expected<void, std::string> {
+    for (record::ReadFrame& f : frames) {
+      const FrameCapture tag = f.tag;
+      count.video += tag.video ? 1 : 0;
+      if (!tag.any()) continue;
+      if (auto written = write_frame(writers, strip, options, plan, tag, window.image_of(std::move(f))); !written)
+        return written;
+    }
+    return {};
+  };
   const auto loop_start = std::chrono::steady_clock::now();
   for (std::uint64_t i = 0; i <= plan.last_frame; ++i) {
     const auto frame_start = std::chrono::steady_clock::now();
@@ -240,18 +264,23 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     const bool animating = rt->frame(dt, dt);
     const FrameCapture capture = capture_of(plan, options, i);
     const bool first_pixels = options.first_pixels && i == 0;
-    std::optional<pixels::RgbaImage> frame = window.draw(capture.any() || first_pixels);
-    const std::size_t pixel_bytes = frame ? frame->pixels.size() : 0;
-    if (frame && capture.any()) {
-      count.video += capture.video ? 1 : 0;
-      if (auto written = write_frame(writers, strip, options, plan, capture, std::move(*frame)); !written)
-        return std::unexpected(written.error());
-    }
+    auto made_room = window.draw(capture.any() || first_pixels ? std::optional(capture) : std::nullopt);
+    if (!made_room) return std::unexpected(made_room.error());
+    if (auto written = write_all(std::move(*made_room)); !written) return std::unexpected(written.error());
     const double ms = ms_since(frame_start);
-    if (first_pixels) print_first_pixels(clock, count.stats.gpu_init_ms, ms, window.readback_ms(), pixel_bytes);
     count.stats.frame_ms.push_back(ms);
     if (i > 0) (animating ? count.stats.animating_ms : count.stats.resting_ms).push_back(ms);
+    if (first_pixels) {
+      const auto waited = std::chrono::steady_clock::now();
+      std::vector<record::ReadFrame> drained = window.drain();
+      const std::size_t bytes = drained.empty() ? 0 : drained.back().rgba.size();
+      print_first_pixels(clock, count.stats.gpu_init_ms, ms, ms_since(waited), bytes);
+      if (auto written = write_all(std::move(drained)); !written) return std::unexpected(written.error());
+    } else if (capture.any()) {
+      if (auto written = write_all(window.poll()); !written) return std::unexpected(written.error());
+    }
   }
+  if (auto written = write_all(window.drain()); !written) return std::unexpected(written.error());
   count.wall_seconds = ms_since(loop_start) / 1000.0;
   context->device->poll(true);
   count.stats.instances = window.instances();
