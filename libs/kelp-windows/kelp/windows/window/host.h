@@ -187,6 +187,8 @@ class WindowHost final : public AnyHost {
   bool occluded() const { return occluded_; }
   bool displayed() const { return displayed_; }
   bool idle() const { return idle_; }
+  // Whether the platform last said the window holds the keyboard.
+  bool window_focused() const { return window_focused_; }
   bool first_frame_presented() const { return first_frame_presented_; }
   bool launched() const { return launched_; }
   bool show_pending() const { return show_pending_; }

@@ -105,6 +105,9 @@ TEST(WindowOnSway, ControlVInAFieldPastesWhatWlCopyOffers) {
   ASSERT_EQ(run.failure(), "");
   ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
   ASSERT_TRUE(run.loop().backend() == platform::Backend::Wayland);
+  // The compositor hands the new window the keyboard some time after mapping
+  // it; a key typed before that reaches no window and is lost.
+  ASSERT_TRUE(run.until([&] { return run.host()->window_focused(); }));
   // Tab moves the keyboard focus into the field.
   ASSERT_TRUE(ran({"wtype", "-k", "Tab"}));
   ASSERT_TRUE(run.until([&] { return run.state().focused_key.value_or("").ends_with("field"); }));
