@@ -25,7 +25,8 @@ namespace kelp::shortcuts::portal {
 inline constexpr const char* kShortcutsInterface = "org.freedesktop.portal.GlobalShortcuts";
 inline constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 
-// The deadlines of Parts 22.110 and 22.120; tests shorten them.
+// How long the portal may take to open a session, answer a request and
+// close a session before the back end gives up; tests shorten them.
 struct Deadlines {
   std::chrono::milliseconds open{5000};
   std::chrono::milliseconds request{120000};
