@@ -13,15 +13,6 @@
 namespace kelp::app {
 namespace {
 
-// What the registry calls at its fixed points, as the shell provides it.
-class ShellServices final : public windows::RegistryServices {
- public:
-  void serve_pending_cursors(windows::EventLoop&) override {}
-  void clear_incoming_links() override { open_url::incoming::clear(); }
-  void discard_parked_gpu() override { render::warm::discard(); }
-  void shutdown_clipboard() override { windows::clipboard::stop_worker(); }
-};
-
 // The start: the source's windows, each followed by the windows it declares,
 // handed to the registry with their own copies of the options.
 windows::StartFn open_source(std::unique_ptr<WindowSource> source, tooling::ToolingArgs options) {
@@ -50,7 +41,7 @@ std::expected<void, base::Error> run_windowed_loop(std::unique_ptr<WindowSource>
   }
   std::optional<std::string> preferred = options.window;
   windows::LoopAppHandle link(**loop, std::move(app));
-  ShellServices services;
+  windows::PlainRegistryServices services;
   std::expected<void, base::Error> ran;
   {
     windows::Windows registry(open_source(std::move(source), std::move(options)),

@@ -13,6 +13,7 @@
 #include "base/channel.h"
 #include "kelp/open_url/incoming.h"
 #include "kelp/platform/event_loop.h"
+#include "kelp/render/warm.h"
 #include "kelp/windows/app/app_link.h"
 #include "kelp/windows/handle.h"
 #include "kelp/windows/clipboard_worker.h"
@@ -100,8 +101,10 @@ class LoopAppHandle final : public AppLink {
   std::optional<base::Receiver<WakeEvent>> receiver_;
 };
 
-// Shared application data with nothing in it yet, and registry services that
-// have nothing to serve: what a run without an application shell uses.
+// Shared application data with nothing in it yet, and the registry's
+// services at its fixed points: incoming links let go once the windows
+// exist, closed overlays' parked GPU objects discarded, the clipboard worker
+// stopped at the end. (No cursor is made on request yet.)
 class PlainAppData final : public AppData {
  public:
   std::unique_ptr<AppData> clone() const override { return std::make_unique<PlainAppData>(); }
@@ -110,7 +113,7 @@ class PlainRegistryServices final : public RegistryServices {
  public:
   void serve_pending_cursors(EventLoop&) override {}
   void clear_incoming_links() override { open_url::incoming::clear(); }
-  void discard_parked_gpu() override {}
+  void discard_parked_gpu() override { render::warm::discard(); }
   void shutdown_clipboard() override { clipboard::stop_worker(); }
 };
 

@@ -54,7 +54,7 @@ std::optional<std::string> write_frame(int fd, const std::vector<std::uint8_t>& 
     } else if (n == 0) {
       return "failed to write whole buffer";
     } else if (errno != EINTR) {
-      return std::system_category().message(errno) + " (os error " + std::to_string(errno) + ")";
+      return base::os_error_text(errno);
     }
   }
   return std::nullopt;
