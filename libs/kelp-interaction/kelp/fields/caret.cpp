@@ -12,8 +12,6 @@ namespace kelp::caret {
 namespace {
 
 constexpr float kCaretWidth = 1.5f;
-constexpr std::uint32_t kBulletBytes = 3;  // U+2022 in UTF-8
-constexpr std::uint32_t kFixedMaskChars = 12;
 
 bool focused_field(const window_state::WindowState& rt, const commit::FlatNode& n) {
   return n.edit && rt.focused_key && *rt.focused_key == n.key_path;
@@ -62,14 +60,7 @@ Cursor cursor(const text::ParaLayout& layout, std::uint32_t offset) {
 }  // namespace
 
 // A hidden secure field shows one bullet per character, or a fixed mask of twelve.
-std::uint32_t shown_offset(const el::EditState& s) {
-  const std::uint32_t caret = std::min<std::uint32_t>(s.caret, static_cast<std::uint32_t>(s.text.size()));
-  if (!s.hidden()) return caret;
-  if (s.mode == el::LineMode::Multi) return s.text.empty() ? 0 : kFixedMaskChars * kBulletBytes;
-  std::uint32_t chars = 0;
-  for (std::uint32_t i = 0; i < caret; ++i) chars += (static_cast<unsigned char>(s.text[i]) & 0xC0) != 0x80;
-  return chars * kBulletBytes;
-}
+std::uint32_t shown_offset(const el::EditState& s) { return s.to_display_offset(s.caret); }
 
 std::optional<el::Rect> caret_rect(const window_state::WindowState& rt, std::span<const commit::FlatNode> nodes,
                                    std::uint32_t index) {

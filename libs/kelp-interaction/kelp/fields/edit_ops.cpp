@@ -8,6 +8,7 @@
 #include "kelp/fields/html_import.h"
 #include "kelp/fields/insert_filter.h"
 #include "kelp/fields/rich_edit.h"
+#include "kelp/text/visual_lines.h"
 
 namespace kelp::edit {
 namespace {
@@ -220,7 +221,40 @@ void tab(el::EditState& s, const el::KeyEvent& e) {
   }
 }
 
-KeyOutcome named(el::EditState& s, el::NamedKey key, const el::KeyEvent& e) {
+// The start or end of the caret's line: the visual line of the layout when
+// there is one, else the line between line feeds. A hidden secret has no
+// lines to show: its ends.
+std::size_t line_edge(const el::EditState& s, const text::ParaLayout* layout, bool to_end) {
+  const auto length = static_cast<std::uint32_t>(s.text.size());
+  if (s.hidden()) return to_end ? length : 0;
+  if (layout != nullptr) return s.to_text_offset(text::line_edge(*layout, std::min(s.caret, length), to_end));
+  return to_end ? line_end(s.text, s.caret) : line_start(s.text, s.caret);
+}
+
+// Where Up or Down takes the caret: one visual line up or down at its x;
+// from the first line up to the start, from the last down to the end.
+std::size_t vertical_target(const el::EditState& s, const text::ParaLayout* layout, bool down, const el::KeyEvent& e) {
+  const std::size_t length = s.text.size();
+  const std::size_t edge = down ? length : 0;
+  if ((e.cmd && !e.ctrl) || s.hidden() || layout == nullptr) return edge;
+  const std::optional<std::uint32_t> a = text::vertical_neighbour(*layout, s.to_display_offset(s.caret), down);
+  if (!a) return length;
+  const std::size_t t = s.to_text_offset(*a);
+  return t == s.caret ? edge : std::min(t, length);
+}
+
+// Vertical moves start from the caret: a selection is not collapsed first.
+void move_vertically(el::EditState& s, std::size_t target, bool extend) {
+  if (!extend) {
+    set_caret(s, target);
+    return;
+  }
+  s.caret = static_cast<std::uint32_t>(snap(s.text, target));
+  s.snap_out_of_pills();
+  clear_pending_marks(s);
+}
+
+KeyOutcome named(el::EditState& s, el::NamedKey key, const el::KeyEvent& e, const text::ParaLayout* layout) {
   KeyOutcome out;
   const bool shift = e.shift;
   const std::string_view text = s.text;
@@ -230,7 +264,7 @@ KeyOutcome named(el::EditState& s, el::NamedKey key, const el::KeyEvent& e) {
     case el::NamedKey::Delete: delete_or(s, true, e); break;
     case el::NamedKey::Left: {
       std::size_t target;
-      if (e.cmd && !e.ctrl) target = line_start(text, s.caret);
+      if (e.cmd && !e.ctrl) target = line_edge(s, layout, false);
       else if (e.ctrl || e.alt) target = word_left(s, s.caret);
       else target = prev_grapheme_boundary(text, s.caret);
       step_caret(s, target, shift);
@@ -242,17 +276,22 @@ KeyOutcome named(el::EditState& s, el::NamedKey key, const el::KeyEvent& e) {
         break;
       }
       std::size_t target;
-      if (e.cmd && !e.ctrl) target = line_end(text, s.caret);
+      if (e.cmd && !e.ctrl) target = line_edge(s, layout, true);
       else if (e.ctrl || e.alt) target = word_right(s, s.caret);
       else target = next_grapheme_boundary(text, s.caret);
       step_caret(s, target, shift);
       break;
     }
+    case el::NamedKey::Up: move_vertically(s, vertical_target(s, layout, false, e), shift); break;
     case el::NamedKey::Down:
-      if (bare && can_exit_block_at_end(s)) append_paragraph(s);
+      if (bare && can_exit_block_at_end(s)) {
+        append_paragraph(s);
+        break;
+      }
+      move_vertically(s, vertical_target(s, layout, true, e), shift);
       break;
-    case el::NamedKey::Home: place_caret(s, e.ctrl ? 0 : line_start(text, s.caret), shift); break;
-    case el::NamedKey::End: place_caret(s, e.ctrl ? text.size() : line_end(text, s.caret), shift); break;
+    case el::NamedKey::Home: place_caret(s, e.ctrl ? 0 : line_edge(s, layout, false), shift); break;
+    case el::NamedKey::End: place_caret(s, e.ctrl ? text.size() : line_edge(s, layout, true), shift); break;
     case el::NamedKey::Enter: return enter(s, e);
     case el::NamedKey::Tab: tab(s, e); break;
     case el::NamedKey::Escape: out.blur = !s.composition.has_value(); break;
@@ -288,7 +327,7 @@ std::pair<std::size_t, std::size_t> selection(const el::EditState& s) {
   return {std::min(a, c), std::max(a, c)};
 }
 
-KeyOutcome on_key(el::EditState& s, const el::KeyEvent& event) {
+KeyOutcome on_key(el::EditState& s, const el::KeyEvent& event, const text::ParaLayout* layout) {
   if (std::holds_alternative<el::ModifierChange>(event.key)) return {};
   s.after_edit();
   if (s.hidden() && s.mode == el::LineMode::Multi) {
@@ -316,7 +355,7 @@ KeyOutcome on_key(el::EditState& s, const el::KeyEvent& event) {
     if (event.alt || event.logo || (event.shift && c->ch != U'z')) return {};
     return command(s, c->ch, event);
   }
-  if (const auto* n = std::get_if<el::NamedKey>(&event.key)) return named(s, *n, event);
+  if (const auto* n = std::get_if<el::NamedKey>(&event.key)) return named(s, *n, event, layout);
   return {};
 }
 

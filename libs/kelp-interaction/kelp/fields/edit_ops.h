@@ -18,6 +18,7 @@
 #include "kelp/el/edit_state.h"
 #include "kelp/el/paste_request.h"
 #include "kelp/el/key.h"
+#include "kelp/text/para.h"
 
 namespace kelp::edit {
 
@@ -39,8 +40,11 @@ std::size_t snap(std::string_view text, std::size_t offset);
 // The selection as [start, end], ordered and snapped.
 std::pair<std::size_t, std::size_t> selection(const el::EditState& s);
 
-// Applies one key. Keys that are not editing keys change nothing.
-KeyOutcome on_key(el::EditState& s, const el::KeyEvent& event);
+// Applies one key. Keys that are not editing keys change nothing. With the
+// field's layout of its display text, Up, Down, Home and End (and Command
+// with Left or Right) move by the lines as shown; without one, Up and Down
+// go to the ends of the text and Home and End to the line feeds.
+KeyOutcome on_key(el::EditState& s, const el::KeyEvent& event, const text::ParaLayout* layout = nullptr);
 
 // Replaces the selection with `text`, cleaned for the field's line mode (an
 // empty text deletes it); the caret ends after the inserted text. In a hidden

@@ -6,6 +6,7 @@
 #include "kelp/el/wipe.h"
 #include "kelp/fields/clipboard.h"
 #include "kelp/fields/edit_ops.h"
+#include "kelp/fields/focused_layout.h"
 #include "kelp/fields/ime.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/tab_order.h"
@@ -110,7 +111,10 @@ bool key_to_field(window_state::WindowState& rt, const FieldKey& key, runtime::T
       std::string html = edit::copy_selection(s);
       if (!html.empty()) *key.rich_copy = std::move(html);
     }
-    return edit::on_key(s, event);
+    // Laid out before the key: Up and Down keep the caret's column on the
+    // lines as the field shows them.
+    const std::optional<base::Rc<text::ParaLayout>> layout = elements::focused_text_layout(rt, s);
+    return edit::on_key(s, event, layout ? layout->get() : nullptr);
   });
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kelp/el/edit_state.h"
+#include "kelp/el/text_body.h"
 
 namespace kelp::el {
 
@@ -62,5 +63,11 @@ struct EditField {
   // a field that leaves and comes back is recognised by it.
   std::shared_ptr<const void> identity;
 };
+
+// A field's text record brought in line with an edit state: its mark
+// decorations, then the spans, edit ranges, block lines and links of the
+// display text. The record's text must already be the state's display text.
+void sync_field_decorations(TextBody& body, const EditState& state);
+void sync_field_display(TextBody& body, const EditField& field, const EditState& state);
 
 }  // namespace kelp::el

@@ -81,6 +81,27 @@ DisplayText EditState::display_text() const {
   return {std::move(shown), TextRange{s0, static_cast<std::uint32_t>(s0 + composition->text.size())}};
 }
 
+std::uint32_t EditState::to_display_offset(std::uint32_t offset) const {
+  const auto length = static_cast<std::uint32_t>(text.size());
+  if (!hidden()) return std::min(offset, length);
+  if (mode == LineMode::Multi) return text.empty() ? 0 : static_cast<std::uint32_t>(kSecureMask.size());
+  const std::string_view before = std::string_view(text).substr(0, std::min(offset, length));
+  return static_cast<std::uint32_t>(char_count(before) * kBullet.size());
+}
+
+std::uint32_t EditState::to_text_offset(std::uint32_t d) const {
+  const auto length = static_cast<std::uint32_t>(text.size());
+  if (!hidden()) return std::min(d, length);
+  if (mode == LineMode::Multi) return length;
+  std::size_t chars = d / kBullet.size();
+  for (std::uint32_t i = 0; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (chars == 0) return i;
+    --chars;
+  }
+  return length;
+}
+
 std::vector<TextRange> EditState::display_ranges(std::uint32_t a, std::uint32_t b) const {
   if (a >= b || hidden()) return {};
   const std::string_view t = text;

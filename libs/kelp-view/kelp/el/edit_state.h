@@ -182,6 +182,12 @@ class EditState : public EditFields {
   bool soft(std::size_t line) const;
   bool pending_here() const { return pending_marks && pending_anchor == anchor && pending_caret == caret; }
   DisplayText display_text() const;
+  // A text offset as a display offset, a composition aside: a hidden field
+  // shows three bytes of bullet per character, a hidden multi-line field its
+  // fixed mask, whose every point is the end.
+  std::uint32_t to_display_offset(std::uint32_t offset) const;
+  // A display offset back to a text offset.
+  std::uint32_t to_text_offset(std::uint32_t display_offset) const;
   // The display ranges a text range occupies, split around a pre-edit; none
   // for a hidden secure state.
   std::vector<TextRange> display_ranges(std::uint32_t start, std::uint32_t end) const;

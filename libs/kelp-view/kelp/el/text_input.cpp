@@ -55,10 +55,7 @@ El El::single_line() && {
   return std::move(*this);
 }
 
-void El::sync_edit_decorations() {
-  if (!edit_ || !text_) return;
-  const EditState& state = edit_->state;
-  TextBody& body = text_mut();
+void sync_field_decorations(TextBody& body, const EditState& state) {
   if (plain_state(state)) {
     body.decoration_runs.clear();
     return;
@@ -66,11 +63,12 @@ void El::sync_edit_decorations() {
   body.decoration_runs = state.mark_runs();
 }
 
-void El::sync_edit_display() {
+void El::sync_edit_decorations() {
   if (!edit_ || !text_) return;
-  const EditField& field = *edit_;
-  const EditState& state = field.state;
-  TextBody& body = text_mut();
+  sync_field_decorations(text_mut(), edit_->state);
+}
+
+void sync_field_display(TextBody& body, const EditField& field, const EditState& state) {
   body.field_paint = field.field_paint;
   if (plain_state(state) && field.spans.empty()) {
     body.spans.clear();
@@ -109,6 +107,11 @@ void El::sync_edit_display() {
   body.line_kinds = std::move(runs.line_kinds);
   body.line_values = state.line_values;
   body.links = std::move(runs.links);
+}
+
+void El::sync_edit_display() {
+  if (!edit_ || !text_) return;
+  sync_field_display(text_mut(), *edit_, edit_->state);
 }
 
 El El::scroll_lines(El text, std::uint32_t min_lines, std::uint32_t max_lines) {

@@ -1,7 +1,8 @@
 // Keys typed into a main window on a real X server (Xvfb), injected through
 // XTest: a release reaches the key-up handlers and, while nothing waits in the
 // runtime, the focused element's raw-key handler; Control+V in a field pastes
-// what another client (xclip) put on the clipboard.
+// what another client (xclip) put on the clipboard; Up, Down, Home and End
+// move through a wrapped field by its lines as shown.
 #include <gtest/gtest.h>
 
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -12,7 +13,9 @@
 #include <variant>
 
 #include "base/run_program.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/platform/testing/fake_input.h"
+#include "kelp/text/positions.h"
 #include "kelp/windows/testing/asked_until.h"
 #include "kelp/windows/testing/window_run.h"
 #include "kelp/window_state/window_state.h"
@@ -46,6 +49,15 @@ el::El key_release_view(el::StateRef state) {
       .child(std::move(field));
 }
 
+// A narrow multi-line field whose text wraps onto several lines.
+el::El wrapped_field_view(el::StateRef state) {
+  el::El field = el::El::text_input(state.as<TestState>().draft, el::TextStyle{})
+                     .key("field")
+                     .size(100, 120)
+                     .bind_edit([](TestState& s) -> el::EditState& { return s.draft; });
+  return el::El::column().key("app").padding(8).background({1, 1, 1, 1}).child(std::move(field));
+}
+
 WindowSpec keyboard_spec() {
   WindowSpec spec;
   spec.key = "main";
@@ -56,7 +68,8 @@ WindowSpec keyboard_spec() {
 }
 
 struct KeysFixture {
-  WindowRun run{keyboard_spec(), key_release_view};
+  explicit KeysFixture(runtime::RootView view = key_release_view) : run(keyboard_spec(), std::move(view)) {}
+  WindowRun run;
   platform::testing::FakeInput input;
 
   bool idle() { return run.host()->launched() && run.host()->idle(); }
@@ -119,6 +132,59 @@ TEST(WindowKeys, ControlVPastesTheClipboardIntoTheFocusedField) {
   f.input.sync();
   // The paste lands whole, and no "v" is typed beside it.
   EXPECT_TRUE(f.run.until([&] { return f.state().draft.text == "pasted words" && f.idle(); })) << f.state().draft.text;
+}
+
+// The committed field's layout and the visual line its caret is on.
+struct FieldLines {
+  std::size_t count = 0;
+  std::uint32_t caret_line = 0;
+  std::uint32_t line_start = 0;
+};
+FieldLines field_lines(KeysFixture& f) {
+  for (const commit::FlatNode& n : f.run.state().nodes) {
+    if (!n.edit || !n.text_layout || !n.key_path.ends_with("field")) continue;
+    const text::ParaLayout& layout = *n.text_layout;
+    const std::uint32_t line = text::caret_position(layout, f.state().draft.caret).line;
+    return {.count = layout.lines.size(), .caret_line = line, .line_start = layout.lines[line].text_start};
+  }
+  return {};
+}
+
+TEST(WindowKeys, UpDownHomeAndEndMoveByTheLinesOfAWrappedField) {
+  KeysFixture f(wrapped_field_view);
+  ASSERT_TRUE(f.focus_field()) << f.run.failure();
+  const std::string words = "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj";
+  for (const char c : words) f.input.tap(c == ' ' ? XKB_KEY_space : static_cast<std::uint32_t>(XKB_KEY_a + (c - 'a')));
+  f.input.sync();
+  ASSERT_TRUE(f.run.until([&] { return f.state().draft.text == words && f.idle(); })) << f.state().draft.text;
+  const FieldLines typed = field_lines(f);
+  ASSERT_GE(typed.count, 3u) << "the field should wrap its words";
+  ASSERT_EQ(typed.caret_line, typed.count - 1);
+
+  // Each step is taken once the window has drawn the one before it.
+  const auto step = [&](std::uint32_t keysym) {
+    const std::uint32_t before = f.state().draft.caret;
+    f.input.tap(keysym);
+    f.input.sync();
+    return f.run.until([&] { return f.state().draft.caret != before && f.idle(); });
+  };
+  ASSERT_TRUE(step(XKB_KEY_Up));
+  EXPECT_EQ(field_lines(f).caret_line, typed.count - 2);
+  ASSERT_TRUE(step(XKB_KEY_Up));
+  EXPECT_EQ(field_lines(f).caret_line, typed.count - 3);
+  ASSERT_TRUE(step(XKB_KEY_Down));
+  EXPECT_EQ(field_lines(f).caret_line, typed.count - 2);
+  // Home goes to the start of that visual line, not to the start of the text.
+  ASSERT_TRUE(step(XKB_KEY_Home));
+  const FieldLines home = field_lines(f);
+  EXPECT_EQ(home.caret_line, typed.count - 2);
+  EXPECT_EQ(f.state().draft.caret, home.line_start);
+  EXPECT_GT(f.state().draft.caret, 0u);
+  // End stays on that line too: before the space it wrapped at.
+  ASSERT_TRUE(step(XKB_KEY_End));
+  EXPECT_EQ(field_lines(f).caret_line, typed.count - 2);
+  EXPECT_EQ(f.state().draft.text[f.state().draft.caret], ' ');
+  EXPECT_EQ(f.state().draft.text, words);
 }
 
 }  // namespace
