@@ -18,7 +18,9 @@
 #include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
+#include "kelp/popup/queue.h"
 #include "kelp/tooling/capture.h"
+#include "kelp/tooling/crop.h"
 #include "kelp/tooling/exit_with_message.h"
 #include "kelp/tooling/frame_plan.h"
 #include "kelp/tooling/interaction/exporter.h"
@@ -27,7 +29,9 @@
 #include "kelp/tooling/record/readback.h"
 #include "kelp/tooling/record/save_png.h"
 #include "kelp/tooling/record/video_args.h"
+#include "kelp/tooling/replay.h"
 #include "kelp/tooling/run_stats.h"
+#include "kelp/tooling/script/load.h"
 
 namespace kelp::tooling::headless {
 namespace {
@@ -57,11 +61,9 @@ void refuse_missing_outputs(const ToolingArgs& options) {
     bool asked;
     const char* name;
   } outputs[] = {
-      {options.script.has_value(), "--script"},
       {options.tree.has_value(), "--tree"},     {options.trace.has_value(), "--trace"},
       {options.keys.has_value(), "--keys"},
       {options.pointer, "--pointer"},           {options.playground.has_value(), "--playground"},
-      {options.crop_key.has_value(), "--crop KEY"},
       {!options.crop_rects.empty() && !options.strip, "--crop without --strip"},
       {options.chrome, "--chrome"},
   };
@@ -100,6 +102,9 @@ class OffscreenWindow {
   ~OffscreenWindow() { road().detach(); }
   // The instances of the last display list the window's paint built.
   std::uint64_t instances() { return road().tables().list.instances.size(); }
+  // The size of the frames the runtime prepares, device pixels.
+  std::uint32_t frame_width() { return road().prepared_size().width; }
+  std::uint32_t frame_height() { return road().prepared_size().height; }
   OffscreenWindow(const OffscreenWindow&) = delete;
   OffscreenWindow& operator=(const OffscreenWindow&) = delete;
 
@@ -156,6 +161,7 @@ struct StripTiles {
 // Hands a read-back frame to the outputs that want it.
 std::expected<void, std::string> write_frame(record::FrameWriters& writers, StripTiles& strip,
                                              const ToolingArgs& options, const FramePlan& plan,
+                                             const std::optional<strip::PixelRect>& snap_crop,
                                              const FrameCapture& capture, pixels::RgbaImage frame) {
   if (capture.dump && options.strip) {
     auto tile = strip::stack_crops(frame, strip.rects, strip.gap);
@@ -168,7 +174,12 @@ std::expected<void, std::string> write_frame(record::FrameWriters& writers, Stri
     auto sent = writers.send_png(file, capture.video || capture.snap ? frame.pixels : std::move(frame.pixels));
     if (!sent) return sent;
   }
-  if (capture.snap) {
+  if (capture.snap && snap_crop) {
+    // A cut snapshot is small: it is written at once rather than queued.
+    const std::vector<std::uint8_t> cut = crop::crop_pixels(frame.pixels, frame.width, *snap_crop);
+    if (auto saved = record::save_png(*options.snap, snap_crop->width, snap_crop->height, cut); !saved)
+      return std::unexpected(*options.snap + ": " + saved.error());
+  } else if (capture.snap) {
     auto sent = writers.send_png(*options.snap, capture.video ? frame.pixels : std::move(frame.pixels));
     if (!sent) return sent;
   }
@@ -233,6 +244,7 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 // Steps and draws every planned frame; the GPU's objects are gone again when
 // it returns, so that an error can end the process after them.
 std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, const ToolingArgs& options,
+                                                  std::vector<script::ScriptEvent> events,
                                                   const FramePlan& plan, const FrameSize& size,
                                                   record::FrameWriters& writers, StripTiles& strip,
                                                   RunClock& clock) {
@@ -246,23 +258,39 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
   auto context = gpu::init(gpu::shared(), nullptr, 0, 0, false);
   if (!context) return std::unexpected(context.error());
   OffscreenWindow window(*rt, *context);
+  ScriptReplay replay(std::move(events), *rt);
+  std::optional<strip::PixelRect> snap_crop;
   FrameCount count{.stats = {.fps = plan.fps, .gpu_init_ms = ms_since(gpu_start)}};
   const auto write_all = [&](std::vector<record::ReadFrame> frames) -> std::expected<void, std::string> {
     for (record::ReadFrame& f : frames) {
       const FrameCapture tag = f.tag;
       count.video += tag.video ? 1 : 0;
       if (!tag.any()) continue;
-      if (auto written = write_frame(writers, strip, options, plan, tag, window.image_of(std::move(f))); !written)
+      if (auto written = write_frame(writers, strip, options, plan, snap_crop, tag, window.image_of(std::move(f)));
+          !written)
         return written;
     }
     return {};
   };
+  // Input due at the very start meets a window that has been laid out once.
+  if (replay.starts_at_zero()) {
+    rt->frame(0.0, 0.0);
+    popup::pump(*rt);
+  }
   const auto loop_start = std::chrono::steady_clock::now();
   for (std::uint64_t i = 0; i <= plan.last_frame; ++i) {
     const auto frame_start = std::chrono::steady_clock::now();
+    if (auto delivered = replay.deliver_due(*rt, static_cast<double>(i) * plan.dt); !delivered)
+      return std::unexpected(delivered.error());
     const double dt = i == 0 ? 0.0 : plan.dt;
     const bool animating = rt->frame(dt, dt);
+    popup::pump(*rt);
     const FrameCapture capture = capture_of(plan, options, i);
+    if (capture.snap) {
+      auto region = crop::resolve(*rt, options, window.frame_width(), window.frame_height(), size.scale);
+      if (!region) return std::unexpected(region.error());
+      snap_crop = *region;
+    }
     const bool first_pixels = options.first_pixels && i == 0;
     auto made_room = window.draw(capture.any() || first_pixels ? std::optional(capture) : std::nullopt);
     if (!made_room) return std::unexpected(made_room.error());
@@ -298,7 +326,13 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_a
   refuse_missing_outputs(options);
   // A tooling run reports its interactions only when KELP_PERF=1 asks.
   interaction::exporter::configure(true);
-  const auto planned = frame_plan(options);
+  std::vector<script::ScriptEvent> events;
+  if (const std::optional<json::Value> script_json = script::read_file(options)) {
+    auto loaded = script::load(*script_json);
+    if (!loaded) exit_with_message(loaded.error());
+    events = std::move(*loaded);
+  }
+  const auto planned = frame_plan(options, script::script_times(events));
   if (!planned) exit_with_message(planned.error());
   const FramePlan plan = *planned;
   const FrameSize size = frame_size(spec, options);
@@ -311,7 +345,7 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_a
         !video) {
       ran = std::unexpected(video.error());
     } else {
-      ran = run_frames(spec, options, plan, size, writers, strip, clock);
+      ran = run_frames(spec, options, std::move(events), plan, size, writers, strip, clock);
     }
     // The writers finish what they were given, and ffmpeg its file, either way.
     if (auto joined = writers.join(); !joined && ran) ran = std::unexpected(joined.error());

@@ -1,0 +1,31 @@
+#pragma once
+// A snapshot cut to one element: the element named by "--crop KEY" found in
+// the snapped frame, its rectangle in device pixels, and the cut itself.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kelp/tooling/strip.h"
+#include "kelp/tooling/tooling_args.h"
+
+namespace kelp::window_state {
+struct WindowState;
+}  // namespace kelp::window_state
+
+namespace kelp::tooling::crop {
+
+// The snapshot's region: none without a crop key, else the element's drawn
+// rectangle at `scale`, clamped to the frame. The message ends the run.
+std::expected<std::optional<strip::PixelRect>, std::string> resolve(const window_state::WindowState& rt,
+                                                                    const ToolingArgs& options, std::uint32_t width,
+                                                                    std::uint32_t height, float scale);
+
+// The rectangle's pixels, rows top to bottom. It must lie inside the frame
+// and hold pixels: anything else is a broken calling contract.
+std::vector<std::uint8_t> crop_pixels(const std::vector<std::uint8_t>& frame, std::uint32_t frame_width,
+                                      const strip::PixelRect& r);
+
+}  // namespace kelp::tooling::crop

@@ -1,0 +1,245 @@
+#include "kelp/tooling/replay.h"
+
+#include <algorithm>
+#include <variant>
+
+#include "base/quoted.h"
+#include "kelp/input/drop/drop.h"
+#include "kelp/input/file_dialog/file_dialog.h"
+#include "kelp/input/queue.h"
+#include "kelp/keys/gesture_entry.h"
+#include "kelp/keys/host_queue.h"
+#include "kelp/keys/key_entry.h"
+#include "kelp/keys/key_up.h"
+#include "kelp/pointer/fling.h"
+#include "kelp/pointer/pointer.h"
+#include "kelp/pointer/wheel_x.h"
+#include "kelp/popup/queue.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/tooling/element_box.h"
+#include "kelp/windows/window/runtime_glue.h"
+
+namespace kelp::tooling::headless {
+namespace {
+
+namespace kind = script::kind;
+using runtime::ButtonKind;
+using script::ScriptEvent;
+
+constexpr double kDueSlack = 1e-9;
+
+bool is_mark(const ScriptEvent& e) { return std::holds_alternative<kind::Mark>(e.kind); }
+
+// The kinds that act where the pointer is when they name no place.
+bool at_pointer_without_target(const ScriptEvent& e) {
+  return std::holds_alternative<kind::Scroll>(e.kind) || std::holds_alternative<kind::Fling>(e.kind) ||
+         std::holds_alternative<kind::Wheel>(e.kind) || std::holds_alternative<kind::Magnify>(e.kind) ||
+         std::holds_alternative<kind::Rotate>(e.kind) || std::holds_alternative<kind::SmartMagnify>(e.kind);
+}
+
+input::Modifiers word_modifiers(const script::Modifiers& m) {
+  return {.shift = m.shift, .ctrl = m.control, .alt = m.alt, .command = m.primary, .super = m.logo};
+}
+
+el::KeyEvent key_event(el::Key key, const script::Modifiers& m) {
+  return {.key = std::move(key), .shift = m.shift, .cmd = m.primary, .alt = m.alt, .ctrl = m.control, .logo = m.logo};
+}
+
+gesture::Phase phase_of(script::GesturePhase p) {
+  switch (p) {
+    case script::GesturePhase::began: return gesture::Phase::began;
+    case script::GesturePhase::moved: return gesture::Phase::changed;
+    case script::GesturePhase::ended: break;
+  }
+  return gesture::Phase::ended;
+}
+
+runtime::PressButton other_button(std::uint8_t number) {
+  const ButtonKind k = number == 2 ? ButtonKind::middle : number == 3 ? ButtonKind::back : ButtonKind::forward;
+  return {.kind = k, .code = 0};
+}
+
+// A press enters as a key press does from the host: a first press through
+// the host's queue, a held key's auto-repeat as such.
+void press_key(runtime::Runtime& rt, el::KeyEvent key, bool repeat) {
+  if (repeat) {
+    input::queue_key_repeat(rt, std::move(key));
+  } else {
+    input::queue_event(rt, std::move(key), 0);
+  }
+}
+
+void raw_key(runtime::Runtime& rt, const kind::RawKey& k) {
+  const input::Modifiers m = word_modifiers(k.modifiers);
+  if (!k.transition) {
+    rt.input.modifiers = {m.shift, m.ctrl, m.alt, m.command, m.super};
+    keys::keyboard_event(rt, input::ModifiersWord{.modifiers = m}, std::nullopt, keys::kNoScanCode);
+    return;
+  }
+  keys::keyboard_event(rt,
+                       input::KeyWord{.modifiers = m,
+                                      .pressed = k.transition->pressed,
+                                      .repeat = k.transition->repeat,
+                                      .code = k.transition->key},
+                       std::nullopt, keys::kNoScanCode);
+}
+
+void paste(runtime::Runtime& rt, const script::PastePayload& p) {
+  input::queue_paste(rt, {.text = p.text,
+                          .html = p.html,
+                          .mode = p.html ? el::PasteMode::RichText : el::PasteMode::PlainText});
+}
+
+void file_drag(runtime::Runtime& rt, const kind::FileDrag& d, el::Point at) {
+  switch (d.phase) {
+    case script::DragPhase::over: return input::drop::hover_enter(rt, d.paths, at);
+    case script::DragPhase::drop: return input::drop::drop_files(rt, d.paths, at);
+    case script::DragPhase::leave: input::drop::hover_clear(rt); return;
+  }
+}
+
+void scroll(runtime::Runtime& rt, const kind::Scroll& s, el::Point at) {
+  if (s.dx == 0) return pointer::wheel_at(rt, at.x, at.y, s.dy);
+  pointer::on_wheel_x(rt, rt.wheel.id, at.x, at.y, s.dx, s.dy);
+}
+
+void fling(runtime::Runtime& rt, const kind::Fling& f, el::Point at) {
+  if (f.vx != 0) return pointer::fling_x(rt, at.x, at.y, f.vx, f.vy);
+  pointer::fling_at(rt, at.x, at.y, f.vy);
+}
+
+void wheel(runtime::Runtime& rt, const kind::Wheel& w, el::Point at) {
+  const input::Modifiers m = word_modifiers(w.modifiers);
+  gesture::queue_wheel(rt, {.dx = w.dx,
+                            .dy = w.dy,
+                            .x = at.x,
+                            .y = at.y,
+                            .phase = phase_of(w.phase),
+                            .modifiers = {m.shift, m.ctrl, m.alt, m.command, m.super},
+                            .precise = w.precise});
+}
+
+std::expected<void, std::string> answer_popup(runtime::Runtime& rt, const kind::PopupMenuAnswer& a) {
+  auto applied = popup::apply_result(rt, a.id ? std::optional<std::string_view>(*a.id) : std::nullopt);
+  if (!applied) return std::unexpected("script pop-up menu: " + applied.error().message());
+  return {};
+}
+
+std::expected<void, std::string> answer_dialog(runtime::Runtime& rt, const kind::FileDialogAnswer& a) {
+  if (std::optional<std::string> error = input::file_dialog::script_answer(rt, a.path))
+    return std::unexpected("script file dialog: " + *error);
+  return {};
+}
+
+}  // namespace
+
+ScriptReplay::ScriptReplay(std::vector<ScriptEvent> events, const runtime::Runtime& rt)
+    : events_(std::move(events)), base_width_(rt.viewport[0]), base_height_(rt.viewport[1]) {}
+
+bool ScriptReplay::starts_at_zero() const {
+  const auto first = std::ranges::find_if_not(events_, is_mark);
+  return first != events_.end() && first->time <= kDueSlack;
+}
+
+std::expected<void, std::string> ScriptReplay::deliver_due(runtime::Runtime& rt, double t) {
+  for (; next_ < events_.size() && events_[next_].time <= t + kDueSlack; ++next_)
+    if (auto delivered = deliver(rt, events_[next_]); !delivered) return delivered;
+  return {};
+}
+
+std::expected<el::Point, std::string> ScriptReplay::point_of(const runtime::Runtime& rt,
+                                                             const ScriptEvent& event) const {
+  if (const auto* p = std::get_if<script::PointTarget>(&event.target)) return el::Point{p->x, p->y};
+  if (const auto* k = std::get_if<script::KeyTarget>(&event.target)) {
+    const std::optional<el::Rect> box = element_box(rt, k->key);
+    if (!box) return std::unexpected("script: no element with key " + base::quoted(k->key));
+    return centre_of(*box);
+  }
+  if (at_pointer_without_target(event))
+    return rt.input.pointer.inside ? rt.input.pointer.pos : el::Point{};
+  const auto& offset = std::get<script::NoTarget>(event.target);
+  const el::Point last = last_pointer_.value_or(el::Point{});
+  return el::Point{last.x + offset.dx, last.y + offset.dy};
+}
+
+void ScriptReplay::resize(runtime::Runtime& rt, const kind::Resize& change) {
+  if (change.dw == 0 && change.dh == 0) {
+    base_width_ = rt.viewport[0];
+    base_height_ = rt.viewport[1];
+    return;
+  }
+  windows::glue::resize(rt, std::max(1.0f, base_width_ + change.dw), std::max(1.0f, base_height_ + change.dh),
+                        rt.scale);
+}
+
+std::expected<void, std::string> ScriptReplay::deliver(runtime::Runtime& rt, const ScriptEvent& event) {
+  const auto at = point_of(rt, event);
+  if (!at) return std::unexpected(at.error());
+  const el::Point p = *at;
+  return std::visit(
+      [&](const auto& k) -> std::expected<void, std::string> {
+        using K = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, kind::WindowFocus>) {
+          windows::glue::set_window_focus(rt, k.focused);
+        } else if constexpr (std::is_same_v<K, kind::MenuActivate>) {
+          return std::unexpected("script menu: this app has no menu with the item " + base::quoted(k.id));
+        } else if constexpr (std::is_same_v<K, kind::PopupMenuAnswer>) {
+          return answer_popup(rt, k);
+        } else if constexpr (std::is_same_v<K, kind::FileDialogAnswer>) {
+          return answer_dialog(rt, k);
+        } else if constexpr (std::is_same_v<K, kind::RawKey>) {
+          raw_key(rt, k);
+        } else if constexpr (std::is_same_v<K, kind::GlobalShortcut>) {
+          return std::unexpected("script shortcut: no global shortcut is registered for " + k.chord.fmt());
+        } else if constexpr (std::is_same_v<K, kind::PointerMove>) {
+          pointer::motion(rt, true, p.x, p.y);
+        } else if constexpr (std::is_same_v<K, kind::PrimaryPress> || std::is_same_v<K, kind::SecondaryPress>) {
+          last_pointer_ = p;
+          const ButtonKind b = std::is_same_v<K, kind::PrimaryPress> ? ButtonKind::primary : ButtonKind::secondary;
+          gesture::pointer_pressed(rt, {.kind = b, .code = 0}, p.x, p.y);
+        } else if constexpr (std::is_same_v<K, kind::PrimaryRelease> || std::is_same_v<K, kind::SecondaryRelease>) {
+          const ButtonKind b = std::is_same_v<K, kind::PrimaryRelease> ? ButtonKind::primary : ButtonKind::secondary;
+          gesture::pointer_released(rt, {.kind = b, .code = 0}, p.x, p.y);
+        } else if constexpr (std::is_same_v<K, kind::OtherPress>) {
+          last_pointer_ = p;
+          gesture::pointer_pressed(rt, other_button(k.button), p.x, p.y);
+        } else if constexpr (std::is_same_v<K, kind::OtherRelease>) {
+          gesture::pointer_released(rt, other_button(k.button), p.x, p.y);
+        } else if constexpr (std::is_same_v<K, kind::Key>) {
+          press_key(rt, key_event(k.key, k.modifiers), k.repeat);
+        } else if constexpr (std::is_same_v<K, kind::CodedKey>) {
+          if (k.transition.pressed) {
+            press_key(rt, key_event(k.key, k.modifiers), k.transition.repeat);
+          } else {
+            gesture::queue_key_up(rt, key_event(k.key, k.modifiers));
+          }
+        } else if constexpr (std::is_same_v<K, kind::KeyRelease>) {
+          gesture::queue_key_up(rt, key_event(k.key, k.modifiers));
+        } else if constexpr (std::is_same_v<K, kind::Paste>) {
+          paste(rt, k.payload);
+        } else if constexpr (std::is_same_v<K, kind::Scroll>) {
+          scroll(rt, k, p);
+        } else if constexpr (std::is_same_v<K, kind::Fling>) {
+          fling(rt, k, p);
+        } else if constexpr (std::is_same_v<K, kind::FileDrag>) {
+          file_drag(rt, k, p);
+        } else if constexpr (std::is_same_v<K, kind::Wheel>) {
+          wheel(rt, k, p);
+        } else if constexpr (std::is_same_v<K, kind::Magnify>) {
+          gesture::queue_magnify(
+              rt, {.kind = input::GestureKind::magnify, .value = k.delta, .x = p.x, .y = p.y, .phase = phase_of(k.phase)},
+              p.x, p.y);
+        } else if constexpr (std::is_same_v<K, kind::Rotate>) {
+          gesture::queue_rotate(rt, k.degrees, p.x, p.y, phase_of(k.phase));
+        } else if constexpr (std::is_same_v<K, kind::SmartMagnify>) {
+          gesture::queue_smart_magnify(rt, p.x, p.y);
+        } else if constexpr (std::is_same_v<K, kind::Resize>) {
+          resize(rt, k);
+        }
+        // A mark only names a time; this application declares no reopen callback.
+        return {};
+      },
+      event.kind);
+}
+
+}  // namespace kelp::tooling::headless

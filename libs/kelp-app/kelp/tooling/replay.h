@@ -1,0 +1,45 @@
+#pragma once
+// The replay of an input script in a headless run: each due record enters
+// the window's runtime through the entries a window host uses for the
+// desktop's input, so handlers, focus, menus and dialogs behave as they do
+// for a user.
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kelp/el/shape.h"
+#include "kelp/tooling/script/script_event.h"
+
+namespace kelp::runtime {
+class Runtime;
+}  // namespace kelp::runtime
+
+namespace kelp::tooling::headless {
+
+class ScriptReplay {
+ public:
+  // `events` sorted by time; resizes are measured from the runtime's size now.
+  ScriptReplay(std::vector<script::ScriptEvent> events, const runtime::Runtime& rt);
+
+  // Whether the first record that is not a mark is due at the run's start.
+  bool starts_at_zero() const;
+  // Delivers, in order, every record not yet delivered whose time is at most
+  // `t` (within a nanosecond). The message ends the run.
+  std::expected<void, std::string> deliver_due(runtime::Runtime& rt, double t);
+
+ private:
+  std::expected<void, std::string> deliver(runtime::Runtime& rt, const script::ScriptEvent& event);
+  std::expected<el::Point, std::string> point_of(const runtime::Runtime& rt, const script::ScriptEvent& event) const;
+  void resize(runtime::Runtime& rt, const script::kind::Resize& change);
+
+  std::vector<script::ScriptEvent> events_;
+  std::size_t next_ = 0;
+  // Set by presses; none reads as (0, 0).
+  std::optional<el::Point> last_pointer_;
+  float base_width_ = 0, base_height_ = 0;
+};
+
+}  // namespace kelp::tooling::headless

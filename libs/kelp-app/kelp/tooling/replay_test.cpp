@@ -1,0 +1,161 @@
+// A headless run replaying an input script: the records reach the window's
+// runtime through the host's entries, and the snapshot shows what the
+// handlers did.
+#include "kelp/tooling/replay.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "base/testing/temp_dir.h"
+#include "kelp/app/app.h"
+#include "kelp/el/el.h"
+#include "kelp/pixels/image_decode.h"
+#include "kelp/tooling/headless.h"
+
+namespace kelp::tooling::headless {
+namespace {
+
+struct Switch {
+  int presses = 0;
+};
+
+// A green tile that turns red when clicked once and blue when clicked twice,
+// beside a white one that takes no presses.
+el::El switch_view(el::StateRef state) {
+  const int presses = state.as<Switch>().presses;
+  const el::Color green{0, 1, 0, 1}, red{1, 0, 0, 1}, blue{0, 0, 1, 1}, white{1, 1, 1, 1};
+  return el::El::group()
+      .direction(el::FlexDirection::Row)
+      .key("switches")
+      .size(40, 30)
+      .child(el::El()
+                 .key("toggle")
+                 .size(20, 30)
+                 .background(presses == 0 ? green : presses == 1 ? red : blue)
+                 .on_press([](Switch& s, el::Tx&) { ++s.presses; }))
+      .child(el::El().key("still").size(20, 30).background(white));
+}
+
+app::AppSpec switch_spec() {
+  return {.title = "Switch",
+          .view = switch_view,
+          .initial_state = [] { return runtime::app_state(Switch{}); },
+          .geometry = {.width = 40, .height = 30}};
+}
+
+pixels::RgbaImage read_png(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto image = pixels::decode(bytes, 1u << 14);
+  EXPECT_TRUE(image.has_value()) << path;
+  return image ? *image : pixels::RgbaImage{};
+}
+
+std::array<std::uint8_t, 4> pixel(const pixels::RgbaImage& image, std::uint32_t x, std::uint32_t y) {
+  const std::size_t at = (std::size_t{y} * image.width + x) * 4;
+  return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2], image.pixels[at + 3]};
+}
+
+ToolingArgs scripted(const base::testing::TempDir& dir, std::string_view script) {
+  std::ofstream(dir.path() / "script.json") << script;
+  ToolingArgs options;
+  options.script = (dir.path() / "script.json").string();
+  options.snap = (dir.path() / "snap.png").string();
+  options.scale = 1;
+  return options;
+}
+
+TEST(ScriptReplay, PressesReachTheHandlersBeforeTheSnapshot) {
+  const base::testing::TempDir dir("kelp-replay");
+  const std::array<std::uint8_t, 4> green{0, 255, 0, 255}, red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+  const struct {
+    const char* name;
+    const char* script;
+    std::array<std::uint8_t, 4> toggle;
+  } cases[] = {
+      {"a tap on the key", R"([{"t":0.1,"key":"toggle"}])", red},
+      {"a tap at a point, at the run's start", R"({"events":[{"x":5,"y":5}]})", red},
+      {"a tap on the other tile", R"([{"t":0.1,"key":"still"}])", green},
+      // The second press has no place: it goes where the first pressed.
+      {"a press, then one at the last point", R"([{"t":0.1,"key":"toggle"},{"t":0.3}])", blue},
+      {"a double click", R"([{"t":0.1,"type":"double-click","x":10,"y":10}])", blue},
+      // A press is a click only once the button comes up over the element.
+      {"a press that is never released", R"([{"t":0.1,"type":"down","x":10,"y":10}])", green},
+      {"a release alone", R"([{"t":0.1,"type":"up","x":10,"y":10}])", green},
+  };
+  for (const auto& c : cases) {
+    const ToolingArgs options = scripted(dir, c.script);
+    run(switch_spec(), options, false);
+    // The snapshot waits for one second after the script's last record.
+    const pixels::RgbaImage snap = read_png(*options.snap);
+    ASSERT_EQ(snap.width, 40u) << c.name;
+    EXPECT_EQ(pixel(snap, 10, 15), c.toggle) << c.name;
+    EXPECT_EQ(pixel(snap, 30, 15), (std::array<std::uint8_t, 4>{255, 255, 255, 255})) << c.name;
+  }
+}
+
+TEST(ScriptReplay, AMarkNamesTheSnapshotsTime) {
+  const base::testing::TempDir dir("kelp-replay-mark");
+  ToolingArgs options = scripted(dir, R"([{"t":0.5,"type":"mark","name":"before"},{"t":1,"key":"toggle"}])");
+  options.at = TimeRef{.mark = "before"};
+  run(switch_spec(), options, false);
+  EXPECT_EQ(pixel(read_png(*options.snap), 10, 15), (std::array<std::uint8_t, 4>{0, 255, 0, 255}));
+  // The colour eases in after the click.
+  options.at = TimeRef{.mark = "before+2"};
+  run(switch_spec(), options, false);
+  EXPECT_EQ(pixel(read_png(*options.snap), 10, 15), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+}
+
+TEST(ScriptReplay, ASnapshotCutToAnElementsKey) {
+  const base::testing::TempDir dir("kelp-replay-crop");
+  ToolingArgs options = scripted(dir, R"([{"t":0.1,"key":"toggle"}])");
+  options.scale = 2;
+  options.crop_key = "still";
+  run(switch_spec(), options, false);
+  const pixels::RgbaImage cut = read_png(*options.snap);
+  ASSERT_EQ(cut.width, 40u);
+  ASSERT_EQ(cut.height, 60u);
+  EXPECT_EQ(pixel(cut, 0, 0), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+  EXPECT_EQ(pixel(cut, 39, 59), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+  // Also by the element's key path.
+  options.crop_key = "switches";
+  run(switch_spec(), options, false);
+  const pixels::RgbaImage whole = read_png(*options.snap);
+  EXPECT_EQ(whole.width, 80u);
+  EXPECT_EQ(pixel(whole, 10, 10), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+}
+
+TEST(ScriptReplayDeathTest, ScriptsThatCannotBeReplayedEndTheRunWithTheirReason) {
+  const base::testing::TempDir dir("kelp-replay-fail");
+  const struct {
+    std::string script;
+    std::optional<std::string> crop_key;
+    std::string message;
+  } cases[] = {
+      {R"([{"t":0.1,"key":"save"}])", std::nullopt, "script: no element with key \"save\"\n"},
+      {R"([{"t":0.1,"type":"menu-pick","id":"copy"}])", std::nullopt, "script pop-up menu: "},
+      {R"([{"type":"file-dialog-cancel"}])", std::nullopt, "script file dialog: no file dialog is open\n"},
+      {R"([{"type":"hover"}])", std::nullopt, "unknown event type hover\n"},
+      {"[1,", std::nullopt, "script.json: "},
+      {"[]", "gone", "--crop \"gone\": no element has that key or path\n"},
+  };
+  for (const auto& c : cases) {
+    ToolingArgs options = scripted(dir, c.script);
+    options.crop_key = c.crop_key;
+    EXPECT_EXIT(run(switch_spec(), options, false), ::testing::ExitedWithCode(2), ::testing::HasSubstr(c.message))
+        << c.script;
+  }
+  ToolingArgs missing;
+  missing.script = (dir.path() / "none.json").string();
+  missing.snap = (dir.path() / "never.png").string();
+  EXPECT_EXIT(run(switch_spec(), missing, false), ::testing::ExitedWithCode(2),
+              ::testing::EndsWith("/none.json: No such file or directory\n"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "never.png"));
+}
+
+}  // namespace
+}  // namespace kelp::tooling::headless
