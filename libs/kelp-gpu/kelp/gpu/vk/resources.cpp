@@ -184,9 +184,21 @@ Texture::Texture(std::shared_ptr<Device> device, const TextureDesc& desc)
   enter_general_layout(*device_, image_, image_->image, format_);
 }
 
+Texture::Texture(std::shared_ptr<Device> device, VkImage borrowed, const TextureDesc& desc)
+    : device_(std::move(device)),
+      image_(std::make_shared<Image>(Image{.device = device_, .image = borrowed, .owned = false})),
+      width_(desc.width),
+      height_(desc.height),
+      format_(desc.format),
+      usage_(desc.usage),
+      label_(desc.label) {
+  device_->name(VK_OBJECT_TYPE_IMAGE, reinterpret_cast<std::uint64_t>(borrowed), label_);
+}
+
 Texture::~Texture() = default;
 
 Texture::Image::~Image() {
+  if (!owned) return;
   if (image != VK_NULL_HANDLE) vkDestroyImage(device->handle(), image, nullptr);
   if (memory != VK_NULL_HANDLE) vkFreeMemory(device->handle(), memory, nullptr);
 }

@@ -95,10 +95,15 @@ class Texture {
     std::shared_ptr<Device> device;
     VkImage image = VK_NULL_HANDLE;
     VkDeviceMemory memory = VK_NULL_HANDLE;
+    bool owned = true;  // false: another object (a swapchain) destroys the image
     ~Image();
   };
 
   Texture(std::shared_ptr<Device> device, const TextureDesc& desc);
+  // An image another object owns, such as a swapchain's: never destroyed
+  // here, and kept in whatever layout its owner moves it to, so every use of
+  // it goes between the owner's own barriers.
+  Texture(std::shared_ptr<Device> device, VkImage borrowed, const TextureDesc& desc);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;

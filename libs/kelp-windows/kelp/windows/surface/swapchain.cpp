@@ -146,6 +146,7 @@ Swapchain::~Swapchain() {
 void Swapchain::release_swapchain() {
   if (swapchain_ == VK_NULL_HANDLE) return;
   context_.device->poll(true);
+  views_.clear();
   vkDestroySwapchainKHR(context_.device->handle(), swapchain_, nullptr);
   swapchain_ = VK_NULL_HANDLE;
   images_.clear();
@@ -174,6 +175,8 @@ std::expected<void, base::Error> Swapchain::configure() {
   if (caps.maxImageCount != 0) images = std::min(images, caps.maxImageCount);
   const VkSwapchainKHR old = swapchain_;
   if (old != VK_NULL_HANDLE) context_.device->poll(true);
+  // Nothing in flight uses the old images now; their views go with them.
+  views_.clear();
   const VkSwapchainCreateInfoKHR info{
       .sType = VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR,
       .surface = surface_->handle(),
@@ -201,7 +204,26 @@ std::expected<void, base::Error> Swapchain::configure() {
   vkGetSwapchainImagesKHR(context_.device->handle(), swapchain_, &count, nullptr);
   images_.resize(count);
   vkGetSwapchainImagesKHR(context_.device->handle(), swapchain_, &count, images_.data());
+  make_views();
   return {};
+}
+
+// The images become render targets only when the renderer draws in their
+// own format: a plain frame for an sRGB image must be copied bit for bit.
+void Swapchain::make_views() {
+  const std::optional<vk::TextureFormat> drawn = render_format(config_);
+  if (!drawn || drawn != texture_format(config_.format.format)) return;
+  if ((config_.usage & VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT) == 0) return;
+  views_.reserve(images_.size());
+  for (const VkImage image : images_) {
+    auto texture = std::make_shared<vk::Texture>(context_.device, image,
+                                                 vk::TextureDesc{.label = "swapchain image",
+                                                                 .width = config_.width,
+                                                                 .height = config_.height,
+                                                                 .format = *drawn,
+                                                                 .usage = vk::texture_usage::RENDER_ATTACHMENT});
+    views_.push_back(std::make_shared<vk::TextureView>(std::move(texture)));
+  }
 }
 
 ConfigDescription Swapchain::configuration() const {
@@ -299,6 +321,63 @@ bool Swapchain::present(const SwapchainTexture& image, const std::shared_ptr<vk:
   if (!device.submit(std::move(work))) return false;
   // The present carries no semaphore, so the copy has finished before it is queued.
   device.poll(true);
+  const VkPresentInfoKHR present{.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR,
+                                 .swapchainCount = 1,
+                                 .pSwapchains = &swapchain_,
+                                 .pImageIndices = &image.index};
+  const VkResult r = vkQueuePresentKHR(queue_, &present);
+  if (r != VK_SUCCESS && r != VK_SUBOPTIMAL_KHR) return false;
+  ++presents_;
+  ++copies_;
+  return true;
+}
+
+bool Swapchain::move_layout(std::uint32_t index, VkImageLayout from, VkImageLayout to) {
+  vk::Device& device = *context_.device;
+  vk::Device::Work work{.pool = device.create_command_pool()};
+  const VkCommandBufferAllocateInfo alloc{.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO,
+                                          .commandPool = work.pool,
+                                          .level = VK_COMMAND_BUFFER_LEVEL_PRIMARY,
+                                          .commandBufferCount = 1};
+  if (work.pool == VK_NULL_HANDLE || vkAllocateCommandBuffers(device.handle(), &alloc, &work.commands) != VK_SUCCESS) {
+    device.discard(std::move(work));
+    return false;
+  }
+  const VkCommandBufferBeginInfo begin{.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO,
+                                       .flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT};
+  vkBeginCommandBuffer(work.commands, &begin);
+  // The barrier's first scope holds every command submitted before it: on the
+  // way in nothing (the image's old content is dropped), on the way out the
+  // frame's writes.
+  const bool into_frame = to == VK_IMAGE_LAYOUT_GENERAL;
+  const VkImageMemoryBarrier barrier{
+      .sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER,
+      .srcAccessMask = into_frame ? VkAccessFlags{0} : VkAccessFlags{VK_ACCESS_MEMORY_WRITE_BIT},
+      .dstAccessMask = into_frame ? VkAccessFlags{VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT} : VkAccessFlags{0},
+      .oldLayout = from,
+      .newLayout = to,
+      .srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED,
+      .dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED,
+      .image = images_[index],
+      .subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1}};
+  vkCmdPipelineBarrier(work.commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
+                       into_frame ? VK_PIPELINE_STAGE_ALL_COMMANDS_BIT : VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0,
+                       nullptr, 0, nullptr, 1, &barrier);
+  vkEndCommandBuffer(work.commands);
+  return device.submit(std::move(work));
+}
+
+std::shared_ptr<vk::TextureView> Swapchain::begin_direct(const SwapchainTexture& image) {
+  if (image.index >= views_.size()) return nullptr;
+  if (!move_layout(image.index, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_GENERAL)) return nullptr;
+  return views_[image.index];
+}
+
+bool Swapchain::present_direct(const SwapchainTexture& image) {
+  if (image.index >= views_.size()) return false;
+  if (!move_layout(image.index, VK_IMAGE_LAYOUT_GENERAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR)) return false;
+  // The present carries no semaphore, so the frame has finished before it is queued.
+  context_.device->poll(true);
   const VkPresentInfoKHR present{.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR,
                                  .swapchainCount = 1,
                                  .pSwapchains = &swapchain_,

@@ -1,8 +1,9 @@
 #pragma once
 // A window's GPU surface: the platform's Vulkan surface and its swapchain.
-// Frames are drawn into a render target of the window's size and copied into
-// the acquired swapchain image just before it is presented, so the renderer
-// only ever draws into textures it owns.
+// Frames are drawn straight into the acquired swapchain image when the
+// renderer draws in the image's own format; otherwise (an sRGB image whose
+// plain twin the surface does not offer) into a render target of the
+// window's size that is copied into the image just before it is presented.
 
 #include <cstdint>
 #include <expected>
@@ -96,20 +97,36 @@ class Swapchain final : public FrameSurface, public gpu::Surface {
   // and presents it; false when the copy or the present failed.
   bool present(const SwapchainTexture& image, const std::shared_ptr<gpu::vk::Texture>& source);
 
+  // Whether frames are drawn straight into the images.
+  bool draws_directly() const { return !views_.empty(); }
+  // The acquired image as a render target, moved into the layout the
+  // renderer draws in; none when frames go through a copy or the move could
+  // not be submitted.
+  std::shared_ptr<gpu::vk::TextureView> begin_direct(const SwapchainTexture& image);
+  // Presents an image the frame was drawn into; false when the present failed.
+  bool present_direct(const SwapchainTexture& image);
+
   std::uint64_t presents() const { return presents_; }
+  // Frames that reached the screen through a copy.
+  std::uint64_t copies() const { return copies_; }
   const gpu::GpuContext& context() const { return context_; }
 
  private:
   void release_swapchain();
+  void make_views();
+  // Submits one layout move of image `index` after every earlier command.
+  bool move_layout(std::uint32_t index, VkImageLayout from, VkImageLayout to);
 
   gpu::GpuContext context_;
   std::unique_ptr<platform::VulkanSurface> surface_;
   VkSwapchainKHR swapchain_ = VK_NULL_HANDLE;
   std::vector<VkImage> images_;
+  std::vector<std::shared_ptr<gpu::vk::TextureView>> views_;  // empty: frames arrive by copy
   VkFence acquired_ = VK_NULL_HANDLE;
   VkQueue queue_ = VK_NULL_HANDLE;
   Configuration config_;
   std::uint64_t presents_ = 0;
+  std::uint64_t copies_ = 0;
 };
 
 }  // namespace kelp::windows::surface

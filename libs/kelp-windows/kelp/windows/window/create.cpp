@@ -125,10 +125,21 @@ bool WindowHost::create_gpu(std::string& failure) {
   return true;
 }
 
+// A surface drawn into directly needs no target of its own.
 void WindowHost::ensure_target() {
   if (!swapchain_ || !renderer_ || !render_format_) return;
   const surface::Configuration& c = swapchain_->config();
   if (straight_alpha_) straight_alpha_->resize(c.width, c.height);
+  if (swapchain_->draws_directly()) {
+    target_.reset();
+    return;
+  }
+  ensure_copy_target();
+}
+
+void WindowHost::ensure_copy_target() {
+  if (!swapchain_ || !renderer_ || !render_format_) return;
+  const surface::Configuration& c = swapchain_->config();
   if (target_ && target_->width == c.width && target_->height == c.height) return;
   target_ = renderer_->offscreen_target(c.width, c.height, *render_format_);
 }

@@ -133,16 +133,24 @@ void WindowHost::redraw(EventLoop& loop) {
   next_draw_.reset();
   // 14. The frame's cursor to the window; the input method follows in the sync.
   apply_cursor();
-  // 15 to 20. The frame goes into the render target, which is copied into the
-  // surface's image; a straight-alpha surface gets it through the straight-alpha pass.
+  // 15 to 20. The frame is drawn into the surface's image itself, or into the
+  // render target that is then copied there; a straight-alpha surface gets it
+  // through the straight-alpha pass.
   ensure_target();
+  std::shared_ptr<gpu::vk::TextureView> into =
+      swapchain_->draws_directly() ? swapchain_->begin_direct(texture) : nullptr;
+  const bool direct = into != nullptr;
+  if (!direct) {
+    ensure_copy_target();
+    into = target_->view;
+  }
   const gpu::GpuContext& context = swapchain_->context();
   gpu::vk::CommandEncoder encoder(context.device, "frame");
-  render::render_for_surface(*renderer_, encoder, target_->view, straight_alpha_.get(), frame_clear_color());
+  render::render_for_surface(*renderer_, encoder, into, straight_alpha_.get(), frame_clear_color());
   renderer_->submit(*context.queue, std::move(encoder));
   // 21.
   window_->pre_present_notify();
-  const bool presented = swapchain_->present(texture, target_->texture);
+  const bool presented = direct ? swapchain_->present_direct(texture) : swapchain_->present(texture, target_->texture);
   // 22 and 23.
   const Instant present = monotonic_now();
   if (presented) {

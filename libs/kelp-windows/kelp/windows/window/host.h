@@ -224,6 +224,7 @@ class WindowHost final : public AnyHost {
   // window clear colour, premultiplied.
   std::array<float, 4> frame_clear_color() const;
   void ensure_target();
+  void ensure_copy_target();
   // Window events.
   void on_resized(platform::PhysicalSize size);
   void on_scale_changed();

@@ -63,7 +63,12 @@ TEST(WindowHost, ShowsDrawsResizesHidesAndClosesARealWindow) {
   host.apply_size_request();
   ASSERT_TRUE(run.until([&] { return host.runtime().viewport == std::array<float, 2>{320, 200}; }));
   ASSERT_TRUE(run.until([&] { return host.swapchain()->config().width == 320 && host.idle(); }));
-  EXPECT_EQ(host.frame_target()->width, 320u);
+  // Every frame went straight into the surface's images: none was copied
+  // there from a target of the host's own, which it therefore does not keep.
+  EXPECT_TRUE(host.swapchain()->draws_directly());
+  EXPECT_GE(host.swapchain()->presents(), 2u);
+  EXPECT_EQ(host.swapchain()->copies(), 0u);
+  EXPECT_EQ(host.frame_target(), nullptr);
 
   // Hidden: unmapped, no longer visible to other threads, stamped for activation.
   host.hide();
