@@ -29,8 +29,10 @@
 #include "kelp/tooling/record/readback.h"
 #include "kelp/tooling/record/save_png.h"
 #include "kelp/tooling/record/video_args.h"
+#include "kelp/tooling/pending_updates.h"
 #include "kelp/tooling/replay.h"
 #include "kelp/tooling/run_stats.h"
+#include "kelp/windows/window/runtime_glue.h"
 #include "kelp/tooling/script/load.h"
 
 namespace kelp::tooling::headless {
@@ -272,8 +274,16 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     }
     return {};
   };
+  // A window size the application asked for is taken at once.
+  const auto take_updates = [&] {
+    const windows::AppRequests requests = run_pending_updates(*rt, spec.handle);
+    if (requests.size)
+      windows::glue::resize(*rt, static_cast<float>(requests.size->width), static_cast<float>(requests.size->height),
+                            rt->scale);
+  };
   // Input due at the very start meets a window that has been laid out once.
   if (replay.starts_at_zero()) {
+    take_updates();
     rt->frame(0.0, 0.0);
     popup::pump(*rt);
   }
@@ -282,9 +292,11 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     const auto frame_start = std::chrono::steady_clock::now();
     if (auto delivered = replay.deliver_due(*rt, static_cast<double>(i) * plan.dt); !delivered)
       return std::unexpected(delivered.error());
+    take_updates();
     const double dt = i == 0 ? 0.0 : plan.dt;
     const bool animating = rt->frame(dt, dt);
     popup::pump(*rt);
+    take_updates();
     const FrameCapture capture = capture_of(plan, options, i);
     if (capture.snap) {
       auto region = crop::resolve(*rt, options, window.frame_width(), window.frame_height(), size.scale);

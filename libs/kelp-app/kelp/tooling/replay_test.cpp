@@ -129,6 +129,20 @@ TEST(ScriptReplay, ASnapshotCutToAnElementsKey) {
   EXPECT_EQ(pixel(whole, 10, 10), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
 }
 
+TEST(ScriptReplay, MessagesPostedThroughTheHandleRunBetweenFrames) {
+  const base::testing::TempDir dir("kelp-replay-posted");
+  app::AppSpec spec = switch_spec();
+  // Posted before the run, as a worker might: it counts one click, and the
+  // script's click is the second.
+  spec.handle.send([](const el::HandlerStates& states, runtime::Tx&) {
+    states.get<Switch>().presses = 1;
+    return true;
+  });
+  ToolingArgs options = scripted(dir, R"([{"t":0.2,"key":"toggle"}])");
+  run(spec, options, false);
+  EXPECT_EQ(pixel(read_png(*options.snap), 10, 15), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+}
+
 TEST(ScriptReplayDeathTest, ScriptsThatCannotBeReplayedEndTheRunWithTheirReason) {
   const base::testing::TempDir dir("kelp-replay-fail");
   const struct {

@@ -1,0 +1,23 @@
+#include "kelp/tooling/pending_updates.h"
+
+#include <utility>
+
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::tooling::headless {
+
+windows::AppRequests run_pending_updates(runtime::Runtime& rt, const windows::AppHandle& handle) {
+  // Taken in one lock and run without it: a message may post again, and what
+  // it posts waits for the next frame.
+  for (windows::AppMessage& message : handle.shared().take_messages()) {
+    runtime::Tx tx;
+    const bool changed = message(rt.handler_states(), tx);
+    if (!changed && !tx.asks_anything()) continue;
+    rt.services.input->effects_apply(rt, tx);
+    rt.pending_tx.append(std::move(tx));
+    rt.needs_commit = true;
+  }
+  return handle.shared().take_window_requests();
+}
+
+}  // namespace kelp::tooling::headless
