@@ -36,6 +36,7 @@ el::El switch_view(el::StateRef state) {
                  .key("toggle")
                  .size(20, 30)
                  .background(presses == 0 ? green : presses == 1 ? red : blue)
+                 .interaction_flag(true)
                  .on_press([](Switch& s, el::Tx&) { ++s.presses; }))
       .child(el::El().key("still").size(20, 30).background(white));
 }
@@ -86,6 +87,12 @@ TEST(ScriptReplay, PressesReachTheHandlersBeforeTheSnapshot) {
       // A press is a click only once the button comes up over the element.
       {"a press that is never released", R"([{"t":0.1,"type":"down","x":10,"y":10}])", green},
       {"a release alone", R"([{"t":0.1,"type":"up","x":10,"y":10}])", green},
+      // The keyboard moves the focus to the tile, and Space presses it; Enter
+      // is the window's default button's, which it has none of.
+      {"Tab, then Space", R"([{"type":"key","name":"Tab"},{"t":0.2,"type":"key","name":" "}])", red},
+      {"Tab, then Space by its code", R"([{"type":"key","name":"Tab"},{"t":0.2,"type":"key","name":" ","code":"space"}])", red},
+      {"Tab, then Enter", R"([{"type":"key","name":"Tab"},{"t":0.2,"type":"key","name":"Enter"}])", green},
+      {"Space without focus", R"([{"t":0.2,"type":"key","name":" "}])", green},
   };
   for (const auto& c : cases) {
     const ToolingArgs options = scripted(dir, c.script);
