@@ -31,8 +31,8 @@
 #include "kelp/tooling/record/video_args.h"
 #include "kelp/tooling/pending_updates.h"
 #include "kelp/tooling/replay.h"
+#include "kelp/tooling/window_place.h"
 #include "kelp/tooling/run_stats.h"
-#include "kelp/windows/window/runtime_glue.h"
 #include "kelp/tooling/script/load.h"
 
 namespace kelp::tooling::headless {
@@ -247,6 +247,7 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 // it returns, so that an error can end the process after them.
 std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, const ToolingArgs& options,
                                                   std::vector<script::ScriptEvent> events,
+                                                  const desktop::displays::DisplayLayout& displays,
                                                   const FramePlan& plan, const FrameSize& size,
                                                   record::FrameWriters& writers, StripTiles& strip,
                                                   RunClock& clock) {
@@ -274,13 +275,8 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     }
     return {};
   };
-  // A window size the application asked for is taken at once.
-  const auto take_updates = [&] {
-    const windows::AppRequests requests = run_pending_updates(*rt, spec.handle);
-    if (requests.size)
-      windows::glue::resize(*rt, static_cast<float>(requests.size->width), static_cast<float>(requests.size->height),
-                            rt->scale);
-  };
+  place_at_start(*rt, displays);
+  const auto take_updates = [&] { run_pending_updates(*rt, spec.handle); };
   // Input due at the very start meets a window that has been laid out once.
   if (replay.starts_at_zero()) {
     take_updates();
@@ -331,6 +327,13 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
 
 }  // namespace
 
+std::expected<desktop::displays::DisplayLayout, std::string> desktop_displays(const ToolingArgs& options,
+                                                                             const json::Value* script) {
+  // Only a --desktop run has an output size of its own: the displays are the
+  // script's, else the default one.
+  return desktop::displays::parse(script, std::nullopt, options.scale_or_default());
+}
+
 void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_alpha: no pass for it yet*/) {
   wait_if_asked();
   RunClock clock;
@@ -339,11 +342,14 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_a
   // A tooling run reports its interactions only when KELP_PERF=1 asks.
   interaction::exporter::configure(true);
   std::vector<script::ScriptEvent> events;
-  if (const std::optional<json::Value> script_json = script::read_file(options)) {
+  const std::optional<json::Value> script_json = script::read_file(options);
+  if (script_json) {
     auto loaded = script::load(*script_json);
     if (!loaded) exit_with_message(loaded.error());
     events = std::move(*loaded);
   }
+  const auto displays = desktop_displays(options, script_json ? &*script_json : nullptr);
+  if (!displays) exit_with_message(displays.error());
   const auto planned = frame_plan(options, script::script_times(events));
   if (!planned) exit_with_message(planned.error());
   const FramePlan plan = *planned;
@@ -357,7 +363,7 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_a
         !video) {
       ran = std::unexpected(video.error());
     } else {
-      ran = run_frames(spec, options, std::move(events), plan, size, writers, strip, clock);
+      ran = run_frames(spec, options, std::move(events), *displays, plan, size, writers, strip, clock);
     }
     // The writers finish what they were given, and ffmpeg its file, either way.
     if (auto joined = writers.join(); !joined && ran) ran = std::unexpected(joined.error());

@@ -6,7 +6,7 @@
 
 namespace kelp::tooling::headless {
 
-windows::AppRequests run_pending_updates(runtime::Runtime& rt, const windows::AppHandle& handle) {
+void run_pending_updates(runtime::Runtime& rt, const windows::AppHandle& handle) {
   // Taken in one lock and run without it: a message may post again, and what
   // it posts waits for the next frame.
   for (windows::AppMessage& message : handle.shared().take_messages()) {
@@ -17,7 +17,6 @@ windows::AppRequests run_pending_updates(runtime::Runtime& rt, const windows::Ap
     rt.pending_tx.append(std::move(tx));
     rt.needs_commit = true;
   }
-  return handle.shared().take_window_requests();
 }
 
 }  // namespace kelp::tooling::headless

@@ -1,7 +1,7 @@
 #pragma once
 // What the application posted through its handle during a headless run: the
-// update messages run against the window's runtime, as the window host's pump
-// runs them, and the window requests they left.
+// update messages, run against the window's runtime as the window host's pump
+// runs them.
 
 #include "kelp/windows/app/app_handle.h"
 
@@ -12,7 +12,7 @@ class Runtime;
 namespace kelp::tooling::headless {
 
 // Runs the queued messages in posting order, each with a fresh transaction
-// whose requests reach the runtime, and returns the window requests taken.
-windows::AppRequests run_pending_updates(runtime::Runtime& rt, const windows::AppHandle& handle);
+// whose requests reach the runtime.
+void run_pending_updates(runtime::Runtime& rt, const windows::AppHandle& handle);
 
 }  // namespace kelp::tooling::headless

@@ -163,6 +163,7 @@ TEST(ScriptReplayDeathTest, ScriptsThatCannotBeReplayedEndTheRunWithTheirReason)
       {R"([{"type":"hover"}])", std::nullopt, "unknown event type hover\n"},
       {"[1,", std::nullopt, "script.json: "},
       {"[]", "gone", "--crop \"gone\": no element has that key or path\n"},
+      {R"({"events":[],"displays":[]})", std::nullopt, "script: \"displays\" is empty\n"},
   };
   for (const auto& c : cases) {
     ToolingArgs options = scripted(dir, c.script);

@@ -1,0 +1,89 @@
+#include "kelp/tooling/desktop/displays.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace kelp::desktop::displays {
+namespace {
+
+const json::Value* member_of(const json::Value& object, std::string_view name) {
+  const json::Value::Object* o = object.as_object();
+  if (o == nullptr) return nullptr;
+  const auto it = o->find(std::string(name));
+  return it == o->end() ? nullptr : &it->second;
+}
+
+// An array of exactly `n` numbers.
+std::optional<std::vector<double>> numbers(const json::Value* v, std::size_t n) {
+  if (v == nullptr || v->as_array() == nullptr || v->as_array()->size() != n) return std::nullopt;
+  std::vector<double> out;
+  for (const json::Value& item : *v->as_array()) {
+    if (!item.as_f64()) return std::nullopt;
+    out.push_back(*item.as_f64());
+  }
+  return out;
+}
+
+// A plain non-negative integer, its low 32 bits; none for anything else.
+std::optional<std::uint32_t> plain_id(const json::Value* v) {
+  if (v == nullptr || !v->as_f64() || *v->as_f64() < 0) return std::nullopt;
+  const auto n = static_cast<std::uint64_t>(*v->as_f64());
+  if (!(*v == json::Value(n))) return std::nullopt;
+  return static_cast<std::uint32_t>(n);
+}
+
+std::expected<VirtualDisplay, std::string> display_of(const json::Value& d, std::size_t index, double scale) {
+  const std::string at = std::to_string(index);
+  const std::optional<std::vector<double>> frame = numbers(member_of(d, "frame"), 4);
+  if (!frame || !((*frame)[2] > 0) || !((*frame)[3] > 0))
+    return std::unexpected("script: display " + at + " needs \"frame\": [x, y, width, height]");
+  double own_scale = scale;
+  if (const json::Value* s = member_of(d, "scale"); s && !s->is_null()) {
+    if (!s->as_f64() || !std::isfinite(*s->as_f64()) || !(*s->as_f64() > 0))
+      return std::unexpected("script: display " + at + " \"scale\" must be a number above 0");
+    own_scale = *s->as_f64();
+  }
+  const json::Value* primary = member_of(d, "primary");
+  return VirtualDisplay{.x = (*frame)[0],
+                        .y = (*frame)[1],
+                        .width = (*frame)[2],
+                        .height = (*frame)[3],
+                        .scale = own_scale,
+                        .id = plain_id(member_of(d, "id")).value_or(static_cast<std::uint32_t>(index + 1)),
+                        .primary = primary && primary->as_bool() && *primary->as_bool()};
+}
+
+}  // namespace
+
+std::expected<DisplayLayout, std::string> parse(const json::Value* script, std::optional<SizePoints> default_size,
+                                                double scale) {
+  DisplayLayout layout;
+  const SizePoints size = default_size.value_or(SizePoints{1920 / scale, 1080 / scale});
+  layout.displays.push_back({.width = size.width, .height = size.height, .scale = scale, .id = 1, .primary = true});
+  if (script == nullptr || script->as_object() == nullptr) return layout;
+  if (const json::Value* listed = member_of(*script, "displays")) {
+    if (listed->as_array() == nullptr) return std::unexpected("script: \"displays\" must be an array");
+    std::vector<VirtualDisplay> read;
+    for (std::size_t i = 0; i < listed->as_array()->size(); ++i) {
+      auto d = display_of((*listed->as_array())[i], i, scale);
+      if (!d) return std::unexpected(d.error());
+      read.push_back(*d);
+    }
+    if (read.empty()) return std::unexpected("script: \"displays\" is empty");
+    layout.displays = std::move(read);
+  }
+  if (const json::Value* pointer = member_of(*script, "pointer")) {
+    const std::optional<std::vector<double>> xy = numbers(pointer, 2);
+    if (!xy) return std::unexpected("script: \"pointer\" must be [x, y]");
+    layout.pointer = GlobalPoint{(*xy)[0], (*xy)[1]};
+  }
+  return layout;
+}
+
+const VirtualDisplay& primary(const DisplayLayout& layout) {
+  const auto p = std::ranges::find_if(layout.displays, &VirtualDisplay::primary);
+  return p != layout.displays.end() ? *p : layout.displays.at(0);
+}
+
+}  // namespace kelp::desktop::displays

@@ -1,0 +1,50 @@
+#pragma once
+// The virtual displays of a run without real screens: one 1920 x 1080 pixel
+// screen by default, or the displays an input script declares, with an
+// optional pointer position. Pure computation on plain values.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json/value.h"
+
+namespace kelp::desktop::displays {
+
+struct VirtualDisplay {
+  double x = 0, y = 0;           // top-left corner in the desktop's global space, points
+  double width = 0, height = 0;  // points, above 0
+  double scale = 2;              // device pixels per point, finite and above 0
+  std::uint32_t id = 1;
+  bool primary = false;
+  bool operator==(const VirtualDisplay&) const = default;
+};
+
+struct GlobalPoint {
+  double x = 0, y = 0;  // points of the global space
+  bool operator==(const GlobalPoint&) const = default;
+};
+
+// Never empty once read.
+struct DisplayLayout {
+  std::optional<GlobalPoint> pointer;
+  std::vector<VirtualDisplay> displays;
+};
+
+struct SizePoints {
+  double width = 0, height = 0;
+};
+
+// From the script's JSON (its "displays" and "pointer" when it is an object;
+// anything else, or none, gives the default display and no pointer). With a
+// default size the default display has that size in points instead. The
+// message of the first bad member ends the run.
+std::expected<DisplayLayout, std::string> parse(const json::Value* script, std::optional<SizePoints> default_size,
+                                                double scale);
+
+// The primary display: the first marked so, else the first.
+const VirtualDisplay& primary(const DisplayLayout& layout);
+
+}  // namespace kelp::desktop::displays

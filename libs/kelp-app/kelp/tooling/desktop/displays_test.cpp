@@ -1,0 +1,70 @@
+#include "kelp/tooling/desktop/displays.h"
+
+#include <gtest/gtest.h>
+
+#include "json/reader.h"
+
+namespace kelp::desktop::displays {
+namespace {
+
+json::Value json_of(std::string_view text) {
+  auto v = json::read_document(text, [](json::Reader& r) { return json::Value::from_json(r); });
+  EXPECT_TRUE(v) << text;
+  return v ? *v : json::Value();
+}
+
+TEST(VirtualDisplays, TheDefaultDisplayIsAFullHdScreenAtTheRunsScale) {
+  for (const char* script : {R"([{"x":5,"y":5}])", R"({"events":[]})"}) {
+    const json::Value v = json_of(script);
+    const auto layout = parse(&v, std::nullopt, 2);
+    ASSERT_TRUE(layout) << script;
+    EXPECT_FALSE(layout->pointer);
+    EXPECT_EQ(layout->displays, (std::vector<VirtualDisplay>{{.width = 960, .height = 540, .scale = 2, .id = 1, .primary = true}}));
+  }
+  const auto sized = parse(nullptr, SizePoints{800, 600}, 2);
+  ASSERT_TRUE(sized);
+  EXPECT_EQ(sized->displays.front().width, 800);
+}
+
+TEST(VirtualDisplays, ScriptDisplaysIdsPrimariesAndThePointer) {
+  const json::Value v = json_of(R"({"displays":[
+      {"frame":[0,0,1440,900],"scale":2,"id":"x"},
+      {"frame":[1440,0,1920,1080],"id":4294967301,"primary":true},
+      {"frame":[-10,0,5,5],"id":3.0,"primary":true,"scale":null}],
+      "pointer":[1500,20.5]})");
+  const auto layout = parse(&v, std::nullopt, 1.5);
+  ASSERT_TRUE(layout);
+  EXPECT_EQ(layout->displays,
+            (std::vector<VirtualDisplay>{{.x = 0, .y = 0, .width = 1440, .height = 900, .scale = 2, .id = 1},
+                                         {.x = 1440, .width = 1920, .height = 1080, .scale = 1.5, .id = 5, .primary = true},
+                                         {.x = -10, .width = 5, .height = 5, .scale = 1.5, .id = 3, .primary = true}}));
+  EXPECT_EQ(layout->pointer, (GlobalPoint{1500, 20.5}));
+  // The first of two primaries is the primary display.
+  EXPECT_EQ(primary(*layout).id, 5u);
+}
+
+TEST(VirtualDisplays, EveryMessage) {
+  const struct {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {R"({"displays":{}})", R"(script: "displays" must be an array)"},
+      {R"({"displays":[]})", R"(script: "displays" is empty)"},
+      {R"({"displays":[{"frame":[0,0,10,10]},{"frame":[0,0,0,10]}]})", R"(script: display 1 needs "frame": [x, y, width, height])"},
+      {R"({"displays":[{"frame":[0,0,10,10,1]}]})", R"(script: display 0 needs "frame": [x, y, width, height])"},
+      {R"({"displays":[{"frame":[0,0,10,10],"scale":0}]})", R"(script: display 0 "scale" must be a number above 0)"},
+      {R"({"displays":[{"frame":[0,0,10,10],"scale":"2"}]})", R"(script: display 0 "scale" must be a number above 0)"},
+      // A bad display is told before a bad pointer.
+      {R"({"pointer":[1],"displays":[{"frame":[0,0,10,10],"scale":-1}]})", R"(script: display 0 "scale" must be a number above 0)"},
+      {R"({"pointer":[1,"2"]})", R"(script: "pointer" must be [x, y])"},
+  };
+  for (const auto& c : cases) {
+    const json::Value v = json_of(c.script);
+    const auto layout = parse(&v, std::nullopt, 2);
+    ASSERT_FALSE(layout) << c.script;
+    EXPECT_EQ(layout.error(), c.message);
+  }
+}
+
+}  // namespace
+}  // namespace kelp::desktop::displays
