@@ -24,6 +24,8 @@ void KeyedWindow::run_headless(tooling::ToolingArgs options, float scale) {
   // The window's own geometry is what runs alone.
   spec_.app.geometry = spec_.geometry;
   apply_physical_size(spec_.app.geometry, scale);
+  // The run's scale is its displays' (the primary's, else the first's).
+  options.scale = scale;
   tooling::headless::run(spec_.app, options, spec_.geometry.straight_alpha);
 }
 

@@ -9,6 +9,7 @@
 #include "kelp/render/warm.h"
 #include "kelp/tooling/exit_with_message.h"
 #include "kelp/tooling/headless.h"
+#include "kelp/tooling/window_displays.h"
 
 namespace kelp::app {
 
@@ -22,7 +23,7 @@ std::expected<void, base::Error> App::run(AppSpec spec, tooling::ToolingArgs opt
     std::vector<std::unique_ptr<App>> windows;
     windows.push_back(KeyedWindow::main_window(std::move(spec)));
     for (std::unique_ptr<App>& w : extra) windows.push_back(std::move(w));
-    const std::vector<Display> displays{{.scale = options.scale_or_default(), .primary = true}};
+    const std::vector<Display> displays = tooling::headless::window_displays(options);
     return run_windows(std::move(windows), displays, std::move(options), desktop_flag);
   }
   if (options.list_windows) {
