@@ -19,6 +19,10 @@ inline constexpr std::uint32_t kNoTarget = 0;
 
 std::uint32_t current_paste_target();
 
+// At the press that will paste into `target`: starts reading what the
+// clipboard holds, which the paste must keep, while the key is held.
+void read_clipboard_ahead(std::uint32_t target);
+
 // Pastes `text` into `target` and returns the instant it was delivered.
 std::expected<Instant, base::Error> paste_into_target(std::uint32_t target, std::string_view text);
 

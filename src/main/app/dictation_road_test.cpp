@@ -166,8 +166,12 @@ TEST_F(DictationRoad, HoldingTheShortcutDictatesIntoTheFocusedWindow) {
                    R"({"status": 200, "body": "{\"text\": \")" + spoken + R"(\", \"heard\": \"raw\"}"})");
   }
 
-  fixtures::ClipboardPeer peer(
-      fixtures::PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, "earlier"}}});
+  // An image on the clipboard as well: the paste keeps every format, and
+  // reading a large one is most of a paste's time unless it is read while
+  // the shortcut is held.
+  const std::string image(2 * 1024 * 1024, '\x5a');
+  fixtures::ClipboardPeer peer(fixtures::PeerOptions{
+      .targets = {{"UTF8_STRING", "UTF8_STRING", 8, "earlier"}, {"image/png", "image/png", 8, image}}});
   fixtures::PasteTarget target;
 
   testing::TalvoProcess app({}, env(), std::nullopt, testing::talvo_test_program());
@@ -196,8 +200,13 @@ TEST_F(DictationRoad, HoldingTheShortcutDictatesIntoTheFocusedWindow) {
   // The program puts the earlier clipboard back once the paste has settled,
   // after the target's read: that is waited for, however loaded the machine.
   while (fixtures::xclip_read("UTF8_STRING").out != "earlier") std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(fixtures::xclip_read("image/png").out == image) << "the image is kept too";
 
   for (int i = 0; i < measured_runs; ++i) {
+    // Each measured paste finds the image copied by another program, as a
+    // user would have it, not the copy this program serves since its last paste.
+    fixtures::ClipboardPeer copied(fixtures::PeerOptions{
+        .targets = {{"UTF8_STRING", "UTF8_STRING", 8, "copied"}, {"image/png", "image/png", 8, image}}});
     const Dictation measured = dictate(target, 30s);
     ASSERT_TRUE(measured.release_to_text) << "dictation " << i << " pasted nothing";
     EXPECT_EQ(target.received(), expected);

@@ -7,6 +7,7 @@
 #include "main/controller/controller.h"
 #include "platform/linux_wayland/paste_flags.h"
 #include "main/controller/workers.h"
+#include "paste/paste_target.h"
 
 namespace talvo::main::controller {
 namespace {
@@ -61,6 +62,7 @@ void Controller::press(std::uint32_t target, bool in_app) {
 
   pending_job.reset();
   paste_target = target;
+  paste::read_clipboard_ahead(target);
   recording_account = account_id;
 
   const std::optional<audio::InputDevice> device = store->microphone();

@@ -397,18 +397,26 @@ std::expected<std::vector<ClipboardEntry>, base::Error> snapshot_clipboard(Clipb
     if (entries.empty()) return std::unexpected(base::Error("X11 clipboard had no materializable formats"));
   }
 
-  // The change check: queued XFixes notices first, then the owner once more.
+  auto same = same_owner(reader, *owner);
+  if (!same) return std::unexpected(same.error());
+  if (!*same) return std::unexpected(base::Error(kChanged));
+  reader.snapshot_owner = *owner;
+  return entries;
+}
+
+std::expected<bool, base::Error> same_owner(ClipboardReader& reader, xcb_window_t owner) {
+  // Queued XFixes notices first (an owner that took CLIPBOARD again with the
+  // same window), then the owner once more.
   xcb_connection_t* c = reader.conn.get();
   while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
     if (is_clipboard_notice(reader, event)) reader.changed = true;
     std::free(event);
   }
   if (!connection_ok(c)) return std::unexpected(send_error(c, "X11 clipboard monitor closed unexpectedly"));
-  if (reader.changed) return std::unexpected(base::Error(kChanged));
+  if (reader.changed) return false;
   auto again = selection_owner(reader);
   if (!again) return std::unexpected(again.error());
-  if (*again != *owner) return std::unexpected(base::Error(kChanged));
-  return entries;
+  return *again == owner;
 }
 
 }  // namespace talvo::platform

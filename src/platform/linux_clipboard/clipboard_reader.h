@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <expected>
+#include <optional>
 #include <vector>
 
 #include "base/error.h"
@@ -22,6 +23,8 @@ struct ClipboardReader {
   ClipboardAtoms atoms;
   std::uint8_t xfixes_event_base = 0;
   bool changed = false;  // XFixes saw a new CLIPBOARD owner
+  // The owner whose targets the last snapshot read; none before one succeeded.
+  std::optional<xcb_window_t> snapshot_owner;
   // For each target's transfer; longer only in tests, where a loaded machine
   // must not decide the outcome.
   std::chrono::nanoseconds target_wait = kTargetWait;
@@ -49,6 +52,12 @@ struct OwnServing {
 // not change meanwhile.
 std::expected<std::vector<ClipboardEntry>, base::Error> snapshot_clipboard(ClipboardReader& reader,
                                                                            const std::optional<OwnServing>& own);
+
+// Whether CLIPBOARD is still held by `owner` with what it held when this
+// reader started watching: no XFixes notice of a new claim has come (an
+// owner claiming again from the same window counts as new), and `owner` is
+// its owner now.
+std::expected<bool, base::Error> same_owner(ClipboardReader& reader, xcb_window_t owner);
 
 // One target's bytes, within its own wait and size limit and, when `left` is
 // given, within what is left of the snapshot's budget (an error that carries

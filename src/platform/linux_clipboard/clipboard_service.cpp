@@ -4,6 +4,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "platform/linux_clipboard/clipboard_prefetch.h"
 #include "platform/linux_clipboard/clipboard_reader.h"
 
 namespace talvo::platform {
@@ -20,17 +21,6 @@ KeptOwner& kept_clipboard_owner() {
   return kept;
 }
 
-// What the kept owner serves, while it still runs.
-std::optional<OwnServing> kept_serving() {
-  std::lock_guard guard(kept_clipboard_owner().lock);
-  const auto& handle = kept_clipboard_owner().handle;
-  if (!handle || handle->stopped()->load()) return std::nullopt;
-  OwnServing own{handle->owner()->window, {}};
-  std::shared_lock offer(handle->offer()->lock);
-  own.entries = handle->offer()->entries;
-  return own;
-}
-
 // Leaves CLIPBOARD without an owner, as it was before the paste. At the time of
 // our own claim, so that a newer owner's claim stands; the owner thread ends on
 // the SelectionClear that follows.
@@ -43,18 +33,39 @@ std::expected<void, base::Error> give_up_clipboard(const OwnerHandle& handle) {
 
 }  // namespace
 
-std::expected<ClipboardSnapshot, base::Error> x11_clipboard_service(std::string_view text, SnapshotWaits waits) {
-  auto owner = open_clipboard_owner("could not connect to DISPLAY for clipboard ownership");
-  if (!owner) return std::unexpected(owner.error());
+// What the kept owner serves, while it still runs.
+std::optional<OwnServing> kept_serving() {
+  std::lock_guard guard(kept_clipboard_owner().lock);
+  const auto& handle = kept_clipboard_owner().handle;
+  if (!handle || handle->stopped()->load()) return std::nullopt;
+  OwnServing own{handle->owner()->window, {}};
+  std::shared_lock offer(handle->offer()->lock);
+  own.entries = handle->offer()->entries;
+  return own;
+}
+
+namespace {
+
+// Every target of the clipboard now: read while the shortcut was held when
+// nobody has claimed the clipboard since, else read here.
+std::expected<std::vector<ClipboardEntry>, base::Error> clipboard_now(SnapshotWaits waits) {
+  if (std::optional<std::vector<ClipboardEntry>> early = take_prefetched_clipboard()) return std::move(*early);
   auto reader = open_clipboard_reader();
   if (!reader) return std::unexpected(reader.error());
   reader->target_wait = waits.target;
   reader->snapshot_wait = waits.total;
+  return snapshot_clipboard(*reader, kept_serving());
+}
+
+}  // namespace
+
+std::expected<ClipboardSnapshot, base::Error> x11_clipboard_service(std::string_view text, SnapshotWaits waits) {
+  auto owner = open_clipboard_owner("could not connect to DISPLAY for clipboard ownership");
+  if (!owner) return std::unexpected(owner.error());
   auto timestamp = server_timestamp(**owner);
   if (!timestamp) return std::unexpected(timestamp.error());
-  auto kept = snapshot_clipboard(*reader, kept_serving());
+  auto kept = clipboard_now(waits);
   if (!kept) return std::unexpected(kept.error());
-  reader->conn.reset();
   auto offer = text_offer((*owner)->atoms, text);
   if (!offer) return std::unexpected(offer.error());
   auto handle = start_clipboard_owner(*owner, std::move(*offer), *timestamp);

@@ -13,6 +13,7 @@
 #include "platform/linux_clipboard/clipboard_entry.h"
 #include "platform/linux_clipboard/clipboard_manager.h"
 #include "platform/linux_clipboard/clipboard_owner.h"
+#include "platform/linux_clipboard/clipboard_reader.h"
 #include "platform/linux_clipboard/snapshot_budget.h"
 
 namespace talvo::platform {
@@ -41,6 +42,10 @@ class ClipboardSnapshot {
 // each target's transfer from the earlier owner and the whole snapshot, which
 // past its budget keeps what it has read (see snapshot_clipboard).
 std::expected<ClipboardSnapshot, base::Error> x11_clipboard_service(std::string_view text, SnapshotWaits waits = {});
+
+// The clipboard this program serves since an earlier paste restored it: read
+// as it is, without a transfer; none when it serves none.
+std::optional<OwnServing> kept_serving();
 
 // Drops the owner that serves a restored clipboard (for a clean shutdown).
 void release_kept_clipboard_owner();

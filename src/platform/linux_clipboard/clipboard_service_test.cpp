@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "platform/testing/x_clients.h"
 #include "platform/testing/x_server_test.h"
+#include "platform/linux_clipboard/clipboard_prefetch.h"
 #include "platform/linux_clipboard/clipboard_reader.h"
 
 namespace talvo::platform {
@@ -267,6 +269,64 @@ TEST_F(ClipboardService, SecondRestorationReleasesTheFirstOwner) {
   const auto until = std::chrono::steady_clock::now() + 30s;
   while (!first_stopped->load() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
   ASSERT_TRUE(first_stopped->load()) << "the first owner never saw its SelectionClear";
+  EXPECT_EQ(xclip_read("UTF8_STRING").out, "kept");
+  release_kept_clipboard_owner();
+}
+
+// The clipboard an image and a text, whose owner counts the requests it answers.
+PeerOptions counted_clipboard(const std::string& text, const std::string& png, std::atomic<int>& requests) {
+  return PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, text}, {"image/png", "image/png", 8, png}},
+                     .on_request = [&requests] { ++requests; }};
+}
+
+TEST_F(ClipboardService, ThePasteKeepsWhatWasReadWhileTheKeyWasHeld) {
+  const std::string png = pattern(1024 * 1024 + 3);
+  // One paste without a read ahead: how many requests one reading takes.
+  std::atomic<int> one_read = 0;
+  {
+    ClipboardPeer first(counted_clipboard("first", png, one_read));
+    auto snapshot = x11_clipboard_service("one", {.target = kPatient, .total = kPatient});
+    ASSERT_TRUE(snapshot) << snapshot.error().full();
+    ASSERT_TRUE(snapshot->restore());
+  }
+  ASSERT_GT(one_read.load(), 0);
+
+  std::atomic<int> requests = 0;
+  ClipboardPeer peer(counted_clipboard("held", png, requests));
+  prefetch_clipboard({.target = kPatient, .total = kPatient});
+  auto snapshot = x11_clipboard_service("the transcript", {.target = kPatient, .total = kPatient});
+  ASSERT_TRUE(snapshot) << snapshot.error().full();
+  // The owner was asked for its targets once, at the press, not again.
+  EXPECT_EQ(requests.load(), one_read.load());
+  ASSERT_TRUE(snapshot->entries());
+  ASSERT_EQ(snapshot->entries()->size(), 2u);
+  EXPECT_TRUE(*snapshot->entries()->at(1).data == png);
+  ASSERT_TRUE(snapshot->restore());
+  EXPECT_EQ(xclip_read("UTF8_STRING").out, "held");
+  EXPECT_TRUE(xclip_read("image/png").out == png);
+  release_kept_clipboard_owner();
+}
+
+TEST_F(ClipboardService, ACopyMadeWhileTheKeyIsHeldIsReadAgain) {
+  std::atomic<int> requests = 0;
+  auto before = std::make_unique<ClipboardPeer>(counted_clipboard("before", pattern(64), requests));
+  prefetch_clipboard({.target = kPatient, .total = kPatient});
+  // The user copies something else before letting go.
+  ClipboardPeer newer(PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, "copied while held"}}});
+  before.reset();
+  auto snapshot = x11_clipboard_service("the transcript", {.target = kPatient, .total = kPatient});
+  ASSERT_TRUE(snapshot) << snapshot.error().full();
+  ASSERT_TRUE(snapshot->restore());
+  EXPECT_EQ(xclip_read("UTF8_STRING").out, "copied while held");
+  release_kept_clipboard_owner();
+}
+
+TEST_F(ClipboardService, APasteWithoutAReadAheadReadsItself) {
+  ClipboardPeer peer(PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, "kept"}}});
+  EXPECT_FALSE(take_prefetched_clipboard());
+  auto snapshot = x11_clipboard_service("the transcript");
+  ASSERT_TRUE(snapshot) << snapshot.error().full();
+  ASSERT_TRUE(snapshot->restore());
   EXPECT_EQ(xclip_read("UTF8_STRING").out, "kept");
   release_kept_clipboard_owner();
 }
