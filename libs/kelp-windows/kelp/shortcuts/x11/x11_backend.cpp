@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "base/thread_name.h"
 #include "kelp/shortcuts/keys/key_table.h"
