@@ -21,10 +21,12 @@ void AppearanceState::ensure_watching() {
   });
 }
 
+// A window asks each time it reads the appearance; it is told of changes once.
 void AppearanceState::listen(const std::shared_ptr<AppearanceWindow>& window) {
   const std::lock_guard lock(listeners_mutex_);
   std::erase_if(listeners_, [](const auto& weak) { return weak.expired(); });
-  listeners_.push_back(window);
+  const bool known = std::ranges::any_of(listeners_, [&](const auto& weak) { return weak.lock() == window; });
+  if (!known) listeners_.push_back(window);
 }
 
 AppearanceState& appearance_state() {

@@ -194,15 +194,7 @@ void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool 
   }
   // 10. Scale, theme and size reach the runtime.
   const float scale = window_->scale_factor();
-  if (!spec_.dark) {
-    if (const std::optional<platform::Theme> theme = window_->theme()) {
-      const bool dark = *theme == platform::Theme::Dark;
-      if (runtime_->dark != dark) {
-        runtime_->dark = dark;
-        runtime_->needs_commit = true;
-      }
-    }
-  }
+  apply_appearance();
   const platform::PhysicalSize inner = window_->inner_size();
   glue::resize(*runtime_, static_cast<float>(inner.width) / scale, static_cast<float>(inner.height) / scale, scale);
   // 11 to 13.

@@ -64,14 +64,7 @@ void WindowHost::window_event(EventLoop& loop, WindowId id, const WindowEvent& w
           if (apply_position()) request_redraw();
           on_scale_changed();
         } else if constexpr (std::is_same_v<E, platform::ThemeChanged>) {
-          if (!spec_.dark) {
-            const bool dark = e.theme == platform::Theme::Dark;
-            if (runtime_->dark != dark) {
-              runtime_->dark = dark;
-              runtime_->needs_commit = true;
-              request_redraw();
-            }
-          }
+          if (apply_appearance()) request_redraw();
         } else if constexpr (std::is_same_v<E, platform::HoveredFile>) {
           input::file_drag::push_path(drops_, e.path.string(), false);
         } else if constexpr (std::is_same_v<E, platform::DroppedFile>) {

@@ -1,10 +1,12 @@
 #include "kelp/windows/window/host.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
+#include "kelp/windows/appearance.h"
 #include "kelp/windows/registry.h"
 #include "kelp/windows/window/runtime_glue.h"
 
@@ -71,6 +73,17 @@ WindowHost::~WindowHost() {
 }
 
 bool WindowHost::owns_window(WindowId id) const { return window_ && window_->id() == id; }
+
+bool WindowHost::apply_appearance() {
+  if (window_) appearance_->set_platform_theme(window_->theme());
+  std::optional<std::string_view> declared;
+  if (spec_.dark) declared = *spec_.dark ? "dark" : "light";
+  const bool dark = appearance::is_dark(appearance_, declared);
+  if (runtime_->dark == dark) return false;
+  runtime_->dark = dark;
+  runtime_->needs_commit = true;
+  return true;
+}
 
 bool WindowHost::minimized() const { return window_ && window_->is_minimized().value_or(false); }
 

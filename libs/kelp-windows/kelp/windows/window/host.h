@@ -39,6 +39,7 @@
 #include "kelp/windows/surface/swapchain.h"
 #include "kelp/windows/surface_stats.h"
 #include "kelp/windows/telemetry_env.h"
+#include "kelp/windows/window/host_appearance.h"
 
 namespace kelp::runtime {
 class Runtime;
@@ -288,6 +289,9 @@ class WindowHost final : public AnyHost {
   void set_displayed(bool on);
   void publish();
   void request_redraw();
+  // The dark flag from the declared theme, else the platform window's, else
+  // the desktop's preference, else dark; true when the runtime's changed.
+  bool apply_appearance();
   bool minimized() const;
   // The pop-up menus the runtime asked for, offered against the window while
   // it shows; a redraw when that handled any.
@@ -322,6 +326,7 @@ class WindowHost final : public AnyHost {
   std::optional<pacing::RetainedFrame> retained_;
   std::shared_ptr<WindowShared> shared_ = std::make_shared<WindowShared>();
   std::shared_ptr<WindowHandle> handle_ = std::make_shared<WindowHandle>();
+  std::shared_ptr<HostAppearance> appearance_ = std::make_shared<HostAppearance>(handle_);
   WindowRequests requests_{handle_};
   // No pop-up service on this desktop: each menu is answered as cancelled when it opens.
   popup::HostPopup popups_;

@@ -3,6 +3,8 @@
 // through the registry and the windowing layer's loop.
 #include "kelp/windows/window/host.h"
 
+#include "kelp/windows/appearance.h"
+
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xcb/xcb.h>
@@ -451,6 +453,29 @@ TEST(WindowHost, FirstFrameWatchdogOnInjectedTime) {
   // Once a frame is presented and the window launches, the failure is gone.
   ASSERT_TRUE(run.until([&] { return host.launched(); }));
   EXPECT_EQ(host.shared()->launch_failure_text(), std::nullopt);
+}
+
+TEST(WindowHost, AWindowWithoutAThemeOfItsOwnFollowsTheDesktopsPreference) {
+  WindowRun follows(spec_of({200, 120}));
+  WindowSpec light_spec = spec_of({200, 120});
+  light_spec.dark = false;
+  WindowRun light(light_spec);
+  ASSERT_EQ(follows.failure(), "");
+  ASSERT_EQ(light.failure(), "");
+  ASSERT_TRUE(follows.until([&] { return follows.host() && follows.host()->launched() && follows.host()->idle(); }));
+  ASSERT_TRUE(light.until([&] { return light.host() && light.host()->launched() && light.host()->idle(); }));
+  // No preference and no theme from the X server: dark.
+  EXPECT_TRUE(follows.host()->runtime().dark);
+  EXPECT_FALSE(light.host()->runtime().dark);
+
+  // The desktop's preference changes, as the Settings portal's watcher stores it.
+  appearance_state().store(2);
+  EXPECT_TRUE(follows.until([&] { return !follows.host()->runtime().dark && follows.host()->idle(); }));
+  appearance_state().store(1);
+  EXPECT_TRUE(follows.until([&] { return follows.host()->runtime().dark && follows.host()->idle(); }));
+  EXPECT_TRUE(light.until([&] { return light.host()->idle(); }));
+  EXPECT_FALSE(light.host()->runtime().dark) << "a declared theme stands";
+  appearance_state().store(0);
 }
 
 }  // namespace

@@ -188,7 +188,10 @@ void WindowHost::user_event(EventLoop& loop, WakeEvent event) {
       }
       break;
     case WakeKind::redraw:
-      if (displayed_ && (runtime_->animating || runtime_->wake_handle->requested()) && visible_ && !occluded_) {
+      // The desktop's preference changed: the window shows it at once.
+      if (appearance_->take_changed() && window_ && apply_appearance()) {
+        request_redraw();
+      } else if (displayed_ && (runtime_->animating || runtime_->wake_handle->requested()) && visible_ && !occluded_) {
         request_redraw();
       }
       break;
