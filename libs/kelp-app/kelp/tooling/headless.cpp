@@ -173,7 +173,8 @@ std::expected<void, std::string> write_frame(record::FrameWriters& writers, Stri
   if (capture.dump && options.out) {
     const std::filesystem::path file =
         std::filesystem::path(*options.out) / frame_file_name(capture.index - plan.start_frame);
-    auto sent = writers.send_png(file, capture.video || capture.snap ? frame.pixels : std::move(frame.pixels));
+    auto sent = writers.send_png(file, frame.width, frame.height,
+                                 capture.video || capture.snap ? frame.pixels : std::move(frame.pixels));
     if (!sent) return sent;
   }
   if (capture.snap && snap_crop) {
@@ -182,10 +183,11 @@ std::expected<void, std::string> write_frame(record::FrameWriters& writers, Stri
     if (auto saved = record::save_png(*options.snap, snap_crop->width, snap_crop->height, cut); !saved)
       return std::unexpected(*options.snap + ": " + saved.error());
   } else if (capture.snap) {
-    auto sent = writers.send_png(*options.snap, capture.video ? frame.pixels : std::move(frame.pixels));
+    auto sent =
+        writers.send_png(*options.snap, frame.width, frame.height, capture.video ? frame.pixels : std::move(frame.pixels));
     if (!sent) return sent;
   }
-  if (capture.video) return writers.send_video(std::move(frame.pixels));
+  if (capture.video) return writers.send_video(frame.width, frame.height, std::move(frame.pixels));
   return {};
 }
 

@@ -136,6 +136,26 @@ TEST(ScriptReplay, ASnapshotCutToAnElementsKey) {
   EXPECT_EQ(pixel(whole, 10, 10), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
 }
 
+TEST(ScriptReplay, ResizesGrowTheWindowFromWhereTheirSequenceStarts) {
+  const base::testing::TempDir dir("kelp-replay-resize");
+  const struct {
+    const char* script;
+    std::uint32_t width, height;
+  } cases[] = {
+      {R"([{"type":"resize","dw":20,"dh":-10,"dur":0.1}])", 60, 20},
+      // Each sequence starts from the size the one before left.
+      {R"([{"type":"resize","dw":20},{"t":0.5,"type":"resize","dw":20}])", 80, 30},
+      {R"([{"type":"resize","dw":-100,"dh":-100}])", 1, 1},
+  };
+  for (const auto& c : cases) {
+    const ToolingArgs options = scripted(dir, c.script);
+    run(switch_spec(), options, false);
+    const pixels::RgbaImage snap = read_png(*options.snap);
+    EXPECT_EQ(snap.width, c.width) << c.script;
+    EXPECT_EQ(snap.height, c.height) << c.script;
+  }
+}
+
 TEST(ScriptReplay, MessagesPostedThroughTheHandleRunBetweenFrames) {
   const base::testing::TempDir dir("kelp-replay-posted");
   app::AppSpec spec = switch_spec();
@@ -171,6 +191,11 @@ TEST(ScriptReplayDeathTest, ScriptsThatCannotBeReplayedEndTheRunWithTheirReason)
     EXPECT_EXIT(run(switch_spec(), options, false), ::testing::ExitedWithCode(2), ::testing::HasSubstr(c.message))
         << c.script;
   }
+  // The first frame the growing window gives is one pixel wider.
+  ToolingArgs grown = scripted(dir, R"([{"t":0.1,"type":"resize","dw":10}])");
+  grown.video = (dir.path() / "grown.mp4").string();
+  EXPECT_EXIT(run(switch_spec(), grown, false), ::testing::ExitedWithCode(2),
+              ::testing::EndsWith("--video needs one frame size, but the window changed from 40x30 to 41x30 pixels\n"));
   ToolingArgs missing;
   missing.script = (dir.path() / "none.json").string();
   missing.snap = (dir.path() / "never.png").string();

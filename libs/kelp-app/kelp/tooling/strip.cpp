@@ -78,7 +78,10 @@ std::optional<pixels::RgbaImage> compose(const std::vector<pixels::RgbaImage>& t
   pixels::RgbaImage canvas = grey_canvas(tw * c + gap * (c - 1), th * r + gap * (r - 1));
   for (std::size_t k = 0; k < tiles.size(); ++k) {
     const auto column = static_cast<std::uint32_t>(k % c), row = static_cast<std::uint32_t>(k / c);
-    copy_rows(tiles[k], 0, 0, tw, th, canvas, (tw + gap) * column, (th + gap) * row);
+    // A script may resize the window: a tile of another size than the first
+    // is cut to its cell, or leaves grey around it.
+    copy_rows(tiles[k], 0, 0, std::min(tw, tiles[k].width), std::min(th, tiles[k].height), canvas,
+              (tw + gap) * column, (th + gap) * row);
   }
   return canvas;
 }

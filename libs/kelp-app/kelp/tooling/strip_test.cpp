@@ -76,5 +76,18 @@ TEST(StripCompose, TilesFillRowsOfAtMostColsWithGreyLeftInTheLastRow) {
   EXPECT_FALSE(compose({}, 8, 10));
 }
 
+TEST(StripCompose, TilesOfAnotherSizeThanTheFirstAreCutToTheirCell) {
+  // A larger tile is cut, a smaller one leaves grey in its cell.
+  const std::optional<pixels::RgbaImage> canvas =
+      compose({numbered_frame(4, 3), numbered_frame(6, 5), numbered_frame(2, 1)}, 1, 10);
+  ASSERT_TRUE(canvas);
+  ASSERT_EQ(canvas->width, 3u * 4 + 2);
+  ASSERT_EQ(canvas->height, 3u);
+  EXPECT_EQ(at(*canvas, 5 + 3, 2), (std::array<std::uint8_t, 4>{3, 2, 7, 255}));
+  EXPECT_EQ(at(*canvas, 10 + 1, 0), (std::array<std::uint8_t, 4>{1, 0, 7, 255}));
+  EXPECT_EQ(at(*canvas, 10 + 2, 0), kGreyPixel);
+  EXPECT_EQ(at(*canvas, 10, 1), kGreyPixel);
+}
+
 }  // namespace
 }  // namespace kelp::tooling::strip

@@ -33,10 +33,9 @@ namespace {
 
 // A worker writes jobs until the queue closes or a write fails; the last one
 // to stop on a failure lets the sender's waits end.
-void png_worker(base::BoundedQueue<PngJob>& jobs, std::optional<std::string>& error, std::atomic<unsigned>& running,
-                std::uint32_t width, std::uint32_t height) {
+void png_worker(base::BoundedQueue<PngJob>& jobs, std::optional<std::string>& error, std::atomic<unsigned>& running) {
   while (std::optional<PngJob> job = jobs.pop()) {
-    if (auto saved = save_png(job->path, width, height, job->rgba); !saved) {
+    if (auto saved = save_png(job->path, job->width, job->height, job->rgba); !saved) {
       error = job->path.string() + ": " + saved.error();
       break;
     }
@@ -147,20 +146,27 @@ void FrameWriters::start_png_pool() {
   png_->errors.resize(count);
   png_->running = count;
   for (unsigned i = 0; i < count; ++i) {
-    png_->threads.emplace_back(png_worker, std::ref(png_->jobs), std::ref(png_->errors[i]), std::ref(png_->running),
-                               width_, height_);
+    png_->threads.emplace_back(png_worker, std::ref(png_->jobs), std::ref(png_->errors[i]), std::ref(png_->running));
   }
 }
 
-std::expected<void, std::string> FrameWriters::send_png(std::filesystem::path path, std::vector<std::uint8_t> rgba) {
+std::expected<void, std::string> FrameWriters::send_png(std::filesystem::path path, std::uint32_t width,
+                                                       std::uint32_t height, std::vector<std::uint8_t> rgba) {
   if (!png_) start_png_pool();
-  if (png_->jobs.push({.path = std::move(path), .rgba = std::move(rgba)})) return {};
+  if (png_->jobs.push({.path = std::move(path), .width = width, .height = height, .rgba = std::move(rgba)})) return {};
   if (auto joined = join(); !joined) return joined;
   return std::unexpected("PNG writers disconnected");
 }
 
-std::expected<void, std::string> FrameWriters::send_video(std::vector<std::uint8_t> rgba) {
+std::expected<void, std::string> FrameWriters::send_video(std::uint32_t width, std::uint32_t height,
+                                                         std::vector<std::uint8_t> rgba) {
   if (!video_) return {};
+  // The encoder was told one frame size; a resized frame would skew every
+  // later row of the stream.
+  if (width != width_ || height != height_)
+    return std::unexpected("--video needs one frame size, but the window changed from " + std::to_string(width_) +
+                           "x" + std::to_string(height_) + " to " + std::to_string(width) + "x" +
+                           std::to_string(height) + " pixels");
   if (video_->frames.push(std::move(rgba))) return {};
   if (auto joined = join(); !joined) return joined;
   return std::unexpected("video writer disconnected");

@@ -20,6 +20,7 @@ namespace kelp::tooling::record {
 
 struct PngJob {
   std::filesystem::path path;
+  std::uint32_t width = 0, height = 0;
   std::vector<std::uint8_t> rgba;
 };
 
@@ -34,9 +35,13 @@ class FrameWriters {
   // Starts ffmpeg for `path` (its extension picks the codec) at `fps`.
   std::expected<void, std::string> spawn_video(const std::string& path, double fps);
   // Waits while six jobs are queued; the pool starts with the first job.
-  std::expected<void, std::string> send_png(std::filesystem::path path, std::vector<std::uint8_t> rgba);
-  // Waits while three frames are queued; dropped without a video.
-  std::expected<void, std::string> send_video(std::vector<std::uint8_t> rgba);
+  // Each frame carries its own size: a script may resize the window.
+  std::expected<void, std::string> send_png(std::filesystem::path path, std::uint32_t width, std::uint32_t height,
+                                            std::vector<std::uint8_t> rgba);
+  // Waits while three frames are queued; dropped without a video. A frame of
+  // another size than the video's is an error.
+  std::expected<void, std::string> send_video(std::uint32_t width, std::uint32_t height,
+                                              std::vector<std::uint8_t> rgba);
   // Ends both writers and waits for them; the first PNG error, else the video's.
   std::expected<void, std::string> join();
 
