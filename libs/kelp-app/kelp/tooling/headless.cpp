@@ -32,6 +32,7 @@
 #include "kelp/tooling/pending_updates.h"
 #include "kelp/tooling/replay.h"
 #include "kelp/tooling/window_place.h"
+#include "kelp/windows/window/runtime_glue.h"
 #include "kelp/tooling/run_stats.h"
 #include "kelp/tooling/script/load.h"
 
@@ -259,6 +260,9 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
   std::unique_ptr<runtime::Runtime> rt =
       app::App::create_runtime(spec, std::move(state), dark, size.width, size.height, size.scale);
   clock.runtime = std::chrono::steady_clock::now();
+  // Wheels, scripted scrolls and scroll keys find their container's state as
+  // in a window.
+  windows::glue::connect_scroll_states(*rt);
   const auto gpu_start = std::chrono::steady_clock::now();
   auto context = gpu::init(gpu::shared(), nullptr, 0, 0, false);
   if (!context) return std::unexpected(context.error());

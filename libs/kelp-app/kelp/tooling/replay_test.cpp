@@ -156,6 +156,44 @@ TEST(ScriptReplay, ResizesGrowTheWindowFromWhereTheirSequenceStarts) {
   }
 }
 
+// Two tiles, green over red, in a scrolling column one tile high.
+app::AppSpec scroller_spec() {
+  return {.title = "Scroller",
+          .view =
+              [](el::StateRef) {
+                return el::El::column()
+                    .key("list")
+                    .size(40, 30)
+                    .overflow(el::Overflow::Hidden, el::Overflow::Scroll)
+                    .scroll(el::ScrollKind::Plain)
+                    .child(el::El().key("top").size(40, 30).background({0, 1, 0, 1}))
+                    .child(el::El().key("bottom").size(40, 30).background({1, 0, 0, 1}));
+              },
+          .initial_state = [] { return runtime::app_state(Switch{}); },
+          .geometry = {.width = 40, .height = 30}};
+}
+
+TEST(ScriptReplay, AScrollMovesTheColumnUnderThePointer) {
+  const base::testing::TempDir dir("kelp-replay-scroll");
+  const struct {
+    const char* script;
+    std::array<std::uint8_t, 4> seen;
+  } cases[] = {
+      // The delta is a wheel's: a negative one brings what lies below into view.
+      {R"([{"type":"scroll","x":20,"y":15,"dy":-30}])", {255, 0, 0, 255}},
+      {R"([{"type":"scroll","x":20,"y":15,"dy":30}])", {0, 255, 0, 255}},
+      // Without a place the scroll goes where the pointer is, the corner
+      // before it has moved.
+      {R"([{"type":"scroll","dy":-30}])", {255, 0, 0, 255}},
+      {R"([{"type":"move","x":20,"y":15},{"t":0.1,"type":"scroll","dy":-30}])", {255, 0, 0, 255}},
+  };
+  for (const auto& c : cases) {
+    const ToolingArgs options = scripted(dir, c.script);
+    run(scroller_spec(), options, false);
+    EXPECT_EQ(pixel(read_png(*options.snap), 20, 15), c.seen) << c.script;
+  }
+}
+
 TEST(ScriptReplay, MessagesPostedThroughTheHandleRunBetweenFrames) {
   const base::testing::TempDir dir("kelp-replay-posted");
   app::AppSpec spec = switch_spec();
