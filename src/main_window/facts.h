@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,8 @@
 
 #include "history/account_stats.h"
 #include "history/saved.h"
+#include "main_window/page_requests.h"
+#include "main_window/setup_facts.h"
 
 namespace talvo::main_window {
 
@@ -61,6 +64,12 @@ struct ControllerFacts {
   float level = 0;             // the open stream's live input level
   std::uint64_t polls = 0;     // Controller::poll runs so far
   std::uint64_t main_window_requests = 0;  // how many times the main window was asked to show
+  PageAnswers answers;  // what the pages' requests came to
+  bool update_nightly = false;     // the chosen update channel is Nightly
+  bool installed_nightly = false;  // the running build is a nightly build
+  std::optional<SetupFacts> setup;  // while the controller holds a setup session
+  std::optional<std::string> account_id;  // the signed-in account
+  SetupAnswers setup_answers;
   bool operator==(const ControllerFacts&) const = default;
 
   // Recording or Writing, an uncopied NotPasted, a kept job, queued pastes.
@@ -76,6 +85,7 @@ struct StoreFacts {
   std::uint8_t theme = 2;  // 0 light, 1 dark, 2 system
   bool loading = true;
   std::string setup_status = "pending";  // "pending", "later" or "complete"
+  Progress progress;  // the stored setup progress
   bool update_channel_set = false;
   std::optional<history::AccountStats> stats;  // a signed-in account's statistics, once loaded
   history::BillingState billing = history::billing::Idle{};
@@ -96,6 +106,15 @@ enum class Ask : std::uint8_t {
   WindowFocused,    // with 1 or 0
   SetTheme,         // with the theme byte
   OpenBilling,      // with 0 for the subscription portal, 1 for the checkout
+  // The setup session: the steps take the step's byte, progress its packed form.
+  BeginSetup,
+  SetSetupStep,
+  EndSetup,
+  StartMicCheck,
+  StopMicCheck,
+  ResetPractice,
+  SetupShortcut,    // applies the saved shortcut again, then moves to TryIt storing the packed progress
+  WriteProgress,
 };
 
 class ControllerLink {
@@ -104,6 +123,11 @@ class ControllerLink {
   virtual const ControllerFacts& controller() const = 0;
   virtual const StoreFacts& store() const = 0;
   virtual void ask(Ask what, std::uint8_t value = 0) = 0;
+  // What a page asks beyond a plain `Ask`; the answer comes in `ControllerFacts::answers`.
+  virtual void request(PageRequest what) = 0;
+  // Places the text on the clipboard (the window's thread: the copy's
+  // feedback shows at once); the error's text when that failed.
+  virtual std::expected<void, std::string> copy_text(std::string_view text) = 0;
 };
 
 // A link that holds the facts it is given and records what is asked: the
@@ -113,9 +137,18 @@ class HeldLink final : public ControllerLink {
   ControllerFacts facts;
   StoreFacts records;
   std::vector<std::pair<Ask, std::uint8_t>> asked;
+  std::vector<PageRequest> requests;
+  std::vector<std::string> copied;
+  std::optional<std::string> copy_error;  // set: every copy fails with it
   const ControllerFacts& controller() const override { return facts; }
   const StoreFacts& store() const override { return records; }
   void ask(Ask what, std::uint8_t value) override { asked.emplace_back(what, value); }
+  void request(PageRequest what) override { requests.push_back(std::move(what)); }
+  std::expected<void, std::string> copy_text(std::string_view text) override {
+    if (copy_error) return std::unexpected(*copy_error);
+    copied.emplace_back(text);
+    return {};
+  }
 };
 
 }  // namespace talvo::main_window

@@ -30,7 +30,7 @@ kelp_kit::KitTheme make_theme(bool dark) {
   return theme;
 }
 
-const std::array<kelp_kit::KitIcon, 6> kIcons{{
+const std::array<kelp_kit::KitIcon, 13> kIcons{{
     {"talvo-wave",
      {R"(<g fill="currentColor"><rect x=".25" y="5.5" width="1.5" height="5" rx=".75"/><rect x="3.75" y="2.5" width="1.5" height="11" rx=".75"/><rect x="7.25" y="4" width="1.5" height="8" rx=".75"/><rect x="10.75" y="1.5" width="1.5" height="13" rx=".75"/><rect x="14.25" y="5" width="1.5" height="6" rx=".75"/></g>)",
       16}},
@@ -49,6 +49,28 @@ const std::array<kelp_kit::KitIcon, 6> kIcons{{
     {"talvo-alert",
      {R"(<circle cx="6.5" cy="6.5" r="5.85" fill="none" stroke="currentColor" stroke-width="1.3"/><rect x="5.75" y="3.25" width="1.5" height="4" rx=".75" fill="currentColor"/><circle cx="6.5" cy="9.25" r=".75" fill="currentColor"/>)",
       13}},
+    // The Transcripts page and the report dialog.
+    {"talvo-flag",
+     {R"(<g fill="none" stroke="currentColor" stroke-width="1.4" stroke-linejoin="round"><path d="M3 13V2.5"/><path d="M3 2.75h8.25l-1.75 3 1.75 3H3"/></g>)",
+      14}},
+    {"talvo-copy",
+     {R"(<g fill="none" stroke="currentColor" stroke-width="1.4"><rect x="4.75" y="4.75" width="7.5" height="7.5" rx="1.5"/><path d="M9.25 2.5V2.25a.75.75 0 0 0-.75-.75h-6a.75.75 0 0 0-.75.75v6a.75.75 0 0 0 .75.75h.25"/></g>)",
+      14}},
+    {"talvo-dots",
+     {R"(<g fill="currentColor"><circle cx="2.75" cy="7" r="1.25"/><circle cx="7" cy="7" r="1.25"/><circle cx="11.25" cy="7" r="1.25"/></g>)",
+      14}},
+    {"talvo-trash",
+     {R"(<g fill="none" stroke="currentColor" stroke-width="1.4" stroke-linecap="round"><path d="M1.75 3.5h10.5M5.25 3.5V2h3.5v1.5M3.25 3.5l.6 8.5h6.3l.6-8.5"/></g>)",
+      14}},
+    {"talvo-plus",
+     {R"(<g fill="currentColor"><rect x="0" y="4.25" width="10" height="1.5" rx=".75"/><rect x="4.25" y="0" width="1.5" height="10" rx=".75"/></g>)",
+      10}},
+    {"talvo-play",
+     {R"(<path d="M3.5 2.6v8.8a.85.85 0 0 0 1.3.72l7.1-4.4a.85.85 0 0 0 0-1.44l-7.1-4.4a.85.85 0 0 0-1.3.72z" fill="currentColor"/>)",
+      14}},
+    {"talvo-stop",
+     {R"(<rect x="2.5" y="2.5" width="9" height="9" rx="1.5" fill="currentColor"/>)",
+      14}},
 }};
 
 }  // namespace

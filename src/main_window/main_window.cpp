@@ -12,17 +12,6 @@
 namespace talvo::main_window {
 namespace {
 
-std::chrono::year_month_day local_today() {
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count();
-  const std::optional<std::tm> tm = history::local_date_time(ms);
-  if (!tm) return std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
-  return std::chrono::year_month_day(std::chrono::year(tm->tm_year + 1900),
-                                     std::chrono::month(static_cast<unsigned>(tm->tm_mon + 1)),
-                                     std::chrono::day(static_cast<unsigned>(tm->tm_mday)));
-}
-
 bool primary_only(const KeyEvent& k) { return k.cmd && !k.shift && !k.alt; }
 
 }  // namespace
@@ -41,54 +30,58 @@ const std::vector<PaletteSetting> kPaletteSettings{
 
 MainWindow::MainWindow(std::shared_ptr<ControllerLink> l) : link(std::move(l)) {
   status = window_status(link->controller());
+  // Answers given to an earlier window are not this one's.
+  const PageAnswers& answers = link->controller().answers;
+  capture.seen_answer = answers.shortcut ? answers.shortcut->seq : 0;
+  if (!answers.reports_sent.empty()) reports.seen_sent = answers.reports_sent.back().seq;
+  if (!answers.reports_taken_back.empty()) reports.seen_taken_back = answers.reports_taken_back.back().seq;
+  if (!answers.storage_problems.empty()) transcripts.seen_problem = answers.storage_problems.back().seq;
+  settings.mic_generation = answers.mic_generation;
   sync();
+  refresh_microphones();
 }
 
 bool MainWindow::theme_is_dark_now() const { return theme_is_dark(link->store().theme, system_dark); }
-
-void MainWindow::refresh_feed() {
-  visible.clear();
-  const StoreFacts& store = link->store();
-  if (!store.scope) return;
-  const SearchQuery query = make_query(search.text);
-  std::optional<Date> since;
-  const auto today = local_today();
-  if (range != 0) {
-    const int back = range == 1 ? 0 : range == 2 ? 6 : 29;
-    since = Date(std::chrono::sys_days(today) - std::chrono::days(back));
-  }
-  SearchQuery dated = query;
-  dated.since = since;
-  for (const history::HistoryEntry& entry : store.saved.entries) {
-    if (entry.scope != *store.scope) continue;
-    if (find_match_ranges(dated, entry.text, history::history_local_day(entry))) visible.push_back(entry.id);
-  }
-}
-
-void MainWindow::clear_search() {
-  search = EditState();
-  selected.reset();
-  refresh_feed();
-}
 
 bool MainWindow::sync() {
   bool changed = false;
   const StoreFacts& store = link->store();
   if (store.revision != seen_revision) {
     seen_revision = store.revision;
-    refresh_feed();
-    if (!setup_checked && !store.loading) setup_checked = true;  // the setup flow comes with its pages
+    history_by_day();
+    if (reports.report && !scoped_entry(reports.report->id)) close_report();
+    if (reports.confirmation && !scoped_entry(reports.confirmation->id)) reports.confirmation.reset();
+    // Setup starts by itself once per run, when the stored progress is still pending.
+    if (!setup_checked && !store.loading) {
+      setup_checked = true;
+      if (store.progress.status == SetupStatus::pending) open_setup();
+    }
     changed = true;
   }
   WindowStatus fresh = window_status(link->controller());
   if (fresh != status) {
     status = std::move(fresh);
+    rebuild_feed();
+    changed = true;
+  }
+  changed |= take_answers();
+  changed |= sync_setup();
+  return changed;
+}
+
+bool MainWindow::tick() {
+  bool changed = sync();
+  const Instant now = MonoClock::now();
+  if (reports.confirmation && reports.confirmation->until <= now) {
+    reports.confirmation.reset();
+    changed = true;
+  }
+  if (transcripts.copy_feedback && transcripts.copy_feedback->until <= now) {
+    transcripts.copy_feedback.reset();
     changed = true;
   }
   return changed;
 }
-
-bool MainWindow::tick() { return sync(); }
 
 bool MainWindow::leave_page(std::uint8_t target) {
   if (target == page) return true;
@@ -102,15 +95,15 @@ bool MainWindow::leave_page(std::uint8_t target) {
 void MainWindow::show_page(std::uint8_t p) {
   if (!leave_page(p)) return;
   page = p;
-  menu_open.reset();
-  delete_armed.reset();
+  transcripts.row_menu.reset();
+  transcripts.pending_delete.reset();
   words_active = p == kPageWords;
 }
 
 bool MainWindow::on_key(const KeyEvent& key, Tx& tx) {
   using kelp::el::NamedKey;
-  if (std::holds_alternative<kelp::el::ModifierChange>(key.key)) return false;
-  if (capture) return true;
+  if (std::holds_alternative<kelp::el::ModifierChange>(key.key)) return capture_key(key);
+  if (capture.running()) return capture_key(key);
   const auto* named = std::get_if<NamedKey>(&key.key);
   if (named && *named == NamedKey::Escape && mic_menu_open) {
     mic_menu_open = false;
@@ -129,32 +122,26 @@ bool MainWindow::on_key(const KeyEvent& key, Tx& tx) {
       case '2': show_page(kPageSettings); return true;
       case '3': show_page(kPageSnippets); return true;
       case '4': show_page(kPageWords); return true;
-      default: return false;
+      default: break;
     }
   }
-  if (key.ctrl || key.alt || key.shift || key.logo || key.cmd || page != kPageTranscripts) return false;
-  if (named && *named == NamedKey::Escape) {
-    if (menu_open) {
-      menu_open.reset();
-      return true;
-    }
-    if (delete_armed) {
-      delete_armed.reset();
-      return true;
-    }
-    if (!make_query(search.text).words.empty() || range != 0) {
-      range = 0;
-      clear_search();
-      return true;
-    }
-  }
-  return false;
+  if (page != kPageTranscripts) return false;
+  return transcripts_key(key, tx);
+}
+
+void MainWindow::on_focus(bool now_focused) {
+  focused = now_focused;
+  // The controller takes the practice shortcut only while the window is in front.
+  link->ask(Ask::WindowFocused, now_focused ? 1 : 0);
+  if (!now_focused) cancel_key_capture();
 }
 
 bool MainWindow::on_close() {
-  setup_open = false;
+  leave_setup(false);
+  setup.opening.reset();
   cancel_key_capture();
   mic_menu_open = false;
+  close_report();
   // The Snippets and Words pages' leave guards come with those pages.
   focused = false;
   link->ask(Ask::WindowFocused, 0);
@@ -168,7 +155,7 @@ void MainWindow::toggle_palette() {
   }
   if (!spellings && !words_loading) words_loading = true;  // the Words page's load comes with that page
   mic_menu_open = false;
-  menu_open.reset();
+  transcripts.row_menu.reset();
   palette = EditState();
   palette_selection = 0;
 }
@@ -264,19 +251,15 @@ void MainWindow::navigate(const NavTarget& target, Tx& tx) {
       target);
   if (!leave_page(to)) return;
   page = to;
-  menu_open.reset();
-  delete_armed.reset();
+  transcripts.row_menu.reset();
+  transcripts.pending_delete.reset();
   words_active = to == kPageWords;
   if (const auto* t = std::get_if<nav::Transcript>(&target)) {
-    if (std::find(visible.begin(), visible.end(), t->id) == visible.end()) {
-      range = 0;
-      search = EditState();
-      selected.reset();
-      refresh_feed();
-    }
+    const std::vector<std::string>& visible = transcripts.visible;
+    if (std::find(visible.begin(), visible.end(), t->id) == visible.end()) clear_search();
     last_reveal = user_key("row-", t->id);
     tx.reveal(*last_reveal);
-    selected = t->id;
+    transcripts.selected_entry = t->id;
   } else if (const auto* s = std::get_if<nav::Snippet>(&target)) {
     snippet_open = s->id;
   } else if (const auto* w = std::get_if<nav::Word>(&target)) {

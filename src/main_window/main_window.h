@@ -15,7 +15,12 @@
 #include "kelp/el/key.h"
 #include "kelp/runtime/tx.h"
 #include "main_window/facts.h"
+#include "main_window/key_capture.h"
+#include "main_window/report_dialog.h"
 #include "main_window/search.h"
+#include "main_window/settings_page.h"
+#include "main_window/setup.h"
+#include "main_window/transcripts_feed.h"
 #include "main_window/window_status.h"
 
 namespace talvo::main_window {
@@ -64,13 +69,9 @@ struct MainWindow {
 
   std::shared_ptr<ControllerLink> link;
   std::uint8_t page = kPageTranscripts;
-  // Transcripts page.
-  EditState search;
-  std::uint8_t range = 0;  // 0 Any time, 1 Today, 2 7 days, 3 30 days
-  std::vector<std::string> visible;  // ids the feed shows
-  std::optional<std::string> selected;
-  std::optional<std::string> menu_open;
-  std::optional<std::string> delete_armed;
+  TranscriptsPage transcripts;
+  SettingsPage settings;
+  ReportState reports;
   // Words page: the loaded spellings; none until loaded.
   std::optional<std::vector<std::string>> spellings;
   bool words_loading = false;
@@ -81,11 +82,12 @@ struct MainWindow {
   std::uint64_t seen_revision = ~std::uint64_t{0};
   WindowStatus status;
   bool setup_open = false;  // the setup flow (built with its pages)
+  SetupPanel setup;  // the setup flow while `setup_open`
   bool setup_checked = false;
   bool setup_done = false;
   std::optional<EditState> palette;  // present while the palette is open
   std::uint64_t palette_selection = 0;
-  bool capture = false;  // shortcut key capture
+  KeyCapture capture;  // shortcut key capture
   bool mic_menu_open = false;
   bool focused = false;
   bool system_dark = false;
@@ -97,13 +99,71 @@ struct MainWindow {
   bool on_key(const KeyEvent& key, Tx& tx);
   // The window was asked to close: true when it may close now.
   bool on_close();
+  // The window gained or lost the keyboard focus.
+  void on_focus(bool now_focused);
 
   bool sync();
   bool leave_page(std::uint8_t target);
   void show_page(std::uint8_t p);
-  void cancel_key_capture() { capture = false; }
-  void refresh_feed();
+
+  // The Transcripts feed (transcripts_feed.cpp).
+  void history_by_day();
+  void rebuild_feed();
+  FeedState feed_state() const;
+  bool search_available() const;
   void clear_search();
+  void search_changed();
+  void set_range(std::uint8_t range);
+  bool search_key(const KeyEvent& key, Tx& tx);
+  void select_entry(const std::string& id);
+  void select_index(std::size_t index, Tx& tx);
+  void move_selection(int step, Tx& tx);
+  void toggle_row_menu(const std::string& id);
+  void delete_entry(const std::string& id);
+  void copy_text(const std::optional<std::string>& id);
+  bool transcripts_key(const KeyEvent& key, Tx& tx);
+  const history::HistoryEntry* scoped_entry(std::string_view id) const;
+
+  // Shortcut key capture (key_capture.cpp).
+  void begin_key_capture();
+  void cancel_key_capture();
+  bool capture_modifiers(ModifierSet modifiers);
+  bool capture_key(const KeyEvent& key);
+  bool capture_key_up(const KeyEvent& key, Tx& tx);
+  void set_shortcut_candidate(const std::string& name, ModifierSet modifiers);
+  void commit_capture();
+
+  // The Settings page (settings_page.cpp).
+  void refresh_microphones();
+  void toggle_microphone_menu();
+  void set_theme(std::uint8_t theme);
+  void flip_sound(std::uint8_t which);  // 0 start and end, 1 done, 2 error
+  void press_save_history();
+  void confirm_history_off();
+
+  // The report dialog (report_dialog.cpp).
+  void open_report(const std::string& id);
+  void close_report();
+  void send_report();
+  void undo_report();
+  void choose_reason(std::uint8_t index);
+
+  // The setup flow (setup_flow.cpp).
+  void open_setup();
+  bool sync_setup();
+  void setup_next();
+  void setup_back();
+  void set_setup_step(SetupStep target, std::optional<Progress> progress);
+  void leave_setup(bool finished);
+  bool start_mic_check();
+  void stop_mic_check();
+  void reset_practice();
+  // The stored progress with the session's findings, at `step`.
+  Progress current_progress(SetupStep step) const;
+  SetupDone setup_done_flags() const;
+
+  // Applies the controller's answers to the pages' requests; true when one changed something.
+  bool take_answers();
 
   // The palette.
   void toggle_palette();

@@ -129,15 +129,15 @@ TEST(SearchPalette, SettingsAndTheUpdatesEntryOnlyWithAChannel) {
 
 TEST(SearchPalette, ChoosingAHiddenTranscriptClearsTheFilters) {
   MainWindow w(link_with_records(3, false));
-  w.search = EditState::from_text("note 2");
-  w.refresh_feed();
-  EXPECT_EQ(w.visible, (std::vector<std::string>{"t2"}));
+  w.transcripts.search_input = EditState::from_text("note 2");
+  w.history_by_day();
+  EXPECT_EQ(w.transcripts.visible, (std::vector<std::string>{"t2"}));
   Tx tx;
   w.navigate(nav::Transcript{"t0"}, tx);
   EXPECT_EQ(w.page, kPageTranscripts);
-  EXPECT_TRUE(w.search.text.empty());
-  EXPECT_EQ(w.visible.size(), 3u);
-  EXPECT_EQ(w.selected, "t0");
+  EXPECT_TRUE(w.transcripts.search_input.text.empty());
+  EXPECT_EQ(w.transcripts.visible.size(), 3u);
+  EXPECT_EQ(w.transcripts.selected_entry, "t0");
   EXPECT_EQ(tx.reveals.back().key, "row-t0");
 }
 

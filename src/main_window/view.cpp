@@ -1,6 +1,9 @@
 #include "main_window/blocks.h"
 #include "main_window/formats.h"
 #include "main_window/look.h"
+#include "main_window/settings_page_view.h"
+#include "main_window/setup_views.h"
+#include "main_window/transcripts_page.h"
 #include "main_window/views.h"
 
 namespace talvo::main_window {
@@ -12,18 +15,6 @@ struct EmptyState {
   const char* title;
   std::string body;
 };
-
-EmptyState transcripts_empty(const MainWindow& w) {
-  const StoreFacts& store = w.link->store();
-  if (!store.scope) {
-    if (w.status.account == AccountStage::SignedOut) return {"Sign in to see your history", ""};
-    if (w.status.account == AccountStage::SigningIn) return {"Signing in", "Continue in your browser."};
-    return {"Loading history\u2026", ""};
-  }
-  if (store.loading) return {"Loading history\u2026", ""};
-  if (w.visible.empty()) return {"No transcripts yet", "Hold the shortcut in any app to dictate."};
-  return {"Transcripts", format_transcript_count(w.visible.size())};
-}
 
 EmptyState snippets_empty(const MainWindow& w) {
   if (!w.link->store().scope) {
@@ -49,7 +40,9 @@ El empty_card(std::string_view key, const EmptyState& state, const kelp_kit::Kit
   return settings_card(std::string(key), std::move(rows), t);
 }
 
-El page_view(const MainWindow& w, const kelp_kit::KitTheme& t) {
+El page_view(const MainWindow& w, const kelp_kit::KitTheme& t, std::vector<El>& layers) {
+  if (w.page == kPageTranscripts) return transcripts_page(w, t, layers);
+  if (w.page == kPageSettings) return settings_page(w, t, layers);
   El page = El::column().flex(1).min_width(0).height_percent(1).padding(32).gap(20);
   switch (w.page) {
     case kPageSnippets:
@@ -58,13 +51,9 @@ El page_view(const MainWindow& w, const kelp_kit::KitTheme& t) {
     case kPageWords:
       return std::move(page).key("words").child(page_header("Words", std::nullopt, t))
           .child(empty_card("dictionary-nothing", {"No words yet", "Add names and terms that the speech model spells wrong."}, t));
-    case kPageSettings:
-      return std::move(page).key("settings").child(page_header("Settings", "How Talvo listens, sounds and saves.", t));
     default: break;
   }
-  page = std::move(page).key("dictation").child(page_header("Dictation", std::nullopt, t));
-  if (w.status.message) page = std::move(page).child(note_text(w.status.message->text, t.colors.danger, t.text_styles.body));
-  return std::move(page).child(empty_card("feed-empty", transcripts_empty(w), t));
+  return page;
 }
 
 }  // namespace
@@ -73,22 +62,25 @@ bool main_window_key(kelp::el::StateRef state, const KeyEvent& key, Tx& tx) {
   return state.as<MainWindow>().on_key(key, tx);
 }
 
+void main_window_focus(kelp::el::StateRef state, bool focused, Tx&) { state.as<MainWindow>().on_focus(focused); }
+
 El main_window_view(MainWindow& w, bool system_dark) {
   w.system_dark = system_dark;
   const kelp_kit::KitTheme& t = kit_theme(w.dark());
   std::vector<El> layers;
   El root = El()
                 .key("main")
+                // Releases reach the shortcut capture, which saves once every key is up.
+                .on_key_up([](MainWindow& s, const KeyEvent& k, Tx& tx) { return s.capture_key_up(k, tx); })
                 .width_percent(1)
                 .height_percent(1)
                 .background(t.colors.background);
   if (!w.setup_open) {
-    El page = page_view(w, t);
+    El page = page_view(w, t, layers);
     palette_view(w, t, layers);
     root = std::move(root).child(rail_view(w, t)).child(std::move(page));
   } else {
-    // The setup flow is built with its pages; while it runs there is no rail and no palette.
-    root = std::move(root).child(El::column().key("setup").flex(1));
+    root = std::move(root).child(setup_view(w, t));
   }
   El kit_root = El().key("kit-root").width_percent(1).height_percent(1).child(std::move(root));
   for (El& layer : layers) kit_root = std::move(kit_root).child(std::move(layer));

@@ -1,6 +1,7 @@
 #include "main/app/window_bridge.h"
 
 #include "main/controller/app_handle.h"
+#include "platform/linux_clipboard/copy_fallback.h"
 
 namespace talvo::main {
 
@@ -50,6 +51,16 @@ void WindowBridge::watch(const std::shared_ptr<kelp::runtime::live::WakeHandle>&
 
 void WindowBridge::ask(main_window::Ask what, std::uint8_t value) const {
   controller::post(controller_app_, controller::app_message::WindowAsk{what, value});
+}
+
+void WindowBridge::request(main_window::PageRequest what) const {
+  controller::post(controller_app_, controller::app_message::PageAsk{std::move(what)});
+}
+
+std::expected<void, std::string> BridgeLink::copy_text(std::string_view text) {
+  auto copied = platform::copy_with_wl_copy(text);
+  if (!copied) return std::unexpected(copied.error().message());
+  return {};
 }
 
 }  // namespace talvo::main

@@ -35,6 +35,7 @@ class WindowBridge {
   void watch(const std::shared_ptr<kelp::runtime::live::WakeHandle>& wake);
   // Any thread: hands the request to the controller's loop.
   void ask(main_window::Ask what, std::uint8_t value) const;
+  void request(main_window::PageRequest what) const;
 
  private:
   mutable std::mutex mutex_;
@@ -58,6 +59,8 @@ class BridgeLink final : public main_window::ControllerLink {
   const main_window::ControllerFacts& controller() const override { return *facts_; }
   const main_window::StoreFacts& store() const override { return *store_; }
   void ask(main_window::Ask what, std::uint8_t value) override { bridge_->ask(what, value); }
+  void request(main_window::PageRequest what) override { bridge_->request(std::move(what)); }
+  std::expected<void, std::string> copy_text(std::string_view text) override;
   WindowBridge& bridge() const { return *bridge_; }
 
  private:

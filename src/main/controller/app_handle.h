@@ -38,10 +38,14 @@ struct WindowAsk {
   main_window::Ask what = main_window::Ask::Quit;
   std::uint8_t value = 0;
 };
+// What a page of the main window asks beyond a plain `Ask`.
+struct PageAsk {
+  main_window::PageRequest what;
+};
 }  // namespace app_message
 
 using ControllerMessage = std::variant<app_message::ShowNotice, app_message::Suggestions, app_message::ShowMainWindow,
-                                       app_message::WindowAsk>;
+                                       app_message::WindowAsk, app_message::PageAsk>;
 
 // Any thread: posts `message` for the controller the UI thread runs the
 // inbox against, and wakes the loop.

@@ -69,12 +69,17 @@ class Controller {
   std::expected<void, base::Error> begin_setup(SetupStep step);
   void set_setup_step(SetupStep step);
   void start_mic_check(std::optional<audio::InputDevice> device);
+  void stop_mic_check();
   void set_practice_state(PracticeState state);
   void reset_practice();
   void restart_setup();
   void end_setup();
   std::optional<SetupSnapshot> setup_snapshot() const;
   std::expected<void, base::Error> set_shortcut(shortcut::Shortcut shortcut);
+  // Stores the setup progress when it differs from the stored one.
+  void write_progress(const history::Progress& progress);
+  // What the main window's setup view asks (the setup part of the window's asks).
+  void apply_setup_ask(main_window::Ask what, std::uint8_t value);
   void add_spelling();
   void dismiss_suggestion();
   void reset_correction_watch();
@@ -108,6 +113,9 @@ class Controller {
   paste::PasteQueue paste_queue;
   std::deque<corrections::CorrectionSuggestion> suggestions;
   std::optional<SetupSession> setup;
+  // The setup requests that failed, for the window; numbered so it applies each once.
+  main_window::SetupAnswers setup_answers;
+  std::uint64_t setup_answer_seq = 0;
   std::optional<std::string> last_transcript;
   std::optional<corrections::CorrectionSuggestion> suggestion;
   Instant suggestion_shown_at{};
@@ -141,6 +149,8 @@ class Controller {
 
   // How many times the main window was asked to show; the window joins later.
   std::uint64_t main_window_requests = 0;
+  // What the main window's pages asked for came to; the window reads it in the facts.
+  main_window::PageAnswers page_answers;
 
   // The workers that talk to the service or write files; the service client
   // built by init_api_client() stops its requests when they stop.

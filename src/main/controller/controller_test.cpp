@@ -29,6 +29,8 @@
 #include "spoken/transcript_rules.h"
 #include "transcription/retryable_error.h"
 #include "transcription/testing/stand_in_service.h"
+#include "main/controller/window_facts.h"
+#include "main_window/main_window.h"
 
 namespace talvo::main::controller {
 namespace {
@@ -740,6 +742,61 @@ TEST_F(ControllerTest, ClosingTheControllerStopsARunningUploadAndWaitsForIt) {
   EXPECT_FALSE(a_worker_runs());
   EXPECT_TRUE(closed_by_peer(connection)) << "the upload was stopped, not left to run to its time limit";
   ::close(connection);
+}
+
+
+// The main window's link when the window and the controller share a thread:
+// what the window asks is carried out at once, and it reads fresh facts.
+class SameThreadLink final : public main_window::ControllerLink {
+ public:
+  explicit SameThreadLink(Controller& c) : c_(c) { refresh(); }
+  void refresh() {
+    facts_ = controller_facts(c_);
+    records_ = store_facts(*c_.store);
+  }
+  const main_window::ControllerFacts& controller() const override { return facts_; }
+  const main_window::StoreFacts& store() const override { return records_; }
+  void ask(main_window::Ask what, std::uint8_t value) override { apply_ask(c_, what, value); }
+  void request(main_window::PageRequest what) override { apply_page_request(c_, std::move(what)); }
+  std::expected<void, std::string> copy_text(std::string_view) override { return std::unexpected("no clipboard"); }
+
+ private:
+  Controller& c_;
+  main_window::ControllerFacts facts_;
+  main_window::StoreFacts records_;
+};
+
+TEST_F(ControllerTest, AReportSentWithoutAReasonReachesTheServiceAsOtherWithTheAppsVersion) {
+  sign_in();
+  c().poll();  // the first poll ties the store to the account
+  const std::string id = "5d1c8a0e-3b7f-4e2a-9c64-8f0b2d7e1a93";
+  c().store->add_entry(history::FinishedDictation{.request_id = id, .timestamp_ms = 1'798'372'800'000,
+                                                  .duration_ms = 1200, .text = "send it to mira", .words = 4,
+                                                  .heard = "send it to myra", .rules = {"numbers"}});
+  auto link = std::make_shared<SameThreadLink>(c());
+  main_window::MainWindow w(link);
+  w.open_report(id);
+  ASSERT_TRUE(w.reports.report);
+  w.reports.report_text = kelp::el::EditState::from_text("send it to Myra");
+  w.send_report();
+  ASSERT_TRUE(poll_until([&] {
+    run_messages(app_, c());
+    return !c().page_answers.reports_sent.empty();
+  }));
+  EXPECT_FALSE(c().page_answers.reports_sent.back().error) << *c().page_answers.reports_sent.back().error;
+  const auto got = transcription::testing::stand_in_service().received();
+  const auto sent = std::find_if(got.begin(), got.end(), [](const auto& r) { return r.path == "/v1/reports"; });
+  ASSERT_NE(sent, got.end());
+  EXPECT_EQ(sent->body, R"({"request_id":")" + id + R"(","heard":"send it to myra","pasted":"send it to mira",)"
+                        R"("meant":"send it to Myra","reason":"other","rules":["numbers"],"app_version":"0.1.4","audio":null})");
+  EXPECT_TRUE(c().store->saved().entries[0].reported);
+
+  // The window takes the answer: the dialog closes and offers to take the report back.
+  link->refresh();
+  EXPECT_TRUE(w.sync());
+  EXPECT_FALSE(w.reports.report);
+  ASSERT_TRUE(w.reports.confirmation);
+  EXPECT_EQ(w.reports.confirmation->id, id);
 }
 
 }  // namespace

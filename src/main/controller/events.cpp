@@ -73,6 +73,8 @@ void Controller::apply_message(ControllerMessage message) {
           }
         } else if constexpr (std::is_same_v<M, app_message::WindowAsk>) {
           apply_ask(*this, m.what, m.value);
+        } else if constexpr (std::is_same_v<M, app_message::PageAsk>) {
+          apply_page_request(*this, std::move(m.what));
         } else {
           ++main_window_requests;
         }

@@ -44,6 +44,45 @@ void phase_facts(const DictationPhase& phase, mw::ControllerFacts& f) {
       phase);
 }
 
+mw::MicCheckFacts mic_facts(const MicCheck& m) {
+  return std::visit(
+      [](const auto& c) -> mw::MicCheckFacts {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, mic_check::Listening>) return {mw::MicState::Listening, c.level, {}};
+        if constexpr (std::is_same_v<C, mic_check::Heard>) return {mw::MicState::SoundFound, 0, {}};
+        if constexpr (std::is_same_v<C, mic_check::Silent>) return {mw::MicState::LevelLow, 0, {}};
+        if constexpr (std::is_same_v<C, mic_check::Failed>) return {mw::MicState::Failed, 0, c.text};
+        return {};
+      },
+      m);
+}
+
+mw::PracticeFacts practice_facts(const PracticeState& p) {
+  return std::visit(
+      [](const auto& c) -> mw::PracticeFacts {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, practice::Recording>) return {mw::PracticeStage::Listening, c.via_shortcut, c.level, {}};
+        if constexpr (std::is_same_v<C, practice::Writing>) return {mw::PracticeStage::Writing, false, 0, {}};
+        if constexpr (std::is_same_v<C, practice::Done>) return {mw::PracticeStage::Done, false, 0, c.text};
+        if constexpr (std::is_same_v<C, practice::Failed>) return {mw::PracticeStage::Failed, false, 0, c.text};
+        return {};
+      },
+      p);
+}
+
+std::optional<mw::SetupFacts> setup_facts(const Controller& c) {
+  const std::optional<SetupSnapshot> snap = c.setup_snapshot();
+  if (!snap) return std::nullopt;
+  mw::SetupFacts f;
+  for (bool held : snap->shortcut_parts) f.part_flags.push_back(held ? 1 : 0);
+  f.mic = mic_facts(snap->mic_check);
+  f.practice = practice_facts(snap->practice);
+  f.session_id = snap->practice_id;
+  f.shortcut_used = snap->practiced_with_shortcut;
+  f.step = snap->step;
+  return f;
+}
+
 }  // namespace
 
 mw::ControllerFacts controller_facts(const Controller& c) {
@@ -66,6 +105,13 @@ mw::ControllerFacts controller_facts(const Controller& c) {
   if (c.microphone) f.level = c.microphone->recorder()->level();
   f.polls = c.polls;
   f.main_window_requests = c.main_window_requests;
+  f.answers = c.page_answers;
+  const updates::ChannelInfo channel = updates::update_channel_info();
+  f.update_nightly = channel.channel == updates::UpdateChannel::nightly;
+  f.installed_nightly = channel.installed_is_nightly;
+  f.setup = setup_facts(c);
+  f.account_id = c.account_id;
+  f.setup_answers = c.setup_answers;
   return f;
 }
 
@@ -76,6 +122,7 @@ mw::StoreFacts store_facts(const history::LocalStore& store) {
   f.scope = store.scope();
   f.theme = static_cast<std::uint8_t>(store.theme());
   f.loading = store.loading();
+  f.progress = store.setup();
   switch (store.setup().status) {
     case history::SetupStatus::pending: f.setup_status = "pending"; break;
     case history::SetupStatus::later: f.setup_status = "later"; break;
@@ -118,7 +165,19 @@ void apply_ask(Controller& c, mw::Ask what, std::uint8_t value) {
       break;
     case mw::Ask::Quit: c.quit(); break;
     case mw::Ask::WindowFocused: c.window_focused = value != 0; break;
-    case mw::Ask::SetTheme: break;
+    case mw::Ask::SetTheme:
+      if (!c.store->loading() && value <= 2 && static_cast<std::uint8_t>(c.store->theme()) != value) {
+        c.store->update_settings([value](history::Saved& s) { s.theme = static_cast<history::Theme>(value); });
+      }
+      break;
+    case mw::Ask::BeginSetup:
+    case mw::Ask::SetSetupStep:
+    case mw::Ask::EndSetup:
+    case mw::Ask::StartMicCheck:
+    case mw::Ask::StopMicCheck:
+    case mw::Ask::ResetPractice:
+    case mw::Ask::SetupShortcut:
+    case mw::Ask::WriteProgress: c.apply_setup_ask(what, value); break;
     case mw::Ask::OpenBilling:
       // A second press while the page opens does nothing.
       if (!std::holds_alternative<history::billing::Opening>(c.store->billing())) {

@@ -15,5 +15,7 @@ class Controller;
 main_window::ControllerFacts controller_facts(const Controller& c);
 main_window::StoreFacts store_facts(const history::LocalStore& store);
 void apply_ask(Controller& c, main_window::Ask what, std::uint8_t value);
+// The pages' requests (page_requests.cpp); their answers go to `Controller::page_answers`.
+void apply_page_request(Controller& c, main_window::PageRequest what);
 
 }  // namespace talvo::main::controller

@@ -1,0 +1,185 @@
+// The Transcripts and Settings pages and the report dialog drawn through the
+// whole road (view, commit, layout, paint pass, renderer on the software
+// Vulkan device with validation on), in the states their rows, menus and
+// controls take, compared with their golden images at device scale 1 and 2.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kelp/gpu/testing/gpu_test.h"
+#include "kelp/pixels/testing/golden_image.h"
+#include "kelp/runtime/paint/paint_service.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
+#include "main/app/app_windows.h"
+#include "main_window/views.h"
+#include "talvo_build_paths.h"
+
+namespace talvo::main {
+namespace {
+
+using main_window::HeldLink;
+using main_window::MainWindow;
+
+kelp::pixels::RgbaImage draw_page_frame(kelp::runtime::Runtime& rt, float scale) {
+  const kelp::gpu::GpuContext& ctx = kelp::gpu::testing::context();
+  auto& road = dynamic_cast<kelp::runtime::paint::PaintRoad&>(*rt.services.paint);
+  kelp::render::Renderer renderer(ctx, kelp::gpu::vk::TextureFormat::Rgba8UnormSrgb);
+  kelp::render::FrameResources resources{.atlas = &rt.text_cx->atlas};
+  road.attach(renderer, resources);
+  rt.frame(0.0, 0.0);
+  rt.frame(2.0, 2.0);  // entering motion has settled
+  const kelp::runtime::paint::TargetSize size = road.prepared_size();
+  EXPECT_EQ(size.width, static_cast<std::uint32_t>(main_window::kMainWidth * scale));
+  const kelp::gpu::OffscreenTarget target =
+      renderer.offscreen_target(size.width, size.height, kelp::gpu::vk::TextureFormat::Rgba8UnormSrgb);
+  kelp::gpu::vk::CommandEncoder encoder(ctx.device, "frame");
+  renderer.render(encoder, target.view, kelp::gpu::vk::LoadClear{{0.5, 0.5, 0.5, 1}});
+  target.encode_copy(encoder);
+  EXPECT_TRUE(renderer.submit(*ctx.queue, std::move(encoder)));
+  return {.width = size.width, .height = size.height, .pixels = target.read_pixels(ctx)};
+}
+
+constexpr const char* kFirst = "0b5f3c1e-9d2a-4c7b-8e11-2f6a9d0c4b73";
+
+// A signed-in account with transcripts over three days, one of them reported,
+// and a week of statistics.
+std::shared_ptr<HeldLink> page_link() {
+  auto link = std::make_shared<HeldLink>();
+  link->facts.auth = main_window::Auth::SignedIn;
+  link->facts.client_ready = true;
+  link->records.revision = 1;
+  link->records.loading = false;
+  link->records.scope = "acct";
+  link->records.theme = 0;
+  link->records.setup_status = "complete";
+  const std::int64_t noon = 1'798'372'800'000;  // a fixed day, so the headings do not move
+  const struct {
+    const char* id;
+    const char* text;
+    std::int64_t at;
+  } rows[] = {
+      {kFirst, "Send the rail layout to Mira before the review", noon},
+      {"t1", "Lunch at noon with the design team, and the rail spacing after", noon - 3'600'000},
+      {"t2", "Notes on the search palette", noon - 26 * 3'600'000},
+      {"t3", "Call the printer about the proofs", noon - 50 * 3'600'000},
+  };
+  for (const auto& r : rows) {
+    history::HistoryEntry e;
+    e.id = r.id;
+    e.text = r.text;
+    e.scope = "acct";
+    e.timestamp_ms = r.at;
+    e.duration_ms = 5300;
+    link->records.saved.entries.push_back(e);
+  }
+  link->records.saved.entries[3].reported = true;
+  history::AccountStats stats;
+  stats.words = 1204;
+  stats.dictations = 87;
+  stats.duration_ms = 754'000;
+  for (const auto& [day, words] : std::vector<std::pair<const char*, std::uint64_t>>{
+           {"Mon", 0}, {"Tue", 10}, {"Wed", 20}, {"Thu", 40}, {"Fri", 0}, {"Sat", 5}, {"Today", 80}}) {
+    stats.chart.push_back({day, words});
+  }
+  link->records.stats = stats;
+  return link;
+}
+
+struct PageCase {
+  const char* name;
+  float scale;
+  bool dark = false;
+  std::function<void(HeldLink&)> records;
+  std::function<void(MainWindow&)> state;
+};
+
+TEST(PageGolden, TranscriptsSettingsAndReportStates) {
+  // Instants ahead of the clock count as no time passed: feedback stays.
+  const auto later = main_window::MonoClock::now() + std::chrono::hours(1);
+  const auto rows_marked = [later](MainWindow& w) {
+    w.transcripts.search_input = kelp::el::EditState::from_text("rail");
+    w.search_changed();
+    w.focused = true;
+    w.select_entry(kFirst);
+    w.transcripts.pending_delete = "t1";
+    w.transcripts.copy_feedback = main_window::CopyFeedback{.id = std::string(kFirst), .until = later};
+  };
+  const auto menu_open = [](MainWindow& w) { w.toggle_row_menu("t2"); };
+  const auto report_open = [](MainWindow& w) {
+    w.open_report(kFirst);
+    w.reports.report_text = kelp::el::EditState::from_text("Send the rail layout to Myra before the meeting");
+    w.choose_reason(1);
+    w.reports.report->error = "Could not reach Talvo. Try again.";
+  };
+  const auto report_sent = [later](MainWindow& w) {
+    w.reports.confirmation = main_window::ReportConfirmation{.id = kFirst, .until = later};
+  };
+  const auto no_match = [](MainWindow& w) {
+    w.transcripts.search_input = kelp::el::EditState::from_text("zebra");
+    w.search_changed();
+  };
+  const auto history_off = [](HeldLink& l) { l.records.saved.save_history = false; };
+  const auto nothing = [](HeldLink& l) {
+    l.records.saved.entries.clear();
+    l.records.stats.reset();
+  };
+  const auto settings_capture = [](MainWindow& w) {
+    w.page = main_window::kPageSettings;
+    w.begin_key_capture();
+    w.capture.shortcut_error = "Include Ctrl, Alt, or the system modifier with a key.";
+    w.settings.history_off_armed = true;
+    w.settings.mic_loading = false;
+    w.settings.microphones = main_window::MicList{.state = main_window::MicList::State::Loaded,
+                                                  .devices = {{"hda-0", "Built-in Audio"}}};
+  };
+  const auto missing_mic = [](HeldLink& l) { l.records.saved.microphone = audio::InputDevice{"usb-1", "Desk Mic"}; };
+  const auto mic_menu = [settings_capture](MainWindow& w) {
+    settings_capture(w);
+    w.cancel_key_capture();
+    w.settings.history_off_armed = false;
+    w.mic_menu_open = true;
+  };
+  const auto settings_loading = [](HeldLink& l) { l.records.loading = true; };
+  const auto signed_out = [](HeldLink& l) {
+    l.facts.auth = main_window::Auth::SignedOut;
+    l.records.scope.reset();
+  };
+  const auto settings_page = [](MainWindow& w) { w.page = main_window::kPageSettings; };
+  const PageCase cases[] = {
+      {"transcripts_rows_light_1x", 1, false, nullptr, rows_marked},
+      {"transcripts_rows_light_2x", 2, false, nullptr, rows_marked},
+      {"transcripts_menu_dark_1x", 1, true, nullptr, menu_open},
+      {"transcripts_menu_dark_2x", 2, true, nullptr, menu_open},
+      {"transcripts_no_match_light_1x", 1, false, nullptr, no_match},
+      {"transcripts_history_off_light_1x", 1, false, history_off, nullptr},
+      {"transcripts_nothing_yet_light_1x", 1, false, nothing, nullptr},
+      {"transcripts_signed_out_light_1x", 1, false, signed_out, nullptr},
+      {"transcripts_signed_out_light_2x", 2, false, signed_out, nullptr},
+      {"report_dialog_light_1x", 1, false, nullptr, report_open},
+      {"report_dialog_light_2x", 2, false, nullptr, report_open},
+      {"report_sent_light_1x", 1, false, nullptr, report_sent},
+      {"settings_capture_light_1x", 1, false, missing_mic, settings_capture},
+      {"settings_capture_light_2x", 2, false, missing_mic, settings_capture},
+      {"settings_microphones_dark_1x", 1, true, missing_mic, mic_menu},
+      {"settings_loading_light_1x", 1, false, settings_loading, settings_page},
+  };
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto link = page_link();
+    link->records.theme = c.dark ? 1 : 0;
+    if (c.records) c.records(*link);
+    MainWindow state(link);
+    if (c.state) c.state(state);
+    auto rt = main_window_runtime(std::move(state), c.dark, main_window::kMainWidth, main_window::kMainHeight, c.scale);
+    kelp::pixels::testing::expect_golden(draw_page_frame(*rt, c.scale),
+                                         std::string(TALVO_SOURCE_DIR) + "/src/main/app/goldens", c.name,
+                                         std::string(TALVO_BINARY_DIR) + "/talvo-goldens");
+  }
+}
+
+}  // namespace
+}  // namespace talvo::main

@@ -1,0 +1,119 @@
+// The Transcripts page in the main window's own runtime over the bridge the
+// application joins the controller and the window with, on an X server of
+// the test's own: a dictation's entry, published as the controller publishes
+// it after the result, is the top row of the next frame; a press on a row's
+// Copy button puts its text on the clipboard, read back with xclip.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/runtime/runtime.h"
+#include "main/app/app_windows.h"
+#include "main/app/window_bridge.h"
+#include "main_window/look.h"
+#include "main_window/views.h"
+#include "platform/testing/x_server_test.h"
+
+namespace talvo::main {
+namespace {
+
+using main_window::MainWindow;
+
+history::HistoryEntry dictated(std::string id, std::string text, std::int64_t at) {
+  history::HistoryEntry e;
+  e.id = std::move(id);
+  e.text = std::move(text);
+  e.scope = "acct";
+  e.timestamp_ms = at;
+  return e;
+}
+
+main_window::StoreFacts records_with(std::vector<history::HistoryEntry> entries, std::uint64_t revision) {
+  main_window::StoreFacts records;
+  records.revision = revision;
+  records.loading = false;
+  records.scope = "acct";
+  records.setup_status = "complete";
+  records.saved.entries = std::move(entries);
+  return records;
+}
+
+main_window::ControllerFacts signed_in() {
+  main_window::ControllerFacts facts;
+  facts.auth = main_window::Auth::SignedIn;
+  facts.client_ready = true;
+  return facts;
+}
+
+// The key of the first transcript row the frame holds, in document order.
+std::string first_row(const kelp::runtime::Runtime& rt) {
+  for (const auto& node : rt.nodes) {
+    if (node.key && node.key->starts_with("row-") && !node.key->starts_with("row-menu-")) return *node.key;
+  }
+  return "";
+}
+
+const kelp::commit::FlatNode* node_keyed(const kelp::runtime::Runtime& rt, const std::string& key) {
+  for (const auto& node : rt.nodes) {
+    if (node.key == key) return &node;
+  }
+  return nullptr;
+}
+
+class TranscriptsWindow : public fixtures::XServerTest {
+ protected:
+  std::unique_ptr<kelp::runtime::Runtime> window_over(const std::shared_ptr<WindowBridge>& bridge) {
+    auto rt = main_window_runtime(MainWindow(std::make_shared<BridgeLink>(bridge)), false, main_window::kMainWidth,
+                                  main_window::kMainHeight, 1);
+    rt->frame(0.0, 0.0);
+    rt->frame(0.5, 0.5);
+    return rt;
+  }
+  const std::int64_t noon_ = 1'798'372'800'000;
+};
+
+TEST_F(TranscriptsWindow, ADictationsEntryIsTheTopRowOfTheFrameAfterItsResult) {
+  auto bridge = std::make_shared<WindowBridge>(kelp::windows::AppHandle());
+  std::vector<history::HistoryEntry> entries{dictated("t1", "Earlier note", noon_ - 60'000),
+                                             dictated("t2", "Older note", noon_ - 120'000)};
+  bridge->publish(signed_in(), records_with(entries, 1));
+  auto rt = window_over(bridge);
+  ASSERT_EQ(first_row(*rt), "row-t1");
+
+  // The controller adds the new entry first, as the store keeps its history,
+  // and publishes the records with the moved change counter.
+  entries.insert(entries.begin(), dictated("t3", "Send the layout to Mira", noon_));
+  bridge->publish(signed_in(), records_with(entries, 2));
+  rt->frame(0.016, 0.016);
+  EXPECT_EQ(first_row(*rt), "row-t3");
+  EXPECT_EQ(rt->state_ref().as<MainWindow>().transcripts.visible.front(), "t3");
+}
+
+TEST_F(TranscriptsWindow, TheCopyButtonPutsTheRowsTextOnTheClipboard) {
+  auto bridge = std::make_shared<WindowBridge>(kelp::windows::AppHandle());
+  const std::string text = "Send the rail layout to Mira \xe2\x80\x94 before the review";
+  bridge->publish(signed_in(), records_with({dictated("t1", text, noon_)}, 1));
+  auto rt = window_over(bridge);
+  const kelp::commit::FlatNode* copy = node_keyed(*rt, main_window::user_key("copy-", "t1"));
+  ASSERT_NE(copy, nullptr) << "the row has no Copy button";
+  rt->events.push(kelp::runtime::InputEvent(kelp::runtime::EventKind::press, copy->key_path));
+  rt->frame(0.016, 0.016);
+  const auto read = fixtures::xclip_read("UTF8_STRING");
+  EXPECT_EQ(read.out, text);
+  const auto& feedback = rt->state_ref().as<MainWindow>().transcripts.copy_feedback;
+  ASSERT_TRUE(feedback);
+  EXPECT_EQ(feedback->id, "t1");
+  EXPECT_FALSE(feedback->error) << *feedback->error;
+  // The row says so in place of its Copy button.
+  rt->frame(0.016, 0.016);
+  bool copied_shown = false;
+  for (const auto& node : rt->nodes) {
+    copied_shown |= node.text && node.text->text == "Copied" && node.key_path.find("/row-t1/") != std::string::npos;
+  }
+  EXPECT_TRUE(copied_shown);
+}
+
+}  // namespace
+}  // namespace talvo::main

@@ -1,0 +1,155 @@
+#include "main_window/report_dialog.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "base/utf8.h"
+#include "base/uuid.h"
+#include "base/white_space.h"
+#include "history/history_time.h"
+#include "main_window/formats.h"
+#include "main_window/main_window.h"
+#include "transcription/word_count.h"
+
+namespace talvo::main_window {
+
+std::string_view reason_wire(std::uint8_t reason) {
+  return reason < kReportReasons.size() ? kReportReasons[reason].wire : "other";
+}
+
+namespace {
+
+// A process-wide opening count, so a late answer never lands in a dialog opened after it.
+std::uint64_t next_report_generation() {
+  static std::uint64_t generation = 0;
+  return ++generation;
+}
+
+std::string strftime_text(const std::tm& tm, const char* format) {
+  char buffer[128];
+  const std::size_t n = std::strftime(buffer, sizeof buffer, format, &tm);
+  return std::string(buffer, n);
+}
+
+// The words of `text` split at runs of Unicode white space.
+std::vector<std::string_view> white_space_words(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  std::size_t start = 0;
+  bool in_word = false;
+  while (at < text.size()) {
+    const auto c = base::decode_utf8_char(text.substr(at));
+    const std::size_t size = c ? c->size : 1;
+    const bool space = c && base::is_white_space(c->value);
+    if (space && in_word) words.push_back(text.substr(start, at - start));
+    if (!space && !in_word) start = at;
+    in_word = !space;
+    at += size;
+  }
+  if (in_word) words.push_back(text.substr(start));
+  return words;
+}
+
+}  // namespace
+
+std::string report_label(const history::HistoryEntry& entry) {
+  const std::tm tm = history::history_local_time(entry);
+  const std::uint64_t words = entry.transcribed_words.value_or(transcription::word_count(entry.text));
+  return strftime_text(tm, "%A, %-I:%M %p") + " \u00b7 " + format_word_count(words) + " \u00b7 " +
+         format_duration(entry.duration_ms);
+}
+
+std::optional<std::vector<DiffWord>> word_diff(std::string_view pasted, std::string_view meant) {
+  const std::vector<std::string_view> a = white_space_words(pasted);
+  const std::vector<std::string_view> b = white_space_words(meant);
+  if (a.size() >= 401 || b.size() >= 401) return std::nullopt;
+  const std::size_t w = b.size() + 1;
+  std::vector<std::uint16_t> lcs((a.size() + 1) * w, 0);
+  auto at = [&](std::size_t i, std::size_t j) -> std::uint16_t& { return lcs[i * w + j]; };
+  for (std::size_t i = a.size(); i-- > 0;) {
+    for (std::size_t j = b.size(); j-- > 0;) {
+      at(i, j) = a[i] == b[j] ? static_cast<std::uint16_t>(at(i + 1, j + 1) + 1) : std::max(at(i + 1, j), at(i, j + 1));
+    }
+  }
+  std::vector<DiffWord> out;
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size()) {
+    if (j < b.size() && a[i] == b[j]) {
+      out.push_back({std::string(a[i]), DiffWord::Kind::Same});
+      ++i;
+      ++j;
+    } else if (j < b.size() && at(i + 1, j) < at(i, j + 1)) {
+      out.push_back({std::string(b[j]), DiffWord::Kind::Added});
+      ++j;
+    } else {
+      out.push_back({std::string(a[i]), DiffWord::Kind::Removed});
+      ++i;
+    }
+  }
+  for (; j < b.size(); ++j) out.push_back({std::string(b[j]), DiffWord::Kind::Added});
+  return out;
+}
+
+void MainWindow::open_report(const std::string& id) {
+  const history::HistoryEntry* entry = scoped_entry(id);
+  if (!entry) return;
+  reports.report_text = EditState::from_text(entry->text);
+  reports.report = ReportDialog{
+      .id = id,
+      .pasted = entry->text,
+      .rules = entry->rules,
+      .label = report_label(*entry),
+      .heard = entry->heard,
+      .error = std::nullopt,
+      .generation = next_report_generation(),
+  };
+  transcripts.row_menu.reset();
+  select_entry(id);
+}
+
+void MainWindow::close_report() { reports.report.reset(); }
+
+void MainWindow::choose_reason(std::uint8_t index) {
+  if (!reports.report) return;
+  reports.report->reason = reports.report->reason == index ? kNoReason : index;
+}
+
+void MainWindow::send_report() {
+  if (!reports.report) return;
+  ReportDialog& r = *reports.report;
+  const std::string meant(base::trim_white_space(reports.report_text.text));
+  if (reports.sending.contains(r.id) || reports.taking_back.contains(r.id) || meant.empty() || meant == r.pasted) return;
+  if (!link->controller().client_ready) {
+    r.error = "Talvo is not connected yet. Try again in a moment.";
+    return;
+  }
+  if (!base::parse_uuid(r.id)) {
+    r.error = "This dictation cannot be reported.";
+    return;
+  }
+  r.error.reset();
+  reports.sending.insert(r.id);
+  if (reports.confirmation && reports.confirmation->id == r.id) reports.confirmation.reset();
+  link->request(request::SendReport{
+      .id = r.id,
+      .generation = r.generation,
+      .heard = r.heard,
+      .pasted = r.pasted,
+      .meant = meant,
+      .reason = std::string(reason_wire(r.reason)),
+      .rules = r.rules,
+      .audio = std::nullopt,
+  });
+}
+
+void MainWindow::undo_report() {
+  if (!reports.confirmation) return;
+  const std::string id = reports.confirmation->id;
+  reports.confirmation.reset();
+  if (!link->controller().client_ready || !base::parse_uuid(id)) return;
+  reports.taking_back.insert(id);
+  link->request(request::TakeBackReport{id});
+}
+
+}  // namespace talvo::main_window
