@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "base/white_space.h"
 #include "history/history_time.h"
@@ -48,6 +49,7 @@ bool MainWindow::sync() {
   const StoreFacts& store = link->store();
   if (store.revision != seen_revision) {
     seen_revision = store.revision;
+    transcripts.days.clear();
     history_by_day();
     if (reports.report && !scoped_entry(reports.report->id)) close_report();
     if (reports.confirmation && !scoped_entry(reports.confirmation->id)) reports.confirmation.reset();
@@ -131,6 +133,7 @@ bool MainWindow::on_key(const KeyEvent& key, Tx& tx) {
 
 void MainWindow::on_focus(bool now_focused) {
   focused = now_focused;
+  std::fprintf(stderr, "DEBUG focus %d\n", int(now_focused));
   // The controller takes the practice shortcut only while the window is in front.
   link->ask(Ask::WindowFocused, now_focused ? 1 : 0);
   if (!now_focused) cancel_key_capture();

@@ -33,6 +33,12 @@ std::optional<year_month_day> range_since(std::uint8_t range, year_month_day tod
   return year_month_day(std::chrono::sys_days(today) - std::chrono::days(back));
 }
 
+year_month_day TranscriptsPage::day_of(const history::HistoryEntry& entry) {
+  const auto [at, added] = days.try_emplace(entry.timestamp_ms);
+  if (added) at->second = history::history_local_day(entry);
+  return at->second;
+}
+
 const history::HistoryEntry* MainWindow::scoped_entry(std::string_view id) const {
   const StoreFacts& store = link->store();
   if (!store.scope) return nullptr;
@@ -79,8 +85,8 @@ void MainWindow::history_by_day() {
     for (const history::HistoryEntry& entry : store.saved.entries) {
       if (entry.scope != *store.scope) continue;
       ++t.scope_count;
-      // The local day costs a time-zone conversion: only a time range needs it here.
-      const year_month_day day = t.since ? history::history_local_day(entry) : today;
+      // Only a time range needs the local day here.
+      const year_month_day day = t.since ? t.day_of(entry) : today;
       if (find_match_ranges(query, entry.text, day)) fresh.push_back(entry.id);
     }
   }
@@ -120,7 +126,7 @@ void MainWindow::rebuild_feed() {
   const StoreFacts& store = link->store();
   std::vector<std::pair<const history::HistoryEntry*, year_month_day>> listed;
   for (const history::HistoryEntry& e : store.saved.entries) {
-    if (e.scope == *store.scope && ids.contains(e.id)) listed.emplace_back(&e, history::history_local_day(e));
+    if (e.scope == *store.scope && ids.contains(e.id)) listed.emplace_back(&e, t.day_of(e));
   }
   for (std::size_t i = 0; i < listed.size(); ++i) {
     const year_month_day day = listed[i].second;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -81,6 +82,11 @@ struct TranscriptsPage {
   // the page shows for it.
   std::uint64_t seen_problem = 0;
   std::optional<std::string> problem;
+  // The local day of each time stamp seen since the records last changed: a
+  // time-zone conversion per entry and keystroke would dominate the search.
+  std::unordered_map<std::int64_t, std::chrono::year_month_day> days;
+
+  std::chrono::year_month_day day_of(const history::HistoryEntry& entry);
 };
 
 // Today's date in the local time zone.
