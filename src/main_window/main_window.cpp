@@ -74,6 +74,11 @@ bool MainWindow::sync() {
 bool MainWindow::tick() {
   bool changed = sync();
   const Instant now = MonoClock::now();
+  if (reports.playback) {
+    // The player's position moves every frame until the recording has played.
+    changed = true;
+    if (MonoClock::now() - reports.playback->started >= reports.playback->duration) reports.playback.reset();
+  }
   if (reports.confirmation && reports.confirmation->until <= now) {
     reports.confirmation.reset();
     changed = true;
@@ -144,7 +149,7 @@ bool MainWindow::on_close() {
   setup.opening.reset();
   cancel_key_capture();
   mic_menu_open = false;
-  close_report();
+  stop_report_playback();
   // The Snippets and Words pages' leave guards come with those pages.
   focused = false;
   link->ask(Ask::WindowFocused, 0);

@@ -144,6 +144,8 @@ struct MainWindow {
   // The report dialog (report_dialog.cpp).
   void open_report(const std::string& id);
   void close_report();
+  void toggle_report_playback();
+  void stop_report_playback();
   void send_report();
   void undo_report();
   void choose_reason(std::uint8_t index);

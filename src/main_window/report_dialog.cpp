@@ -9,6 +9,8 @@
 #include "history/history_time.h"
 #include "main_window/formats.h"
 #include "main_window/main_window.h"
+#include "recordings/recordings.h"
+#include "talvo_audio/validate/ogg_opus_validate.h"
 #include "transcription/word_count.h"
 
 namespace talvo::main_window {
@@ -91,9 +93,28 @@ std::optional<std::vector<DiffWord>> word_diff(std::string_view pasted, std::str
   return out;
 }
 
+namespace {
+
+struct KeptRecording {
+  std::string bytes;
+  double duration_s = 0;
+};
+
+// The transcript's recording when one younger than a day is kept and reads as Ogg Opus.
+std::optional<KeptRecording> kept_recording(std::string_view id) {
+  std::optional<std::string> bytes = recordings::read_recording(id);
+  if (!bytes) return std::nullopt;
+  const auto info = talvo_audio::validate::validate_ogg_opus(*bytes);
+  if (!info) return std::nullopt;
+  return KeptRecording{std::move(*bytes), static_cast<double>(info->duration) / 48000.0};
+}
+
+}  // namespace
+
 void MainWindow::open_report(const std::string& id) {
   const history::HistoryEntry* entry = scoped_entry(id);
   if (!entry) return;
+  std::optional<KeptRecording> kept = kept_recording(id);
   reports.report_text = EditState::from_text(entry->text);
   reports.report = ReportDialog{
       .id = id,
@@ -101,6 +122,8 @@ void MainWindow::open_report(const std::string& id) {
       .rules = entry->rules,
       .label = report_label(*entry),
       .heard = entry->heard,
+      .recording = kept ? std::optional<std::string>(std::move(kept->bytes)) : std::nullopt,
+      .duration_s = kept ? kept->duration_s : 0,
       .error = std::nullopt,
       .generation = next_report_generation(),
   };
@@ -108,7 +131,32 @@ void MainWindow::open_report(const std::string& id) {
   select_entry(id);
 }
 
-void MainWindow::close_report() { reports.report.reset(); }
+void MainWindow::close_report() {
+  stop_report_playback();
+  reports.report.reset();
+}
+
+void MainWindow::stop_report_playback() {
+  if (!reports.playback) return;
+  reports.playback->stop->store(true);
+  reports.playback.reset();
+}
+
+void MainWindow::toggle_report_playback() {
+  if (reports.playback) {
+    stop_report_playback();
+    return;
+  }
+  if (!reports.report || !reports.report->recording) return;
+  const std::string& bytes = *reports.report->recording;
+  auto started = sounds::start_recording_playback(
+      reports.report->id, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  if (!started) {
+    reports.report->error = "Could not play the recording. " + started.error().message();
+    return;
+  }
+  reports.playback = std::move(*started);
+}
 
 void MainWindow::choose_reason(std::uint8_t index) {
   if (!reports.report) return;
@@ -139,7 +187,7 @@ void MainWindow::send_report() {
       .meant = meant,
       .reason = std::string(reason_wire(r.reason)),
       .rules = r.rules,
-      .audio = std::nullopt,
+      .audio = r.send_audio ? r.recording : std::nullopt,
   });
 }
 

@@ -15,6 +15,7 @@
 
 #include "kelp/el/edit_state.h"
 #include "main_window/facts.h"
+#include "sounds/playback.h"
 
 namespace talvo::main_window {
 
@@ -40,6 +41,8 @@ struct ReportDialog {
   std::vector<std::string> rules;
   std::string label;  // time, words and duration
   std::optional<std::string> heard;
+  std::optional<std::string> recording;  // the saved Ogg Opus recording, when one is kept and valid
+  double duration_s = 0;                 // its length
   std::optional<std::string> error;
   std::uint64_t generation = 0;
   bool send_audio = false;
@@ -56,6 +59,7 @@ struct ReportState {
   std::optional<ReportDialog> report;
   kelp::el::EditState report_text;
   std::optional<ReportConfirmation> confirmation;
+  std::optional<sounds::RecordingPlayback> playback;
   std::set<std::string> sending;
   std::set<std::string> taking_back;
   // The newest answers already applied.

@@ -1,7 +1,9 @@
 // The report dialog's state, sending and word diff, over a stand-in controller link.
 #include <gtest/gtest.h>
 
+#include "main_window/look.h"
 #include "main_window/main_window.h"
+#include "main_window/report_dialog_view.h"
 
 namespace talvo::main_window {
 namespace {
@@ -96,6 +98,50 @@ TEST(ReportDialog, RefusalsWithoutAServiceOrForAnIdThatIsNoUuid) {
   w.send_report();
   EXPECT_EQ(w.reports.report->error, "This dictation cannot be reported.");
   EXPECT_TRUE(sent_reports(*link).empty());
+}
+
+bool any_text(const El& el, std::string_view text) {
+  if (el.text_body() && el.text_body()->text == text) return true;
+  for (const El& c : el.children()) {
+    if (any_text(c, text)) return true;
+  }
+  return false;
+}
+
+bool dialog_shows(const MainWindow& w, std::string_view text) {
+  std::vector<El> overlays;
+  report_dialog(w, kit_theme(false), overlays);
+  for (const El& o : overlays) {
+    if (any_text(o, text)) return true;
+  }
+  return false;
+}
+
+TEST(ReportDialog, TheRecordingSectionOnlyWithARecordingAndItsAudioOnlyWhenTicked) {
+  auto link = report_link();
+  MainWindow w(link);
+  w.open_report(kId);
+  ASSERT_TRUE(w.reports.report);
+  EXPECT_FALSE(w.reports.report->recording) << "no recording is kept in the test's data folder";
+  EXPECT_FALSE(dialog_shows(w, "Send this recording too"));
+  EXPECT_TRUE(dialog_shows(w, "Edit the text to what you meant."));
+  w.reports.report->send_audio = true;  // ticked, but nothing to attach
+  w.reports.report_text = EditState::from_text("send it to Myra");
+  w.send_report();
+  ASSERT_EQ(sent_reports(*link).size(), 1u);
+  EXPECT_FALSE(sent_reports(*link)[0].audio);
+
+  w.open_report(kId);
+  w.reports.report->recording = "OggS";  // a recording of no length
+  EXPECT_TRUE(dialog_shows(w, "Send this recording too"));
+  EXPECT_TRUE(dialog_shows(w, "0:00 / 0:00"));
+  EXPECT_TRUE(dialog_shows(w, "Play the recording"));
+  w.reports.report->send_audio = true;
+  w.reports.report_text = EditState::from_text("send it to Myra");
+  w.reports.sending.clear();
+  w.send_report();
+  ASSERT_EQ(sent_reports(*link).size(), 2u);
+  EXPECT_EQ(sent_reports(*link)[1].audio, "OggS");
 }
 
 TEST(ReportDialog, WordDiff) {

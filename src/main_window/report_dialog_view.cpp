@@ -1,8 +1,14 @@
 #include "main_window/report_dialog_view.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
 #include "base/white_space.h"
 #include "kelp/fields/edit_ops.h"
 #include "kelp_kit/controls/button.h"
+#include "kelp_kit/controls/checkbox.h"
+#include "kelp_kit/controls/progress.h"
 #include "kelp_kit/status/dialog.h"
 #include "kelp_kit/status/status_card.h"
 #include "kelp_kit/text_box/text_box.h"
@@ -63,6 +69,55 @@ El diff_text(const std::vector<DiffWord>& words, const KitTheme& t) {
   return El::rich_text(std::move(text), std::move(spans)).text_style(t.text_styles.body).color(t.colors.label);
 }
 
+std::string clock_text(double seconds) {
+  const auto whole = static_cast<std::uint64_t>(seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(whole / 60),
+                static_cast<unsigned long long>(whole % 60));
+  return text;
+}
+
+// The position of a playback of this transcript, capped at its length; 0 otherwise.
+double played_seconds(const ReportState& rs, const ReportDialog& r) {
+  if (!rs.playback || rs.playback->id != r.id) return 0;
+  const double since = std::chrono::duration<double>(MonoClock::now() - rs.playback->started).count();
+  return std::clamp(since, 0.0, rs.playback->duration.count());
+}
+
+El recording_section(const ReportState& rs, const ReportDialog& r, const KitTheme& t) {
+  const bool playing = rs.playback && rs.playback->id == r.id;
+  const double position = played_seconds(rs, r);
+  kelp_kit::Modifiers play;
+  play.push_back([](El e) {
+    return std::move(e).key("report-play").on_press([](MainWindow& s, Tx&) { s.toggle_report_playback(); });
+  });
+  El player = El()
+                  .key("report-player")
+                  .align_items(kelp::el::item_align::center)
+                  .gap(12)
+                  .child(kelp_kit::Button::view(ButtonConfig{.label = playing ? "Stop" : "Play the recording",
+                                                             .modifiers = std::move(play),
+                                                             .icon = &app_icon(playing ? "talvo-stop" : "talvo-play"),
+                                                             .size = 2},
+                                                t))
+                  .child(El().flex(1).min_width(0).child(kelp_kit::ProgressBar::view(
+                      kelp_kit::ProgressBar{.value = static_cast<float>(std::min(1.0, position / std::max(r.duration_s, 0.001)))}, t)))
+                  .child(styled_text(clock_text(position) + " / " + clock_text(r.duration_s), t.text_styles.small, t.colors.text_muted));
+  kelp_kit::Modifiers tick;
+  tick.push_back([](El e) {
+    return std::move(e).key("report-send-audio").on_press([](MainWindow& s, Tx&) {
+      if (s.reports.report) s.reports.report->send_audio = !s.reports.report->send_audio;
+    });
+  });
+  El checkbox = kelp_kit::Checkbox::view(
+      kelp_kit::Checkbox{.modifiers = std::move(tick),
+                         .label = "Send this recording too",
+                         .description = "Only this one. Talvo uses it to improve dictation and deletes it within 30 days.",
+                         .checked = r.send_audio},
+      t);
+  return El::column().key("report-recording").gap(10).child(heading("Recording", t)).child(std::move(player)).child(std::move(checkbox));
+}
+
 }  // namespace
 
 El report_reason_button(std::uint8_t index, std::uint8_t chosen, const KitTheme& t) {
@@ -115,6 +170,7 @@ void report_dialog(const MainWindow& w, const KitTheme& t, std::vector<El>& over
   El reasons = El().flex_wrap(kelp::el::FlexWrap::Wrap).gap(6);
   for (std::uint8_t i = 0; i < kReportReasons.size(); ++i) reasons = std::move(reasons).child(report_reason_button(i, r.reason, t));
   body = std::move(body).child(El::column().key("report-reasons").gap(8).child(heading("What went wrong?", t)).child(std::move(reasons)));
+  if (r.recording) body = std::move(body).child(recording_section(rs, r, t));
 
   const char* hint = taking_back ? "Taking back your last report for this dictation."
                      : changed   ? "Talvo sends what it heard, what it pasted, and your text."
