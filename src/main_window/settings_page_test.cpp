@@ -15,6 +15,7 @@ std::shared_ptr<HeldLink> settings_link() {
   link->records.loading = false;
   link->records.scope = "acct";
   link->records.setup_status = "complete";
+  link->records.progress.status = history::SetupStatus::complete;
   return link;
 }
 

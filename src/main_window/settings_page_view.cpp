@@ -7,6 +7,7 @@
 #include "kelp_kit/menus/menu_button.h"
 #include "main_window/formats.h"
 #include "main_window/look.h"
+#include "main_window/setup_views.h"
 
 namespace talvo::main_window {
 namespace {
@@ -31,18 +32,6 @@ El section(std::string_view title, std::string key, std::vector<El> rows, const 
       settings_card(std::move(key), std::move(rows), t));
 }
 
-std::vector<std::string> key_caps(const shortcut::Shortcut& s) {
-  std::vector<std::string> caps;
-  if (s.control) caps.emplace_back("Ctrl");
-  if (s.alt) caps.emplace_back("Alt");
-  if (s.shift) caps.emplace_back("Shift");
-  if (s.platform) caps.emplace_back("Super");
-  if (s.key) caps.push_back(shortcut::key_display_name(*s.key));
-  return caps;
-}
-
-// Capture hears the keys through the window, so the button gives up the
-// keyboard: a focused button would take Space and Enter for itself.
 El shortcut_change_button(bool loading, const KitTheme& t) {
   kelp_kit::Modifiers mods;
   mods.push_back([](El e) {
@@ -63,7 +52,7 @@ El shortcut_control(const MainWindow& w, const KitTheme& t) {
   El row = El().gap(8).align_items(center);
   if (!w.capture.running()) {
     row = std::move(row)
-              .child(shortcut_keys(key_caps(w.link->store().saved.shortcut), {}, t))
+              .child(shortcut_keys(shortcut_labels(w.link->store().saved.shortcut), {}, t))
               .child(shortcut_change_button(loading, t));
   } else {
     El field = El()
@@ -77,7 +66,7 @@ El shortcut_control(const MainWindow& w, const KitTheme& t) {
     if (w.capture.stage == KeyCapture::Stage::Waiting) {
       field = std::move(field).child(styled_text("Press keys", t.text_styles.body, t.colors.text_faint).padding_x(4));
     } else {
-      field = std::move(field).child(shortcut_keys(key_caps(w.capture.candidate), {}, t));
+      field = std::move(field).child(shortcut_keys(shortcut_labels(w.capture.candidate), {}, t));
     }
     row = std::move(row).child(std::move(field)).child(settings_button(
         "shortcut-cancel", "Cancel", ControlState::Normal, [](MainWindow& s) { s.cancel_key_capture(); }, t));
@@ -306,6 +295,7 @@ El settings_page(const MainWindow& w, const KitTheme& t, std::vector<El>& layers
     general.push_back(setting_row("Updates", channel_text(w.link->controller()), std::nullopt, update_channel_group(w, t), t));
   }
   general.push_back(setting_row("Version", std::nullopt, std::nullopt, version_control(w, t), t));
+  general.push_back(setup_card(w, t));
 
   El content = El::column()
                    .width_percent(1)

@@ -4,6 +4,7 @@
 #include "kelp_kit/text_box/text_box.h"
 #include "main_window/formats.h"
 #include "main_window/look.h"
+#include "main_window/setup_views.h"
 #include "main_window/transcripts_page.h"
 
 namespace talvo::main_window {
@@ -114,6 +115,7 @@ El usage_bars(const std::vector<std::pair<std::string, std::uint64_t>>& days, co
 El feed_header(const MainWindow& w, const KitTheme& t) {
   const StoreFacts& store = w.link->store();
   El header = El::column().padding_top(28).gap(20).child(page_header("Dictation", header_description(w), t));
+  if (std::optional<El> setup = setup_status_view(w, t)) header = std::move(header).child(std::move(*setup));
   if (w.status.message) {
     const Tone tone = w.status.message->kind == StatusMessage::Kind::NotPasted ? warning_tone(t) : error_tone(t);
     header = std::move(header).child(callout(w.status.message->text, tone, t.text_styles.body));

@@ -56,6 +56,7 @@ std::shared_ptr<HeldLink> page_link() {
   link->records.scope = "acct";
   link->records.theme = 0;
   link->records.setup_status = "complete";
+  link->records.progress.status = history::SetupStatus::complete;
   const std::int64_t noon = 1'798'372'800'000;  // a fixed day, so the headings do not move
   const struct {
     const char* id;
