@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "kelp/app/app.h"
+#include "main/app/app_windows.h"
 #include "kelp/tooling/args_parse.h"
 #include "main_window/views.h"
 #include "main/modes/modes.h"
@@ -19,7 +20,9 @@ kelp::app::AppSpec talvo_app_spec() {
                 link->records.loading = false;
                 return kelp::runtime::app_state(main_window::MainWindow(std::move(link)));
               },
-          .geometry = {.width = main_window::kMainWidth, .height = main_window::kMainHeight}};
+          .geometry = {.width = main_window::kMainWidth, .height = main_window::kMainHeight},
+          // The window's key hook and per-frame hook, as the shell gives them.
+          .on_runtime = [](kelp::runtime::Runtime& rt) { attach_main_window_hooks(rt, nullptr); }};
 }
 
 ModeResult tooling(Args args) {

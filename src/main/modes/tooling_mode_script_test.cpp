@@ -1,6 +1,6 @@
 // Input scripts replayed by `talvo --script`: a click on the real window's
-// navigation shows the page it names in the snapshot, pixel for pixel as the
-// window draws that page; a snapshot cut to an element's key shows that
+// navigation, or the page's shortcut, shows the page in the snapshot, pixel
+// for pixel as the window draws that page; a snapshot cut to an element's key shows that
 // element; a script that names no element ends the run with its reason.
 #include <gtest/gtest.h>
 
@@ -102,30 +102,33 @@ std::map<std::string, std::optional<std::string>> driver_leaks_passed(const std:
   return {{"LSAN_OPTIONS", "suppressions=" + (dir / "lsan.txt").string() + ":print_suppressions=0"}};
 }
 
-TEST(ToolingModeScript, AClickOnTheNavigationShowsItsPageInTheSnapshot) {
+TEST(ToolingModeScript, AClickOrTheShortcutOfAPageShowsItInTheSnapshot) {
   const base::testing::TempDir dir("talvo-script");
   std::ofstream(dir.path() / "click.json") << R"([{"t":0.1,"key":"nav-Snippets"}])";
+  std::ofstream(dir.path() / "keys.json") << R"([{"t":0.1,"type":"key","name":"3","cmd":true}])";
   const auto env = driver_leaks_passed(dir.path());
-  const std::vector<std::string> common{"--script", "click.json", "--scale", "1", "--at", "2.5", "--theme", "light"};
-  std::vector<std::string> whole = common, cut = common;
-  whole.insert(whole.end(), {"--snap", "main.png"});
-  cut.insert(cut.end(), {"--snap", "tab.png", "--crop", "nav-Snippets"});
-  const testing::ProcessResult made = testing::run_talvo(whole, env, dir.path());
-  ASSERT_EQ(made.status, 0) << made.err;
-  const testing::ProcessResult cropped = testing::run_talvo(cut, env, dir.path());
-  ASSERT_EQ(cropped.status, 0) << cropped.err;
-
-  const Pixels snap = read_png(dir.path() / "main.png");
   const Pixels snippets = window_frame([](main_window::MainWindow& w) { w.show_page(main_window::kPageSnippets); });
   const Pixels dictation = window_frame([](main_window::MainWindow&) {});
-  EXPECT_EQ(channels_apart(snap, snippets), 0u);
-  EXPECT_GT(channels_apart(snap, dictation), 1000u) << "the click changed the page";
+  for (const char* script : {"click.json", "keys.json"}) {
+    const testing::ProcessResult made = testing::run_talvo(
+        {"--script", script, "--scale", "1", "--at", "2.5", "--theme", "light", "--snap", std::string(script) + ".png"},
+        env, dir.path());
+    ASSERT_EQ(made.status, 0) << script << ": " << made.err;
+    const Pixels snap = read_png(dir.path() / (std::string(script) + ".png"));
+    EXPECT_EQ(channels_apart(snap, snippets), 0u) << script;
+    EXPECT_GT(channels_apart(snap, dictation), 1000u) << script << ": the page changed";
+  }
 
-  // The tab the script clicked, cut out where the whole snapshot has it.
+  // The tab the click pressed, cut out where the whole snapshot has it.
+  const testing::ProcessResult cropped = testing::run_talvo({"--script", "click.json", "--scale", "1", "--at", "2.5",
+                                                             "--theme", "light", "--snap", "tab.png", "--crop",
+                                                             "nav-Snippets"},
+                                                            env, dir.path());
+  ASSERT_EQ(cropped.status, 0) << cropped.err;
   const Pixels tab = read_png(dir.path() / "tab.png");
   EXPECT_EQ(tab.width, 196u);
   EXPECT_EQ(tab.height, 30u);
-  EXPECT_TRUE(find_region(snap, tab).has_value());
+  EXPECT_TRUE(find_region(read_png(dir.path() / "click.json.png"), tab).has_value());
 }
 
 TEST(ToolingModeScript, AScriptThatCannotBeReplayedEndsTheRun) {

@@ -259,6 +259,8 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
   clock.state = std::chrono::steady_clock::now();
   std::unique_ptr<runtime::Runtime> rt =
       app::App::create_runtime(spec, std::move(state), dark, size.width, size.height, size.scale);
+  // The application's own hooks, as its window's runtime gets them.
+  if (spec.on_runtime) spec.on_runtime(*rt);
   clock.runtime = std::chrono::steady_clock::now();
   // Wheels, scripted scrolls and scroll keys find their container's state as
   // in a window.
