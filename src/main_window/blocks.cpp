@@ -1,5 +1,7 @@
 #include "main_window/blocks.h"
 
+#include <algorithm>
+
 #include "kelp_kit/controls/key_hint.h"
 #include "main_window/look.h"
 
@@ -61,6 +63,74 @@ El note_text(std::string_view text, kelp_kit::Color color, const TextStyle& styl
       .align_items(kelp::el::item_align::start)
       .child(tinted_icon(app_icon("talvo-alert"), 13, color).margin_top(3))
       .child(El::text(text).text_style(style).color(color).flex(1).min_width(0).wrap());
+}
+
+Tone error_tone(const KitTheme& t) { return {t.colors.danger_soft, t.colors.danger_text, t.colors.danger_border}; }
+Tone warning_tone(const KitTheme& t) { return {t.colors.warning_soft, t.colors.warning_text, t.colors.warning_border}; }
+Tone success_tone(const KitTheme& t) { return {t.colors.success_soft, t.colors.success_text, t.colors.success_border}; }
+
+El callout(std::string_view text, const Tone& tone, const TextStyle& style) {
+  return El::column()
+      .padding_y(9)
+      .padding_x(12)
+      .radius(8)
+      .background(tone.fill)
+      .border(1, tone.border)
+      .border_in_layout()
+      .child(El::text(text).text_style(style).color(tone.text).wrap());
+}
+
+El setting_row(std::string_view title, std::optional<std::string> description, std::optional<std::string> caveat,
+               El control, const KitTheme& t) {
+  El text = El::column().gap(2).flex(1).min_width(0).child(styled_text(title, t.text_styles.body_strong, t.colors.label));
+  if (description) {
+    text = std::move(text).child(El::text(std::move(*description)).text_style(t.text_styles.body).color(t.colors.text_muted).wrap());
+  }
+  if (caveat) {
+    text = std::move(text).child(El::text(std::move(*caveat))
+                                     .text_style(kelp_kit::with_line_height(t.text_styles.small, 16))
+                                     .color(t.colors.text_faint)
+                                     .wrap());
+  }
+  return El()
+      .width_percent(1)
+      .gap(16)
+      .align_items(center)
+      .justify_content(kelp::el::content_align::space_between)
+      .padding_y(12)
+      .padding_x(16)
+      .child(std::move(text))
+      .child(std::move(control));
+}
+
+El shortcut_keys(const std::vector<std::string>& labels, const std::vector<bool>& held, const KitTheme& t) {
+  const bool complete = held.size() == labels.size() && std::all_of(held.begin(), held.end(), [](bool b) { return b; });
+  const Tone success = success_tone(t);
+  const TextStyle label_style = kelp_kit::with_line_height(t.text_styles.small_strong, 20);
+  El row = El().gap(4).align_items(kelp::el::item_align::start);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const bool pressed = i < held.size() && held[i];
+    kelp_kit::Color fill = t.colors.raised_fill, border = t.colors.control_border, ink = t.colors.label;
+    if (complete) {
+      fill = success.fill;
+      border = success.border;
+      ink = success.text;
+    } else if (pressed) {
+      fill = t.translucent(t.colors.accent, 0.12f);
+      border = ink = t.colors.accent;
+    }
+    El cap = El()
+                 .height(22)
+                 .padding_x(7)
+                 .radius(5)
+                 .background(fill)
+                 .align_items(center)
+                 .border_sides(1, 1, pressed ? 1 : 2, 1, border)
+                 .child(styled_text(labels[i], label_style, ink));
+    if (pressed) cap = std::move(cap).margin_top(1);
+    row = std::move(row).child(std::move(cap));
+  }
+  return row;
 }
 
 El shortcut_hint(std::string_view letter, const KitTheme& theme) {

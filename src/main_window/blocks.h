@@ -17,11 +17,24 @@ using El = kelp::el::El;
 using kelp_kit::KitTheme;
 using kelp_kit::TextStyle;
 
+// Three colours of the kit theme taken together: an error, warning or success tone.
+struct Tone {
+  kelp_kit::Color fill, text, border;
+};
+Tone error_tone(const KitTheme& theme);
+Tone warning_tone(const KitTheme& theme);
+Tone success_tone(const KitTheme& theme);
+
 El page_header(std::string_view title, std::optional<std::string> description, const KitTheme& theme);
 El settings_card(std::string key, std::vector<El> rows, const KitTheme& theme);
 El note_text(std::string_view text, kelp_kit::Color color, const TextStyle& style);
 El styled_text(std::string_view text, const TextStyle& style, kelp_kit::Color color);
 El tinted_icon(const kelp_kit::KitIcon& icon, float size, kelp_kit::Color color);
+El callout(std::string_view text, const Tone& tone, const TextStyle& style);
+El setting_row(std::string_view title, std::optional<std::string> description, std::optional<std::string> caveat,
+               El control, const KitTheme& theme);
+// Key caps; a set flag draws its key pressed, all set draws the success tone.
+El shortcut_keys(const std::vector<std::string>& labels, const std::vector<bool>& held, const KitTheme& theme);
 El shortcut_hint(std::string_view letter, const KitTheme& theme);
 El app_mark(const KitTheme& theme);
 

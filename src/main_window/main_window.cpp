@@ -138,7 +138,6 @@ bool MainWindow::on_key(const KeyEvent& key, Tx& tx) {
 
 void MainWindow::on_focus(bool now_focused) {
   focused = now_focused;
-  std::fprintf(stderr, "DEBUG focus %d\n", int(now_focused));
   // The controller takes the practice shortcut only while the window is in front.
   link->ask(Ask::WindowFocused, now_focused ? 1 : 0);
   if (!now_focused) cancel_key_capture();

@@ -28,6 +28,9 @@ El main_window_view(MainWindow& w, bool system_dark);
 // element took.
 bool main_window_key(kelp::el::StateRef state, const KeyEvent& key, Tx& tx);
 
+// The window's focus hook: `MainWindow::on_focus`.
+void main_window_focus(kelp::el::StateRef state, bool focused, Tx& tx);
+
 // The window's sizes: the initial size, the minimum, and the scenes' size.
 inline constexpr float kMainWidth = 1180, kMainHeight = 800;
 inline constexpr float kMainMinWidth = 960, kMainMinHeight = 640;

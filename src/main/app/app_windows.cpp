@@ -113,6 +113,9 @@ bool app_windows_enabled() { return g_enabled; }
 void attach_main_window_hooks(kelp::runtime::Runtime& rt,
                               std::function<void(const std::shared_ptr<kelp::runtime::live::WakeHandle>&)> wake) {
   rt.key_hook = main_window::main_window_key;
+  // The shortcut capture hears modifier presses too: a combination of modifiers alone is a shortcut.
+  rt.key_state.modifier_tracking = true;
+  rt.key_state.window.handler = main_window::main_window_focus;
   rt.tick = [runtime = &rt, wake = std::move(wake)](kelp::el::StateRef s, kelp::runtime::Tx&, double) {
     if (wake) wake(runtime->wake_handle);
     auto& w = s.as<main_window::MainWindow>();

@@ -10,13 +10,17 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
 #include "base/testing/data_home.h"
+#include "history/saved.h"
 #include "kelp/platform/testing/fake_input.h"
 #include "main/app/app_windows.h"
 #include "main/testing/run_talvo.h"
+#include "main/testing/window_pixels.h"
 #include "platform/linux/x11.h"
 #include "platform/testing/x_server_test.h"
 
@@ -27,12 +31,10 @@ using namespace std::chrono_literals;
 
 constexpr std::uint32_t kControl = 0xffe3, kReturn = 0xff0d;
 
-// One pixel of a window as (red, green, blue).
-struct Pixel {
-  int r = 0, g = 0, b = 0;
-  int luma() const { return (r * 3 + g * 6 + b) / 10; }
-  bool operator==(const Pixel&) const = default;
-};
+using testing::eventually;
+using testing::find_main_window;
+using testing::pixel;
+using testing::Pixel;
 
 class MainWindowInput : public fixtures::XServerTest {
  protected:
@@ -42,46 +44,20 @@ class MainWindowInput : public fixtures::XServerTest {
             {"TALVO_CLERK_CLIENT_ID", "talvo-test"}};
   }
 
-  // The mapped top-level window of the main window's size.
-  xcb_window_t find_main_window(xcb_connection_t* c, xcb_window_t root) {
-    const platform::ReplyPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
-    if (!tree) return XCB_NONE;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-      const platform::ReplyPtr<xcb_get_geometry_reply_t> geometry(
-          xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr));
-      const platform::ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
-          xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
-      if (geometry && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && geometry->width == 1180 &&
-          geometry->height == 800) {
-        return children[i];
-      }
-    }
-    return XCB_NONE;
-  }
-
-  Pixel pixel(xcb_connection_t* c, xcb_window_t window, std::int16_t x, std::int16_t y) {
-    const platform::ReplyPtr<xcb_get_image_reply_t> image(
-        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 1, 1, ~0u), nullptr));
-    if (!image || xcb_get_image_data_length(image.get()) < 3) return {};
-    const std::uint8_t* bgrx = xcb_get_image_data(image.get());
-    return {bgrx[2], bgrx[1], bgrx[0]};
-  }
-
-  // Waits until `done` holds, reading again every 20 ms, for at most 30 s.
-  static bool eventually(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (done()) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
+  // A history written after a finished setup, so that setup does not take
+  // the window over at the start.
+  void finish_setup_before() const {
+    history::Saved saved = history::Saved::new_installation();
+    saved.setup.status = history::SetupStatus::complete;
+    std::filesystem::create_directories(home_.data_dir());
+    std::ofstream(home_.data_dir() / "history.json") << saved.to_json();
   }
 
   base::testing::DataHome home_;
 };
 
 TEST_F(MainWindowInput, TheRailAndThePaletteAnswerRealClicksAndKeys) {
+  finish_setup_before();
   testing::TalvoProcess app({}, env());
   kelp::platform::testing::FakeInput input;
   xcb_connection_t* c = input.connection();
@@ -136,6 +112,7 @@ TEST_F(MainWindowInput, TheRailAndThePaletteAnswerRealClicksAndKeys) {
 // Closing the window hides it and leaves the application dictating; without
 // a tray to bring it back, standard error says how to get it back.
 TEST_F(MainWindowInput, ClosingWithoutATraySaysHowToGetTheWindowBack) {
+  finish_setup_before();
   testing::TalvoProcess app({}, env());
   kelp::platform::testing::FakeInput input;
   xcb_connection_t* c = input.connection();

@@ -116,6 +116,51 @@ TEST(WindowGolden, MainWindowStatesAtDeviceScaleOneAndTwo) {
   }
 }
 
+// The setup view at each step, over a session the stand-in facts hold.
+TEST(WindowGolden, SetupStepsAtDeviceScaleOneAndTwo) {
+  using main_window::MicState;
+  using main_window::PracticeStage;
+  using main_window::SetupStep;
+  struct Case {
+    const char* name;
+    SetupStep step;
+    float scale = 1;
+    bool signed_out = false;
+    main_window::MicCheckFacts mic{};
+    main_window::PracticeFacts practice{};
+    bool shortcut_used = false;
+  };
+  const Case cases[] = {
+      {"setup_account_signed_out_1x", SetupStep::account, 1, true},
+      {"setup_account_signed_out_2x", SetupStep::account, 2, true},
+      {"setup_account_signed_in_1x", SetupStep::account},
+      {"setup_microphone_listening_1x", SetupStep::microphone, 1, false, {MicState::Listening, 0.1f, ""}},
+      {"setup_microphone_level_low_1x", SetupStep::microphone, 1, false, {MicState::LevelLow, 0, ""}},
+      {"setup_shortcut_1x", SetupStep::shortcut},
+      {"setup_try_it_waiting_1x", SetupStep::try_it},
+      {"setup_try_it_done_1x", SetupStep::try_it, 1, false, {}, {PracticeStage::Done, false, 0, "Meet me at the station at noon."}, true},
+      {"setup_try_it_done_2x", SetupStep::try_it, 2, false, {}, {PracticeStage::Done, false, 0, "Meet me at the station at noon."}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto link = signed_in_link();
+    if (c.signed_out) {
+      link->facts.auth = main_window::Auth::SignedOut;
+      link->records.scope.reset();
+    }
+    link->records.progress = {.status = main_window::SetupStatus::later, .step = c.step};
+    link->facts.setup = main_window::SetupFacts{.mic = c.mic, .practice = c.practice, .shortcut_used = c.shortcut_used, .step = c.step};
+    if (c.step >= SetupStep::shortcut) link->facts.setup->part_flags = {0, 0, 0};
+    MainWindow state(link);
+    state.open_setup();
+    state.sync();
+    ASSERT_TRUE(state.setup_open);
+    ASSERT_EQ(state.setup.step, c.step);
+    auto rt = main_window_runtime(std::move(state), false, main_window::kMainWidth, main_window::kMainHeight, c.scale);
+    expect_window_golden(draw(*rt, main_window::kMainWidth, main_window::kMainHeight, c.scale), c.name);
+  }
+}
+
 TEST(WindowGolden, PillStatesAtDeviceScaleOneAndTwo) {
   using main_window::Phase;
   // Instants ahead of the clock count as no time passed: nothing fades or runs down.

@@ -75,6 +75,45 @@ void Controller::start_mic_check(std::optional<audio::InputDevice> device) {
   setup->mic_check = mic_check::Listening{0};
 }
 
+void Controller::stop_mic_check() {
+  if (setup) end_mic_check(*setup);
+}
+
+void Controller::write_progress(const history::Progress& progress) {
+  if (store->loading() || store->setup() == progress) return;
+  store->update_settings([&](history::Saved& saved) { saved.setup = progress; });
+}
+
+void Controller::apply_setup_ask(main_window::Ask what, std::uint8_t value) {
+  using main_window::Ask;
+  const auto step = static_cast<SetupStep>(std::min<std::uint8_t>(value, 3));
+  switch (what) {
+    case Ask::BeginSetup:
+      if (auto begun = begin_setup(step); !begun) {
+        setup_answers.refused = main_window::SetupAnswer{++setup_answer_seq, begun.error().full()};
+      }
+      break;
+    case Ask::SetSetupStep: set_setup_step(step); break;
+    case Ask::EndSetup: end_setup(); break;
+    case Ask::StartMicCheck: start_mic_check(store->microphone()); break;
+    case Ask::StopMicCheck: stop_mic_check(); break;
+    case Ask::ResetPractice: reset_practice(); break;
+    case Ask::SetupShortcut: {
+      if (!setup || key_capture) break;
+      if (auto applied = set_shortcut(store->shortcut()); !applied) {
+        setup_answers.shortcut_failed = main_window::SetupAnswer{++setup_answer_seq, applied.error().full()};
+        break;
+      }
+      const history::Progress next = main_window::unpack_progress(value);
+      set_setup_step(next.step);
+      write_progress(next);
+      break;
+    }
+    case Ask::WriteProgress: write_progress(main_window::unpack_progress(value)); break;
+    default: break;
+  }
+}
+
 void Controller::poll_setup() {
   if (!setup) return;
   SetupSession& s = *setup;

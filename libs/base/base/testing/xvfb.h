@@ -53,7 +53,8 @@ class Xvfb {
 
   // Starts the server and points DISPLAY at it (before the test starts threads).
   // Returns an empty text on success, otherwise why the server could not start.
-  std::string start() {
+  // `screen` is the screen's width x height x depth.
+  std::string start(std::string screen = "640x480x24") {
     int fds[2];
     if (pipe(fds) != 0) return "could not create a pipe for Xvfb";
     posix_spawn_file_actions_t actions;
@@ -61,7 +62,7 @@ class Xvfb {
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp",
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp",
                                      "-noreset"};
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());

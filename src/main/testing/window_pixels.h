@@ -1,0 +1,60 @@
+#pragma once
+// Reading a real window back from its X server: the talvo main window among
+// the root's children, one pixel of it, and a wait that polls a condition.
+
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+#include "platform/linux/x11.h"
+
+namespace talvo::main::testing {
+
+// One pixel of a window as (red, green, blue).
+struct Pixel {
+  int r = 0, g = 0, b = 0;
+  int luma() const { return (r * 3 + g * 6 + b) / 10; }
+  bool operator==(const Pixel&) const = default;
+};
+
+// The mapped top-level window of the main window's size (1180 x 800).
+inline xcb_window_t find_main_window(xcb_connection_t* c, xcb_window_t root) {
+  const platform::ReplyPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+  if (!tree) return XCB_NONE;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    const platform::ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr));
+    const platform::ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
+    if (geometry && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && geometry->width == 1180 &&
+        geometry->height == 800) {
+      return children[i];
+    }
+  }
+  return XCB_NONE;
+}
+
+inline Pixel pixel(xcb_connection_t* c, xcb_window_t window, std::int16_t x, std::int16_t y) {
+  const platform::ReplyPtr<xcb_get_image_reply_t> image(
+      xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 1, 1, ~0u), nullptr));
+  if (!image || xcb_get_image_data_length(image.get()) < 3) return {};
+  const std::uint8_t* bgrx = xcb_get_image_data(image.get());
+  return {bgrx[2], bgrx[1], bgrx[0]};
+}
+
+// Waits until `done` holds, reading again every 20 ms, for at most `limit`.
+inline bool eventually(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+}  // namespace talvo::main::testing
