@@ -4,6 +4,8 @@
 
 #include "main_window/blocks.h"
 #include "main_window/look.h"
+#include "main_window/custom_labels.h"
+#include "main_window/settings_page_view.h"
 #include "main_window/setup_views.h"
 
 namespace talvo::main_window {
@@ -79,8 +81,14 @@ El check_button(const MicCheckFacts& mic, const kelp_kit::KitTheme& t) {
     case MicState::Off:
       return setup_button("setup-check", "Start check", ButtonKind::Primary, 2, true, [](MainWindow& s) { s.start_mic_check(); }, t);
     case MicState::Listening: {
-      El b = setup_button("setup-check", "Stop check", ButtonKind::Neutral, 2, true, [](MainWindow& s) { s.stop_mic_check(); }, t);
-      return b;
+      kelp_kit::Modifiers mods;
+      mods.push_back([](El e) { return std::move(e).on_press([](MainWindow& s, Tx&) { s.stop_mic_check(); }); });
+      return kelp_kit::Button::view(kelp_kit::ButtonConfig{.label = "Stop check",
+                                                           .modifiers = std::move(mods),
+                                                           .content = stop_check_label(t.colors.danger_text),
+                                                           .size = 2},
+                                    t)
+          .key("setup-check");
     }
     default:
       return setup_button("setup-check", "Check again", ButtonKind::Neutral, 2, true, [](MainWindow& s) { s.start_mic_check(); }, t);
@@ -99,22 +107,6 @@ El check_status(const MicCheckFacts& mic, const kelp_kit::KitTheme& t) {
           .color(t.colors.text_muted)
           .wrap();
   }
-}
-
-// The chosen microphone as the step shows it; choosing another one is the
-// Settings page's picker.
-El chosen_microphone(const MainWindow& w, bool enabled, const kelp_kit::KitTheme& t) {
-  const auto& chosen = w.link->store().saved.microphone;
-  return El()
-      .key("setup-microphone-choice")
-      .height(28)
-      .padding_x(10)
-      .radius(6)
-      .align_items(center)
-      .border(1, t.colors.control_border)
-      .background(t.colors.raised_fill)
-      .opacity(enabled ? 1.0f : 0.5f)
-      .child(styled_text(chosen ? chosen->name : "System default", t.text_styles.body, t.colors.label));
 }
 
 std::optional<std::string> mic_callout_text(const MainWindow& w, const MicCheckFacts& mic, bool& warning) {
@@ -137,18 +129,15 @@ std::optional<std::string> mic_callout_text(const MainWindow& w, const MicCheckF
 
 }  // namespace
 
-El setup_microphone_step(const MainWindow& w, const kelp_kit::KitTheme& t) {
+El setup_microphone_step(const MainWindow& w, const kelp_kit::KitTheme& t, std::vector<El>& layers) {
   const MicCheckFacts mic = mic_of(w);
   const bool picker_enabled = mic.state != MicState::Listening && !w.link->store().loading;
-  El device_row = setting_row("Microphone", "Talvo listens to this device.", std::nullopt, chosen_microphone(w, picker_enabled, t), t)
+  El device_row = setting_row("Microphone", "Talvo listens to this device.", std::nullopt,
+                              microphone_picker(w, picker_enabled, true, t, layers), t)
                       .flex_wrap(kelp::el::FlexWrap::Wrap);
   set_row_gaps(device_row, 16, 8);
-  const MicList& list = w.settings.microphones;
-  const auto& chosen = w.link->store().saved.microphone;
-  if (list.state == MicList::State::Loaded && chosen &&
-      std::none_of(list.devices.begin(), list.devices.end(), [&](const audio::InputDevice& d) { return d.id == chosen->id; })) {
-    device_row = std::move(device_row).child(
-        note_text(chosen->name + " is not connected. Connect it, or choose another microphone.", t.colors.warning_text, t.text_styles.body));
+  if (const auto note = missing_microphone_note(w)) {
+    device_row = std::move(device_row).child(note_text(*note, t.colors.warning_text, t.text_styles.body));
   }
   El check = El::column()
                  .gap(12)

@@ -215,14 +215,14 @@ El account_body(const MainWindow& w, const kelp_kit::KitTheme& t) {
 
 }  // namespace
 
-El setup_view(const MainWindow& w, const kelp_kit::KitTheme& t) {
+El setup_view(const MainWindow& w, const kelp_kit::KitTheme& t, std::vector<El>& layers) {
   if (!w.setup_open) return El::column().width_percent(1).height_percent(1);
   const SetupDone done = w.setup_done_flags();
   const int i = setup_step_index(w.setup.step);
   El step_body;
   switch (w.setup.step) {
     case SetupStep::account: step_body = account_body(w, t); break;
-    case SetupStep::microphone: step_body = setup_microphone_step(w, t); break;
+    case SetupStep::microphone: step_body = setup_microphone_step(w, t, layers); break;
     case SetupStep::shortcut: step_body = setup_shortcut_step(w, t); break;
     case SetupStep::try_it: step_body = setup_try_it_step(w, t); break;
   }

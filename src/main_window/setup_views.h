@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kelp/el/el.h"
 #include "kelp_kit/controls/button.h"
@@ -18,8 +19,9 @@ namespace talvo::main_window {
 
 using El = kelp::el::El;
 
-El setup_view(const MainWindow& w, const kelp_kit::KitTheme& theme);
-El setup_microphone_step(const MainWindow& w, const kelp_kit::KitTheme& theme);
+// Floating parts (an open microphone menu) go to `layers`.
+El setup_view(const MainWindow& w, const kelp_kit::KitTheme& theme, std::vector<El>& layers);
+El setup_microphone_step(const MainWindow& w, const kelp_kit::KitTheme& theme, std::vector<El>& layers);
 El setup_shortcut_step(const MainWindow& w, const kelp_kit::KitTheme& theme);
 El setup_try_it_step(const MainWindow& w, const kelp_kit::KitTheme& theme);
 

@@ -80,7 +80,7 @@ El main_window_view(MainWindow& w, bool system_dark) {
     palette_view(w, t, layers);
     root = std::move(root).child(rail_view(w, t)).child(std::move(page));
   } else {
-    root = std::move(root).child(setup_view(w, t));
+    root = std::move(root).child(setup_view(w, t, layers));
   }
   El kit_root = El().key("kit-root").width_percent(1).height_percent(1).child(std::move(root));
   for (El& layer : layers) kit_root = std::move(kit_root).child(std::move(layer));

@@ -34,7 +34,7 @@ using testing::Pixel;
 // Where the setup view puts things in its 1180 x 800 window at device scale 1.
 constexpr std::int16_t kNextX = 1130, kFooterY = 770;  // the footer's forward button
 constexpr std::int16_t kFillY = 759;                    // its fill, above the label
-constexpr std::int16_t kCheckX = 80, kCheckY = 340;     // "Start check"
+constexpr std::int16_t kCheckX = 80, kCheckY = 360;     // "Start check"
 
 // The stepper's circle of step i, off its digit.
 Pixel step_circle(xcb_connection_t* c, xcb_window_t w, int i) {
