@@ -161,25 +161,31 @@ TEST(WindowHost, TheWindowsOwnBackgroundIsItsClearColour) {
   for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(background[i], drawn[i], 2) << "channel " << i;
 }
 
-TEST(WindowHost, FocusReachesTheRuntime) {
+// What the application's window-focus hook heard, in order.
+std::vector<bool> g_focus_heard;
+
+TEST(WindowHost, FocusReachesTheRuntimeAndTheApplicationsHook) {
+  g_focus_heard.clear();
   WindowRun run(spec_of({200, 120}));
   ASSERT_EQ(run.failure(), "");
   ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
   WindowHost& host = *run.host();
+  host.runtime().key_state.window.handler = [](el::StateRef, bool focused, el::Tx&) { g_focus_heard.push_back(focused); };
   const auto count = [&](runtime::EventKind kind) { return std::count(run.seen().begin(), run.seen().end(), kind); };
   // The window took the focus when it was mapped; the X server moves it away and back.
+  ASSERT_EQ(host.runtime().key_state.window.focused, std::optional<bool>(true));
   const auto handle = std::get<platform::XcbWindowHandle>(host.window()->native_handle());
   const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(xcb_connect(nullptr, nullptr), xcb_disconnect);
   const auto lost_before = count(runtime::EventKind::focus_lost);
-  const auto focus_before = count(runtime::EventKind::window_focus);
   xcb_set_input_focus(c.get(), XCB_INPUT_FOCUS_POINTER_ROOT, handle.root, XCB_CURRENT_TIME);
   xcb_flush(c.get());
   ASSERT_TRUE(run.until([&] { return count(runtime::EventKind::focus_lost) > lost_before; }));
-  EXPECT_EQ(count(runtime::EventKind::window_focus), focus_before + 1);
+  EXPECT_EQ(host.runtime().key_state.window.focused, std::optional<bool>(false));
   xcb_set_input_focus(c.get(), XCB_INPUT_FOCUS_POINTER_ROOT, handle.window, XCB_CURRENT_TIME);
   xcb_flush(c.get());
-  ASSERT_TRUE(run.until([&] { return count(runtime::EventKind::window_focus) > focus_before + 1; }));
+  ASSERT_TRUE(run.until([&] { return host.runtime().key_state.window.focused == std::optional<bool>(true); }));
   EXPECT_TRUE(host.window()->has_focus());
+  EXPECT_EQ(g_focus_heard, (std::vector<bool>{false, true}));
 }
 
 TEST(WindowHost, TypedKeysReachTheRuntime) {

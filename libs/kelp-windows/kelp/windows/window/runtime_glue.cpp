@@ -1,5 +1,7 @@
 #include "kelp/windows/window/runtime_glue.h"
 
+#include "kelp/keys/window_focus.h"
+
 #include <algorithm>
 
 #include "kelp/commit/memo/memo_table.h"
@@ -65,10 +67,12 @@ pacing::RuntimeTimes times(const runtime::Runtime& rt, std::optional<double> tim
                               .timer_reference = timer_reference};
 }
 
+// The runtime's own focus step calls the application's window-focus hook,
+// queues the event for the elements that listen and, on a loss, lets go of
+// what was held (press, keys, modifiers, hover, clicks, wheel); the focus-lost
+// event then ends a composition in progress.
 void set_window_focus(runtime::Runtime& rt, bool focused) {
-  runtime::InputEvent event(runtime::EventKind::window_focus);
-  event.flag = focused ? 1 : 0;
-  rt.events.push(std::move(event));
+  keys::set_window_focus(rt, focused);
   if (!focused) rt.events.push(runtime::InputEvent(runtime::EventKind::focus_lost));
 }
 

@@ -28,7 +28,7 @@ pacing::RuntimeTimes times(const runtime::Runtime& rt, std::optional<double> tim
 // the commit driver that keeps it; nothing when the runtime commits otherwise.
 void connect_scroll_states(runtime::Runtime& rt);
 
-// Queues the window's focus change for the runtime's next frame.
+// Tells the runtime that the window gained or lost the keyboard focus.
 void set_window_focus(runtime::Runtime& rt, bool focused);
 
 }  // namespace kelp::windows::glue
