@@ -24,6 +24,7 @@
 #include "kelp/tooling/exit_with_message.h"
 #include "kelp/tooling/frame_plan.h"
 #include "kelp/tooling/interaction/exporter.h"
+#include "kelp/tooling/keycaps/overlay.h"
 #include "kelp/tooling/strip.h"
 #include "kelp/tooling/record/frame_writers.h"
 #include "kelp/tooling/record/readback.h"
@@ -65,8 +66,7 @@ void refuse_missing_outputs(const ToolingArgs& options) {
     const char* name;
   } outputs[] = {
       {options.tree.has_value(), "--tree"},     {options.trace.has_value(), "--trace"},
-      {options.keys.has_value(), "--keys"},
-      {options.pointer, "--pointer"},           {options.playground.has_value(), "--playground"},
+      {options.playground.has_value(), "--playground"},
       {!options.crop_rects.empty() && !options.strip, "--crop without --strip"},
       {options.chrome, "--chrome"},
   };
@@ -111,10 +111,12 @@ class OffscreenWindow {
   OffscreenWindow(const OffscreenWindow&) = delete;
   OffscreenWindow& operator=(const OffscreenWindow&) = delete;
 
-  // Draws the frame the runtime just prepared. With a tag, the frame is also
-  // copied into the readback ring, which the frame's pixels come out of; the
-  // frames the ring had to hand out first to make room are returned.
-  std::expected<std::vector<record::ReadFrame>, std::string> draw(std::optional<FrameCapture> tag) {
+  // Draws the frame the runtime just prepared, with the keycap overlay's
+  // frame over it when there is one. With a tag, the frame is also copied
+  // into the readback ring, which the frame's pixels come out of; the frames
+  // the ring had to hand out first to make room are returned.
+  std::expected<std::vector<record::ReadFrame>, std::string> draw(std::optional<FrameCapture> tag,
+                                                                  keycaps::KeycapOverlay* overlay) {
     const runtime::paint::TargetSize size = road().prepared_size();
     if (size.width == 0 || size.height == 0) return std::vector<record::ReadFrame>{};
     std::vector<record::ReadFrame> out;
@@ -130,6 +132,7 @@ class OffscreenWindow {
     }
     gpu::vk::CommandEncoder encoder(context_.device, "frame");
     renderer_.render(encoder, target_->view, clear_of(rt_));
+    if (overlay) overlay->encode(encoder, target_->view);
     if (tag) ring_->copy(encoder, *target_, *tag);
     if (!renderer_.submit(*context_.queue, std::move(encoder))) return std::unexpected("the GPU refused a frame");
     if (tag) ring_->submitted();
@@ -236,6 +239,12 @@ void print_first_pixels(const RunClock& clock, double gpu_init_ms, double frame_
   std::fflush(stdout);
 }
 
+// Automatic caps match the application's own background, its frame root's
+// fill; without an opaque one, the run's system appearance.
+el::overlay::CapTheme cap_theme(const runtime::Runtime& rt, bool system_dark) {
+  return rt.frame_root_is_dark().value_or(system_dark) ? el::overlay::CapTheme::Dark : el::overlay::CapTheme::Light;
+}
+
 struct FrameCount {
   std::uint64_t video = 0;
   RunStats stats;
@@ -269,7 +278,16 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
   auto context = gpu::init(gpu::shared(), nullptr, 0, 0, false);
   if (!context) return std::unexpected(context.error());
   OffscreenWindow window(*rt, *context);
-  ScriptReplay replay(std::move(events), *rt);
+  std::optional<keycaps::KeycapOverlay> overlay;
+  if (options.keys || options.pointer)
+    overlay.emplace(options,
+                    keycaps::OverlaySetup{.width = size.width,
+                                          .height = size.height,
+                                          .scale = size.scale,
+                                          .sans_family = spec.sans_family,
+                                          .mono_family = spec.mono_family},
+                    *context, kFormat);
+  ScriptReplay replay(std::move(events), *rt, overlay ? &overlay->state() : nullptr);
   std::optional<strip::PixelRect> snap_crop;
   FrameCount count{.stats = {.fps = plan.fps, .gpu_init_ms = ms_since(gpu_start)}};
   const auto write_all = [&](std::vector<record::ReadFrame> frames) -> std::expected<void, std::string> {
@@ -307,8 +325,10 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
       if (!region) return std::unexpected(region.error());
       snap_crop = *region;
     }
+    if (overlay) overlay->frame(cap_theme(*rt, dark), static_cast<double>(i) * plan.dt);
     const bool first_pixels = options.first_pixels && i == 0;
-    auto made_room = window.draw(capture.any() || first_pixels ? std::optional(capture) : std::nullopt);
+    auto made_room = window.draw(capture.any() || first_pixels ? std::optional(capture) : std::nullopt,
+                                 overlay ? &*overlay : nullptr);
     if (!made_room) return std::unexpected(made_room.error());
     if (auto written = write_all(std::move(*made_room)); !written) return std::unexpected(written.error());
     const double ms = ms_since(frame_start);

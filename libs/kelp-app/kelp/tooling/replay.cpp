@@ -17,6 +17,8 @@
 #include "kelp/popup/queue.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/tooling/element_box.h"
+#include "kelp/tooling/keycaps/script_input.h"
+#include "kelp/tooling/script/key_event.h"
 #include "kelp/windows/window/runtime_glue.h"
 
 namespace kelp::tooling::headless {
@@ -24,6 +26,7 @@ namespace {
 
 namespace kind = script::kind;
 using runtime::ButtonKind;
+using script::key_event;
 using script::ScriptEvent;
 
 constexpr double kDueSlack = 1e-9;
@@ -39,10 +42,6 @@ bool at_pointer_without_target(const ScriptEvent& e) {
 
 input::Modifiers word_modifiers(const script::Modifiers& m) {
   return {.shift = m.shift, .ctrl = m.control, .alt = m.alt, .command = m.primary, .super = m.logo};
-}
-
-el::KeyEvent key_event(el::Key key, const script::Modifiers& m) {
-  return {.key = std::move(key), .shift = m.shift, .cmd = m.primary, .alt = m.alt, .ctrl = m.control, .logo = m.logo};
 }
 
 gesture::Phase phase_of(script::GesturePhase p) {
@@ -133,8 +132,9 @@ std::expected<void, std::string> answer_dialog(runtime::Runtime& rt, const kind:
 
 }  // namespace
 
-ScriptReplay::ScriptReplay(std::vector<ScriptEvent> events, const runtime::Runtime& rt)
-    : events_(std::move(events)), base_width_(rt.viewport[0]), base_height_(rt.viewport[1]) {}
+ScriptReplay::ScriptReplay(std::vector<ScriptEvent> events, const runtime::Runtime& rt,
+                           keycaps::OverlayState* keycaps)
+    : events_(std::move(events)), base_width_(rt.viewport[0]), base_height_(rt.viewport[1]), keycaps_(keycaps) {}
 
 bool ScriptReplay::starts_at_zero() const {
   const auto first = std::ranges::find_if_not(events_, is_mark);
@@ -176,7 +176,7 @@ std::expected<void, std::string> ScriptReplay::deliver(runtime::Runtime& rt, con
   const auto at = point_of(rt, event);
   if (!at) return std::unexpected(at.error());
   const el::Point p = *at;
-  return std::visit(
+  auto delivered = std::visit(
       [&](const auto& k) -> std::expected<void, std::string> {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, kind::WindowFocus>) {
@@ -240,6 +240,8 @@ std::expected<void, std::string> ScriptReplay::deliver(runtime::Runtime& rt, con
         return {};
       },
       event.kind);
+  if (delivered && keycaps_) keycaps::record_script_event(*keycaps_, event, p);
+  return delivered;
 }
 
 }  // namespace kelp::tooling::headless

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelp/el/shape.h"
+#include "kelp/tooling/keycaps/captions.h"
 #include "kelp/tooling/script/script_event.h"
 
 namespace kelp::runtime {
@@ -22,7 +23,9 @@ namespace kelp::tooling::headless {
 class ScriptReplay {
  public:
   // `events` sorted by time; resizes are measured from the runtime's size now.
-  ScriptReplay(std::vector<script::ScriptEvent> events, const runtime::Runtime& rt);
+  // With `keycaps`, every delivered key, chord and press is also captioned.
+  ScriptReplay(std::vector<script::ScriptEvent> events, const runtime::Runtime& rt,
+               keycaps::OverlayState* keycaps = nullptr);
 
   // Whether the first record that is not a mark is due at the run's start.
   bool starts_at_zero() const;
@@ -40,6 +43,7 @@ class ScriptReplay {
   // Set by presses; none reads as (0, 0).
   std::optional<el::Point> last_pointer_;
   float base_width_ = 0, base_height_ = 0;
+  keycaps::OverlayState* keycaps_ = nullptr;
 };
 
 }  // namespace kelp::tooling::headless
