@@ -2,6 +2,8 @@
 // navigation, or the page's shortcut, shows the page in the snapshot, pixel
 // for pixel as the window draws that page; a snapshot cut to an element's key shows that
 // element; a script that names no element ends the run with its reason.
+// With --keys the typed keys are drawn as a cap in the chosen corner, and
+// with --pointer a press leaves a ripple where it happened.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -129,6 +131,88 @@ TEST(ToolingModeScript, AClickOrTheShortcutOfAPageShowsItInTheSnapshot) {
   EXPECT_EQ(tab.width, 196u);
   EXPECT_EQ(tab.height, 30u);
   EXPECT_TRUE(find_region(read_png(dir.path() / "click.json.png"), tab).has_value());
+}
+
+// A box of a frame, in pixels (scale 1: points).
+struct Box {
+  std::uint32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool holds(std::uint32_t x, std::uint32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+struct Differences {
+  std::vector<std::size_t> per_box;
+  std::size_t outside = 0;
+};
+
+// The pixels of `a` and `b` further apart than 2/255 in any channel, counted
+// per box and outside every box.
+Differences differences(const Pixels& a, const Pixels& b, const std::vector<Box>& boxes) {
+  Differences d{.per_box = std::vector<std::size_t>(boxes.size(), 0)};
+  EXPECT_EQ(a.pixels.size(), b.pixels.size());
+  if (a.pixels.size() != b.pixels.size()) return d;
+  for (std::uint32_t y = 0; y < a.height; ++y) {
+    for (std::uint32_t x = 0; x < a.width; ++x) {
+      const std::size_t at = (std::size_t{y} * a.width + x) * 4;
+      bool off = false;
+      for (std::size_t c = 0; c < 4; ++c) off = off || std::abs(int{a.pixels[at + c]} - int{b.pixels[at + c]}) > 2;
+      if (!off) continue;
+      bool boxed = false;
+      for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (!boxes[i].holds(x, y)) continue;
+        ++d.per_box[i];
+        boxed = true;
+      }
+      d.outside += boxed ? 0 : 1;
+    }
+  }
+  return d;
+}
+
+TEST(ToolingModeScript, KeysAreCaptionedInTheirCornerAndPressesRippled) {
+  const base::testing::TempDir dir("talvo-keys");
+  // Typed text, then a press on the window's empty middle; the snapshot is
+  // taken 0.1 s after the press, while its ripple shows.
+  std::ofstream(dir.path() / "keys.json")
+      << R"([{"t":0.9,"type":"type","text":"hi"},{"t":1.0,"x":640,"y":420}])";
+  const auto env = driver_leaks_passed(dir.path());
+  const auto snap = [&](std::vector<std::string> extra, const std::string& name) {
+    std::vector<std::string> args{"--script", "keys.json", "--scale", "1", "--at", "1.1", "--snap", name};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const testing::ProcessResult made = testing::run_talvo(args, env, dir.path());
+    EXPECT_EQ(made.status, 0) << name << ": " << made.err;
+    return read_png(dir.path() / name);
+  };
+  const Pixels plain = snap({"--theme", "light"}, "plain.png");
+  const Pixels both = snap({"--theme", "light", "--keys", "--pointer"}, "both.png");
+  const Pixels top_right = snap({"--theme", "light", "--keys", "top-right", "--keys-theme", "dark"}, "top-right.png");
+  // The window's frame root has no fill of its own: automatic caps follow the
+  // run's appearance, dark without --theme.
+  const Pixels automatic = snap({"--keys"}, "automatic.png");
+  const auto w = static_cast<std::uint32_t>(main_window::kMainWidth);
+  const auto h = static_cast<std::uint32_t>(main_window::kMainHeight);
+  ASSERT_EQ(plain.width, w);
+  const Box bottom_left{.left = 0, .top = h - 120, .right = 160, .bottom = h};
+  const Box ripple{.left = 640 - 30, .top = 420 - 30, .right = 640 + 30, .bottom = 420 + 30};
+  const Box top_right_corner{.left = w - 160, .top = 0, .right = w, .bottom = 120};
+
+  const Differences drawn = differences(plain, both, {bottom_left, ripple, top_right_corner});
+  EXPECT_GT(drawn.per_box[0], 400u) << "the cap in the bottom-left corner";
+  EXPECT_GT(drawn.per_box[1], 200u) << "the ripple at the press";
+  EXPECT_EQ(drawn.per_box[2], 0u);
+  EXPECT_EQ(drawn.outside, 0u);
+
+  const Differences cornered = differences(plain, top_right, {bottom_left, ripple, top_right_corner});
+  EXPECT_EQ(cornered.per_box[0], 0u);
+  EXPECT_EQ(cornered.per_box[1], 0u) << "no ripple without --pointer";
+  EXPECT_GT(cornered.per_box[2], 400u) << "the cap in the top-right corner";
+  EXPECT_EQ(cornered.outside, 0u);
+
+  // Red of a point in each cap's padding, beside its text: a dark cap reads
+  // about 94 over the light window, a light one above 200.
+  const auto red = [](const Pixels& p, std::uint32_t x, std::uint32_t y) { return p.pixels[(y * p.width + x) * 4]; };
+  EXPECT_LT(red(automatic, 30, h - 42), 128) << "the dark appearance";
+  EXPECT_GT(red(both, 30, h - 42), 200) << "--theme light";
+  EXPECT_LT(red(top_right, w - 30, 42), 128) << "--keys-theme dark";
 }
 
 TEST(ToolingModeScript, AScriptThatCannotBeReplayedEndsTheRun) {
