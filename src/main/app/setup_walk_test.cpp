@@ -135,7 +135,8 @@ TEST_F(SetupWalk, AFirstStartWalksThroughEveryStepByClicks) {
   EXPECT_TRUE(eventually([&] { return !step_is_current(step_circle(c, window, 3)); })) << "the setup view closed";
 
   app.signal(SIGTERM);
-  (void)app.finish(30s);
+  const auto ended = app.finish(30s);
+  EXPECT_EQ(ended.status, 0) << ended.err;
 }
 
 }  // namespace
