@@ -9,6 +9,7 @@
 #include "counting_new.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/testing/laid_out.h"
 
@@ -50,8 +51,18 @@ std::unique_ptr<Frame> frame_of(std::size_t count) {
   return f;
 }
 
+// With `tracked`, every box holds a settled press-scale track, as a window whose
+// buttons were pressed once does: the motion store is no longer empty.
 void BM_SteadyBuild(benchmark::State& state) {
   const auto f = frame_of(static_cast<std::size_t>(state.range(0)));
+  if (state.range(1) != 0) {
+    for (const FlatNode& n : f->nodes) {
+      if (paint_of(n).border_width > 0) {
+        const auto prop = kelp::el::prop_id(kelp::el::MotionProp::press_scale);
+        f->scene->store.jump1(n.id, prop, kelp_motion::ValueKind::Ratio, 1);
+      }
+    }
+  }
   kelp::paint::build::PaintTables tables;
   const kelp::paint::build::BuildInputs in{
       .nodes = f->nodes, .scene = f->scene.get(), .scale = 2, .viewport = {800, 600}, .srgb_blend = true};
@@ -70,4 +81,4 @@ void BM_SteadyBuild(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SteadyBuild)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_SteadyBuild)->ArgsProduct({{1000, 10000}, {0, 1}})->ArgNames({"nodes", "tracked"});

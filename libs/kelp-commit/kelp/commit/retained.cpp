@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/memo/memo_table.h"
@@ -30,7 +31,8 @@ Flattened flatten_root(Retained& r, el::El root, float scale, const std::optiona
   cx.placements.clear();
   cx.pairs.clear();
   cx.runs.clear();
-  FlatList list;
+  FlatList list = std::move(r.spare);
+  list.clear();
   list.reserve(std::max<std::size_t>(32, r.list.size()));
   std::string path;
   path.reserve(128);
@@ -59,7 +61,9 @@ bool map_matches(const IdMap& map, const FlatList& list) {
 
 void install(Retained& r, Flattened f, std::optional<std::size_t> tree_nodes) {
   const auto produced = static_cast<std::uint32_t>(std::min(tree_nodes.value_or(f.list.size()), f.list.size()));
-  r.list = std::move(f.list);
+  // The list it replaces keeps its storage for the next flatten.
+  r.spare = std::exchange(r.list, std::move(f.list));
+  r.spare.clear();
   // A commit that kept every node where it was keeps the map as it stands: rebuilding it
   // frees and takes one heap block per node.
   if (!map_matches(r.id_map, r.list)) {

@@ -25,6 +25,9 @@ struct Retained {
   Retained& operator=(Retained&&);
 
   FlatList list;
+  // The storage of the list before the current one, emptied: the next flatten fills it
+  // instead of taking a new block for every commit.
+  FlatList spare;
   PathMap path_map;
   IdMap id_map;
   NodeId next_id = 1;

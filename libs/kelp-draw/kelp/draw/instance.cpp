@@ -73,6 +73,10 @@ std::uint32_t pack_clip_radii(const Vec4& clip, const std::array<float, 4>& radi
 }
 
 UVec4 pack_clip_fade(const std::array<float, 4>& widths, const Vec4& origin, const Vec4& clip) {
+  // Most instances have no soft edge: four positive zeros pack to all-zero words (a zero
+  // half, and no offset without a width), with nothing to convert.
+  const auto zero = [](float w) { return std::bit_cast<std::uint32_t>(w) == 0; };
+  if (zero(widths[0]) && zero(widths[1]) && zero(widths[2]) && zero(widths[3])) return {};
   std::array<std::uint32_t, 4> h{};
   for (int i = 0; i < 4; ++i) {
     float w = std::isnan(widths[i]) ? widths[i] : std::clamp(widths[i], -65504.0f, 65504.0f);

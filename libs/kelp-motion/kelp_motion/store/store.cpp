@@ -93,6 +93,7 @@ std::uint32_t Store::track(NodeId node, PropId prop, ValueKind kind, std::span<c
   t.clock = clock;
   t.idle_reported = 0;
   track_map_[{node, prop}] = id;
+  if (prop < prop_tracks_.size()) ++prop_tracks_[prop];
   node_first_[node] = id;
   return id;
 }
@@ -195,7 +196,9 @@ void Store::release_track(std::uint32_t track) {
     drop_pending(t.first + i);
   }
   remove_running(track);
-  track_map_.erase({t.rec.node, t.rec.prop});
+  if (track_map_.erase({t.rec.node, t.rec.prop}) != 0 && t.rec.prop < prop_tracks_.size()) {
+    --prop_tracks_[t.rec.prop];
+  }
   free_blocks_[t.count].push_back(t.first);
   if (t.rec.token != 0) {
     const std::uint64_t token = t.rec.token;
@@ -281,6 +284,7 @@ void Store::shift(std::uint32_t track, std::span<const float> deltas) {
 // --- reads ---
 
 std::optional<std::uint32_t> Store::find(NodeId node, PropId prop) const {
+  if (prop < prop_tracks_.size() && prop_tracks_[prop] == 0) return std::nullopt;
   auto it = track_map_.find({node, prop});
   if (it == track_map_.end()) return std::nullopt;
   return it->second;

@@ -250,6 +250,9 @@ class Store {
   std::vector<Clock> clocks_;
   std::vector<std::uint32_t> free_clocks_;
   std::unordered_map<Key, std::uint32_t, KeyHash> track_map_;
+  // How many tracks each of the first properties has: a read of a property no node
+  // animates (most reads of a frame) is answered without hashing into the map.
+  std::array<std::uint32_t, 128> prop_tracks_{};
   std::unordered_map<NodeId, std::uint32_t> node_first_;
   std::unordered_map<NodeId, std::uint32_t> node_clock_;
   double time_ = 0.0;

@@ -194,6 +194,32 @@ TEST(StoreNodes, ReleaseNodeReleasesEveryTrackAndItsClock) {
   EXPECT_FALSE(s.find(kStoredNode, 0).has_value());
 }
 
+// A property is found on every node that holds a track of it, and on none once the
+// last such track is released; the other nodes' tracks of it and other properties are
+// untouched. Property 64 is a paint colour; 300 lies beyond the properties counted.
+TEST(StoreNodes, FindFollowsTheTracksOfEachProperty) {
+  for (const PropId prop : {PropId{64}, PropId{300}}) {
+    Store s;
+    const NodeId other = kStoredNode + 1;
+    EXPECT_FALSE(s.find(kStoredNode, prop).has_value());
+    const auto mine = s.jump4(kStoredNode, prop, ValueKind::Point, {1, 2, 3, 4});
+    const auto theirs = s.jump4(other, prop, ValueKind::Point, {5, 6, 7, 8});
+    const auto scalar = s.jump1(kStoredNode, 0, ValueKind::Fraction, 1);
+    EXPECT_EQ(s.find(kStoredNode, prop), mine.track) << prop;
+    EXPECT_EQ(s.find(other, prop), theirs.track) << prop;
+    EXPECT_FALSE(s.find(other, 0).has_value()) << prop;
+    s.release_track(mine.track);
+    s.release_track(mine.track);  // a second release of a dead track changes nothing
+    EXPECT_FALSE(s.find(kStoredNode, prop).has_value()) << prop;
+    EXPECT_EQ(s.find(other, prop), theirs.track) << prop;
+    s.release_node(other);
+    EXPECT_FALSE(s.find(other, prop).has_value()) << prop;
+    EXPECT_EQ(s.find(kStoredNode, 0), scalar.track) << prop;
+    const auto again = s.jump4(other, prop, ValueKind::Point, {1, 1, 1, 1});
+    EXPECT_EQ(s.find(other, prop), again.track) << prop;
+  }
+}
+
 TEST(StoreNodes, UnlinkMiddleOfChain) {
   Store s;
   const auto a = s.jump1(kStoredNode, 0, ValueKind::Fraction, 1);

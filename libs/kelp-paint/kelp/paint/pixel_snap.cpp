@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/fatal.h"
+#include "base/whole_float.h"
 
 namespace kelp::paint::pixel_snap {
 namespace {
@@ -201,9 +202,9 @@ Edges reference_snap(PixelSnap& s, std::uint64_t id, const SnapDisplacement& dis
 
 }  // namespace
 
-float quantise(float v) { return std::round(v * 64.0f) / 64.0f; }
+float quantise(float v) { return base::round_half_away(v * 64.0f) / 64.0f; }
 
-float pixel(float v) { return std::floor(v + 0.5f); }
+float pixel(float v) { return base::floor_whole(v + 0.5f); }
 
 std::optional<std::pair<float, float>> centre_span(const SnapFrame& parent, int axis, float lo, float hi) {
   if (axis < 0 || axis > 1) base::fatal("pixel snap: axis out of range");
@@ -326,7 +327,8 @@ Snapped snap_rect(PixelSnap& s, std::uint64_t id, const Edges& rect, Point origi
       return snap(s, id, still, rect, origin, parent);
     }
   }
-  s.memos.erase(id);
+  // Without a displaced node in the frame there is no memo to drop, and no id to hash.
+  if (!s.memos.empty()) s.memos.erase(id);
   const AxisSnap x = snap_axis(rect[0], rect[2], origin.x, &parent, 0);
   const AxisSnap y = snap_axis(rect[1], rect[3], origin.y, &parent, 1);
   const Edges q = {x.q0, y.q0, x.q1, y.q1};

@@ -538,8 +538,11 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
             .has_gradient = d && d->gradient,
             .defer_border = defer,
             .between = &between});
-  push_inset_layers(w.stream.list.instances, box, insets,
-                    {.sides = sides, .defer_border = defer, .border = nb.border, .dashed = std::move(dashed)});
+  // Most boxes have none of these layers; their inputs are not gathered for nothing.
+  if (!insets.empty() || defer || dashed) {
+    push_inset_layers(w.stream.list.instances, box, insets,
+                      {.sides = sides, .defer_border = defer, .border = nb.border, .dashed = std::move(dashed)});
+  }
   if (d && d->effect) {
     nb.wrapped_slot = push_effect(w.stream.list.instances, *d->effect, st.spring_node,
                 {.rect = box.rect, .signed_radii = box.signed_radii, .clip = box.clip, .fades = box.fades,
@@ -1034,7 +1037,7 @@ NodeSnapInputs snap_inputs(const Walk& w, std::size_t i, std::uint32_t slot, con
           .grows = w.out.effects.growth.height[i] >= 0,
           .changed_rect = asks ? destination_at(*w.in.scene, slot, n.id) : std::nullopt,
           .inherited_layer = st.snap_layer,
-          .parent = st.snap_reference};
+          .parent = &st.snap_reference};
 }
 
 void paint_node(Walk& w, std::size_t i) {

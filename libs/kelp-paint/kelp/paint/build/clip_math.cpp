@@ -4,24 +4,6 @@
 
 namespace kelp::paint::build {
 
-float nan_max(float a, float b) {
-  if (std::isnan(a)) return b;
-  if (std::isnan(b)) return a;
-  return a > b ? a : b;
-}
-
-float nan_min(float a, float b) {
-  if (std::isnan(a)) return b;
-  if (std::isnan(b)) return a;
-  return a < b ? a : b;
-}
-
-Vec4 intersect(const Vec4& a, const Vec4& b) {
-  return {nan_max(a.x, b.x), nan_max(a.y, b.y), nan_min(a.z, b.z), nan_min(a.w, b.w)};
-}
-
-bool is_empty(const Vec4& r) { return r.x >= r.z || r.y >= r.w; }
-
 float corner_band(float r) { return r >= 0 ? r : r * -1.5286648f; }
 
 bool sees_no_rounding(const Vec4& r, const Vec4& c, const Radii4& radii) {

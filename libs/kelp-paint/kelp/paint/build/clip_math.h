@@ -4,6 +4,7 @@
 // rectangles as (x0, y0, x1, y1).
 
 #include <array>
+#include <cmath>
 
 #include "kelp/draw/instance.h"
 
@@ -13,13 +14,26 @@ using draw::Vec4;
 using Radii4 = std::array<float, 4>;  // top-left, top-right, bottom-right, bottom-left
 using Fades4 = std::array<float, 4>;  // left, top, right, bottom
 
-// Maximum and minimum where a NaN operand yields the other one.
-float nan_max(float a, float b);
-float nan_min(float a, float b);
+// Maximum and minimum where a NaN operand yields the other one. Inline: every visited
+// node takes several of them, and a call costs more than the comparison.
+inline float nan_max(float a, float b) {
+  if (std::isnan(a)) return b;
+  if (std::isnan(b)) return a;
+  return a > b ? a : b;
+}
+
+inline float nan_min(float a, float b) {
+  if (std::isnan(a)) return b;
+  if (std::isnan(b)) return a;
+  return a < b ? a : b;
+}
 
 // Larger low bounds, smaller high bounds; a NaN bound yields the other side's.
-Vec4 intersect(const Vec4& a, const Vec4& b);
-bool is_empty(const Vec4& r);
+inline Vec4 intersect(const Vec4& a, const Vec4& b) {
+  return {nan_max(a.x, b.x), nan_max(a.y, b.y), nan_min(a.z, b.z), nan_min(a.w, b.w)};
+}
+
+inline bool is_empty(const Vec4& r) { return r.x >= r.z || r.y >= r.w; }
 
 // The width of edge a corner of radius r takes: r itself, or 1.5286648 r for a
 // continuous corner (negative r).

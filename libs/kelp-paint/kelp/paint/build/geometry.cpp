@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "base/whole_float.h"
+
 namespace kelp::paint::build {
 
 namespace {
 
-float on_grid(float v, float g) { return std::round(v * g) / g; }
+float on_grid(float v, float g) { return base::round_half_away(v * g) / g; }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/whole_float.h"
 #include "kelp/paint/build/geometry.h"
 
 namespace kelp::paint::build {
@@ -16,11 +17,16 @@ pixel_snap::Point device_shift(const NodeSnapInputs& in) {
   return {in.shift[0] * in.device_scale, in.shift[1] * in.device_scale};
 }
 
+const pixel_snap::SnapFrame& parent_of(const NodeSnapInputs& in) {
+  static const pixel_snap::SnapFrame none;
+  return in.parent != nullptr ? *in.parent : none;
+}
+
 }  // namespace
 
 Vec4 layout_on_grid(const Vec4& r, float ds) {
   const float g = 64 * ds;
-  const auto on = [&](float v) { return std::round(v * g) / g * ds; };
+  const auto on = [&](float v) { return base::round_half_away(v * g) / g * ds; };
   return {on(r.x), on(r.y), on(r.z), on(r.w)};
 }
 
@@ -49,13 +55,14 @@ NodeSnap snap_node(pixel_snap::PixelSnap& state, const NodeSnapInputs& in) {
   const SnapLayer layer = snap_layer_of(state, in);
   if (!in.in_view) return {.rect = in.device_rect, .layer = layer};
   if (in.identity && !in.changed_rect) {
-    const PlainSnap p = snap_plain(state, in.node, in.device_rect, {device_shift(in).x, device_shift(in).y}, in.parent);
+    const pixel_snap::Point shift = device_shift(in);
+    const PlainSnap p = snap_plain(state, in.node, in.device_rect, {shift.x, shift.y}, parent_of(in));
     return {.rect = p.rect, .snap_word = true, .reference = p.reference, .layer = layer};
   }
   const Vec4 reference = in.identity ? in.device_rect : layout_on_grid(in.layout_rect, in.device_scale);
   const pixel_snap::InstanceSnap s =
       pixel_snap::snap_instance(state, in.node, tails_of(in), as_snap_edges(in.device_rect), as_snap_edges(reference),
-                                device_shift(in), in.total_scale, layer.index, in.parent);
+                                device_shift(in), in.total_scale, layer.index, parent_of(in));
   return {.rect = as_device_rect(s.rect),
           .snap_word = s.frame.has_value(),
           .reference = s.frame.value_or(pixel_snap::SnapFrame{}),

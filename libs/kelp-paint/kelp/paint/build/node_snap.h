@@ -41,7 +41,8 @@ struct NodeSnapInputs {
   // Where the node comes to rest while its motion has moved it elsewhere (points).
   std::optional<kelp_motion::Rect> changed_rect;
   std::uint32_t inherited_layer = 0;
-  pixel_snap::SnapFrame parent;  // the inherited snapping record
+  // The inherited snapping record, read where the parent keeps it; none: no record.
+  const pixel_snap::SnapFrame* parent = nullptr;
 };
 
 struct NodeSnap {

@@ -47,10 +47,17 @@ void link_help(Regions& out, const RegionInputs& in, std::uint64_t before) {
   }
 }
 
+// Whether the node could leave any region at all; most nodes of a frame leave none, and
+// need not have their rectangles worked out.
+bool records_any(const RegionInputs& in) {
+  return in.hit_target || in.pointer_region || in.scroll_container || in.has_help || in.linked_text != nullptr ||
+         in.drop_target;
+}
+
 }  // namespace
 
 void record_regions(Regions& out, const RegionInputs& in) {
-  if (!in.takes_input) return;
+  if (!in.takes_input || !records_any(in)) return;
   const std::uint64_t before = out.hits.size();
   const Vec4 target = clipped(unpressed(in), in.clip);
   if (in.hit_target && in.linked_text && in.links_only) {

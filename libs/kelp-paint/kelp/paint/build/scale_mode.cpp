@@ -6,8 +6,9 @@ namespace kelp::paint::build {
 
 ScaleMode scale_mode_of(ScaleMemory& memory, const ScaleModeInputs& in, bool& settling) {
   bool recent = false;
-  // An unscaled node that never was scaled costs one probe and leaves no entry.
-  if (in.tracked_scale != 1.0f || memory.contains(in.node)) {
+  // An unscaled node that never was scaled leaves no entry, and costs no probe while no
+  // node of the window was ever scaled.
+  if (in.tracked_scale != 1.0f || (!memory.empty() && memory.contains(in.node))) {
     ScaleMemoryEntry& e = memory.try_emplace(in.node, ScaleMemoryEntry{.last_scale = in.tracked_scale}).first->second;
     if (in.settle_off) {
       e.last_scale = in.tracked_scale;
