@@ -1,7 +1,8 @@
 // The window host on a private X server with the GPU renderer: the time from a
 // window's creation to its first presented frame, the loop's wake-ups per
-// second while a shown window has nothing to do (the goal is none), and the
-// frame time of a resize drag.
+// second while a shown window has nothing to do (the goal is none), the
+// frame time of a resize drag, and the time of one redrawn frame of a
+// 1280x800 window from the redraw request to its present.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,11 +34,11 @@ el::El view(el::StateRef) {
       .child(el::El::column().key("bar").size(160, 24).background({0.2f, 0.6f, 0.3f, 1}));
 }
 
-windows::WindowSpec spec() {
+windows::WindowSpec spec(windows::Points size = {480, 360}) {
   windows::WindowSpec s;
   s.key = "main";
   s.title = "bench";
-  s.size = {480, 360};
+  s.size = size;
   s.make_runtime = [](windows::Points size, float scale, bool dark) {
     auto rt = std::make_unique<runtime::Runtime>(
         runtime::WindowDescription{}, view, runtime::app_state(NoState{}), dark,
@@ -51,11 +52,13 @@ windows::WindowSpec spec() {
 
 // One windowed run on the display DISPLAY names.
 struct Run {
+  explicit Run(windows::Points size = {480, 360}) : size(size) {}
+  windows::Points size;
   std::unique_ptr<platform::EventLoop> loop = std::move(*platform::create_event_loop());
   windows::LoopAppHandle app{*loop};
   windows::PlainRegistryServices services;
-  windows::Windows registry{[](windows::StartContext& c) {
-                              c.windows.push_back(std::make_unique<windows::WindowDeclaration>(spec()));
+  windows::Windows registry{[this](windows::StartContext& c) {
+                              c.windows.push_back(std::make_unique<windows::WindowDeclaration>(spec(size)));
                             },
                             std::make_unique<windows::PlainAppData>(), app, services};
   windows::Runner runner{registry, *loop, app.take_receiver()};
@@ -123,11 +126,28 @@ void BM_ResizeDragFrame(benchmark::State& state) {
     const std::uint32_t width = 400 + (step++ % 40) * 4;
     const std::uint64_t presented = host.presented_frames();
     host.window()->request_inner_size(platform::PhysicalSize{width, 300});
-    while (!(host.presented_frames() > presented && host.frame_target() && host.frame_target()->width == width)) {
+    while (!(host.presented_frames() > presented && host.swapchain()->config().width == width)) {
       run.loop->pump(run.runner, std::chrono::milliseconds(100));
     }
   }
 }
 BENCHMARK(BM_ResizeDragFrame)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// One frame of a 1280x800 window, asked for by the platform: the frame is
+// drawn whole and presented. The copies counter says how many frames reached
+// the screen through a copy of a render target.
+void BM_RedrawnFrame1280x800(benchmark::State& state) {
+  server();
+  Run run({1280, 800});
+  run.pump_until([](const Run& r) { return r.host() && r.host()->launched() && r.host()->idle(); });
+  windows::WindowHost& host = *run.host();
+  for (auto _ : state) {
+    const std::uint64_t presented = host.presented_frames();
+    host.window()->request_redraw();
+    while (host.presented_frames() == presented) run.loop->pump(run.runner, std::chrono::milliseconds(100));
+  }
+  state.counters["copies"] = static_cast<double>(host.swapchain()->copies());
+}
+BENCHMARK(BM_RedrawnFrame1280x800)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace
