@@ -17,6 +17,7 @@
 
 #include "history/account_stats.h"
 #include "history/saved.h"
+#include "history/snippet_sync_state.h"
 #include "main_window/page_requests.h"
 #include "main_window/setup_facts.h"
 
@@ -89,6 +90,13 @@ struct StoreFacts {
   bool update_channel_set = false;
   std::optional<history::AccountStats> stats;  // a signed-in account's statistics, once loaded
   history::BillingState billing = history::billing::Idle{};
+  std::optional<std::string> notice;  // a storage problem the pages show
+  // The snippets' exchanges with the account service.
+  bool snippet_service = false;      // the account-service link is present
+  bool snippets_connected = false;   // the account connected its snippets
+  bool snippets_fetched = false;     // fetched at least once
+  std::optional<std::string> snippets_notice;
+  std::vector<history::SnippetReport> snippet_reports;  // how the changes ended, by change number
 };
 
 // What a handler asks of the controller; it runs where the controller lives.

@@ -29,8 +29,9 @@ const std::vector<PaletteSetting> kPaletteSettings{
     {"Run setup", "onboarding wizard", "General"},
 };
 
-MainWindow::MainWindow(std::shared_ptr<ControllerLink> l) : link(std::move(l)) {
+MainWindow::MainWindow(std::shared_ptr<ControllerLink> l) : link(std::move(l)), snippets(link) {
   status = window_status(link->controller());
+  snippets.account_status = status.account;
   // Answers given to an earlier window are not this one's.
   const PageAnswers& answers = link->controller().answers;
   capture.seen_answer = answers.shortcut ? answers.shortcut->seq : 0;
@@ -51,6 +52,7 @@ bool MainWindow::sync() {
     seen_revision = store.revision;
     transcripts.days.clear();
     history_by_day();
+    snippets.sync();
     if (reports.report && !scoped_entry(reports.report->id)) close_report();
     if (reports.confirmation && !scoped_entry(reports.confirmation->id)) reports.confirmation.reset();
     // Setup starts by itself once per run, when the stored progress is still pending.
@@ -63,10 +65,12 @@ bool MainWindow::sync() {
   WindowStatus fresh = window_status(link->controller());
   if (fresh != status) {
     status = std::move(fresh);
+    snippets.account_status = status.account;
     rebuild_feed();
     changed = true;
   }
   changed |= take_answers();
+  changed |= snippets.take_results();
   changed |= sync_setup();
   return changed;
 }
@@ -92,7 +96,9 @@ bool MainWindow::tick() {
 
 bool MainWindow::leave_page(std::uint8_t target) {
   if (target == page) return true;
-  // The Snippets and Words pages' leave guards come with those pages.
+  // Unsaved snippet edits hold the move until they are saved or discarded.
+  if (page == kPageSnippets && !snippets.leave_guard(NavTarget(nav::Page{target}))) return false;
+  // The Words page's leave guard comes with that page.
   cancel_key_capture();
   mic_menu_open = false;
   setup_done = false;
@@ -131,6 +137,11 @@ bool MainWindow::on_key(const KeyEvent& key, Tx& tx) {
       case '4': show_page(kPageWords); return true;
       default: break;
     }
+  }
+  if (page == kPageSnippets) {
+    const bool taken = snippets.on_key(key);
+    post_snippets(tx);
+    return taken;
   }
   if (page != kPageTranscripts) return false;
   return transcripts_key(key, tx);
@@ -268,7 +279,8 @@ void MainWindow::navigate(const NavTarget& target, Tx& tx) {
     tx.reveal(*last_reveal);
     transcripts.selected_entry = t->id;
   } else if (const auto* s = std::get_if<nav::Snippet>(&target)) {
-    snippet_open = s->id;
+    snippets.request_navigation(*s);
+    post_snippets(tx);
   } else if (const auto* w = std::get_if<nav::Word>(&target)) {
     words_selected = w->word;
     last_reveal = user_key("word-", w->word);

@@ -18,7 +18,9 @@
 #include "main_window/key_capture.h"
 #include "main_window/report_dialog.h"
 #include "main_window/search.h"
+#include "main_window/nav_target.h"
 #include "main_window/settings_page.h"
+#include "main_window/snippets_page.h"
 #include "main_window/setup.h"
 #include "main_window/transcripts_feed.h"
 #include "main_window/window_status.h"
@@ -32,15 +34,6 @@ using Tx = kelp::runtime::Tx;
 // Pages: 0 Transcripts (rail tab "Dictation"), 1 Snippets, 2 Words, 3 Settings.
 inline constexpr std::uint8_t kPageTranscripts = 0, kPageSnippets = 1, kPageWords = 2, kPageSettings = 3;
 
-// A navigation request; `navigate` takes tags 0 to 4.
-namespace nav {
-struct Page { std::uint8_t page = 0; bool operator==(const Page&) const = default; };
-struct Transcript { std::string id; bool operator==(const Transcript&) const = default; };
-struct Snippet { std::string id; bool operator==(const Snippet&) const = default; };
-struct Word { std::string word; bool operator==(const Word&) const = default; };
-struct Setting { std::string key; bool operator==(const Setting&) const = default; };
-}  // namespace nav
-using NavTarget = std::variant<nav::Page, nav::Transcript, nav::Snippet, nav::Word, nav::Setting>;
 
 // One palette result and one group of them.
 struct PaletteMatch {
@@ -77,8 +70,7 @@ struct MainWindow {
   bool words_loading = false;
   bool words_active = false;
   std::optional<std::string> words_selected;
-  // Snippets page: the snippet it was asked to open.
-  std::optional<std::string> snippet_open;
+  SnippetsPage snippets;
   std::uint64_t seen_revision = ~std::uint64_t{0};
   WindowStatus status;
   bool setup_open = false;  // the setup flow (built with its pages)
@@ -163,6 +155,9 @@ struct MainWindow {
   // The stored progress with the session's findings, at `step`.
   Progress current_progress(SetupStep step) const;
   SetupDone setup_done_flags() const;
+
+  // Hands what the Snippets page asked for to the frame's transaction.
+  void post_snippets(Tx& tx);
 
   // Applies the controller's answers to the pages' requests; true when one changed something.
   bool take_answers();

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "api/snippet_model/snippet.h"
 #include "audio/input_device.h"
 #include "shortcut/shortcut.h"
 #include "sounds/settings.h"
@@ -82,12 +83,27 @@ struct TakeBackReport {
   std::string id;
   bool operator==(const TakeBackReport&) const = default;
 };
+// Saves a snippet: `expected` is the stored version the edit started from,
+// none for a new one. The answer carries `ticket`.
+struct SaveSnippet {
+  std::optional<api::snippet_model::Snippet> expected;
+  std::string phrase;
+  std::string text;
+  std::uint64_t ticket = 0;
+  bool operator==(const SaveSnippet&) const = default;
+};
+// Deletes a snippet as the user saw it; the answer carries `ticket`.
+struct DeleteSnippet {
+  api::snippet_model::Snippet snippet;
+  std::uint64_t ticket = 0;
+  bool operator==(const DeleteSnippet&) const = default;
+};
 }  // namespace request
 
 using PageRequest = std::variant<request::DeleteTranscript, request::SetSounds, request::SetSaveHistory,
                                  request::SetMicrophone, request::ListMicrophones, request::KeyCapture,
                                  request::SetShortcut, request::SendReport, request::TakeBackReport,
-                                 request::SetUpdateChannel>;
+                                 request::SetUpdateChannel, request::SaveSnippet, request::DeleteSnippet>;
 
 // The microphone list: not loaded, loaded, or the listing's error.
 struct MicList {
@@ -114,6 +130,15 @@ struct PageAnswer {
   bool operator==(const PageAnswer&) const = default;
 };
 
+// The store took a snippet change (its number) or refused it at once (the text).
+struct SnippetStart {
+  std::uint64_t seq = 0;
+  std::uint64_t ticket = 0;
+  std::optional<std::uint64_t> change;
+  std::optional<std::string> error;
+  bool operator==(const SnippetStart&) const = default;
+};
+
 // The answers so far; each list keeps its newest few.
 struct PageAnswers {
   std::uint64_t next_seq = 1;
@@ -123,10 +148,12 @@ struct PageAnswers {
   std::vector<PageAnswer> reports_sent;
   std::vector<PageAnswer> reports_taken_back;
   std::vector<PageAnswer> storage_problems;  // a recording that could not be deleted
+  std::vector<SnippetStart> snippet_starts;
   bool operator==(const PageAnswers&) const = default;
 
   // Appends to `list`, keeping its newest 16.
   void add(std::vector<PageAnswer>& list, PageAnswer answer);
+  void add(SnippetStart answer);
 };
 
 }  // namespace talvo::main_window

@@ -85,7 +85,7 @@ TEST(SearchPalette, SixTranscriptsAtMostAndEnterOnIndexSixOpensTheFirstSnippet) 
   EXPECT_TRUE(w.on_key(named(NamedKey::Enter), tx));
   EXPECT_FALSE(w.palette) << "navigating closes the palette";
   EXPECT_EQ(w.page, kPageSnippets);
-  EXPECT_EQ(w.snippet_open, "s1");
+  EXPECT_EQ(w.snippets.selection, SnippetSelection(snippet_selection::Saved{"s1"})) << "the palette opens the snippet";
 }
 
 TEST(SearchPalette, ArrowsStayWithinTheResults) {

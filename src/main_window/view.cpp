@@ -2,6 +2,7 @@
 #include "main_window/formats.h"
 #include "main_window/look.h"
 #include "main_window/settings_page_view.h"
+#include "main_window/snippets_page_view.h"
 #include "main_window/setup_views.h"
 #include "main_window/transcripts_page.h"
 #include "main_window/views.h"
@@ -15,14 +16,6 @@ struct EmptyState {
   const char* title;
   std::string body;
 };
-
-EmptyState snippets_empty(const MainWindow& w) {
-  if (!w.link->store().scope) {
-    if (w.status.account == AccountStage::SignedOut) return {"Sign in to use snippets", ""};
-    if (w.status.account == AccountStage::SigningIn) return {"Signing in", "Continue in your browser."};
-  }
-  return {"No snippets yet", "Say a phrase, and Talvo types the saved text."};
-}
 
 El empty_card(std::string_view key, const EmptyState& state, const kelp_kit::KitTheme& t) {
   El col = El::column()
@@ -43,11 +36,9 @@ El empty_card(std::string_view key, const EmptyState& state, const kelp_kit::Kit
 El page_view(const MainWindow& w, const kelp_kit::KitTheme& t, std::vector<El>& layers) {
   if (w.page == kPageTranscripts) return transcripts_page(w, t, layers);
   if (w.page == kPageSettings) return settings_page(w, t, layers);
+  if (w.page == kPageSnippets) return snippets_page(w, t);
   El page = El::column().flex(1).min_width(0).height_percent(1).padding(32).gap(20);
   switch (w.page) {
-    case kPageSnippets:
-      return std::move(page).key("snippets").child(page_header("Snippets", "Phrases that Talvo expands into saved text.", t))
-          .child(empty_card("snippets-empty", snippets_empty(w), t));
     case kPageWords:
       return std::move(page).key("words").child(page_header("Words", std::nullopt, t))
           .child(empty_card("dictionary-nothing", {"No words yet", "Add names and terms that the speech model spells wrong."}, t));

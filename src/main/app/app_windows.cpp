@@ -116,11 +116,16 @@ void attach_main_window_hooks(kelp::runtime::Runtime& rt,
   // The shortcut capture hears modifier presses too: a combination of modifiers alone is a shortcut.
   rt.key_state.modifier_tracking = true;
   rt.key_state.window.handler = main_window::main_window_focus;
-  rt.tick = [runtime = &rt, wake = std::move(wake)](kelp::el::StateRef s, kelp::runtime::Tx&, double) {
+  rt.tick = [runtime = &rt, wake = std::move(wake)](kelp::el::StateRef s, kelp::runtime::Tx& tx, double) {
     if (wake) wake(runtime->wake_handle);
     auto& w = s.as<main_window::MainWindow>();
     refresh_link(*w.link);
-    return w.tick();
+    const bool changed = w.tick();
+    // What the Snippets page asked for while syncing (a row to reveal) joins this frame.
+    if (!w.snippets.posted.reveals.empty() || w.snippets.posted.list_to_start || !w.snippets.posted.navigate.empty()) {
+      w.post_snippets(tx);
+    }
+    return changed;
   };
   rt.start_instant = std::chrono::steady_clock::now();
 }

@@ -146,6 +146,23 @@ void take_back_report(Controller& c, const std::string& id) {
 
 }  // namespace
 
+void start_snippet_change(history::LocalStore& store, mw::PageAnswers& answers, const mw::PageRequest& what) {
+  std::expected<std::uint64_t, std::string> started = std::unexpected(std::string());
+  std::uint64_t ticket = 0;
+  if (const auto* save = std::get_if<mw::request::SaveSnippet>(&what)) {
+    ticket = save->ticket;
+    started = store.save_snippet(save->expected, save->phrase, save->text);
+  } else if (const auto* del = std::get_if<mw::request::DeleteSnippet>(&what)) {
+    ticket = del->ticket;
+    started = store.delete_snippet(del->snippet);
+  } else {
+    return;
+  }
+  answers.add(mw::SnippetStart{.ticket = ticket,
+                               .change = started ? std::optional(*started) : std::nullopt,
+                               .error = started ? std::nullopt : std::optional(started.error())});
+}
+
 void apply_page_request(Controller& c, mw::PageRequest what) {
   std::visit(
       [&](auto& r) {
@@ -167,6 +184,9 @@ void apply_page_request(Controller& c, mw::PageRequest what) {
         }
         if constexpr (std::is_same_v<R, mw::request::SendReport>) send_report(c, std::move(r));
         if constexpr (std::is_same_v<R, mw::request::TakeBackReport>) take_back_report(c, r.id);
+        if constexpr (std::is_same_v<R, mw::request::SaveSnippet> || std::is_same_v<R, mw::request::DeleteSnippet>) {
+          start_snippet_change(*c.store, c.page_answers, mw::PageRequest(r));
+        }
         if constexpr (std::is_same_v<R, mw::request::SetUpdateChannel>) {
           updates::set_update_channel(r.nightly);
         }

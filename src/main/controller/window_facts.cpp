@@ -131,6 +131,14 @@ mw::StoreFacts store_facts(const history::LocalStore& store) {
   f.stats = store.account_stats();
   f.billing = store.billing();
   f.update_channel_set = updates::update_channel_info().channel != updates::UpdateChannel::unavailable;
+  f.notice = store.notice();
+  f.snippet_service = store.account_service().has_value();
+  if (const auto& sync = store.snippets_sync()) {
+    f.snippets_connected = true;
+    f.snippets_fetched = sync->loaded;
+    f.snippets_notice = sync->message;
+  }
+  f.snippet_reports = store.snippet_reports();
   return f;
 }
 

@@ -17,5 +17,8 @@ main_window::StoreFacts store_facts(const history::LocalStore& store);
 void apply_ask(Controller& c, main_window::Ask what, std::uint8_t value);
 // The pages' requests (page_requests.cpp); their answers go to `Controller::page_answers`.
 void apply_page_request(Controller& c, main_window::PageRequest what);
+// Hands a snippet change to the store; the start or the refusal goes to `answers`.
+void start_snippet_change(history::LocalStore& store, main_window::PageAnswers& answers,
+                          const main_window::PageRequest& what);
 
 }  // namespace talvo::main::controller
