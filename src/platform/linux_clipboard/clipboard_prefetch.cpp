@@ -1,9 +1,10 @@
 #include "platform/linux_clipboard/clipboard_prefetch.h"
 
-#include <chrono>
+#include <condition_variable>
 #include <expected>
-#include <future>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "platform/linux_clipboard/clipboard_reader.h"
@@ -20,9 +21,20 @@ struct Prefetched {
 };
 using PrefetchResult = std::expected<Prefetched, base::Error>;
 
+// One read ahead, shared by its thread and the paste. A paste that finds the
+// clipboard with another owner than the read started from leaves the read to
+// end on its own (an owner that went away mid-transfer is only given up at
+// the transfer's limit) and reads afresh.
+struct PrefetchRun {
+  std::mutex lock;
+  std::condition_variable finished;
+  std::optional<PrefetchResult> result;
+  std::optional<xcb_window_t> started_from;  // the owner when the read began
+};
+
 struct PrefetchSlot {
   std::mutex lock;
-  std::optional<std::future<PrefetchResult>> pending;
+  std::shared_ptr<PrefetchRun> run;
 };
 
 PrefetchSlot& slot() {
@@ -30,40 +42,70 @@ PrefetchSlot& slot() {
   return s;
 }
 
-PrefetchResult read_clipboard(SnapshotWaits waits) {
+PrefetchResult read_clipboard(PrefetchRun& run, SnapshotWaits waits) {
   auto reader = open_clipboard_reader();
   if (!reader) return std::unexpected(reader.error());
   reader->target_wait = waits.target;
   reader->snapshot_wait = waits.total;
+  auto owner = clipboard_owner(*reader);
+  if (!owner) return std::unexpected(owner.error());
+  {
+    std::lock_guard guard(run.lock);
+    run.started_from = *owner;
+  }
   auto kept = snapshot_clipboard(*reader, kept_serving());
   if (!kept) return std::unexpected(kept.error());
   return Prefetched{.reader = std::move(*reader), .entries = std::move(*kept)};
 }
 
-bool under_way(const std::future<PrefetchResult>& f) {
-  return f.valid() && f.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+bool under_way(PrefetchRun& run) {
+  std::lock_guard guard(run.lock);
+  return !run.result;
+}
+
+// While the read is under way: whether its owner still holds the clipboard,
+// so that waiting for it is no slower than reading again.
+bool worth_waiting(PrefetchRun& run) {
+  std::optional<xcb_window_t> started;
+  {
+    std::lock_guard guard(run.lock);
+    if (run.result) return true;
+    started = run.started_from;
+  }
+  // Not yet at the owner: the read has only just begun, as a new one would.
+  if (!started) return true;
+  auto reader = open_clipboard_reader();
+  if (!reader) return false;
+  const auto now = clipboard_owner(*reader);
+  return now && *now == *started;
 }
 
 }  // namespace
 
 void prefetch_clipboard(SnapshotWaits waits) {
-  // Declared first, so that the replaced read (finished: dropping it does not
-  // wait) is released after the lock.
-  std::optional<std::future<PrefetchResult>> replaced;
   std::lock_guard guard(slot().lock);
-  if (slot().pending && under_way(*slot().pending)) return;
-  replaced = std::move(slot().pending);
-  slot().pending = std::async(std::launch::async, read_clipboard, waits);
+  if (slot().run && under_way(*slot().run)) return;
+  auto run = std::make_shared<PrefetchRun>();
+  slot().run = run;
+  std::thread([run, waits] {
+    PrefetchResult read = read_clipboard(*run, waits);
+    std::lock_guard done(run->lock);
+    run->result = std::move(read);
+    run->finished.notify_all();
+  }).detach();
 }
 
 std::optional<std::vector<ClipboardEntry>> take_prefetched_clipboard() {
-  std::optional<std::future<PrefetchResult>> taken;
+  std::shared_ptr<PrefetchRun> run;
   {
     std::lock_guard guard(slot().lock);
-    taken = std::exchange(slot().pending, std::nullopt);
+    run = std::exchange(slot().run, nullptr);
   }
-  if (!taken || !taken->valid()) return std::nullopt;
-  PrefetchResult read = taken->get();
+  if (!run || !worth_waiting(*run)) return std::nullopt;
+  std::unique_lock guard(run->lock);
+  run->finished.wait(guard, [&] { return run->result.has_value(); });
+  PrefetchResult read = std::move(*run->result);
+  guard.unlock();
   if (!read || !read->reader.snapshot_owner) return std::nullopt;
   const auto same = same_owner(read->reader, *read->reader.snapshot_owner);
   if (!same || !*same) return std::nullopt;

@@ -18,9 +18,10 @@ namespace talvo::platform {
 // nearer to this press); a finished one is replaced.
 void prefetch_clipboard(SnapshotWaits waits = {});
 
-// The read started at the press, waiting for it when it is still under way:
-// none when there was none, it failed, or the clipboard changed owner since
-// it began. Taking it ends it.
+// The read started at the press: none when there was none, it failed, or the
+// clipboard changed owner since it began. A read still under way is waited
+// for while its owner holds the clipboard; one whose owner has been replaced
+// is left to end on its own. Taking it ends it.
 std::optional<std::vector<ClipboardEntry>> take_prefetched_clipboard();
 
 }  // namespace talvo::platform

@@ -404,6 +404,8 @@ std::expected<std::vector<ClipboardEntry>, base::Error> snapshot_clipboard(Clipb
   return entries;
 }
 
+std::expected<xcb_window_t, base::Error> clipboard_owner(ClipboardReader& reader) { return selection_owner(reader); }
+
 std::expected<bool, base::Error> same_owner(ClipboardReader& reader, xcb_window_t owner) {
   // Queued XFixes notices first (an owner that took CLIPBOARD again with the
   // same window), then the owner once more.

@@ -53,6 +53,9 @@ struct OwnServing {
 std::expected<std::vector<ClipboardEntry>, base::Error> snapshot_clipboard(ClipboardReader& reader,
                                                                            const std::optional<OwnServing>& own);
 
+// The window that owns CLIPBOARD now (none: XCB_NONE).
+std::expected<xcb_window_t, base::Error> clipboard_owner(ClipboardReader& reader);
+
 // Whether CLIPBOARD is still held by `owner` with what it held when this
 // reader started watching: no XFixes notice of a new claim has come (an
 // owner claiming again from the same window counts as new), and `owner` is

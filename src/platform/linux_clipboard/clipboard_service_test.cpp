@@ -311,13 +311,36 @@ TEST_F(ClipboardService, ACopyMadeWhileTheKeyIsHeldIsReadAgain) {
   std::atomic<int> requests = 0;
   auto before = std::make_unique<ClipboardPeer>(counted_clipboard("before", pattern(64), requests));
   prefetch_clipboard({.target = kPatient, .total = kPatient});
-  // The user copies something else before letting go.
+  // The user copies something else before letting go, once the read ahead
+  // has asked for the targets (it may or may not have finished).
+  while (requests.load() < 2) std::this_thread::sleep_for(1ms);
   ClipboardPeer newer(PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, "copied while held"}}});
   before.reset();
   auto snapshot = x11_clipboard_service("the transcript", {.target = kPatient, .total = kPatient});
   ASSERT_TRUE(snapshot) << snapshot.error().full();
   ASSERT_TRUE(snapshot->restore());
   EXPECT_EQ(xclip_read("UTF8_STRING").out, "copied while held");
+  release_kept_clipboard_owner();
+}
+
+TEST_F(ClipboardService, AReadAheadStuckOnAnOwnerThatWasReplacedIsNotWaitedFor) {
+  // The owner asked at the press never answers while the key is held.
+  std::atomic<bool> asked = false, answer = false;
+  auto stuck = std::make_unique<ClipboardPeer>(PeerOptions{
+      .targets = {{"UTF8_STRING", "UTF8_STRING", 8, "never sent"}}, .on_request = [&] {
+        asked = true;
+        while (!answer) std::this_thread::sleep_for(1ms);
+      }});
+  prefetch_clipboard({.target = kPatient, .total = kPatient});
+  while (!asked) std::this_thread::sleep_for(1ms);
+  ClipboardPeer newer(PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, "copied while held"}}});
+  // The paste reads the new owner at once instead of waiting out the read.
+  auto snapshot = x11_clipboard_service("the transcript", {.target = kPatient, .total = kPatient});
+  answer = true;
+  ASSERT_TRUE(snapshot) << snapshot.error().full();
+  ASSERT_TRUE(snapshot->restore());
+  EXPECT_EQ(xclip_read("UTF8_STRING").out, "copied while held");
+  stuck.reset();
   release_kept_clipboard_owner();
 }
 
