@@ -19,6 +19,7 @@
 #include "history/saved.h"
 #include "kelp/platform/testing/fake_input.h"
 #include "main/app/app_windows.h"
+#include "main/testing/finished_setup.h"
 #include "main/testing/run_talvo.h"
 #include "main/testing/window_pixels.h"
 #include "platform/linux/x11.h"
@@ -44,14 +45,7 @@ class MainWindowInput : public fixtures::XServerTest {
             {"TALVO_CLERK_CLIENT_ID", "talvo-test"}};
   }
 
-  // A history written after a finished setup, so that setup does not take
-  // the window over at the start.
-  void finish_setup_before() const {
-    history::Saved saved = history::Saved::new_installation();
-    saved.setup.status = history::SetupStatus::complete;
-    std::filesystem::create_directories(home_.data_dir());
-    std::ofstream(home_.data_dir() / "history.json") << saved.to_json();
-  }
+  void finish_setup_before() const { testing::write_finished_setup(home_.data_dir()); }
 
   base::testing::DataHome home_;
 };

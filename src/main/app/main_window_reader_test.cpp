@@ -13,6 +13,7 @@
 #include "base/testing/data_home.h"
 #include "kelp/a11y/atspi/testing/spi_desktop.h"
 #include "kelp/platform/testing/fake_input.h"
+#include "main/testing/finished_setup.h"
 #include "main/testing/run_talvo.h"
 #include "platform/testing/x_server_test.h"
 #include "talvo_build_paths.h"
@@ -53,12 +54,14 @@ TEST_F(MainWindowReader, TheRailsTabsAndThePalettesResultsAreNamed) {
   spi::SpiDesktop desktop;
   ASSERT_EQ(desktop.failure(), "");
   desktop.turn_screen_reader_on();
+  testing::write_finished_setup(home_.data_dir());
   testing::TalvoProcess app({}, {{"XAUTHORITY", (home_.root() / "Xauthority").string()},
                                  {"DBUS_SESSION_BUS_ADDRESS", desktop.session_address()},
                                  {"TALVO_API_URL", "http://127.0.0.1:9"},
                                  {"TALVO_CLERK_ISSUER", "https://127.0.0.1:9"},
                                  {"TALVO_CLERK_CLIENT_ID", "talvo-test"}});
   const spi::DesktopRead rail = read_tree(desktop);
+  { app.signal(SIGTERM); const auto r = app.finish(std::chrono::seconds(5)); fprintf(stderr, "DBGERR %s\n", r.err.substr(0, 4000).c_str()); }
   const struct {
     const char* key;
     const char* name;

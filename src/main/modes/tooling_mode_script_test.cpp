@@ -95,20 +95,11 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> find_region(const Pixels&
   return std::nullopt;
 }
 
-// The leak check of the program's exit, also passing over what the software
-// GPU driver keeps of the shaders a page change compiles: its own objects,
-// which it does not free with its device.
-std::map<std::string, std::optional<std::string>> driver_leaks_passed(const std::filesystem::path& dir) {
-  std::ifstream project(std::filesystem::path(TALVO_SOURCE_DIR) / "scripts" / "lsan-suppressions.txt");
-  std::ofstream(dir / "lsan.txt") << project.rdbuf() << "\nleak:libvulkan_lvp.so\n";
-  return {{"LSAN_OPTIONS", "suppressions=" + (dir / "lsan.txt").string() + ":print_suppressions=0"}};
-}
-
 TEST(ToolingModeScript, AClickOrTheShortcutOfAPageShowsItInTheSnapshot) {
   const base::testing::TempDir dir("talvo-script");
   std::ofstream(dir.path() / "click.json") << R"([{"t":0.1,"key":"nav-Snippets"}])";
   std::ofstream(dir.path() / "keys.json") << R"([{"t":0.1,"type":"key","name":"3","cmd":true}])";
-  const auto env = driver_leaks_passed(dir.path());
+  const std::map<std::string, std::optional<std::string>> env;
   const Pixels snippets = window_frame([](main_window::MainWindow& w) { w.show_page(main_window::kPageSnippets); });
   const Pixels dictation = window_frame([](main_window::MainWindow&) {});
   for (const char* script : {"click.json", "keys.json"}) {
@@ -174,7 +165,7 @@ TEST(ToolingModeScript, KeysAreCaptionedInTheirCornerAndPressesRippled) {
   // taken 0.1 s after the press, while its ripple shows.
   std::ofstream(dir.path() / "keys.json")
       << R"([{"t":0.9,"type":"type","text":"hi"},{"t":1.0,"x":640,"y":420}])";
-  const auto env = driver_leaks_passed(dir.path());
+  const std::map<std::string, std::optional<std::string>> env;
   const auto snap = [&](std::vector<std::string> extra, const std::string& name) {
     std::vector<std::string> args{"--script", "keys.json", "--scale", "1", "--at", "1.1", "--snap", name};
     args.insert(args.end(), extra.begin(), extra.end());

@@ -1,0 +1,20 @@
+#pragma once
+// A history as a finished setup leaves it, written before the program starts,
+// for the tests of the main window's pages: without it a first start opens
+// the setup flow over the whole window.
+
+#include <filesystem>
+#include <fstream>
+
+#include "history/saved.h"
+
+namespace talvo::main::testing {
+
+inline void write_finished_setup(const std::filesystem::path& data_dir) {
+  history::Saved saved = history::Saved::new_installation();
+  saved.setup.status = history::SetupStatus::complete;
+  std::filesystem::create_directories(data_dir);
+  std::ofstream(data_dir / "history.json") << saved.to_json();
+}
+
+}  // namespace talvo::main::testing
