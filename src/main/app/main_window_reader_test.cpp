@@ -61,7 +61,6 @@ TEST_F(MainWindowReader, TheRailsTabsAndThePalettesResultsAreNamed) {
                                  {"TALVO_CLERK_ISSUER", "https://127.0.0.1:9"},
                                  {"TALVO_CLERK_CLIENT_ID", "talvo-test"}});
   const spi::DesktopRead rail = read_tree(desktop);
-  { app.signal(SIGTERM); const auto r = app.finish(std::chrono::seconds(5)); fprintf(stderr, "DBGERR %s\n", r.err.substr(0, 4000).c_str()); }
   const struct {
     const char* key;
     const char* name;
