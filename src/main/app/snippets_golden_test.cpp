@@ -1,7 +1,7 @@
 // The Snippets page drawn through the whole road (view, commit, layout, paint
 // pass, renderer on the software Vulkan device with validation on) in its
-// empty state, with the editor open on an edited snippet, and asking to
-// confirm a deletion, compared with their golden images.
+// empty state, with the editor open on an edited snippet (at device scale 1
+// and 2), and asking to confirm a deletion, compared with their golden images.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -70,6 +70,7 @@ std::shared_ptr<HeldLink> snippets_link(bool with_snippets) {
 
 struct SnippetsCase {
   const char* name;
+  float scale;
   bool with_snippets;
   std::function<void(MainWindow&)> state;
 };
@@ -84,17 +85,18 @@ TEST(SnippetsGolden, EmptyEditingAndConfirmingADeletion) {
     w.snippets.confirm_delete = true;
   };
   const SnippetsCase cases[] = {
-      {"snippets_empty_light_1x", false, nullptr},
-      {"snippets_editor_light_1x", true, editing},
-      {"snippets_delete_light_1x", true, confirming},
+      {"snippets_empty_light_1x", 1, false, nullptr},
+      {"snippets_editor_light_1x", 1, true, editing},
+      {"snippets_editor_light_2x", 2, true, editing},
+      {"snippets_delete_light_1x", 1, true, confirming},
   };
   for (const SnippetsCase& c : cases) {
     SCOPED_TRACE(c.name);
     MainWindow state(snippets_link(c.with_snippets));
     state.page = main_window::kPageSnippets;
     if (c.state) c.state(state);
-    auto rt = main_window_runtime(std::move(state), false, main_window::kMainWidth, main_window::kMainHeight, 1);
-    kelp::pixels::testing::expect_golden(draw_snippets_frame(*rt, 1),
+    auto rt = main_window_runtime(std::move(state), false, main_window::kMainWidth, main_window::kMainHeight, c.scale);
+    kelp::pixels::testing::expect_golden(draw_snippets_frame(*rt, c.scale),
                                          std::string(TALVO_SOURCE_DIR) + "/src/main/app/goldens", c.name,
                                          std::string(TALVO_BINARY_DIR) + "/talvo-goldens");
   }
