@@ -7,6 +7,7 @@
 #include "kelp_kit/status/status_chip.h"
 #include "kelp_kit/text_box/text_box.h"
 #include "main_window/blocks.h"
+#include "main_window/custom_labels.h"
 #include "main_window/look.h"
 
 namespace talvo::main_window {
@@ -38,8 +39,18 @@ El page_button(std::string key, std::string label, ButtonKind kind, ControlState
 }
 
 El add_snippet_button(std::string key, ButtonKind kind, const SnippetsPage& p, const KitTheme& t) {
-  return page_button(std::move(key), "Add snippet", kind, enabled_if(p.can_change()),
-                     [](MainWindow& s, Tx&) { s.snippets.request_navigation(NewSnippet{}); }, t);
+  kelp_kit::Modifiers mods;
+  mods.push_back([](El e) {
+    return std::move(e).on_press([](MainWindow& s, Tx& tx) {
+      s.snippets.request_navigation(NewSnippet{});
+      s.post_snippets(tx);
+    });
+  });
+  return kelp_kit::Button::view(ButtonConfig{.label = "Add snippet", .modifiers = std::move(mods),
+                                             .content = add_snippet_label(), .size = 2,
+                                             .state = enabled_if(p.can_change()), .kind = kind},
+                                t)
+      .key(std::move(key));
 }
 
 El snippet_panel(const KitTheme& t) {
