@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "kelp/pixels/testing/golden_image.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -49,19 +51,6 @@ app::AppSpec tiles_spec() {
           .geometry = {.width = 40, .height = 30}};
 }
 
-pixels::RgbaImage read_png_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto image = pixels::decode(bytes, 1u << 14);
-  EXPECT_TRUE(image.has_value()) << path;
-  return image ? *image : pixels::RgbaImage{};
-}
-
-std::array<std::uint8_t, 4> pixel(const pixels::RgbaImage& image, std::uint32_t x, std::uint32_t y) {
-  const std::size_t at = (std::size_t{y} * image.width + x) * 4;
-  return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2], image.pixels[at + 3]};
-}
-
 TEST(HeadlessRun, ListingScenesPrintsTheirNamesAndDrawsNothing) {
   const base::testing::TempDir dir("kelp-headless-scenes");
   ToolingArgs options;
@@ -96,11 +85,11 @@ TEST(HeadlessRun, ASnapshotHoldsTheWindowsPixelsAtTheRunsScaleAndScene) {
     EXPECT_THAT(said, ::testing::HasSubstr("kelp: 1 frames at 60 fps, gpu init "));
     EXPECT_THAT(said, ::testing::HasSubstr("kelp: animating frames 0 "));
     EXPECT_THAT(said, ::testing::Not(::testing::HasSubstr("s wall")));
-    const pixels::RgbaImage image = read_png_file(*options.snap);
+    const pixels::RgbaImage image = pixels::testing::read_png_or_fail(*options.snap);
     ASSERT_EQ(image.width, static_cast<std::uint32_t>(40 * c.scale));
     ASSERT_EQ(image.height, static_cast<std::uint32_t>(30 * c.scale));
-    EXPECT_EQ(pixel(image, 2, 2), c.left);
-    EXPECT_EQ(pixel(image, image.width - 3, image.height - 3), c.right);
+    EXPECT_EQ(pixels::testing::pixel_at(image, 2, 2), c.left);
+    EXPECT_EQ(pixels::testing::pixel_at(image, image.width - 3, image.height - 3), c.right);
   }
 }
 
@@ -114,7 +103,7 @@ TEST(HeadlessRun, ASnapshotReplacesAnEarlierFileWholeAndALinkIsNotFollowed) {
   options.snap = snap.string();
   run(tiles_spec(), options, false);
   EXPECT_FALSE(std::filesystem::is_symlink(snap));
-  EXPECT_EQ(read_png_file(snap).width, 80u);
+  EXPECT_EQ(pixels::testing::read_png_or_fail(snap).width, 80u);
   std::ifstream kept(elsewhere);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
 }
@@ -174,9 +163,9 @@ TEST(HeadlessRun, DumpedFramesAreNamedByTheirOffsetFromTheFirstCapturedFrame) {
     options.scale = 1;
     run(tiles_spec(), options, false);
     EXPECT_EQ(files_in(out), c.files) << c.name;
-    const pixels::RgbaImage first = read_png_file(out / "frame_0000.png");
+    const pixels::RgbaImage first = pixels::testing::read_png_or_fail(out / "frame_0000.png");
     EXPECT_EQ(first.width, 40u) << c.name;
-    EXPECT_EQ(pixel(first, 1, 1), (std::array<std::uint8_t, 4>{255, 0, 0, 255})) << c.name;
+    EXPECT_EQ(pixels::testing::pixel_at(first, 1, 1), (std::array<std::uint8_t, 4>{255, 0, 0, 255})) << c.name;
   }
 }
 
@@ -233,14 +222,14 @@ TEST(HeadlessRun, AStripTilesTheCroppedRegionOfEveryDumpedFrame) {
   options.frames = 3;
   options.scale = 1;
   run(tiles_spec(), options, false);
-  const pixels::RgbaImage strip = read_png_file(dir.path() / "strip.png");
+  const pixels::RgbaImage strip = pixels::testing::read_png_or_fail(dir.path() / "strip.png");
   // Three tiles of 10 x 30 with 4-pixel gaps; each the red-blue seam.
   ASSERT_EQ(strip.width, 3u * 10 + 2 * 4);
   ASSERT_EQ(strip.height, 30u);
-  EXPECT_EQ(pixel(strip, 0, 0), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
-  EXPECT_EQ(pixel(strip, 9, 29), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
-  EXPECT_EQ(pixel(strip, 11, 10), (std::array<std::uint8_t, 4>{128, 128, 128, 255}));
-  EXPECT_EQ(pixel(strip, 14, 10), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(pixels::testing::pixel_at(strip, 0, 0), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(pixels::testing::pixel_at(strip, 9, 29), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+  EXPECT_EQ(pixels::testing::pixel_at(strip, 11, 10), (std::array<std::uint8_t, 4>{128, 128, 128, 255}));
+  EXPECT_EQ(pixels::testing::pixel_at(strip, 14, 10), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
 }
 
 TEST(HeadlessRunDeathTest, OutputsThatCannotBeMadeEndTheRunWithTheirReason) {

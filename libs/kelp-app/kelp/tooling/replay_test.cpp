@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "kelp/pixels/testing/golden_image.h"
+
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -48,19 +50,6 @@ app::AppSpec switch_spec() {
           .geometry = {.width = 40, .height = 30}};
 }
 
-pixels::RgbaImage read_png(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto image = pixels::decode(bytes, 1u << 14);
-  EXPECT_TRUE(image.has_value()) << path;
-  return image ? *image : pixels::RgbaImage{};
-}
-
-std::array<std::uint8_t, 4> pixel(const pixels::RgbaImage& image, std::uint32_t x, std::uint32_t y) {
-  const std::size_t at = (std::size_t{y} * image.width + x) * 4;
-  return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2], image.pixels[at + 3]};
-}
-
 ToolingArgs scripted(const base::testing::TempDir& dir, std::string_view script) {
   std::ofstream(dir.path() / "script.json") << script;
   ToolingArgs options;
@@ -98,10 +87,10 @@ TEST(ScriptReplay, PressesReachTheHandlersBeforeTheSnapshot) {
     const ToolingArgs options = scripted(dir, c.script);
     run(switch_spec(), options, false);
     // The snapshot waits for one second after the script's last record.
-    const pixels::RgbaImage snap = read_png(*options.snap);
+    const pixels::RgbaImage snap = pixels::testing::read_png_or_fail(*options.snap);
     ASSERT_EQ(snap.width, 40u) << c.name;
-    EXPECT_EQ(pixel(snap, 10, 15), c.toggle) << c.name;
-    EXPECT_EQ(pixel(snap, 30, 15), (std::array<std::uint8_t, 4>{255, 255, 255, 255})) << c.name;
+    EXPECT_EQ(pixels::testing::pixel_at(snap, 10, 15), c.toggle) << c.name;
+    EXPECT_EQ(pixels::testing::pixel_at(snap, 30, 15), (std::array<std::uint8_t, 4>{255, 255, 255, 255})) << c.name;
   }
 }
 
@@ -110,11 +99,11 @@ TEST(ScriptReplay, AMarkNamesTheSnapshotsTime) {
   ToolingArgs options = scripted(dir, R"([{"t":0.5,"type":"mark","name":"before"},{"t":1,"key":"toggle"}])");
   options.at = TimeRef{.mark = "before"};
   run(switch_spec(), options, false);
-  EXPECT_EQ(pixel(read_png(*options.snap), 10, 15), (std::array<std::uint8_t, 4>{0, 255, 0, 255}));
+  EXPECT_EQ(pixels::testing::pixel_at(pixels::testing::read_png_or_fail(*options.snap), 10, 15), (std::array<std::uint8_t, 4>{0, 255, 0, 255}));
   // The colour eases in after the click.
   options.at = TimeRef{.mark = "before+2"};
   run(switch_spec(), options, false);
-  EXPECT_EQ(pixel(read_png(*options.snap), 10, 15), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(pixels::testing::pixel_at(pixels::testing::read_png_or_fail(*options.snap), 10, 15), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
 }
 
 TEST(ScriptReplay, ASnapshotCutToAnElementsKey) {
@@ -123,17 +112,17 @@ TEST(ScriptReplay, ASnapshotCutToAnElementsKey) {
   options.scale = 2;
   options.crop_key = "still";
   run(switch_spec(), options, false);
-  const pixels::RgbaImage cut = read_png(*options.snap);
+  const pixels::RgbaImage cut = pixels::testing::read_png_or_fail(*options.snap);
   ASSERT_EQ(cut.width, 40u);
   ASSERT_EQ(cut.height, 60u);
-  EXPECT_EQ(pixel(cut, 0, 0), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
-  EXPECT_EQ(pixel(cut, 39, 59), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+  EXPECT_EQ(pixels::testing::pixel_at(cut, 0, 0), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+  EXPECT_EQ(pixels::testing::pixel_at(cut, 39, 59), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
   // Also by the element's key path.
   options.crop_key = "switches";
   run(switch_spec(), options, false);
-  const pixels::RgbaImage whole = read_png(*options.snap);
+  const pixels::RgbaImage whole = pixels::testing::read_png_or_fail(*options.snap);
   EXPECT_EQ(whole.width, 80u);
-  EXPECT_EQ(pixel(whole, 10, 10), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(pixels::testing::pixel_at(whole, 10, 10), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
 }
 
 TEST(ScriptReplay, ResizesGrowTheWindowFromWhereTheirSequenceStarts) {
@@ -150,7 +139,7 @@ TEST(ScriptReplay, ResizesGrowTheWindowFromWhereTheirSequenceStarts) {
   for (const auto& c : cases) {
     const ToolingArgs options = scripted(dir, c.script);
     run(switch_spec(), options, false);
-    const pixels::RgbaImage snap = read_png(*options.snap);
+    const pixels::RgbaImage snap = pixels::testing::read_png_or_fail(*options.snap);
     EXPECT_EQ(snap.width, c.width) << c.script;
     EXPECT_EQ(snap.height, c.height) << c.script;
   }
@@ -190,7 +179,7 @@ TEST(ScriptReplay, AScrollMovesTheColumnUnderThePointer) {
   for (const auto& c : cases) {
     const ToolingArgs options = scripted(dir, c.script);
     run(scroller_spec(), options, false);
-    EXPECT_EQ(pixel(read_png(*options.snap), 20, 15), c.seen) << c.script;
+    EXPECT_EQ(pixels::testing::pixel_at(pixels::testing::read_png_or_fail(*options.snap), 20, 15), c.seen) << c.script;
   }
 }
 
@@ -205,7 +194,7 @@ TEST(ScriptReplay, MessagesPostedThroughTheHandleRunBetweenFrames) {
   });
   ToolingArgs options = scripted(dir, R"([{"t":0.2,"key":"toggle"}])");
   run(spec, options, false);
-  EXPECT_EQ(pixel(read_png(*options.snap), 10, 15), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+  EXPECT_EQ(pixels::testing::pixel_at(pixels::testing::read_png_or_fail(*options.snap), 10, 15), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
 }
 
 TEST(ScriptReplayDeathTest, ScriptsThatCannotBeReplayedEndTheRunWithTheirReason) {

@@ -42,6 +42,17 @@ std::expected<RgbaImage, std::string> read_png(const std::filesystem::path& path
   return pixels::decode(bytes, 1u << 14);
 }
 
+RgbaImage read_png_or_fail(const std::filesystem::path& path) {
+  auto image = read_png(path);
+  EXPECT_TRUE(image.has_value()) << path << ": " << (image ? std::string() : image.error());
+  return image ? std::move(*image) : RgbaImage{};
+}
+
+std::array<std::uint8_t, 4> pixel_at(const RgbaImage& image, std::uint32_t x, std::uint32_t y) {
+  const std::size_t at = (std::size_t{y} * image.width + x) * 4;
+  return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2], image.pixels[at + 3]};
+}
+
 std::expected<void, std::string> write_png(const std::filesystem::path& path, const RgbaImage& image) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);

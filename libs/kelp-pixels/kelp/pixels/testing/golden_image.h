@@ -5,6 +5,7 @@
 // KELP_UPDATE_GOLDENS set the frame becomes the golden image instead
 // (scripts/regenerate-goldens).
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -28,6 +29,11 @@ struct Difference {
 Difference difference(const RgbaImage& actual, const RgbaImage& golden, int tolerance);
 
 std::expected<RgbaImage, std::string> read_png(const std::filesystem::path& path);
+// The PNG at `path`, failing the running test (and giving an empty image)
+// when it cannot be read.
+RgbaImage read_png_or_fail(const std::filesystem::path& path);
+// The R, G, B, A bytes of the pixel at (x, y).
+std::array<std::uint8_t, 4> pixel_at(const RgbaImage& image, std::uint32_t x, std::uint32_t y);
 std::expected<void, std::string> write_png(const std::filesystem::path& path, const RgbaImage& image);
 
 // Compares `actual` with `golden_folder`/`name`.png; on a mismatch (or a missing golden
