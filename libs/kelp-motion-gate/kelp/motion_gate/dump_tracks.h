@@ -1,0 +1,18 @@
+#pragma once
+// A text dump of element tracks, for reading a recording by hand.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kelp/motion_gate/recording.h"
+
+namespace kelp::motion_gate {
+
+// Every track whose key contains `selector` (empty: every track), with one line per sample
+// of a frame in [from, to).
+std::string dump_tracks(const MotionRecording& rec, std::string_view selector, std::uint64_t from,
+                        std::optional<std::uint64_t> to);
+
+}  // namespace kelp::motion_gate

@@ -1,0 +1,42 @@
+#include "kelp/motion_gate/gate/gate.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "kelp/motion_gate/check/run.h"
+#include "kelp/motion_gate/dump_tracks.h"
+#include "kelp/motion_gate/gate/report.h"
+#include "kelp/motion_gate/gate/requests.h"
+
+namespace kelp::motion_gate::gate {
+namespace {
+
+std::optional<std::string_view> env(const char* name) {
+  const char* v = std::getenv(name);
+  return v == nullptr ? std::nullopt : std::optional<std::string_view>(v);
+}
+
+}  // namespace
+
+std::expected<void, std::string> run(std::string_view label, const MotionRecording& rec,
+                                     const std::optional<std::string>& report_path) {
+  if (const auto value = env("MOTION_GATE_DUMP")) {
+    if (const std::optional<DumpRequest> dump = dump_request(*value, label)) {
+      const std::string text = dump_tracks(rec, dump->selector, dump->from, dump->to);
+      if (report_path) {
+        if (auto written = replace_file(*report_path + ".dump", text); !written) return written;
+      } else {
+        std::fputs(text.c_str(), stderr);
+      }
+    }
+  }
+  return {};
+}
+
+std::expected<void, std::string> finish(const MotionRecording& rec, const std::string& report_path) {
+  if (auto asked = run("", rec, report_path); !asked) return asked;
+  const std::vector<Finding> findings = check::run(rec);
+  return replace_file(report_path, report_text(findings));
+}
+
+}  // namespace kelp::motion_gate::gate
