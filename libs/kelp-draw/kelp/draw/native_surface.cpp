@@ -44,7 +44,7 @@ std::expected<void, std::string> NativeSurface::push_frame(VideoFrame frame, std
   return {};
 }
 
-std::shared_ptr<runtime::VideoPlayer> NativeSurface::current() const {
+std::shared_ptr<video::Player> NativeSurface::current() const {
   const std::lock_guard lock(mutex_);
   return player_;
 }
@@ -74,7 +74,7 @@ void NativeSurface::set_error(std::optional<std::string> error) {
   error_ = std::move(error);
 }
 
-void NativeSurface::set_player(std::shared_ptr<runtime::VideoPlayer> player) {
+void NativeSurface::set_player(std::shared_ptr<video::Player> player) {
   const std::lock_guard lock(mutex_);
   player_ = std::move(player);
 }

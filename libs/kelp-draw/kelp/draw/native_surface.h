@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-namespace kelp::runtime {
-class VideoPlayer;
+namespace kelp::video {
+class Player;
 }
 
 namespace kelp::draw {
@@ -59,7 +59,7 @@ class NativeSurface {
 
   // Checks the frame and makes it current; the error text leaves the surface unchanged.
   std::expected<void, std::string> push_frame(VideoFrame frame, std::uint64_t id);
-  std::shared_ptr<runtime::VideoPlayer> current() const;
+  std::shared_ptr<video::Player> current() const;
   void note_timing(const SurfaceTiming& timing);
 
   // The renderer's one locked read, and its verdict.
@@ -71,7 +71,7 @@ class NativeSurface {
   void set_error(std::optional<std::string> error);
 
   // The owner's side.
-  void set_player(std::shared_ptr<runtime::VideoPlayer> player);
+  void set_player(std::shared_ptr<video::Player> player);
   void set_mirrored(bool mirrored);
   void set_frame_observer(FrameObserver observer);
   void set_timing_observer(TimingObserver observer);
@@ -89,7 +89,7 @@ class NativeSurface {
   TimingObserver timing_observer_;
   std::uint64_t submitted_ = 0;
   std::uint64_t completed_ = 0;
-  std::shared_ptr<runtime::VideoPlayer> player_;
+  std::shared_ptr<video::Player> player_;
   bool mirrored_ = false;
 };
 

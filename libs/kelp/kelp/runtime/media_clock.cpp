@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "base/fatal.h"
+#include "kelp/recorder/recorder.h"
+#include "kelp/video/player.h"
 
 namespace kelp::runtime {
 
@@ -16,6 +18,7 @@ template <class T>
 class ThreadSlot {
  public:
   ~ThreadSlot() { state_ = SlotState::destroyed; }
+  bool available() const { return state_ == SlotState::alive && !borrowed_; }
   class Borrow {
    public:
     explicit Borrow(ThreadSlot& s) : slot_(s) {
@@ -84,6 +87,11 @@ std::optional<double> now() {
   return s->clock;
 }
 
+std::optional<double> peek() {
+  if (!media_slot().available()) return std::nullopt;
+  return now();
+}
+
 void set(double seconds) {
   ThreadSlot<MediaSlot>::Borrow s(media_slot());
   s->clock = seconds;
@@ -92,6 +100,11 @@ void set(double seconds) {
 void add_player(std::weak_ptr<VideoPlayer> player) {
   ThreadSlot<MediaSlot>::Borrow s(media_slot());
   s->players.push_back(std::move(player));
+}
+
+double monotonic_seconds(std::chrono::steady_clock::time_point at) {
+  static const std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();
+  return std::max(std::chrono::duration<double>(at - origin).count(), 0.0);
 }
 
 std::vector<std::shared_ptr<VideoPlayer>> tick(double now) {
@@ -114,12 +127,21 @@ std::vector<std::shared_ptr<AudioRecorder>> live() {
   return live_of(*s);
 }
 
+std::vector<std::shared_ptr<AudioRecorder>> listed() {
+  ThreadSlot<std::vector<std::weak_ptr<AudioRecorder>>>::Borrow s(recorder_slot());
+  std::vector<std::shared_ptr<AudioRecorder>> alive;
+  for (const std::weak_ptr<AudioRecorder>& w : *s) {
+    if (std::shared_ptr<AudioRecorder> r = w.lock()) alive.push_back(std::move(r));
+  }
+  return alive;
+}
+
 }  // namespace recorders
 
 void tick_media(double clock) {
   // The slots are released before any player or recorder runs.
-  for (const std::shared_ptr<VideoPlayer>& p : media_clock::tick(clock)) p->tick(clock);
-  for (const std::shared_ptr<AudioRecorder>& r : recorders::live()) r->tick(clock);
+  kelp::video::tick_players(clock);
+  kelp::recorder::tick();
 }
 
 namespace view_context {

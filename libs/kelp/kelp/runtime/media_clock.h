@@ -6,6 +6,7 @@
 // program.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,8 +32,15 @@ class AudioRecorder {
 namespace media_clock {
 // The thread's media clock; absent before any runtime set it.
 std::optional<double> now();
+// The same, absent while the clock is borrowed (a player or recorder asked from
+// inside a registry step) instead of stopping the program.
+std::optional<double> peek();
 void set(double seconds);
 void add_player(std::weak_ptr<VideoPlayer> player);
+// Seconds of `at` on the process's monotonic clock, counted from the first
+// reading of any media object (0 for an instant before it): the time source of
+// players and recorders outside virtual time.
+double monotonic_seconds(std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now());
 // Sets the clock to `now`, drops the players that are gone (order kept) and
 // returns the live ones in list order.
 std::vector<std::shared_ptr<VideoPlayer>> tick(double now);
@@ -42,6 +50,8 @@ namespace recorders {
 void add(std::weak_ptr<AudioRecorder> recorder);
 // Drops the recorders that are gone (order kept) and returns the live ones.
 std::vector<std::shared_ptr<AudioRecorder>> live();
+// The live ones, without dropping the others.
+std::vector<std::shared_ptr<AudioRecorder>> listed();
 }  // namespace recorders
 
 // Steps every video player and recorder of the thread to `clock`.

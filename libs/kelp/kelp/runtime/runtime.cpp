@@ -8,6 +8,7 @@
 #include "kelp/commit/memo/memo_table.h"
 #include "kelp/el/el.h"
 #include "kelp/fields/install.h"
+#include "kelp/recorder/recorder.h"
 #include "kelp/runtime/accent.h"
 #include "kelp/runtime/media_clock.h"
 #include "kelp/text/text_cx.h"
@@ -45,7 +46,7 @@ Runtime::Runtime(WindowDescription description_in, RootView root_view_in, std::u
       inbox(std::make_shared<Inbox>()),
       wake_handle(idle_handle()) {
   motion->store.set_scale(std::max(scale, 1.0f));
-  for (const std::shared_ptr<AudioRecorder>& r : recorders::live()) r->frame_start();
+  kelp::recorder::rebase_clocks();
   media_clock::set(0.0);
   serial = next_serial.fetch_add(1);
   fields::install(*this);

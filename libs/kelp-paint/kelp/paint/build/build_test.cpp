@@ -370,7 +370,7 @@ TEST(Build, RootUnderAViewOffsetStartsShifted) {
 // One player whose current frame the test chooses.
 class OneVideo : public VideoFrames {
  public:
-  std::optional<Frame> paint_video(const draw::NativeSurface&) override { return Frame{.generation = generation}; }
+  std::optional<Frame> paint_video(draw::NativeSurface&) override { return Frame{.generation = generation}; }
   std::uint64_t player_state(std::uint64_t hash, const draw::NativeSurface&) override { return hash; }
   std::uint64_t identity(const draw::NativeSurface&) override { return 5; }
   std::uint64_t generation = 1;

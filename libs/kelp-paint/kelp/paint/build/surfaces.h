@@ -28,7 +28,7 @@ class VideoFrames {
     bool playing = false;
   };
   // Advances the surface's player to the frame's presentation; none without a player.
-  virtual std::optional<Frame> paint_video(const draw::NativeSurface& surface) = 0;
+  virtual std::optional<Frame> paint_video(draw::NativeSurface& surface) = 0;
   // The player state a node that is not painted folds into the signature.
   virtual std::uint64_t player_state(std::uint64_t hash, const draw::NativeSurface& surface) = 0;
   virtual std::uint64_t identity(const draw::NativeSurface& surface) = 0;

@@ -89,7 +89,7 @@ std::uint64_t WindowCacheFacts::interaction_hash(std::size_t index, const commit
 
 // ---- video ----
 
-std::optional<paint::build::VideoFrames::Frame> SurfaceFrames::paint_video(const draw::NativeSurface& surface) {
+std::optional<paint::build::VideoFrames::Frame> SurfaceFrames::paint_video(draw::NativeSurface& surface) {
   if (!surface.current()) return std::nullopt;
   // The player follows the runtime's media clock; a pushed frame wakes the window
   // through the surface's frame observer, so the build asks for no further frame.
@@ -233,7 +233,7 @@ const paint::build::EffectInputs& EffectFeed::gather(window_state::WindowState& 
   in_.scrolls = &scrolls_;
   in_.sticky_present = sticky;
   // Video.
-  in_.video = &video_;
+  in_.video = video_source_ ? video_source_ : &video_;
   // Loops and sequences, on each node's clock.
   sequences_ = paint::sequences::SequenceTable(frame.loops, rt.motion ? &rt.motion->store : nullptr,
                                     {.running = rt.clock, .motion = frame.anim_t, .speed = frame.time_scale},

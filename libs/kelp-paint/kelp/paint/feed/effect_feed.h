@@ -67,7 +67,7 @@ class WindowCacheFacts final : public paint::build::CacheFacts {
 // count of frames pushed to it; its player is stepped by the runtime's media clock.
 class SurfaceFrames final : public paint::build::VideoFrames {
  public:
-  std::optional<Frame> paint_video(const draw::NativeSurface& surface) override;
+  std::optional<Frame> paint_video(draw::NativeSurface& surface) override;
   std::uint64_t player_state(std::uint64_t hash, const draw::NativeSurface& surface) override;
   std::uint64_t identity(const draw::NativeSurface& surface) override;
 };
@@ -102,6 +102,10 @@ class EffectFeed {
   // The apply's flights, which painting draws as flying nodes.
   FlightFeed& flights() { return flights_; }
 
+  // Where painting takes video frames from (the runtime's players); none: the surfaces'
+  // own frames.
+  void use_video(paint::build::VideoFrames* frames) { video_source_ = frames; }
+
   // The cache-layer option of the window.
   bool cache_layers = true;
 
@@ -127,6 +131,7 @@ class EffectFeed {
   FlightFeed flights_;
   WindowCacheFacts facts_;
   SurfaceFrames video_;
+  paint::build::VideoFrames* video_source_ = nullptr;
   TextBubble bubble_;
   paint::CachedLayerTable cache_;
   std::unordered_map<std::uint64_t, std::uint64_t> own_retained_;  // without a renderer: nothing retained

@@ -9,6 +9,7 @@
 #include "kelp/keys/upkeep.h"
 #include "kelp/paint/feed/built_hover.h"
 #include "kelp/paint/feed/painted_input.h"
+#include "kelp/paint/feed/tape_record.h"
 #include "kelp/paint/pass/anim_why.h"
 #include "kelp/selection/paint_ranges.h"
 #include "kelp/window_state/window_state.h"
@@ -82,6 +83,7 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   const paint::sequences::SequenceWakes& wakes = tables_.effects.wakes;
   if (!hover.published()) publish_input(tables_, rt.nodes, rt.input.painted);
   if (last_paint_) record_last_paint(tables_, rt.nodes, rt.scale, *last_paint_);
+  if (rt.rewind_tape) record_tape_frame(rt.rewind_tape, rt.nodes, tables_, frame.anim_t, rt.viewport);
   feed_.flights().record(tables_, rt.nodes);
   // Texts in flight are drawn above the rest of the frame.
   const bool flying = text_flights_.paint(
@@ -109,7 +111,8 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   anim_why_ = result.why;
   // Events the build queued want another input and paint pass, and a picture whose
   // size was just learnt needs a frame for the boxes that take its aspect ratio.
-  return result.another_frame || queued || sizes_learnt;
+  // A playing video wants the frames that show its next pictures.
+  return result.another_frame || queued || sizes_learnt || tables_.effects.frame_needed;
 }
 
 }  // namespace kelp::paint::feed

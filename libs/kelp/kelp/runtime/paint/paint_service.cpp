@@ -33,6 +33,10 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
       if (const std::shared_ptr<live::WakeHandle> h = handle.lock()) h->request();
     });
   }
+  // Video elements show their players' pictures for this frame's clock.
+  video_.begin(rt.on_virtual_time() ? kelp::video::FrameClock(rt.clock) : kelp::video::FrameClock(std::chrono::steady_clock::now()),
+               rt.wake_handle);
+  window_.feed().use_video(&video_);
   const bool srgb = renderer_ && renderer_->srgb_encode();
   auto* retained = resources_ ? &resources_->retained_layers : nullptr;
   const bool again = window_.paint(rt, feed_frame(rt), rt.tree, srgb, retained);

@@ -21,6 +21,7 @@
 #include "kelp/runtime/cache_layer_trim.h"
 #include "kelp/runtime/live/wake_handle.h"
 #include "kelp/runtime/services.h"
+#include "kelp/video/paint_frames.h"
 
 namespace kelp::runtime::paint {
 
@@ -62,6 +63,8 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   render::Renderer* renderer_ = nullptr;
   render::FrameResources* resources_ = nullptr;
   TargetSize prepared_;
+  // The players of the window's video elements, stepped to each frame's clock.
+  kelp::video::PaintFrames video_;
   // The wake handle the window's pictures wake (the runtime's, which its host replaces).
   const live::WakeHandle* woken_ = nullptr;
 };
