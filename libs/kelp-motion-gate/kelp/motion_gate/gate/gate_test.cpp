@@ -1,0 +1,88 @@
+#include "kelp/motion_gate/gate/gate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "base/testing/temp_dir.h"
+#include "kelp/motion_gate/gate/report.h"
+#include "kelp/motion_gate/gate/requests.h"
+#include "kelp/motion_gate/testing/synthetic.h"
+
+namespace kelp::motion_gate::gate {
+namespace {
+
+std::string read(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(MotionGateReport, LinesAreAlignedAndLongValuesPushTheRestRight) {
+  const std::vector<Finding> findings{
+      {"jump", "app/card", 22, "y 100.0 → 140.0 (+40.0 pt) in one frame"},
+      {"pop-in", std::string(50, 'k'), 12345, "d"},
+  };
+  EXPECT_EQ(report_text(findings),
+            "jump             app/card                                     @22   y 100.0 → 140.0 (+40.0 pt) in one frame\n"
+            "pop-in           " + std::string(50, 'k') + " @12345 d\n");
+  EXPECT_EQ(report_text({}), "");
+}
+
+TEST(MotionGateRequests, DumpAndSheetValuesAskForWhatTheirFieldsSay) {
+  const struct {
+    const char* value;
+    std::optional<DumpRequest> want;
+  } dumps[] = {
+      {"|list", DumpRequest{.selector = "list"}},
+      {"list", std::nullopt},
+      {"other|list", std::nullopt},
+      {"||+10|20", DumpRequest{.from = 10, .to = 20}},
+      {"||ten|-3", DumpRequest{}},
+      {"||+|99999999999999999999", DumpRequest{}},
+  };
+  for (const auto& d : dumps) EXPECT_EQ(dump_request(d.value, ""), d.want) << d.value;
+  EXPECT_EQ(sheet_request("|12", ""), (SheetRequest{.centre = 12}));
+  EXPECT_EQ(sheet_request("|12|row|x", ""), (SheetRequest{.centre = 12, .selector = "row"}));
+  EXPECT_EQ(sheet_request("|twelve", ""), std::nullopt);
+  EXPECT_EQ(sheet_request("12", ""), std::nullopt);
+}
+
+TEST(MotionGate, FindingsGoToTheReportAndADumpBesideIt) {
+  const base::testing::TempDir dir("motion-gate-report");
+  testing::Synthetic r(40);
+  const std::size_t app = r.track("/app");
+  r.still(app, 0, 40, {0, 0, 800, 800});
+  const std::size_t card = r.track("/app/card", app);
+  r.still(card, 0, 22, {20, 100, 120, 40});
+  r.still(card, 22, 40, {20, 140, 120, 40});
+  const std::string report = (dir.path() / "gate.txt").string();
+  ::setenv("MOTION_GATE_DUMP", "|card|+21|23", 1);
+  ASSERT_TRUE(finish(r.rec(), report));
+  ::unsetenv("MOTION_GATE_DUMP");
+  EXPECT_EQ(read(report), report_text(std::vector<Finding>{{"jump", "app/card", 22, "y 100.0 → 140.0 (+40.0 pt) in one frame"}}));
+  const std::string dump = read(report + ".dump");
+  EXPECT_NE(dump.find("track 1 /app/card\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("  21 rect 20.0,100.0 120.0×40.0"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("  22 rect 20.0,140.0 120.0×40.0"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("  23 rect"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("/app\n"), std::string::npos) << dump;
+}
+
+TEST(MotionGate, NoFindingsLeaveAnEmptyReportAndAnUnwritablePathIsNamed) {
+  const base::testing::TempDir dir("motion-gate-empty");
+  const std::string report = (dir.path() / "gate.txt").string();
+  std::ofstream(report) << "an earlier report";
+  testing::Synthetic r(10);
+  ASSERT_TRUE(finish(r.rec(), report));
+  EXPECT_TRUE(std::filesystem::exists(report));
+  EXPECT_EQ(read(report), "");
+  const std::string missing = (dir.path() / "no" / "gate.txt").string();
+  EXPECT_EQ(finish(r.rec(), missing), std::unexpected(missing + ": No such file or directory"));
+}
+
+}  // namespace
+}  // namespace kelp::motion_gate::gate
