@@ -1,0 +1,254 @@
+// Media players through the frames of a window runtime at virtual time: the frame
+// driver sets the thread's media time and advances audio players; painting a video
+// element steps its player to the frame's clock and shows the decoded picture on
+// the element's surface.
+#include "kelp/video/player.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "base/testing/temp_dir.h"
+#include "kelp/el/el.h"
+#include "kelp/runtime/paint/testing/window.h"
+#include "kelp/tooling/trace/media_state.h"
+#include "kelp/video/testing/media_files.h"
+
+namespace kelp::video {
+namespace {
+
+namespace fs = std::filesystem;
+using runtime::paint::testing::Window;
+
+std::shared_ptr<draw::NativeSurface> shown_surface;  // the surface the view shows, set by each test
+
+el::El video_view(el::StateRef) {
+  el::El video = el::El::column().key("video").size(64, 36);
+  video.decor_mut().video = el::VideoSource{.surface = shown_surface};
+  return el::El::column().key("window").size(320, 200).child(std::move(video));
+}
+
+std::string json_of(const MediaSnapshot& s) {
+  std::string out;
+  tooling::trace::media_state(s).to_json(out);
+  return out;
+}
+
+// The picture's colour at its centre, as red, green, blue.
+std::array<int, 3> centre_colour(const draw::NativeSurface& surface) {
+  const std::shared_ptr<const draw::VideoFrame> f = surface.shown().frame;
+  if (!f) return {-1, -1, -1};
+  const std::size_t at = (std::size_t{f->height / 2} * f->width + f->width / 2) * 4;
+  return {f->plane0[at + 2], f->plane0[at + 1], f->plane0[at]};
+}
+
+bool near_colour(std::array<int, 3> got, std::array<int, 3> want) {
+  for (int k = 0; k < 3; ++k) {
+    if (std::abs(got[k] - want[k]) > 12) return false;
+  }
+  return true;
+}
+
+class PlayerFrames : public ::testing::Test {
+ protected:
+  void SetUp() override { shown_surface = std::make_shared<draw::NativeSurface>(); }
+  void TearDown() override { shown_surface.reset(); }
+  // Frames of `step` seconds until the window's clock reaches `until`.
+  static void frames(Window& w, double step, double until) {
+    while (w.rt.clock + 1e-12 < until) w.rt.frame(step, 0.0);
+  }
+  fs::path red_then_blue() {
+    const fs::path path = dir_.path() / "red-blue.mp4";
+    testing::write_colour_video(path, {"red", "blue"}, 10, 0.5);
+    return path;
+  }
+  base::testing::TempDir dir_{"kelp-player"};
+};
+
+TEST_F(PlayerFrames, AVideoPlaysItsDecodedPicturesOnTheVirtualClockAndEnds) {
+  Window w(video_view);
+  const auto player = Player::create({.source = red_then_blue()});
+  player->attach(*shown_surface);
+  player->play();
+  w.rt.frame(0.0, 0.0);  // the frame that first paints the playing video starts its clock
+  w.rt.frame(0.25, 0.0);
+  EXPECT_TRUE(near_colour(centre_colour(*shown_surface), {255, 0, 0}));
+  EXPECT_EQ(json_of(player->snapshot()),
+            R"({"duration":1.0,"kind":"video","looping":false,"muted":false,"rate":1.0,"size":[64,36],"state":"playing","time":0.25})");
+  frames(w, 1.0 / 60.0, 0.75);
+  EXPECT_TRUE(near_colour(centre_colour(*shown_surface), {0, 0, 255}));
+  // A frame is asked of the decoder only when the index changes: pictures 0 and 2,
+  // then 3 to 7 over the thirty frames painted from 0.25 s to 0.75 s.
+  EXPECT_EQ(player->frame_requests(), 7u);
+  // Playing keeps frames coming; the end stops it.
+  EXPECT_TRUE(w.rt.frame(1.0 / 60.0, 0.0));
+  frames(w, 0.1, 1.5);
+  EXPECT_EQ(json_of(player->snapshot()),
+            R"({"duration":1.0,"kind":"video","looping":false,"muted":false,"rate":1.0,"size":[64,36],"state":"ended","time":1.0})");
+  EXPECT_TRUE(near_colour(centre_colour(*shown_surface), {0, 0, 255}));  // the last picture stays
+}
+
+TEST_F(PlayerFrames, APausedVideoHoldsItsPictureAndResumesFromIt) {
+  Window w(video_view);
+  const auto player = Player::create({.source = red_then_blue()});
+  player->attach(*shown_surface);
+  player->play();
+  w.rt.frame(0.0, 0.0);
+  frames(w, 0.05, 0.3);
+  player->pause();
+  frames(w, 0.05, 2.0);
+  const MediaSnapshot paused = player->snapshot();
+  EXPECT_EQ(paused.state.kind, MediaStateKind::Ready);
+  EXPECT_NEAR(paused.time, 0.3, 1e-9);
+  EXPECT_TRUE(near_colour(centre_colour(*shown_surface), {255, 0, 0}));
+  player->play();
+  w.rt.frame(0.0, 0.0);
+  frames(w, 0.05, 2.4);
+  EXPECT_NEAR(player->snapshot().time, 0.7, 1e-9);
+  EXPECT_TRUE(near_colour(centre_colour(*shown_surface), {0, 0, 255}));
+}
+
+TEST_F(PlayerFrames, ALoopingVideoWrapsAroundItsLength) {
+  Window w(video_view);
+  const auto player = Player::create({.source = red_then_blue()});
+  player->attach(*shown_surface);
+  player->set_looping(true);
+  player->play();
+  w.rt.frame(0.0, 0.0);
+  frames(w, 0.05, 1.25);
+  EXPECT_EQ(player->snapshot().state.kind, MediaStateKind::Playing);
+  EXPECT_NEAR(player->snapshot().time, 0.25, 1e-9);
+  EXPECT_TRUE(near_colour(centre_colour(*shown_surface), {255, 0, 0}));  // sought back to the start
+}
+
+// A video that cannot be played fails with its reason on its first paint and shows
+// the grey placeholder, pushed once however often it is painted.
+TEST_F(PlayerFrames, AVideoThatCannotPlayShowsThePlaceholderOnce) {
+  const fs::path missing = dir_.path() / "missing.mp4";
+  struct Case {
+    PlayerOptions options;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{.source = missing}, "couldn't open " + missing.string() + ": No such file or directory"},
+      {{}, "video playback isn't supported on this platform yet"},  // no file, its timeline set by its owner
+  };
+  for (const Case& c : cases) {
+    shown_surface = std::make_shared<draw::NativeSurface>();
+    Window w(video_view);
+    const auto player = Player::create(c.options);
+    if (c.options.source.empty()) player->set_timeline({.length = 2, .frame_interval = 0.5}, 2.0);
+    player->attach(*shown_surface);
+    player->play();
+    frames(w, 0.1, 0.5);
+    const MediaSnapshot s = player->snapshot();
+    EXPECT_EQ(s.state, (MediaState{.kind = MediaStateKind::Failed, .message = c.error}));
+    const std::shared_ptr<const draw::VideoFrame> shown = shown_surface->shown().frame;
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->width, 32u);
+    EXPECT_EQ(shown->height, 18u);
+    EXPECT_EQ(centre_colour(*shown_surface), (std::array<int, 3>{70, 70, 70}));
+    EXPECT_EQ(shown_surface->submitted_count(), 0u);
+    EXPECT_EQ(shown.get(), shown_surface->shown().frame.get());
+    EXPECT_FALSE(w.rt.frame(0.1, 0.0));  // a failed video wants no frames
+    EXPECT_EQ(shown.get(), shown_surface->shown().frame.get()) << "the placeholder was pushed again";
+  }
+}
+
+// Audio players follow the media time that the frame driver sets; they need no element.
+TEST_F(PlayerFrames, AnAudioPlayerFollowsTheMediaTimeAndEnds) {
+  const fs::path tone = dir_.path() / "tone.wav";
+  testing::write_tone(tone, 1.0);
+  Window w(video_view);
+  const auto player = Player::create({.source = tone, .audio = true});
+  player->set_rate(2.0f);
+  player->play();
+  frames(w, 0.1, 0.3);
+  EXPECT_EQ(json_of(player->snapshot()),
+            R"({"duration":1.0,"kind":"audio","looping":false,"muted":false,"rate":2.0,"size":null,"state":"playing","time":0.4})");
+  frames(w, 0.1, 1.0);
+  EXPECT_EQ(player->snapshot().state.kind, MediaStateKind::Ended);
+  EXPECT_EQ(player->snapshot().time, 1.0);
+  const auto silent = Player::create({.audio = true});
+  silent->play();
+  frames(w, 0.1, 1.2);
+  EXPECT_EQ(silent->snapshot().state,
+            (MediaState{.kind = MediaStateKind::Failed, .message = "audio playback isn't supported on this platform yet"}));
+}
+
+// The clock's rules, through the registry step that the frame driver calls, on audio
+// players whose timeline their owner set (they play without a decoder).
+TEST(PlayerClock, SeeksRatesLoopsAndEndsFollowTheTimeline) {
+  struct Case {
+    const char* name;
+    double length;
+    float rate;
+    bool looping;
+    std::optional<double> seek;
+    std::vector<double> times;  // media times of the registry steps
+    double position;
+    MediaStateKind state;
+  };
+  const Case cases[] = {
+      {"seek past the end lands on it", 3, 1, false, 9.0, {0.0}, 3.0, MediaStateKind::Ended},
+      {"rate 2 moves two seconds a second", 10, 2, false, {}, {1.0, 2.0}, 2.0, MediaStateKind::Playing},
+      {"a time before the anchor re-anchors", 10, 1, false, {}, {5.0, 2.0, 3.0}, 1.0, MediaStateKind::Playing},
+      {"looping with length 0 ends", 0, 1, true, {}, {1.0, 2.0}, 0.0, MediaStateKind::Ended},
+      {"looping wraps", 4, 1, true, {}, {1.0, 6.5}, 1.5, MediaStateKind::Playing},
+      {"a seek within the length is taken", 4, 1, false, 2.5, {1.0, 1.5}, 3.0, MediaStateKind::Playing},
+  };
+  for (const Case& c : cases) {
+    const auto p = Player::create({.audio = true});
+    p->set_timeline({.length = c.length, .frame_interval = 0.1}, c.length);
+    p->set_rate(c.rate);
+    p->set_looping(c.looping);
+    if (c.seek) p->seek(*c.seek);
+    p->play();
+    for (const double t : c.times) tick_players(t);
+    const MediaSnapshot s = p->snapshot();
+    EXPECT_DOUBLE_EQ(s.time, c.position) << c.name;
+    EXPECT_EQ(s.state.kind, c.state) << c.name;
+    EXPECT_FALSE(s.state.kind == MediaStateKind::Failed) << c.name;
+  }
+}
+
+TEST(PlayerClock, ARegistryStepWithoutPlayersOnlySetsTheMediaTime) {
+  tick_players(4.5);
+  EXPECT_EQ(runtime::media_clock::now(), 4.5);
+}
+
+// Each window that paints a player is listed once; a window that is gone drops out.
+TEST(PlayerWindows, EachPaintingWindowIsListedOnce) {
+  draw::NativeSurface surface;
+  const auto p = Player::create({});
+  p->attach(surface);
+  const auto one = std::make_shared<runtime::live::WakeHandle>([] {});
+  auto two = std::make_shared<runtime::live::WakeHandle>([] {});
+  for (int k = 0; k < 2; ++k) {
+    (void)paint_video(*p, surface, 0.0, one);
+    (void)paint_video(*p, surface, std::chrono::steady_clock::now(), two);
+  }
+  EXPECT_EQ(p->window_count(), 2u);
+  two.reset();
+  (void)paint_video(*p, surface, 0.0, one);
+  EXPECT_EQ(p->window_count(), 1u);
+}
+
+// The paint cache key of a video element changes with every revision of its player.
+TEST(PlayerCacheKey, FoldsThePlayersRevision) {
+  draw::NativeSurface bare, shown;
+  EXPECT_EQ(cache_key(77, bare), 77u);
+  const auto p = Player::create({});
+  p->attach(shown);
+  const std::uint64_t before = cache_key(77, shown);
+  EXPECT_NE(before, 77u);
+  p->set_muted(true);
+  EXPECT_NE(cache_key(77, shown), before);
+}
+
+}  // namespace
+}  // namespace kelp::video
