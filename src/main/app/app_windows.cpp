@@ -11,6 +11,7 @@
 #include "kelp/text/text_cx.h"
 #include "kelp/windows/overlay/host.h"
 #include "kelp/windows/window/host.h"
+#include "main/app/playground_stories.h"
 #include "main_window/views.h"
 #include "pill/pill.h"
 
@@ -83,6 +84,8 @@ kelp::app::AppSpec main_window_app(
         return main_window::main_window_view(s.as<main_window::MainWindow>(), *runtime && (*runtime)->dark);
       },
       .geometry = {.width = main_window::kMainWidth, .height = main_window::kMainHeight}};
+  spec.scenes = page_scenes();
+  spec.playground = talvo_playground();
   spec.on_runtime = [runtime, wake = std::move(wake)](kelp::runtime::Runtime& rt) {
     *runtime = &rt;
     attach_main_window_hooks(rt, wake);
@@ -125,6 +128,9 @@ void attach_main_window_hooks(kelp::runtime::Runtime& rt,
     if (!w.snippets.posted.reveals.empty() || w.snippets.posted.list_to_start || !w.snippets.posted.navigate.empty()) {
       w.post_snippets(tx);
     }
+    // So does what the Words page asked for as a request ended (a row, the keyboard, a held move).
+    const main_window::WordsPosts& words = w.words.posted;
+    if (!words.reveals.empty() || !words.navigate.empty() || words.clear_focus || words.redraw) w.post_words(tx);
     return changed;
   };
   rt.start_instant = std::chrono::steady_clock::now();

@@ -2,6 +2,7 @@
 
 #include "kelp/app/app.h"
 #include "main/app/app_windows.h"
+#include "main/app/playground_stories.h"
 #include "kelp/tooling/args_parse.h"
 #include "main_window/views.h"
 #include "main/modes/modes.h"
@@ -20,9 +21,11 @@ kelp::app::AppSpec talvo_app_spec() {
                 link->records.loading = false;
                 return kelp::runtime::app_state(main_window::MainWindow(std::move(link)));
               },
+          .scenes = page_scenes(),
           .geometry = {.width = main_window::kMainWidth, .height = main_window::kMainHeight},
           // The window's key hook and per-frame hook, as the shell gives them.
-          .on_runtime = [](kelp::runtime::Runtime& rt) { attach_main_window_hooks(rt, nullptr); }};
+          .on_runtime = [](kelp::runtime::Runtime& rt) { attach_main_window_hooks(rt, nullptr); },
+          .playground = talvo_playground()};
 }
 
 ModeResult tooling(Args args) {

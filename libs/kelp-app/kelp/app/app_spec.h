@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kelp/el/states.h"
+#include "kelp/playground/story.h"
 #include "kelp/runtime/app_state.h"
 #include "kelp/runtime/root_view.h"
 #include "kelp/runtime/tx.h"
@@ -68,6 +69,8 @@ struct AppSpec {
   // Called on the UI thread with a link handed to the application from
   // outside; none when the application takes no links.
   std::function<void(const el::HandlerStates&, const std::string& url, runtime::Tx&)> url_handler;
+  // The component playground of the main window; none when it has none.
+  std::shared_ptr<const playground::PlaygroundSpec> playground;
 };
 
 }  // namespace kelp::app

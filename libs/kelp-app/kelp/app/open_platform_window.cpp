@@ -7,6 +7,7 @@
 #include "kelp/app/logical_size.h"
 #include "kelp/open_url/incoming.h"
 #include "kelp/tooling/headless.h"
+#include "kelp/tooling/playground_env.h"
 #include "kelp/windows/window/host.h"
 
 namespace kelp::app {
@@ -58,12 +59,14 @@ windows::WindowSpec platform_spec(AppSpec& app, std::string_view key, const Wind
   // before any window shows); a runtime made again later starts afresh.
   auto state = std::make_shared<std::unique_ptr<runtime::AppState>>(App::build_state(app, options.scene));
   auto shared_app = std::make_shared<AppSpec>(std::move(app));
-  spec.make_runtime = [shared_app, state, scene = options.scene](windows::Points size, float scale, bool dark) {
+  spec.make_runtime = [shared_app, state, scene = options.scene, playground = options.playground,
+                       variant = options.variant](windows::Points size, float scale, bool dark) {
     std::unique_ptr<runtime::AppState> own = std::exchange(*state, nullptr);
     if (!own) own = App::build_state(*shared_app, scene);
     std::unique_ptr<runtime::Runtime> runtime =
         App::create_runtime(*shared_app, std::move(own), dark, size.width, size.height, scale);
     if (shared_app->on_runtime) shared_app->on_runtime(*runtime);
+    tooling::playground_env(*runtime, *shared_app, playground, variant, true);
     return runtime;
   };
   return spec;

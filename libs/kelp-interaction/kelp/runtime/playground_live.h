@@ -26,6 +26,11 @@ class PlaygroundLive {
   // appended to `presses`.
   virtual bool tick(Runtime& rt, Tx& tx, double clock, std::vector<std::string>& presses) = 0;
   virtual void take_requests(std::vector<PlaygroundRequest> requests) = 0;
+  // The commit's playground step: whether requests wait, their kinds, and
+  // applying them to the application's state (true when any was applied).
+  virtual bool has_requests() const { return false; }
+  virtual std::vector<PlaygroundRequestKind> request_kinds() const { return {}; }
+  virtual bool apply_requests(el::StateRef /*app*/, double /*frame_time*/) { return false; }
 
   // --- keys; a playground without them takes none ---
   // The playground's key handler, given the key and where the focus is; it changes nothing itself.

@@ -12,7 +12,7 @@ namespace {
 
 el::StateRef staged_state(el::StateRef app, const LivePlayground& pg) {
   if (!pg.live) return app;
-  if (pg.state_override != nullptr) return app.at(pg.state_override);
+  if (pg.state_override) return *pg.state_override;
   if (pg.selected < pg.first_story) return app;
   const std::size_t i = pg.selected - pg.first_story;
   if (i >= pg.accessors.size() || i >= pg.story_states.size()) return app;

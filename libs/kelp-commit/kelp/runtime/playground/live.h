@@ -46,6 +46,12 @@ struct LivePlayground {
   bool live = false;
   std::optional<ToggleShortcut> toggle;
   el::EditState filter;  // the story list's filter field
+  // The playground window's column widths, points, written in place by the
+  // edges' drag and double-press handlers, and what they tell when the user
+  // has chosen a width.
+  float sidebar_width = 200;
+  float side_width = 264;
+  std::function<void(float sidebar, float side)> save_widths;
 
   // --- focus ---
   // The focused element's key path as last published to the playground.
@@ -59,8 +65,9 @@ struct LivePlayground {
   bool focus_on_slot = false;  // the program put the focus on a story slot
 
   // --- handler states ---
-  // A state of the application's own type to use instead of the application's.
-  void* state_override = nullptr;
+  // A state of the application's own type to use instead of the application's
+  // (a staged scene's copy).
+  std::optional<el::StateRef> state_override;
   std::size_t selected = 0;     // position in the playground's list
   std::size_t first_story = 0;  // positions below it are not stories
   std::vector<StoryAccessor> accessors;

@@ -54,7 +54,7 @@ TEST(PlaygroundStateRef, HandlersGetTheStagedState) {
   for (const Case& c : cases) {
     Fixture f;
     f.pg.live = c.live;
-    f.pg.state_override = c.with_override ? &f.override_app : nullptr;
+    if (c.with_override) f.pg.state_override = el::StateRef::of(f.override_app);
     f.pg.selected = c.selected;
     if (!c.story_stored) f.pg.story_states[1].state = nullptr;
     const el::HandlerStates states = state_ref(el::StateRef::of(f.app), &f.pg);

@@ -10,6 +10,7 @@
 #include "kelp/runtime/frame/passes.h"
 #include "kelp/runtime/frame/timers.h"
 #include "kelp/runtime/media_clock.h"
+#include "kelp/runtime/playground/commit_stage.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 
@@ -51,12 +52,15 @@ void Runtime::run_commit(std::uint16_t reasons, Tx& tx) {
   frame_reasons |= reasons;
   if (services.timing->telemetry_on()) services.timing->record_reasons(*this, reasons);
   commit_reasons = reasons;
+  // A window's playground applies what its handlers asked before the view runs.
+  playground::commit_stage(*this);
   services.commit->commit(*this, tx);
   commit_reasons = 0;
 }
 
 void Runtime::settle_commit() {
   Tx fresh;
+  playground::commit_stage(*this);
   services.commit->commit(*this, fresh);
   services.scroll->step(*this, 0.0f);
 }

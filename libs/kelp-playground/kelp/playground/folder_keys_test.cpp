@@ -1,4 +1,4 @@
-#include "kelp/gpu/story_filter.h"
+#include "kelp/playground/folder_keys.h"
 
 #include <gtest/gtest.h>
 

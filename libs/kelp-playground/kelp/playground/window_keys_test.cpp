@@ -1,0 +1,77 @@
+// The playground inside a window runtime that commits and paints on virtual
+// time: keys arrive through the runtime's key entry as a window host hands
+// them over, and what they did shows in the next commit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "kelp/keys/key_entry.h"
+#include "kelp/playground/live_session.h"
+#include "kelp/playground/testing/sessions.h"
+#include "kelp/runtime/paint/testing/window.h"
+
+namespace kelp::playground {
+namespace {
+
+using testing::Declared;
+
+struct Playground {
+  runtime::paint::testing::Window w{[](StateRef) { return el::El::column().key("app"); }};
+  LiveSession* s = nullptr;
+
+  explicit Playground(Declared d) {
+    auto made = testing::session(std::move(d), std::optional<std::string>("Home"));
+    s = made.get();
+    install(w.rt, std::move(made));
+    frames(2);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) w.frame(1.0 / 60);
+  }
+  void key(std::string text, bool shift = false, bool repeat = false) {
+    const el::KeyEvent event{.key = el::TextKey{text}, .shift = shift};
+    keys::keyboard_event(w.rt, input::KeyWord{.modifiers = {.shift = shift}, .pressed = true, .repeat = repeat}, event,
+                         keys::kNoScanCode);
+    frames(1);
+  }
+  bool shows(std::string_view key) const {
+    return std::ranges::any_of(w.rt.nodes, [&](const commit::FlatNode& n) { return n.key == key; });
+  }
+};
+
+TEST(PlaygroundWindow, OpensAtLaunchOnTheNamedStory) {
+  Playground p(Declared{.scenes = {"Home"}, .stories = {"Controls/Buttons/Primary"}});
+  ASSERT_TRUE(p.s->open());
+  EXPECT_EQ(p.s->name_of(p.s->selected), "Home");
+  for (const char* key : {"playground", "playground-filter", "playground-side", "playground-item-0", "playground-item-1",
+                          "playground-trigger-r", "playground-stage-1"}) {
+    EXPECT_TRUE(p.shows(key)) << key;
+  }
+  EXPECT_TRUE(p.shows("app")) << "a scene draws the application's view on the stage";
+}
+
+TEST(PlaygroundWindow, ShiftRRestagesAndAHeldRRestagesOnce) {
+  Playground p(Declared{.scenes = {"Home"}});
+  const std::uint32_t first = p.s->stage_generation;
+  p.key("R", true);
+  EXPECT_EQ(p.s->stage_generation, first + 1);
+  EXPECT_TRUE(p.shows("playground-stage-" + std::to_string(first + 1)));
+  p.key("r");
+  p.key("r", false, true);
+  p.key("r", false, true);
+  EXPECT_EQ(p.s->stage_generation, first + 2) << "the auto-repeats restage nothing";
+}
+
+TEST(PlaygroundWindow, TypingInTheFilterSkipsThePlaygroundsKeys) {
+  Playground p(Declared{.scenes = {"Home"}, .stories = {"Cards/Replay"}});
+  p.key("/");
+  ASSERT_TRUE(p.w.rt.focused_key && p.w.rt.focused_key->ends_with("playground-filter")) << "'/' focuses the filter";
+  const std::uint32_t generation = p.s->stage_generation;
+  for (const char* ch : {"r", "e", "j"}) p.key(ch);
+  EXPECT_EQ(p.s->record.filter.text, "rej");
+  EXPECT_EQ(p.s->stage_generation, generation) << "'r' typed into the filter is no Replay";
+  EXPECT_EQ(p.s->name_of(p.s->selected), "Home") << "'j' typed into the filter moves nothing";
+}
+
+}  // namespace
+}  // namespace kelp::playground
