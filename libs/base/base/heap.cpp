@@ -17,6 +17,14 @@ void configure_heap() {
   constexpr int kMmapThreshold = 32 << 20;
   mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
   mallopt(M_TOP_PAD, kTopPad);
+  // Fixing the threshold also stops glibc raising the trim threshold with it
+  // (its sliding rule keeps the two at one to two), so the heap was trimmed
+  // whenever 128 KB lay free at its top: a keystroke in a field of a megabyte
+  // frees and takes back more than the pad each time, and spent a fifth of its
+  // time faulting pages in again. The trim threshold is set where the sliding
+  // rule would put it.
+  constexpr int kTrimThreshold = 2 * kMmapThreshold;
+  mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
   // Small blocks freed in bulk (the strings of a history file, a dropped element
   // tree) would sit in fast bins until the next large free merges all of them at
   // once; with fast bins off they merge as they are freed, and the per-thread

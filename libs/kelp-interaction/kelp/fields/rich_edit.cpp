@@ -1,3 +1,4 @@
+#include "base/count_byte.h"
 #include "kelp/fields/rich_edit.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ std::size_t prev_grapheme_boundary(std::string_view text, std::size_t pos) {
 void splice(el::EditState& s, std::size_t start, std::size_t end, std::string_view text, const MarkKinds& typing,
             std::uint8_t kind, std::uint8_t level, bool soft) {
   const std::size_t n = text.size();
-  const auto c = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  const std::size_t c = base::count_byte(text, '\n');
   const bool shorter = has_no_structure(s) && typing.empty() && (kind == kInheritKind || kind == 0) && !soft;
   if (!shorter && s.secure == 0) {
     const std::size_t v = s.line_of(start), w = s.line_of(end);
@@ -152,8 +153,7 @@ void splice(el::EditState& s, std::size_t start, std::size_t end, std::string_vi
   std::string replaced;
   replaced.reserve(s.text.size() - (end - start) + n);
   replaced.append(s.text, 0, start).append(text).append(s.text, end);
-  const std::size_t removed_lines = static_cast<std::size_t>(
-      std::count(s.text.begin() + static_cast<std::ptrdiff_t>(start), s.text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+  const std::size_t removed_lines = base::count_byte(std::string_view(s.text).substr(start, end - start), '\n');
   el::wipe_assign(s.text, std::move(replaced));
   s.anchor = s.caret = offset32(start + n);
   clear_composition(s);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/count_byte.h"
 #include "kelp/el/edit_display.h"
 #include "kelp/el/edit_state.h"
 
@@ -174,7 +175,7 @@ bool already_normal(const EditState& s) {
 
 std::size_t EditState::line_of(std::size_t offset) const {
   const std::size_t end = std::min(offset, text.size());
-  return static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+  return base::count_byte(std::string_view(text).substr(0, end), '\n');
 }
 
 std::pair<std::size_t, std::size_t> EditState::line_range(std::size_t line) const {
@@ -258,7 +259,7 @@ void EditState::after_edit() {
     pending_marks.reset();
     return;
   }
-  const std::size_t lines = static_cast<std::size_t>(std::count(t.begin(), t.end(), '\n')) + 1;
+  const std::size_t lines = base::count_byte(t, '\n') + 1;
   line_kinds.resize(lines, 0);
   if (block_kinds) {
     for (std::uint16_t& e : line_kinds) {

@@ -1,6 +1,8 @@
+#include "base/count_byte.h"
 #include "kelp/el/edit_state.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "kelp/el/edit_display.h"
@@ -13,7 +15,41 @@ constexpr std::string_view kBullet = "\u2022";
 
 
 std::vector<std::uint16_t> plain_lines(std::string_view text) {
-  return std::vector<std::uint16_t>(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1, 0);
+  return std::vector<std::uint16_t>(base::count_byte(text, '\n') + 1, 0);
+}
+
+// The span a mark of `kind` gives its range; none for the kinds drawn
+// otherwise (struck text as edit ranges, pills as their own boxes).
+std::optional<TextSpan> mark_look(MarkKind kind, const TextStyle& style, const FieldPaint& paint) {
+  TextSpan span;
+  switch (kind) {
+    case MarkKind::Bold:
+      span.weight = std::clamp(style.weight + 250.0f, 600.0f, 900.0f);
+      return span;
+    case MarkKind::Italic:
+      span.italic = true;
+      return span;
+    case MarkKind::Underline:
+      span.underline = Color{0, 0, 0, 0};
+      return span;
+    case MarkKind::Code:
+      span.code = true;
+      span.color = paint.code_text;
+      span.background = paint.colors[0];
+      span.background_padding = 2;
+      return span;
+    case MarkKind::Link: {
+      Color c = paint.colors[2];
+      span.color = c;
+      c.a = 0.65f;
+      span.underline = c;
+      return span;
+    }
+    case MarkKind::Strike:
+    case MarkKind::Pill:
+      return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -125,48 +161,26 @@ std::vector<TextRange> EditState::display_ranges(std::uint32_t a, std::uint32_t 
 StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& paint) const {
   StyledRuns runs;
   if (secure) return runs;
+  // Every mark of a kind looks the same: its span is made once and copied per
+  // mark, which is much cheaper than building each of tens of thousands anew.
+  std::array<std::optional<TextSpan>, kMarkKindCount> looks;
+  for (std::size_t k = 0; k < looks.size(); ++k) looks[k] = mark_look(static_cast<MarkKind>(k), style, paint);
   // Without a pre-edit every mark shows over its own range: no ranges to split.
   const bool direct = !composition;
+  runs.spans.reserve(marks.size());
   std::vector<TextRange> split;
   for (const Mark& m : marks) {
     if (direct && m.range.start >= m.range.end) continue;
     if (direct) split.assign(1, m.range);
     else split = display_ranges(m.range.start, m.range.end);
     for (const TextRange r : split) {
-      TextSpan span;
+      if (m.kind == MarkKind::Strike) runs.edit_ranges.push_back(WordRecord{r.start, r.end});
+      if (m.kind == MarkKind::Link) runs.links.push_back(TextLink{.target = m.value.value_or(std::string()), .range = r});
+      const std::optional<TextSpan>& look = looks[static_cast<std::size_t>(m.kind)];
+      if (!look) continue;
+      TextSpan& span = runs.spans.emplace_back(*look);
       span.start = r.start;
       span.end = r.end;
-      switch (m.kind) {
-        case MarkKind::Bold:
-          span.weight = std::clamp(style.weight + 250.0f, 600.0f, 900.0f);
-          break;
-        case MarkKind::Italic:
-          span.italic = true;
-          break;
-        case MarkKind::Underline:
-          span.underline = Color{0, 0, 0, 0};
-          break;
-        case MarkKind::Strike:
-          runs.edit_ranges.push_back(WordRecord{r.start, r.end});
-          continue;
-        case MarkKind::Code:
-          span.code = true;
-          span.color = paint.code_text;
-          span.background = paint.colors[0];
-          span.background_padding = 2;
-          break;
-        case MarkKind::Link: {
-          Color c = paint.colors[2];
-          span.color = c;
-          c.a = 0.65f;
-          span.underline = c;
-          runs.links.push_back(TextLink{.target = m.value.value_or(std::string()), .range = r});
-          break;
-        }
-        case MarkKind::Pill:
-          continue;
-      }
-      runs.spans.push_back(span);
     }
   }
   const std::string shown = composition ? display_text().text : std::string();

@@ -80,6 +80,7 @@ void sync_field_display(TextBody& body, const EditField& field, const EditState&
   }
   StyledRuns runs = state.styled_runs(body.style, body.field_paint);
   std::vector<TextSpan> spans = std::move(runs.spans);
+  spans.reserve(spans.size() + field.spans.size() + body.decoration_runs.size());
   for (const TextSpan& own : field.spans) {
     for (const TextRange r : state.display_ranges(own.start, own.end)) {
       TextSpan copy = own;
@@ -98,7 +99,8 @@ void sync_field_display(TextBody& body, const EditField& field, const EditState&
     s.color = c;
     spans.push_back(s);
   }
-  spans = normalize_spans(spans);
+  // Marks come sorted and mostly apart: a list already in order is used as it is.
+  if (!spans_ordered(spans)) spans = normalize_spans(spans);
   for (TextSpan& s : spans) {
     if (s.underline && *s.underline == Color{0, 0, 0, 0}) s.underline = s.color.value_or(body.color);
   }
