@@ -9,6 +9,8 @@
 #include "base/testing/temp_dir.h"
 #include "kelp/motion_gate/gate/report.h"
 #include "kelp/motion_gate/gate/requests.h"
+#include "kelp/motion_gate/record/raster.h"
+#include "kelp/pixels/testing/golden_image.h"
 #include "kelp/motion_gate/testing/synthetic.h"
 
 namespace kelp::motion_gate::gate {
@@ -82,6 +84,39 @@ TEST(MotionGate, NoFindingsLeaveAnEmptyReportAndAnUnwritablePathIsNamed) {
   EXPECT_EQ(read(report), "");
   const std::string missing = (dir.path() / "no" / "gate.txt").string();
   EXPECT_EQ(finish(r.rec(), missing), std::unexpected(missing + ": No such file or directory"));
+}
+
+TEST(MotionGate, ASheetShowsTheNineFramesAroundItsCentreWithTheSelectedElementsOutlined) {
+  const base::testing::TempDir dir("motion-gate-sheet");
+  testing::Synthetic r(20, 60, {96, 48});
+  const draw::Instance white{.rect = {0, 0, 12, 12}, .fill = {1, 1, 1, 1}, .clip = draw::CLIP_UNBOUNDED};
+  const auto raster = std::make_shared<const FrameRaster>(check::raster::rasterize({&white, 1}, {}, 96, 48, 1));
+  r.rec().rasters.assign(20, raster);
+  r.still(r.track("/app/card"), 0, 20, {48, 24, 24, 12});
+  const std::string report = (dir.path() / "gate.txt").string();
+  ::setenv("MOTION_GATE_SHEET", "|12|card", 1);
+  ASSERT_TRUE(finish(r.rec(), report));
+  ::unsetenv("MOTION_GATE_SHEET");
+  const pixels::RgbaImage sheet = pixels::testing::read_png_or_fail(report + ".sheet.png");
+  // Frames 8 to 16, each 24 × 12 pixels, 4 pixels apart.
+  EXPECT_EQ(sheet.width, 9u * 24 + 8 * 4);
+  EXPECT_EQ(sheet.height, 12u);
+  const std::array<std::uint8_t, 4> white_px{255, 255, 255, 255}, gap{16, 18, 22, 255}, mark{255, 200, 0, 255},
+      black{0, 0, 0, 255};
+  for (std::uint32_t tile = 0; tile < 9; ++tile) {
+    const std::uint32_t left = tile * 28;
+    EXPECT_EQ(pixels::testing::pixel_at(sheet, left + 1, 1), white_px) << tile;
+    EXPECT_EQ(pixels::testing::pixel_at(sheet, left + 5, 1), black) << tile;
+    EXPECT_EQ(pixels::testing::pixel_at(sheet, left + 12, 6), mark) << tile;
+    if (tile < 8) {
+      EXPECT_EQ(pixels::testing::pixel_at(sheet, left + 25, 5), gap) << tile;
+    }
+  }
+  ::setenv("MOTION_GATE_SHEET", "|twelve", 1);
+  std::filesystem::remove(report + ".sheet.png");
+  ASSERT_TRUE(finish(r.rec(), report));
+  ::unsetenv("MOTION_GATE_SHEET");
+  EXPECT_FALSE(std::filesystem::exists(report + ".sheet.png"));
 }
 
 }  // namespace
