@@ -111,10 +111,10 @@ TEST(AppRunDeathTest, WindowOptionMustNameAWindow) {
 }
 
 TEST(AppRunDeathTest, RunsNotBuiltYetSaySoAndStop) {
-  tooling::ToolingArgs tree;
-  tree.tree = "tree.json";
-  EXPECT_EXIT((void)App::run(greeting_spec(), tree), ExitedWithCode(2),
-              HasSubstr("--tree in a headless run is not built yet"));
+  tooling::ToolingArgs chrome;
+  chrome.chrome = true;
+  EXPECT_EXIT((void)App::run(greeting_spec(), chrome), ExitedWithCode(2),
+              HasSubstr("--chrome in a headless run is not built yet"));
   tooling::ToolingArgs desktop;
   desktop.desktop = "backdrop.png";
   EXPECT_EXIT((void)App::run(greeting_spec(), desktop), ExitedWithCode(2), HasSubstr("--desktop runs are not built yet"));

@@ -36,6 +36,7 @@
 #include "kelp/windows/window/runtime_glue.h"
 #include "kelp/tooling/run_stats.h"
 #include "kelp/tooling/script/load.h"
+#include "kelp/tooling/trace/run_outputs.h"
 
 namespace kelp::tooling::headless {
 namespace {
@@ -65,7 +66,6 @@ void refuse_missing_outputs(const ToolingArgs& options) {
     bool asked;
     const char* name;
   } outputs[] = {
-      {options.tree.has_value(), "--tree"},     {options.trace.has_value(), "--trace"},
       {options.playground.has_value(), "--playground"},
       {!options.crop_rects.empty() && !options.strip, "--crop without --strip"},
       {options.chrome, "--chrome"},
@@ -301,6 +301,8 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     }
     return {};
   };
+  trace::RunOutputs outputs(
+      options, {.width = size.width, .height = size.height, .scale = size.scale, .fps = plan.fps}, *rt);
   place_at_start(*rt, displays);
   const auto take_updates = [&] { run_pending_updates(*rt, spec.handle); };
   // Input due at the very start meets a window that has been laid out once.
@@ -334,6 +336,8 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     const double ms = ms_since(frame_start);
     count.stats.frame_ms.push_back(ms);
     if (i > 0) (animating ? count.stats.animating_ms : count.stats.resting_ms).push_back(ms);
+    if (auto traced = outputs.frame(*rt, i, static_cast<double>(i) * plan.dt, ms, plan.at_frame); !traced)
+      return std::unexpected(traced.error());
     if (first_pixels) {
       const auto waited = std::chrono::steady_clock::now();
       std::vector<record::ReadFrame> drained = window.drain();
@@ -345,6 +349,7 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     }
   }
   if (auto written = write_all(window.drain()); !written) return std::unexpected(written.error());
+  if (auto closed = outputs.close(); !closed) return std::unexpected(closed.error());
   count.wall_seconds = ms_since(loop_start) / 1000.0;
   context->device->poll(true);
   count.stats.instances = window.instances();

@@ -3,14 +3,17 @@
 #include <algorithm>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/edit_field.h"
 #include "kelp/el/text_body.h"
+#include "kelp/el/control.h"
 #include "kelp/el/visual.h"
 #include "kelp/runtime/reads/effective_clip.h"
 
 namespace kelp::runtime::elements {
 namespace {
 
-bool is_secure(const commit::FlatNode& n) { return n.text && n.text->secure; }
+// A secure field shows a mask; the text behind it never leaves the field.
+bool is_secure(const commit::FlatNode& n) { return (n.text && n.text->secure) || (n.edit && n.edit->state.secure); }
 
 std::optional<std::string> text_of(const commit::FlatNode& n) {
   if (is_secure(n)) return std::nullopt;
@@ -40,6 +43,22 @@ std::optional<T> motion(const F& read, commit::NodeId id, el::MotionProp prop) {
   return read ? read(id, prop) : std::nullopt;
 }
 
+// What the view said of the element beyond its looks: its help, level,
+// states and names. A secure field's value stays inside it.
+void read_attributes(const commit::FlatNode& n, ElementSnapshot& out) {
+  out.focusable = n.interaction && n.interaction->focusable != 0;
+  const el::VisualRecord* v = n.visual.get();
+  if (v == nullptr) return;
+  out.help = v->second_text;
+  out.level = v->access.level;
+  out.expanded = v->access.expanded;
+  out.item_selected = v->access.selected;
+  if (v->access.extras && !out.secure) out.selected = v->access.extras->value_text;
+  if (!v->scene_label.empty()) out.alt_name = std::string(v->scene_label);
+  const auto& owners = v->inherited_scene_labels;
+  if (!owners[0].empty() && !owners[1].empty()) out.owner_names = {std::string(owners[0]), std::string(owners[1])};
+}
+
 }  // namespace
 
 std::optional<ElementSnapshot> snapshot(const SnapshotScene& s, std::uint32_t i) {
@@ -54,6 +73,9 @@ std::optional<ElementSnapshot> snapshot(const SnapshotScene& s, std::uint32_t i)
                       .role = n.role,
                       .rect = i < s.drawn.size() ? s.drawn[i] : *scene_rect,
                       .layout_rect = {n.rect.x0, n.rect.y0, n.width(), n.height()}};
+  out.node = i;
+  out.secure = is_secure(n);
+  read_attributes(n, out);
   out.visible_rect = visible_part(out.rect, clip_in_points(s, i, n.id));
   out.fill = motion<el::Color>(s.motion_color, n.id, el::MotionProp::fill).value_or(paint_of(n).background);
   if (const std::optional<el::Color> c = motion<el::Color>(s.motion_color, n.id, el::MotionProp::text_colour)) {

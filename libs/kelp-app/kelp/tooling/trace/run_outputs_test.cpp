@@ -1,0 +1,241 @@
+// The motion-lint trace and the element tree of headless runs, read back from
+// the files the run wrote.
+#include "kelp/tooling/trace/run_outputs.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/testing/temp_dir.h"
+#include "json/reader.h"
+#include "json/value.h"
+#include "kelp/app/app.h"
+#include "kelp/el/edit_state.h"
+#include "kelp/el/el.h"
+#include "kelp/tooling/headless.h"
+
+namespace kelp::tooling::trace {
+namespace {
+
+struct Form {
+  el::EditState password = [] {
+    el::EditState s = el::EditState::from_text("hunter2");
+    s.set_secure(true);
+    return s;
+  }();
+  el::EditState name = el::EditState::from_text("Ada");
+};
+
+// Keyed parts, an unkeyed box inside a keyed one, a spinning badge and two
+// fields, one of them secure.
+el::El form_view(el::StateRef state) {
+  Form& f = state.as<Form>();
+  return el::El::column()
+      .key("form")
+      .size(200, 120)
+      .child(el::El().key("head").interaction_flag(true).size(200, 20).background({1, 0, 0, 1}).child(el::El().size(10, 10).background({0, 1, 0, 1})))
+      .child(el::El::text_input(f.name, el::TextStyle{}).key("name").size(200, 24))
+      .child(el::El::text_input(f.password, el::TextStyle{}).key("password").label("Password").size(200, 24))
+      .child(el::El().key("badge").size(16, 16).background({0, 0, 1, 1}).loop({.period = 2.0}));
+}
+
+// The window takes the function keys the elements leave.
+bool take_key(el::StateRef, const el::KeyEvent& event, el::Tx&) {
+  return std::holds_alternative<el::FunctionKey>(event.key);
+}
+
+app::AppSpec form_spec() {
+  return {.title = "Form",
+          .view = form_view,
+          .initial_state = [] { return runtime::app_state(Form{}); },
+          .geometry = {.width = 200, .height = 120},
+          .on_runtime = [](runtime::Runtime& rt) { rt.key_hook = take_key; }};
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+json::Value parse(std::string_view text) {
+  json::Reader reader(text);
+  auto value = json::Value::from_json(reader);
+  EXPECT_TRUE(value.has_value()) << text;
+  return value ? *value : json::Value();
+}
+
+std::vector<json::Value> read_lines(const std::filesystem::path& path) {
+  std::vector<json::Value> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) out.push_back(parse(line));
+  return out;
+}
+
+const json::Value* member(const json::Value& v, const std::string& key) {
+  const json::Value::Object* o = v.as_object();
+  if (o == nullptr) return nullptr;
+  const auto found = o->find(key);
+  return found == o->end() ? nullptr : &found->second;
+}
+
+std::vector<std::string> keys_of(const json::Value& v) {
+  std::vector<std::string> out;
+  if (const json::Value::Object* o = v.as_object())
+    for (const auto& [key, value] : *o) out.push_back(key);
+  return out;
+}
+
+// The declared names of a trace line's "m".
+std::vector<std::string> declared(const json::Value& line) {
+  std::vector<std::string> out;
+  if (const json::Value* m = member(line, "m"))
+    for (const json::Value& d : *m->as_array()) out.push_back(*member(d, "nm")->as_string());
+  return out;
+}
+
+void run_quietly(const ToolingArgs& options) {
+  ::testing::internal::CaptureStderr();
+  headless::run(form_spec(), options, false);
+  ::testing::internal::GetCapturedStderr();
+}
+
+TEST(TraceRun, TheFirstLineDeclaresAndPlacesEveryKeyedElementAndAnUnchangedLineOnlyTimesTheFrame) {
+  const base::testing::TempDir dir("kelp-trace-lines");
+  ToolingArgs options;
+  options.trace = (dir.path() / "nested" / "folders" / "run.jsonl").string();  // folders made on the way
+  options.frames = 3;
+  run_quietly(options);
+  const std::vector<json::Value> lines = read_lines(*options.trace);
+  ASSERT_EQ(lines.size(), 4u);  // the header, then one line per frame
+  EXPECT_EQ(*member(lines[0], "clock")->as_string(), "virtual");
+  EXPECT_EQ(member(lines[0], "timestamp"), nullptr);
+  EXPECT_EQ(*member(lines[0], "width")->as_f64(), 200.0);
+  EXPECT_THAT(declared(lines[1]),
+              ::testing::UnorderedElementsAre("kelp-frame", "kelp-frame/form", "kelp-frame/form/head",
+                                              "kelp-frame/form/name", "kelp-frame/form/password", "kelp-frame/form/badge"));
+  EXPECT_EQ(member(lines[1], "e")->as_array()->size(), declared(lines[1]).size());
+  // Nothing moves after the first frame.
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(member(lines[i], "m"), nullptr);
+    EXPECT_EQ(member(lines[i], "sc"), nullptr);
+    EXPECT_EQ(member(lines[i], "g"), nullptr);
+    EXPECT_EQ(member(lines[i], "e"), nullptr);
+    EXPECT_NEAR(*member(lines[i], "t")->as_f64(), 1000.0 * static_cast<double>(i - 1) / 60.0, 0.0005);
+    EXPECT_NE(member(lines[i], "quality"), nullptr);
+  }
+}
+
+TEST(TraceRun, UnkeyedElementsAreTracedOnlyWithTraceAll) {
+  const base::testing::TempDir dir("kelp-trace-all");
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all);
+    ToolingArgs options;
+    options.trace = (dir.path() / (all ? "all.jsonl" : "keyed.jsonl")).string();
+    options.trace_all = all;
+    options.frames = 1;
+    run_quietly(options);
+    const std::vector<json::Value> lines = read_lines(*options.trace);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::vector<std::string> names = declared(lines[1]);
+    const bool unkeyed = std::ranges::any_of(names, [](const std::string& n) { return n.starts_with("kelp-frame/form/head/"); });
+    EXPECT_EQ(unkeyed, all);
+    // Every "pv" names an element declared before it.
+    std::vector<double> ids;
+    for (const json::Value& d : *member(lines[1], "m")->as_array()) {
+      if (const json::Value* pv = member(d, "pv")) {
+        EXPECT_THAT(ids, ::testing::Contains(*pv->as_f64()));
+      }
+      ids.push_back(*member(d, "id")->as_f64());
+    }
+  }
+}
+
+TEST(TraceRun, AScriptedKeyReachesTheLineOfItsFrameAsAnInteraction) {
+  const base::testing::TempDir dir("kelp-trace-events");
+  const std::filesystem::path script = dir.path() / "script.json";
+  std::ofstream(script) << R"([{"t":0.02,"type":"key","name":"Tab"},{"t":0.05,"type":"key","name":"F2"}])";
+  ToolingArgs options;
+  options.trace = (dir.path() / "run.jsonl").string();
+  options.script = script.string();
+  options.frames = 6;
+  run_quietly(options);
+  std::vector<std::string> events;
+  for (const json::Value& line : read_lines(*options.trace))
+    if (const json::Value* ev = member(line, "ev"))
+      for (const json::Value& text : *ev->as_array()) events.push_back(*text.as_string());
+  EXPECT_THAT(events, ::testing::Contains(::testing::StartsWith("key ")));
+}
+
+TEST(TreeRun, TheTreeCarriesEveryElementWithItsLoopPhaseAndWarningsAndNoSecureText) {
+  const base::testing::TempDir dir("kelp-tree");
+  ToolingArgs options;
+  options.tree = (dir.path() / "tree.json").string();
+  run_quietly(options);
+  const json::Value tree = parse(read_text(*options.tree));
+  EXPECT_THAT(keys_of(tree), ::testing::IsSupersetOf({"accessibility", "anim_t", "animating", "dark_system", "elements",
+                                                      "reduced_motion", "scale", "t", "time_scale", "viewport",
+                                                      "warnings"}));
+  EXPECT_THAT(keys_of(tree), ::testing::Not(::testing::Contains("popupMenu")));
+  EXPECT_EQ(member(tree, "warnings")->as_array()->size(), 0u);
+  std::map<std::string, const json::Value*> by_path;
+  for (const json::Value& e : *member(tree, "elements")->as_array()) {
+    ASSERT_NE(member(e, "loopPhase"), nullptr) << *member(e, "path")->as_string();
+    by_path[*member(e, "path")->as_string()] = &e;
+  }
+  ASSERT_TRUE(by_path.contains("kelp-frame/form/badge"));
+  EXPECT_TRUE(member(*by_path["kelp-frame/form/badge"], "loopPhase")->is_number());
+  EXPECT_TRUE(member(*by_path["kelp-frame/form/head"], "loopPhase")->is_null());
+  ASSERT_TRUE(by_path.contains("kelp-frame/form/name"));
+  EXPECT_EQ(*member(*by_path["kelp-frame/form/name"], "text")->as_string(), "Ada");
+  ASSERT_TRUE(by_path.contains("kelp-frame/form/password"));
+  const json::Value& password = *by_path["kelp-frame/form/password"];
+  EXPECT_EQ(*member(password, "secure")->as_bool(), true);
+  EXPECT_EQ(member(password, "text"), nullptr);
+  EXPECT_EQ(member(password, "selected"), nullptr);
+  const std::string whole = read_text(*options.tree);
+  EXPECT_THAT(whole, ::testing::Not(::testing::HasSubstr("hunter2")));
+  // An element without key, label or text has none of those members.
+  const auto unkeyed = std::ranges::find_if(by_path, [](const auto& e) { return e.first.starts_with("kelp-frame/form/head/"); });
+  ASSERT_NE(unkeyed, by_path.end());
+  for (const char* absent : {"key", "label", "text", "target", "hover", "press"})
+    EXPECT_EQ(member(*unkeyed->second, absent), nullptr) << absent;
+}
+
+// A file whose writes fail ends the run with exit status 2 and the reason,
+// rather than leaving a trace or tree that passes for whole.
+TEST(TraceRunDeathTest, AWriteThatFailsEndsTheRunWithItsReason) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* name;
+    void (*ask)(ToolingArgs&);
+  } cases[] = {
+      {"trace", [](ToolingArgs& o) { o.trace = "/dev/full"; }},
+      {"tree", [](ToolingArgs& o) { o.tree = "/dev/full"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolingArgs options;
+    options.frames = 2;
+    c.ask(options);
+    EXPECT_EXIT(headless::run(form_spec(), options, false), ::testing::ExitedWithCode(2),
+                "/dev/full: No space left on device");
+  }
+}
+
+TEST(TraceRunDeathTest, ATraceThatCannotBeCreatedEndsTheRunBeforeAFrame) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const base::testing::TempDir dir("kelp-trace-blocked");
+  std::ofstream(dir.path() / "file") << "in the way";
+  ToolingArgs options;
+  options.trace = (dir.path() / "file" / "run.jsonl").string();
+  EXPECT_EXIT(headless::run(form_spec(), options, false), ::testing::ExitedWithCode(2),
+              ::testing::HasSubstr("/file/run.jsonl: Not a directory"));
+}
+
+}  // namespace
+}  // namespace kelp::tooling::trace
