@@ -17,8 +17,10 @@ el::El wrap_root(el::El root, float window_width, bool height_from_content, floa
   if (!height_from_content) root = std::move(root).height_percent(1.0f);
   el::El frame = el::El::group().key("kelp-frame").child(std::move(root));
   if (caption != nullptr && *caption) {
-    el::El bar = el::El::group().key("kelp-caption").absolute(std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-    bar = std::move(bar).children((*caption)(caption_size(window_width, scale)));
+    // Across the top of the window, so that its buttons can sit at its right end.
+    const CaptionSize size = caption_size(window_width, scale);
+    el::El bar = el::El::group().key("kelp-caption").absolute(0, 0, 0, std::nullopt).height(size.height);
+    bar = std::move(bar).children((*caption)(size));
     frame = std::move(frame).child(std::move(bar));
   }
   return frame;

@@ -21,6 +21,7 @@
 #include "kelp/window_state/key_state.h"
 #include "kelp/window_state/popup_state.h"
 #include "kelp/runtime/app_state.h"
+#include "kelp/runtime/caption_state.h"
 #include "kelp/runtime/events/clipboard_requests.h"
 #include "kelp/runtime/events/event_queue.h"
 #include "kelp/runtime/interaction/key_fallback.h"
@@ -98,6 +99,15 @@ struct WindowState {
   // What handlers asked of the platform window: read and cleared by the
   // window host's synchronisation.
   runtime::WindowOperations window_operations;
+
+  // --- caption ---
+  // Present while the window draws its own decorations: the commit builds
+  // the caption buttons from it.
+  std::optional<runtime::CaptionState> caption;
+
+  // --- rewind tape ---
+  // While present, every painted frame is recorded into it.
+  rewind::SharedTape rewind_tape;
 
   el::StateRef state_ref() { return state->ref(); }
   // The application's state, or the staged story's under a live playground.

@@ -9,6 +9,7 @@
 // (appended in order), single slots (a present later value wins), flags (OR)
 // and settings (empty while unset).
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "kelp/runtime/file_dialog_types.h"
 #include "kelp/runtime/tx_requests.h"
 #include "kelp/runtime/window_operations.h"
+#include "kelp/rewind/tape.h"
 
 namespace kelp::runtime {
 
@@ -93,6 +95,10 @@ class Tx {
   void minimize() { window_operations.minimize = true; }
   void toggle_maximize() { window_operations.toggle_maximize = true; }
   void toggle_fullscreen() { window_operations.toggle_fullscreen = true; }
+  // A plain close, unless a stronger one is already asked.
+  void close_window() { window_operations.close = std::max(window_operations.close, CloseRequest::close); }
+  // The window records its frames into `tape` from now on; none detaches it.
+  void attach_rewind_tape(rewind::SharedTape tape) { rewind_tape = std::move(tape); }
   void log(std::string line);
   // Asks for a file dialog; `request.on_done` gets its answer later, a refusal included.
   void open_file_dialog(FileDialogRequest request);
@@ -163,6 +169,7 @@ class Tx {
   std::optional<SelectionRequest> selection;
   std::optional<MotionOverride> motion;       // taken only with its spring
   std::optional<SpringSpec> paint_spring;
+  std::optional<rewind::SharedTape> rewind_tape;  // present: replaces the attached tape
 
   // --- flags (OR) ---
   bool commit = false;

@@ -1,4 +1,5 @@
 #include "kelp/text/icon.h"
+#include "kelp/text/raster_cache.h"
 
 #include <librsvg/rsvg.h>
 
@@ -399,20 +400,7 @@ std::size_t ColorIconCache::KeyHash::operator()(const Key& k) const {
   return fx_step(fx_step(fx_step(0, reinterpret_cast<std::uintptr_t>(k.icon)), k.size), hash_str(k.color));
 }
 
-void ColorIconCache::frame_step() {
-  ++frame;
-  if (bytes <= budget) return;
-  std::vector<std::pair<std::uint64_t, Key>> order;
-  for (const auto& [k, e] : images) order.emplace_back(e.last_used, k);
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [used, key] : order) {
-    if (bytes <= budget * 3 / 4) break;
-    auto it = images.find(key);
-    const auto [w, h] = it->second.image->size();
-    bytes -= std::min<std::uint64_t>(bytes, std::uint64_t{w} * h * 4);
-    images.erase(it);
-  }
-}
+void ColorIconCache::frame_step() { raster_cache::sweep(*this); }
 
 std::shared_ptr<const pixels::Pixels> recolor_svg(ColorIconCache& cache, const IconSource& icon, std::uint32_t size,
                                              const Color& tint, bool one_color) {
@@ -424,7 +412,7 @@ std::shared_ptr<const pixels::Pixels> recolor_svg(ColorIconCache& cache, const I
   std::string key_text = one_color ? "one" + hex : cls == 1 ? "" : hex;
   ColorIconCache::Key key{&icon, size, key_text};
   if (auto it = cache.images.find(key); it != cache.images.end()) {
-    it->second.last_used = cache.frame;
+    it->second.used = true;
     return it->second.image;
   }
   // Only the colour itself replaces currentColor; the key keeps the mode.
@@ -476,7 +464,7 @@ std::shared_ptr<const pixels::Pixels> recolor_svg(ColorIconCache& cache, const I
   cache.bytes += rgba.size();
   auto image = std::make_shared<pixels::Pixels>();
   image->set(size, size, std::move(rgba));
-  cache.images[key] = {image, cache.frame};
+  cache.images[key] = {.image = image, .used = true};
   return image;
 }
 

@@ -41,7 +41,8 @@ std::uint8_t classify(std::string_view markup);
 
 }  // namespace icon
 
-// The colour icon image cache of a text context, bounded by bytes.
+// The colour icon image cache of a text context, the text system's raster
+// cache: bounded by bytes once per frame.
 struct ColorIconCache {
   struct Key {
     const IconSource* icon;
@@ -53,16 +54,14 @@ struct ColorIconCache {
     std::size_t operator()(const Key& k) const;
   };
   struct Entry {
-    std::shared_ptr<const pixels::Pixels> image;
-    std::uint64_t last_used = 0;
+    std::shared_ptr<const pixels::Pixels> image;  // none: nothing to draw
+    bool used = false;  // set whenever the entry is used, cleared by the sweep
   };
   std::unordered_map<Key, Entry, KeyHash> images;
   std::unordered_map<const IconSource*, std::uint8_t> classes;
-  std::uint64_t bytes = 0;
-  std::uint64_t frame = 0;
-  std::uint64_t budget = 16u << 20;
+  std::uint64_t bytes = 0;  // what the images take, accounted as they are added
 
-  // Drops the least recently used images while the cache is over its budget.
+  // The frame's upkeep: the budget sweep (kelp/text/raster_cache.h).
   void frame_step();
 };
 

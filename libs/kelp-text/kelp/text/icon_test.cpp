@@ -153,16 +153,20 @@ TEST(ColorIcons, ClassifyRecolorAndEvict) {
   EXPECT_EQ(one->lock().data.rgba[0], 0);
   EXPECT_EQ(one->lock().data.rgba[1], 255);
   EXPECT_EQ(recolor_svg(cache, red, 16, {0, 1, 0, 1}, true), one);
-  // Over budget, the least recently used images go first.
-  cache.budget = 32 * 32 * 4 * 2;
+  // The frame's sweep: past the budget, the images not used since the last
+  // sweep go; at the budget everything stays, unmarked for the next period.
   cache.frame_step();
-  recolor_svg(cache, mixed, 32, {1, 0, 0, 1}, false);
+  auto big = recolor_svg(cache, mixed, 1024, {1, 0, 0, 1}, false);  // 4 MiB on its own
   cache.frame_step();
-  EXPECT_EQ(cache.images.size(), 4u);  // within the budget: nothing dropped
+  ASSERT_EQ(cache.images.size(), 1u);
+  EXPECT_EQ(cache.images.begin()->second.image, big);
+  EXPECT_EQ(cache.bytes, 1024u * 1024 * 4);
+  cache.frame_step();  // exactly the budget: kept although unused
+  EXPECT_EQ(cache.images.size(), 1u);
   auto newest = recolor_svg(cache, mixed, 32, {0, 1, 0, 1}, false);
   cache.frame_step();
-  EXPECT_LE(cache.bytes, cache.budget);
   ASSERT_EQ(cache.images.size(), 1u);
+  EXPECT_EQ(cache.bytes, 32u * 32 * 4);
   EXPECT_EQ(cache.images.begin()->second.image, newest);
 }
 

@@ -50,6 +50,12 @@ void take_title_request(window_state::WindowState& rt, Tx& tx) {
   rt.title_changed = true;
 }
 
+// A transaction's tape replaces the one the window records into.
+void take_rewind_tape(window_state::WindowState& rt, Tx& tx) {
+  std::optional<rewind::SharedTape> tape = std::exchange(tx.rewind_tape, std::nullopt);
+  if (tape) rt.rewind_tape = std::move(*tape);
+}
+
 }  // namespace
 
 void apply(window_state::WindowState& rt, Tx& tx) {
@@ -61,6 +67,7 @@ void apply(window_state::WindowState& rt, Tx& tx) {
   accept_tx_file_dialogs(rt, tx);
   drop_focus_on_request(rt, tx);
   take_title_request(rt, tx);
+  take_rewind_tape(rt, tx);
 }
 
 }  // namespace kelp::runtime::effects

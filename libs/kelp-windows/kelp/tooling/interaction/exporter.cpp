@@ -244,8 +244,16 @@ void send(ExportMessage message) {
 }
 
 bool flush(std::chrono::milliseconds limit) {
+  if (!enabled()) return false;
   auto [tx, rx] = base::bounded_channel<std::monostate>(1);
-  send(FlushMessage{std::move(tx)});
+  {
+    // Only a running exporter is asked: a flush never starts one, and one
+    // whose thread has ended no longer receives.
+    ExporterSlot& s = slot();
+    std::lock_guard guard(s.lock);
+    if (!s.started || s.exporter == nullptr || !s.exporter->sender) return false;
+    if (!s.exporter->sender->send(FlushMessage{std::move(tx)})) return false;
+  }
   return rx.recv_for(limit).has_value();
 }
 

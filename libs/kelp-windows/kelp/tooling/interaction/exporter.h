@@ -47,8 +47,10 @@ std::optional<Endpoint> collector();
 // Hands a message to the exporter, starting it on first use; dropped when
 // there is no exporter.
 void send(ExportMessage message);
-// Sends a flush request and waits up to `limit` for everything sent before
-// it to have been posted.
+// The end of a run: asks the running exporter to post everything sent
+// before and waits up to `limit` for its answer (true when it came). With
+// telemetry off, before the exporter started or after its thread ended,
+// nothing is sent and nothing waits.
 bool flush(std::chrono::milliseconds limit = std::chrono::seconds(1));
 
 // The exporter thread's body: batches what `receiver` yields until it closes.

@@ -49,6 +49,7 @@ bool WindowHost::run_frame(Instant frame_start, bool wants_frame) {
     catch_up = dt - step;
   }
   drag_out_->deliver(*runtime_);
+  refresh_caption();
   const bool more = runtime_->frame(step + catch_up, step);
   requests_.drain(*runtime_);
   return more;

@@ -163,6 +163,9 @@ class WindowHost final : public AnyHost {
   void apply_size_request();
   // Carries out the window operations the runtime's handlers asked for.
   void apply_window_operations();
+  // A window that draws its own decorations tells its caption buttons what
+  // the pointer does over them and what the platform window is.
+  void refresh_caption();
   // The placement record: replaced and re-applied, or dropped by a move.
   void set_placement(EventLoop& loop, overlay::PositionMode placement);
   // Moves an X11 window to where its placement puts it on its display.

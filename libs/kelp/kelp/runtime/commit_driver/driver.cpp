@@ -12,6 +12,7 @@
 #include "kelp/commit/layout/virtual_commit.h"
 #include "kelp/commit/memo_reuse.h"
 #include "kelp/commit/remount/remount.h"
+#include "kelp/commit/caption_buttons.h"
 #include "kelp/commit/view_step.h"
 #include "kelp/el/scroll_bar_context.h"
 #include "kelp/el/visual.h"
@@ -269,6 +270,9 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
             .generation = rt.commit_generation,
             .focused_path = rt.focused_key,
             .selection_rows = &selection_rows};
+  // A window that draws its own decorations gets its caption buttons.
+  const std::optional<commit::CaptionBuilder> caption =
+      rt.caption ? std::optional(commit::caption_bar(*rt.caption, rt.dark, rt.scale)) : std::nullopt;
   const commit::ViewStep step{.view = [&] { return rt.root_view(rt.state_ref()); },
                       .layout =
                           [&](kelp_layout::store::LayoutStore& store, commit::FlatList& list) {
@@ -285,6 +289,7 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
                             store = std::move(laid.store);
                             list = std::move(laid.nodes);
                           },
+                      .caption = caption ? &*caption : nullptr,
                       .context = &view_cx,
                       .memo_runs = &memo_runs,
                       .time_scale = rt.time_scale,
