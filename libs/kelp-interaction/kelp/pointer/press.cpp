@@ -12,6 +12,7 @@
 #include "kelp/pointer/pointer.h"
 #include "kelp/pointer/queue.h"
 #include "kelp/input/view.h"
+#include "kelp/window/runtime_staging.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/selection/pointer.h"
 
@@ -159,6 +160,22 @@ void press_begins(window_state::WindowState& rt) {
   }
 }
 
+namespace {
+
+// A press in an open playground tells it which column it landed in: the
+// story list, the stage or the side column.
+void playground_pane(window_state::WindowState& rt, float x) {
+  if (!rt.playground_live || !rt.playground_live->open()) return;
+  const runtime::playground::LivePlayground& pg = rt.playground_live->record;
+  const float width = rt.viewport[0];
+  const auto [left, right] = commit::playground::clamp_sidebar_width(pg.sidebar_width, pg.side_width, width);
+  using runtime::playground::FocusArea;
+  const FocusArea pane = x < left + 1 ? FocusArea::Elsewhere : x <= width - right ? FocusArea::Stage : FocusArea::Side;
+  window::publish_focus(rt, pane);
+}
+
+}  // namespace
+
 void button(window_state::WindowState& rt, float x, float y) {
   window_state::PointerState& ptr = rt.input.pointer;
   const el::Point p{x, y};
@@ -186,6 +203,7 @@ void button(window_state::WindowState& rt, float x, float y) {
     outside_modal(rt, v);
     return;
   }
+  playground_pane(rt, x);
   const double now = input::clock_now(rt);
   selection::press(rt, v, target, p, now);
   if (!target) {

@@ -345,12 +345,6 @@ El closed_view(LiveSession& s, el::StateRef app, const chrome::Palette& p, float
 
 }  // namespace
 
-std::pair<float, float> clamp_sidebar_width(float sidebar, float side, float window_width) {
-  const float right = clamp(side, 180, clamp(window_width - 352, 180, 560));
-  const float left = clamp(sidebar, 150, clamp(window_width - right - 202, 150, 520));
-  return {left, right};
-}
-
 namespace live {
 
 El view(LiveSession& s, el::StateRef app, runtime::Runtime& rt) {

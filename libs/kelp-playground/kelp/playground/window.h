@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "kelp/commit/playground/staging.h"
 #include "kelp/el/el.h"
 
 namespace kelp::runtime {
@@ -16,8 +17,7 @@ namespace kelp::playground {
 
 class LiveSession;
 
-// The side column clamped first, then the sidebar, for a window width.
-std::pair<float, float> clamp_sidebar_width(float sidebar, float side, float window_width);
+using commit::playground::clamp_sidebar_width;
 
 namespace live {
 

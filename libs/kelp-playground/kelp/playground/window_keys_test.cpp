@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "kelp/keys/gesture_entry.h"
 #include "kelp/keys/key_entry.h"
 #include "kelp/playground/live_session.h"
 #include "kelp/playground/testing/sessions.h"
@@ -32,6 +33,16 @@ struct Playground {
     const el::KeyEvent event{.key = el::TextKey{text}, .shift = shift};
     keys::keyboard_event(w.rt, input::KeyWord{.modifiers = {.shift = shift}, .pressed = true, .repeat = repeat}, event,
                          keys::kNoScanCode);
+    frames(1);
+  }
+  void click(float x, float y) {
+    const runtime::PressButton primary{.kind = runtime::ButtonKind::primary};
+    gesture::pointer_pressed(w.rt, primary, x, y);
+    gesture::pointer_released(w.rt, primary, x, y);
+    frames(1);
+  }
+  void named(el::NamedKey k) {
+    keys::keyboard_event(w.rt, input::KeyWord{.pressed = true}, el::KeyEvent{.key = k}, keys::kNoScanCode);
     frames(1);
   }
   bool shows(std::string_view key) const {
@@ -71,6 +82,20 @@ TEST(PlaygroundWindow, TypingInTheFilterSkipsThePlaygroundsKeys) {
   EXPECT_EQ(p.s->record.filter.text, "rej");
   EXPECT_EQ(p.s->stage_generation, generation) << "'r' typed into the filter is no Replay";
   EXPECT_EQ(p.s->name_of(p.s->selected), "Home") << "'j' typed into the filter moves nothing";
+}
+
+// The window is 320 points wide: a story list of 150, no stage and a side column of 180.
+TEST(PlaygroundWindow, APressTellsWhichColumnHasTheKeys) {
+  Playground p(Declared{.scenes = {"Home"}, .stories = {"Cards/Replay"}});
+  using runtime::playground::FocusArea;
+  p.click(300, 190);
+  EXPECT_EQ(p.s->record.focus_area, FocusArea::Side);
+  EXPECT_TRUE(p.shows("playground-hint"));
+  p.named(el::NamedKey::Left);
+  EXPECT_EQ(p.s->record.focus_area, FocusArea::Elsewhere) << "Left leaves the controls";
+  p.click(300, 190);
+  p.click(60, 190);
+  EXPECT_EQ(p.s->record.focus_area, FocusArea::Elsewhere) << "a press in the story list";
 }
 
 }  // namespace

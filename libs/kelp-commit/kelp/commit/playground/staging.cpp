@@ -1,5 +1,6 @@
 #include "kelp/commit/playground/staging.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/fatal.h"
@@ -46,7 +47,16 @@ void store_area(const FocusScope& scope, FocusArea area) {
   scope.needs_commit = true;
 }
 
+float clamp(float x, float lo, float hi) { return std::min(std::max(x, lo), hi); }
+
 }  // namespace
+
+std::pair<float, float> clamp_sidebar_width(float sidebar, float side, float window_width) {
+  // 352: the narrowest story list and stage with the two dividers; 202: a stage and both dividers.
+  const float right = clamp(side, 180, clamp(window_width - 352, 180, 560));
+  const float left = clamp(sidebar, 150, clamp(window_width - right - 202, 150, 520));
+  return {left, right};
+}
 
 bool is_stage_item_key(std::string_view key) {
   if (key.size() <= kStagePrefix.size() || !key.starts_with(kStagePrefix)) return false;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kelp/commit/flat_list.h"
@@ -25,6 +26,10 @@ inline constexpr std::string_view kSideKey = "playground-side";
 inline constexpr std::string_view kFilterKey = "playground-filter";
 inline constexpr std::string_view kStagePrefix = "playground-stage-";
 inline constexpr std::string_view kSlotPrefix = "playground-slot-";
+
+// The playground window's column widths as laid out in a window `window_width`
+// wide: the side column clamped first, then the story list.
+std::pair<float, float> clamp_sidebar_width(float sidebar, float side, float window_width);
 
 // The prefix followed by an optional "+" and decimal digits whose value fits
 // in 32 bits without sign.
