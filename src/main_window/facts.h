@@ -93,6 +93,9 @@ struct StoreFacts {
   std::optional<std::string> notice;  // a storage problem the pages show
   // The snippets' exchanges with the account service.
   bool snippet_service = false;      // the account-service link is present
+  // The account-service link's identity while there is one: a new link (another
+  // client or account) gives another text.
+  std::optional<std::string> service_identity;
   bool snippets_connected = false;   // the account connected its snippets
   bool snippets_fetched = false;     // fetched at least once
   std::optional<std::string> snippets_notice;

@@ -30,7 +30,7 @@ kelp_kit::KitTheme make_theme(bool dark) {
   return theme;
 }
 
-const std::array<kelp_kit::KitIcon, 13> kIcons{{
+const std::array<kelp_kit::KitIcon, 14> kIcons{{
     {"talvo-wave",
      {R"(<g fill="currentColor"><rect x=".25" y="5.5" width="1.5" height="5" rx=".75"/><rect x="3.75" y="2.5" width="1.5" height="11" rx=".75"/><rect x="7.25" y="4" width="1.5" height="8" rx=".75"/><rect x="10.75" y="1.5" width="1.5" height="13" rx=".75"/><rect x="14.25" y="5" width="1.5" height="6" rx=".75"/></g>)",
       16}},
@@ -62,6 +62,9 @@ const std::array<kelp_kit::KitIcon, 13> kIcons{{
     {"talvo-trash",
      {R"(<g fill="none" stroke="currentColor" stroke-width="1.4" stroke-linecap="round"><path d="M1.75 3.5h10.5M5.25 3.5V2h3.5v1.5M3.25 3.5l.6 8.5h6.3l.6-8.5"/></g>)",
       14}},
+    {"talvo-pencil",
+     {R"(<g fill="none" stroke="currentColor" stroke-width="1.4" stroke-linejoin="round"><path d="M2 12l.6-2.9L9.4 2.3a1 1 0 0 1 1.4 0l.9.9a1 1 0 0 1 0 1.4L4.9 11.4z"/><path d="M8.25 3.5l2.25 2.25"/></g>)",
+      14}},
     {"talvo-plus",
      {R"(<g fill="currentColor"><rect x="0" y="4.25" width="10" height="1.5" rx=".75"/><rect x="4.25" y="0" width="1.5" height="10" rx=".75"/></g>)",
       10}},
@@ -92,7 +95,10 @@ const kelp_kit::KitIcon& app_icon(std::string_view key) {
 
 std::string user_key(std::string_view prefix, std::string_view words) {
   static constexpr char kHex[] = "0123456789abcdef";
+  // The mark after the prefix sets every such key apart from the window's
+  // own keys, which never hold "_", even when the words are plain letters.
   std::string key(prefix);
+  key.push_back('_');
   for (const char ch : words) {
     const auto b = static_cast<unsigned char>(ch);
     if ((b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')) {

@@ -29,10 +29,11 @@ bool theme_is_dark(std::uint8_t stored, bool system_dark);
 const kelp_kit::KitIcon& app_icon(std::string_view key);  // "talvo-wave", "talvo-snippets", ...
 
 // A key naming one record by words the user wrote (a transcript's id, a
-// snippet's name, a spelling): the prefix, then the words with every byte
-// outside a-z and 0-9 written as "_" and two hex digits. A fixed key of the
-// window never holds "_", and no two words give the same key, so such keys
-// cannot collide with the window's own ("row-menu-...", "feed-top").
+// snippet's name, a spelling): the prefix, "_", then the words with every
+// byte outside a-z and 0-9 written as "_" and two hex digits. A fixed key of
+// the window never holds "_", and no two words give the same key, so such
+// keys cannot collide with the window's own: the word "add" under
+// "snippet-" is not the key of the Add button ("snippet-add").
 std::string user_key(std::string_view prefix, std::string_view words);
 
 }  // namespace talvo::main_window

@@ -29,9 +29,10 @@ const std::vector<PaletteSetting> kPaletteSettings{
     {"Run setup", "onboarding wizard", "General"},
 };
 
-MainWindow::MainWindow(std::shared_ptr<ControllerLink> l) : link(std::move(l)), snippets(link) {
+MainWindow::MainWindow(std::shared_ptr<ControllerLink> l) : link(std::move(l)), snippets(link), words(link) {
   status = window_status(link->controller());
   snippets.account_status = status.account;
+  words.account_status = status.account;
   // Answers given to an earlier window are not this one's.
   const PageAnswers& answers = link->controller().answers;
   capture.seen_answer = answers.shortcut ? answers.shortcut->seq : 0;
@@ -66,17 +67,25 @@ bool MainWindow::sync() {
   if (fresh != status) {
     status = std::move(fresh);
     snippets.account_status = status.account;
+    words.account_status = status.account;
+    words.sync();
     rebuild_feed();
     changed = true;
   }
   changed |= take_answers();
   changed |= snippets.take_results();
+  changed |= words.take_results();
   changed |= sync_setup();
   return changed;
 }
 
 bool MainWindow::tick() {
   bool changed = sync();
+  if (page == kPageWords) {
+    changed |= words.sync();
+    // A shown page fetches when shown, 30 seconds after each finished request, and at once after a failed save.
+    changed |= words.refresh_if_due();
+  }
   const Instant now = MonoClock::now();
   if (reports.playback) {
     // The player's position moves every frame until the recording has played.
@@ -98,7 +107,7 @@ bool MainWindow::leave_page(std::uint8_t target) {
   if (target == page) return true;
   // Unsaved snippet edits hold the move until they are saved or discarded.
   if (page == kPageSnippets && !snippets.leave_guard(NavTarget(nav::Page{target}))) return false;
-  // The Words page's leave guard comes with that page.
+  if (page == kPageWords && !words.leave_guard(NavTarget(nav::Page{target}))) return false;
   cancel_key_capture();
   mic_menu_open = false;
   setup_done = false;
@@ -110,7 +119,7 @@ void MainWindow::show_page(std::uint8_t p) {
   page = p;
   transcripts.row_menu.reset();
   transcripts.pending_delete.reset();
-  words_active = p == kPageWords;
+  words.set_active(p == kPageWords);
 }
 
 bool MainWindow::on_key(const KeyEvent& key, Tx& tx) {
@@ -143,6 +152,11 @@ bool MainWindow::on_key(const KeyEvent& key, Tx& tx) {
     post_snippets(tx);
     return taken;
   }
+  if (page == kPageWords) {
+    const bool taken = words.on_key(key);
+    post_words(tx);
+    return taken;
+  }
   if (page != kPageTranscripts) return false;
   return transcripts_key(key, tx);
 }
@@ -160,7 +174,21 @@ bool MainWindow::on_close() {
   cancel_key_capture();
   mic_menu_open = false;
   stop_report_playback();
-  // The Snippets and Words pages' leave guards come with those pages.
+  // A page with unsaved text keeps the window open and shows its own confirmation.
+  const NavTarget first_page = nav::Page{kPageTranscripts};
+  std::optional<std::uint8_t> refused;
+  if (!snippets.leave_guard(first_page)) {
+    refused = kPageSnippets;
+  } else if (!words.leave_guard(first_page)) {
+    refused = kPageWords;
+  }
+  if (refused) {
+    page = *refused;
+    transcripts.row_menu.reset();
+    transcripts.pending_delete.reset();
+    words.set_active(page == kPageWords);
+    return false;
+  }
   focused = false;
   link->ask(Ask::WindowFocused, 0);
   return true;
@@ -171,7 +199,8 @@ void MainWindow::toggle_palette() {
     palette.reset();
     return;
   }
-  if (!spellings && !words_loading) words_loading = true;  // the Words page's load comes with that page
+  // So that spellings can be found, the Words page loads its list.
+  if (!words.words && !words.loading) words.submit(std::nullopt, "");
   mic_menu_open = false;
   transcripts.row_menu.reset();
   palette = EditState();
@@ -201,8 +230,8 @@ std::vector<PaletteGroup> MainWindow::palette_results() const {
         [](const history::PaletteRow& r) -> NavTarget { return nav::Transcript{r.key}; });
   group("Snippets", "talvo-snippets", history::snippet_rows(store.saved, store.scope, matcher, most),
         [](const history::PaletteRow& r) -> NavTarget { return nav::Snippet{r.key}; });
-  if (spellings) {
-    group("Words", "talvo-book", history::spelling_rows(*spellings, matcher, most),
+  if (words.words) {
+    group("Words", "talvo-book", history::spelling_rows(*words.words, matcher, most),
           [](const history::PaletteRow& r) -> NavTarget { return nav::Word{r.key}; });
   }
   std::vector<history::SettingsItem> items;
@@ -271,7 +300,7 @@ void MainWindow::navigate(const NavTarget& target, Tx& tx) {
   page = to;
   transcripts.row_menu.reset();
   transcripts.pending_delete.reset();
-  words_active = to == kPageWords;
+  words.set_active(to == kPageWords);
   if (const auto* t = std::get_if<nav::Transcript>(&target)) {
     const std::vector<std::string>& visible = transcripts.visible;
     if (std::find(visible.begin(), visible.end(), t->id) == visible.end()) clear_search();
@@ -282,9 +311,8 @@ void MainWindow::navigate(const NavTarget& target, Tx& tx) {
     snippets.request_navigation(*s);
     post_snippets(tx);
   } else if (const auto* w = std::get_if<nav::Word>(&target)) {
-    words_selected = w->word;
-    last_reveal = user_key("word-", w->word);
-    tx.reveal(*last_reveal);
+    words.jump_to(w->word);
+    post_words(tx);
   } else if (const auto* s = std::get_if<nav::Setting>(&target)) {
     last_reveal = s->key;
     tx.reveal(s->key);

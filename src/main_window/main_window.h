@@ -24,6 +24,7 @@
 #include "main_window/setup.h"
 #include "main_window/transcripts_feed.h"
 #include "main_window/window_status.h"
+#include "main_window/words_page.h"
 
 namespace talvo::main_window {
 
@@ -65,12 +66,8 @@ struct MainWindow {
   TranscriptsPage transcripts;
   SettingsPage settings;
   ReportState reports;
-  // Words page: the loaded spellings; none until loaded.
-  std::optional<std::vector<std::string>> spellings;
-  bool words_loading = false;
-  bool words_active = false;
-  std::optional<std::string> words_selected;
   SnippetsPage snippets;
+  DictionaryPage words;
   std::uint64_t seen_revision = ~std::uint64_t{0};
   WindowStatus status;
   bool setup_open = false;  // the setup flow (built with its pages)
@@ -158,6 +155,8 @@ struct MainWindow {
 
   // Hands what the Snippets page asked for to the frame's transaction.
   void post_snippets(Tx& tx);
+  // Hands what the Words page asked for to the frame's transaction.
+  void post_words(Tx& tx);
 
   // Applies the controller's answers to the pages' requests; true when one changed something.
   bool take_answers();

@@ -13,6 +13,7 @@
 
 #include "api/snippet_model/snippet.h"
 #include "audio/input_device.h"
+#include "history/records/output_settings.h"
 #include "shortcut/shortcut.h"
 #include "sounds/settings.h"
 
@@ -98,12 +99,32 @@ struct DeleteSnippet {
   std::uint64_t ticket = 0;
   bool operator==(const DeleteSnippet&) const = default;
 };
+// Reads the account's dictionary (no words) or replaces it with `words`,
+// guarded by the revision the change was based on. The answer carries the
+// Words page's `generation`.
+struct SyncDictionary {
+  std::optional<std::vector<std::string>> words;
+  std::int64_t expected_revision = 0;
+  std::uint64_t generation = 0;
+  bool operator==(const SyncDictionary&) const = default;
+};
+// Flips "Learn from my corrections" when it still reads `shown`.
+struct FlipLearnCorrections {
+  bool shown = true;
+  bool operator==(const FlipLearnCorrections&) const = default;
+};
+// Stores the transcript formatting settings.
+struct SetOutput {
+  history::OutputSettings output;
+  bool operator==(const SetOutput&) const = default;
+};
 }  // namespace request
 
 using PageRequest = std::variant<request::DeleteTranscript, request::SetSounds, request::SetSaveHistory,
                                  request::SetMicrophone, request::ListMicrophones, request::KeyCapture,
                                  request::SetShortcut, request::SendReport, request::TakeBackReport,
-                                 request::SetUpdateChannel, request::SaveSnippet, request::DeleteSnippet>;
+                                 request::SetUpdateChannel, request::SaveSnippet, request::DeleteSnippet,
+                                 request::SyncDictionary, request::FlipLearnCorrections, request::SetOutput>;
 
 // The microphone list: not loaded, loaded, or the listing's error.
 struct MicList {
@@ -139,6 +160,18 @@ struct SnippetStart {
   bool operator==(const SnippetStart&) const = default;
 };
 
+// The service's answer to a dictionary request: the account's list and its
+// revision, or the failure's text (`conflict`: the revision no longer matched).
+struct DictionaryAnswer {
+  std::uint64_t seq = 0;
+  std::uint64_t generation = 0;
+  std::int64_t revision = 0;
+  std::vector<std::string> words;
+  std::optional<std::string> error;
+  bool conflict = false;
+  bool operator==(const DictionaryAnswer&) const = default;
+};
+
 // The answers so far; each list keeps its newest few.
 struct PageAnswers {
   std::uint64_t next_seq = 1;
@@ -149,11 +182,13 @@ struct PageAnswers {
   std::vector<PageAnswer> reports_taken_back;
   std::vector<PageAnswer> storage_problems;  // a recording that could not be deleted
   std::vector<SnippetStart> snippet_starts;
+  std::vector<DictionaryAnswer> dictionary;
   bool operator==(const PageAnswers&) const = default;
 
   // Appends to `list`, keeping its newest 16.
   void add(std::vector<PageAnswer>& list, PageAnswer answer);
   void add(SnippetStart answer);
+  void add(DictionaryAnswer answer);
 };
 
 }  // namespace talvo::main_window

@@ -138,7 +138,7 @@ TEST(SearchPalette, ChoosingAHiddenTranscriptClearsTheFilters) {
   EXPECT_TRUE(w.transcripts.search_input.text.empty());
   EXPECT_EQ(w.transcripts.visible.size(), 3u);
   EXPECT_EQ(w.transcripts.selected_entry, "t0");
-  EXPECT_EQ(tx.reveals.back().key, "row-t0");
+  EXPECT_EQ(tx.reveals.back().key, user_key("row-", "t0"));
 }
 
 TEST(MainWindowKeys, PrimaryDigitsOpenPagesInTheirOwnOrder) {
@@ -164,10 +164,23 @@ TEST(MainWindowKeys, WhileSetupRunsThePaletteKeyDoesNothing) {
 }
 
 TEST(UserKeys, WordsCannotCollideWithTheWindowsOwnKeys) {
-  EXPECT_EQ(user_key("row-", "3f2a"), "row-3f2a");
+  EXPECT_EQ(user_key("row-", "3f2a"), "row-_3f2a");
   EXPECT_NE(user_key("row-", "menu-3"), "row-menu-3");
   EXPECT_NE(user_key("row-", "A"), user_key("row-", "a"));
-  EXPECT_EQ(user_key("word-", "Grüße"), "word-_47r_c3_bc_c3_9fe");
+  EXPECT_EQ(user_key("word-", "Grüße"), "word-__47r_c3_bc_c3_9fe");
+  // Plain words that spell the rest of a fixed key of the same page.
+  struct Case {
+    const char* prefix;
+    const char* word;
+    const char* fixed;
+  };
+  for (const Case& c : {Case{"snippet-", "add", "snippet-add"}, Case{"snippet-", "save", "snippet-save"},
+                        Case{"snippet-", "list", "snippet-list"}, Case{"dictionary-edit-", "input", "dictionary-edit-input"},
+                        Case{"dictionary-edit-", "save", "dictionary-edit-save"},
+                        Case{"dictionary-remove-", "confirm", "dictionary-remove-confirm"},
+                        Case{"dictionary-remove-", "cancel", "dictionary-remove-cancel"}}) {
+    EXPECT_NE(user_key(c.prefix, c.word), c.fixed) << c.word;
+  }
 }
 
 TEST(Colours, SrgbConstantsAreDecodedToLinearLight) {

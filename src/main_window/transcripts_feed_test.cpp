@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "base/testing/scoped_time_zone.h"
+#include "main_window/look.h"
 #include "main_window/main_window.h"
 
 namespace talvo::main_window {
@@ -184,7 +185,7 @@ TEST(TranscriptsFeed, ArrowKeysStopAtTheEndsAndRevealTheRow) {
   EXPECT_EQ(w.transcripts.selected_entry, "t0");
   EXPECT_TRUE(w.on_key(KeyEvent{.key = NamedKey::End}, tx));
   EXPECT_EQ(w.transcripts.selected_entry, "t2");
-  EXPECT_EQ(tx.reveals.back().key, "row-t2");
+  EXPECT_EQ(tx.reveals.back().key, user_key("row-", "t2"));
   // Escape with nothing to close and no filter is the window's.
   EXPECT_FALSE(w.on_key(KeyEvent{.key = NamedKey::Escape}, tx));
 }

@@ -6,45 +6,17 @@
 #include "main_window/setup_views.h"
 #include "main_window/transcripts_page.h"
 #include "main_window/views.h"
+#include "main_window/words_page_view.h"
 
 namespace talvo::main_window {
 namespace {
-
-// Pages not built yet show their frame with the empty state the account's
-// stage and the records call for.
-struct EmptyState {
-  const char* title;
-  std::string body;
-};
-
-El empty_card(std::string_view key, const EmptyState& state, const kelp_kit::KitTheme& t) {
-  El col = El::column()
-               .width_percent(1)
-               .padding_x(24)
-               .padding_y(40)
-               .gap(6)
-               .align_items(kelp::el::item_align::center)
-               .child(styled_text(state.title, text_style(16, 600, 22), t.colors.label));
-  if (!state.body.empty()) {
-    col = std::move(col).child(El::text(state.body).text_style(t.text_styles.body).color(t.colors.text_muted).wrap());
-  }
-  std::vector<El> rows;
-  rows.push_back(std::move(col));
-  return settings_card(std::string(key), std::move(rows), t);
-}
 
 El page_view(const MainWindow& w, const kelp_kit::KitTheme& t, std::vector<El>& layers) {
   if (w.page == kPageTranscripts) return transcripts_page(w, t, layers);
   if (w.page == kPageSettings) return settings_page(w, t, layers);
   if (w.page == kPageSnippets) return snippets_page(w, t);
-  El page = El::column().flex(1).min_width(0).height_percent(1).padding(32).gap(20);
-  switch (w.page) {
-    case kPageWords:
-      return std::move(page).key("words").child(page_header("Words", std::nullopt, t))
-          .child(empty_card("dictionary-nothing", {"No words yet", "Add names and terms that the speech model spells wrong."}, t));
-    default: break;
-  }
-  return page;
+  if (w.page == kPageWords) return words_page(w, t);
+  return El::column().flex(1).min_width(0).height_percent(1).padding(32).gap(20);
 }
 
 }  // namespace

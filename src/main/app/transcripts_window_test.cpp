@@ -80,14 +80,14 @@ TEST_F(TranscriptsWindow, ADictationsEntryIsTheTopRowOfTheFrameAfterItsResult) {
                                              dictated("t2", "Older note", noon_ - 120'000)};
   bridge->publish(signed_in(), records_with(entries, 1));
   auto rt = window_over(bridge);
-  ASSERT_EQ(first_row(*rt), "row-t1");
+  ASSERT_EQ(first_row(*rt), main_window::user_key("row-", "t1"));
 
   // The controller adds the new entry first, as the store keeps its history,
   // and publishes the records with the moved change counter.
   entries.insert(entries.begin(), dictated("t3", "Send the layout to Mira", noon_));
   bridge->publish(signed_in(), records_with(entries, 2));
   rt->frame(0.016, 0.016);
-  EXPECT_EQ(first_row(*rt), "row-t3");
+  EXPECT_EQ(first_row(*rt), main_window::user_key("row-", "t3"));
   EXPECT_EQ(rt->state_ref().as<MainWindow>().transcripts.visible.front(), "t3");
 }
 
@@ -110,7 +110,7 @@ TEST_F(TranscriptsWindow, TheCopyButtonPutsTheRowsTextOnTheClipboard) {
   rt->frame(0.016, 0.016);
   bool copied_shown = false;
   for (const auto& node : rt->nodes) {
-    copied_shown |= node.text && node.text->text == "Copied" && node.key_path.find("/row-t1/") != std::string::npos;
+    copied_shown |= node.text && node.text->text == "Copied" && node.key_path.find("/" + main_window::user_key("row-", "t1") + "/") != std::string::npos;
   }
   EXPECT_TRUE(copied_shown);
 }

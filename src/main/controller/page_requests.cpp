@@ -6,7 +6,9 @@
 #include "base/uuid.h"
 #include "main/controller/controller.h"
 #include "main/controller/window_facts.h"
+#include "main/controller/workers.h"
 #include "main_window/transcripts_feed.h"
+#include "main_window/words_page.h"
 #include "recordings/recordings.h"
 #include "transcription/reports.h"
 #include "updates/updates.h"
@@ -144,7 +146,37 @@ void take_back_report(Controller& c, const std::string& id) {
   });
 }
 
+void sync_dictionary(Controller& c, mw::request::SyncDictionary r) {
+  start_dictionary_request(*c.store, c.workers, std::move(r), [app = c.app](mw::DictionaryAnswer answer) {
+    app.send([answer = std::move(answer)](const kelp::el::HandlerStates& states, kelp::runtime::Tx&) {
+      states.get<Controller>().page_answers.add(answer);
+      return true;
+    });
+  });
+}
+
 }  // namespace
+
+void start_dictionary_request(const history::LocalStore& store, base::OwnedThreads& threads, mw::request::SyncDictionary r,
+                              std::function<void(mw::DictionaryAnswer)> deliver) {
+  const std::optional<history::AccountService> link = store.account_service();
+  const std::uint64_t generation = r.generation;
+  if (!link) {
+    deliver(mw::DictionaryAnswer{.generation = generation, .error = std::string(mw::kNoDictionaryService)});
+    return;
+  }
+  start_dictionary_sync(threads, *link, std::move(r.words), r.expected_revision,
+                        [generation, deliver = std::move(deliver)](mw::DictionaryAnswer answer) {
+                          answer.generation = generation;
+                          deliver(std::move(answer));
+                        });
+}
+
+void flip_learn_corrections(history::LocalStore& store, bool shown) {
+  // A press on a switch drawn before the last change refers to a stale view.
+  if (store.loading() || store.learn_corrections() != shown) return;
+  store.update_settings([shown](history::Saved& saved) { saved.learn_corrections = !shown; });
+}
 
 void start_snippet_change(history::LocalStore& store, mw::PageAnswers& answers, const mw::PageRequest& what) {
   std::expected<std::uint64_t, std::string> started = std::unexpected(std::string());
@@ -187,6 +219,9 @@ void apply_page_request(Controller& c, mw::PageRequest what) {
         if constexpr (std::is_same_v<R, mw::request::SaveSnippet> || std::is_same_v<R, mw::request::DeleteSnippet>) {
           start_snippet_change(*c.store, c.page_answers, mw::PageRequest(r));
         }
+        if constexpr (std::is_same_v<R, mw::request::SyncDictionary>) sync_dictionary(c, std::move(r));
+        if constexpr (std::is_same_v<R, mw::request::FlipLearnCorrections>) flip_learn_corrections(*c.store, r.shown);
+        if constexpr (std::is_same_v<R, mw::request::SetOutput>) c.store->set_output(r.output);
         if constexpr (std::is_same_v<R, mw::request::SetUpdateChannel>) {
           updates::set_update_channel(r.nightly);
         }

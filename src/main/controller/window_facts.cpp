@@ -1,5 +1,6 @@
 #include "main/controller/window_facts.h"
 
+#include <cstdio>
 #include <variant>
 
 #include "main/controller/controller.h"
@@ -133,6 +134,12 @@ mw::StoreFacts store_facts(const history::LocalStore& store) {
   f.update_channel_set = updates::update_channel_info().channel != updates::UpdateChannel::unavailable;
   f.notice = store.notice();
   f.snippet_service = store.account_service().has_value();
+  if (const auto& link = store.account_service()) {
+    // Another client or another account is another link.
+    char client[32];
+    std::snprintf(client, sizeof client, "%p", static_cast<const void*>(link->client.get()));
+    f.service_identity = std::string(client) + "/" + link->account.value_or("");
+  }
   if (const auto& sync = store.snippets_sync()) {
     f.snippets_connected = true;
     f.snippets_fetched = sync->loaded;

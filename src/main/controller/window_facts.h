@@ -4,7 +4,9 @@
 // lives.
 
 #include <cstdint>
+#include <functional>
 
+#include "base/owned_threads.h"
 #include "history/local_store.h"
 #include "main_window/facts.h"
 
@@ -20,5 +22,12 @@ void apply_page_request(Controller& c, main_window::PageRequest what);
 // Hands a snippet change to the store; the start or the refusal goes to `answers`.
 void start_snippet_change(history::LocalStore& store, main_window::PageAnswers& answers,
                           const main_window::PageRequest& what);
+// Sends a dictionary request over the store's account-service link on one of
+// `threads`; `deliver` gets the answer there, or at once when there is no link.
+void start_dictionary_request(const history::LocalStore& store, base::OwnedThreads& threads,
+                              main_window::request::SyncDictionary r,
+                              std::function<void(main_window::DictionaryAnswer)> deliver);
+// Flips "Learn from my corrections" when it still reads `shown` and the store is not loading.
+void flip_learn_corrections(history::LocalStore& store, bool shown);
 
 }  // namespace talvo::main::controller

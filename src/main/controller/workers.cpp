@@ -176,6 +176,32 @@ void start_spelling_worker(base::OwnedThreads& threads, history::AccountService 
   });
 }
 
+void start_dictionary_sync(base::OwnedThreads& threads, history::AccountService link,
+                           std::optional<std::vector<std::string>> words, std::int64_t revision,
+                           std::function<void(main_window::DictionaryAnswer)> answer) {
+  threads.start([link = std::move(link), words = std::move(words), revision, answer = std::move(answer)]() mutable {
+    namespace dm = api::dictionary_model;
+    main_window::DictionaryAnswer a;
+    const auto client = service_of(link);
+    if (!client) {
+      a.error = "Dictionary needs the Talvo account service.";
+      answer(std::move(a));
+      return;
+    }
+    std::optional<dm::DictionaryUpdate> update;
+    if (words) update = dm::DictionaryUpdate{revision, std::move(*words)};
+    auto synced = client->sync_dictionary(link.account, std::move(update));
+    if (synced) {
+      a.revision = synced->revision;
+      a.words = std::move(synced->words);
+    } else {
+      a.error = synced.error().message();
+      a.conflict = synced.error().is<dm::DictionaryConflict>();
+    }
+    answer(std::move(a));
+  });
+}
+
 void start_recording_save(base::OwnedThreads& threads, recordings::RecordedAudio audio, std::string entry_id,
                           std::uint64_t generation) {
   threads.start([audio = std::move(audio), id = std::move(entry_id), generation] {

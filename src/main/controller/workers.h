@@ -59,6 +59,11 @@ void start_suggestion_check(base::OwnedThreads& threads, std::vector<corrections
 // Adds a spelling to the dictionary and posts the notice of how that went.
 void start_spelling_worker(base::OwnedThreads& threads, history::AccountService link, std::string spelling,
                            kelp::windows::AppHandle app);
+// Reads the account's dictionary, or replaces it with `words` guarded by
+// `revision`, and hands the service's answer to `answer` on the worker's thread.
+void start_dictionary_sync(base::OwnedThreads& threads, history::AccountService link,
+                           std::optional<std::vector<std::string>> words, std::int64_t revision,
+                           std::function<void(main_window::DictionaryAnswer)> answer);
 // Keeps the audio as the history entry's recording.
 void start_recording_save(base::OwnedThreads& threads, recordings::RecordedAudio audio, std::string entry_id,
                           std::uint64_t generation);
