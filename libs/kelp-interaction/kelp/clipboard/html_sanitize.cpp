@@ -273,6 +273,16 @@ std::string decode_entities(std::string_view t) {
   return out;
 }
 
+bool is_image_data_url(std::string_view text) {
+  for (const std::string_view type : {"png", "jpeg", "jpg", "gif", "webp"}) {
+    const std::string prefix = "data:image/" + std::string(type);
+    if (text.size() > prefix.size() && text.starts_with(prefix) &&
+        (text[prefix.size()] == ';' || text[prefix.size()] == ','))
+      return true;
+  }
+  return false;
+}
+
 bool is_safe_url(std::string_view v, bool data_images) {
   const std::string u = squeezed(v, true);
   if (u.empty()) return true;
@@ -283,14 +293,7 @@ bool is_safe_url(std::string_view v, bool data_images) {
   if (stop < colon) return !network_path && u.find('&') >= colon;
   const std::string_view scheme = std::string_view(u).substr(0, colon);
   if (scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel" || scheme == "cid") return true;
-  if (scheme != "data" || !data_images || !u.starts_with("data:image/")) return false;
-  const std::string_view rest = std::string_view(u).substr(11);
-  for (const std::string_view type : {"png", "jpeg", "jpg", "gif", "webp"}) {
-    if (rest.starts_with(type)) {
-      return rest.size() > type.size() && (rest[type.size()] == ';' || rest[type.size()] == ',');
-    }
-  }
-  return false;
+  return scheme == "data" && data_images && is_image_data_url(u);
 }
 
 bool is_safe_css_value(std::string_view c) {

@@ -41,6 +41,9 @@ std::optional<SanitizedTag> parse_tag(std::string_view rest);
 void write_tag(const SanitizedTag& tag, std::string& out);
 std::string decode_entities(std::string_view text);
 bool is_safe_url(std::string_view value, bool data_images);
+// A data URL of a PNG, JPEG, GIF or WebP picture: "data:image/" and the type,
+// byte for byte, followed by ";" or ",".
+bool is_image_data_url(std::string_view text);
 bool is_safe_css(std::string_view css);
 bool is_safe_css_value(std::string_view css);
 

@@ -37,6 +37,43 @@ std::optional<ClipboardImage> ClipboardImage::from_png(std::vector<std::uint8_t>
                         .height = height};
 }
 
+namespace {
+
+// The new text goes in once the old one is zero-filled and released.
+void replace_secret(std::optional<std::string>& slot, std::string next) {
+  if (slot) {
+    el::wipe(*slot);
+    slot.reset();
+  }
+  slot = std::move(next);
+}
+
+}  // namespace
+
+ClipboardContent& ClipboardContent::with_files(std::vector<std::string> paths) {
+  for (std::string& p : paths) files.push_back(std::move(p));
+  return *this;
+}
+
+ClipboardContent& ClipboardContent::with_html(std::string next) {
+  replace_secret(html, std::move(next));
+  return *this;
+}
+
+ClipboardContent& ClipboardContent::with_rtf(std::string_view next) {
+  replace_secret(rtf, std::string(next));
+  return *this;
+}
+
+std::optional<ClipboardContent> ClipboardContent::without_image_and_files() const {
+  const bool empty = text.empty() && !html && !rtf && !image && files.empty();
+  ClipboardContent out = *this;
+  out.image.reset();
+  out.files.clear();
+  if (empty || !out.text.empty() || out.html || out.rtf) return out;
+  return std::nullopt;
+}
+
 ClipboardContent::~ClipboardContent() {
   el::wipe(text);
   if (html) el::wipe(*html);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kelp/el/states.h"
@@ -86,6 +87,16 @@ struct ClipboardContent {
 
   // Zero-fills `text`, `html` and `rtf` before their memory goes.
   ~ClipboardContent();
+
+  // Appends `paths` after the paths already held, in order.
+  ClipboardContent& with_files(std::vector<std::string> paths);
+  // Sets the HTML (handed over) or the RTF (copied from a text the caller
+  // keeps); the text replaced is zero-filled over its whole buffer first.
+  ClipboardContent& with_html(std::string html);
+  ClipboardContent& with_rtf(std::string_view rtf);
+  // What a text paste takes: the content without its image and files. A
+  // content that held only an image or files gives none; an empty one stays.
+  std::optional<ClipboardContent> without_image_and_files() const;
 };
 
 // Called once with the clipboard's content when a handler's read is answered.

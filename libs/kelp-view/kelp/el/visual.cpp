@@ -14,6 +14,10 @@ bool VisualRecord::is_default() const {
 
 VisualRecord& visual_mut(Rc<VisualRecord>& slot) { return slot.make_mut(); }
 
+void clear_text_layout(Rc<VisualRecord>& slot) {
+  if (slot && slot->text_layout) visual_mut(slot).text_layout = {};
+}
+
 Rc<VisualRecord> clone_visual(const VisualRecord& record) { return Rc<VisualRecord>::make(VisualRecord(record)); }
 
 }  // namespace kelp::el

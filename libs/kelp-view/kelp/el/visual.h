@@ -184,6 +184,9 @@ struct VisualRecord {
 
 // The record to change: created when absent, copied when shared.
 VisualRecord& visual_mut(Rc<VisualRecord>& slot);
+// Drops the cached text layout the record holds, making the record the
+// node's own first; a record without one stays as it is, shared or not.
+void clear_text_layout(Rc<VisualRecord>& slot);
 // A copy of a shared record (its style records copied, shared parts shared).
 Rc<VisualRecord> clone_visual(const VisualRecord& record);
 

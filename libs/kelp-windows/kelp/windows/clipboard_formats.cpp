@@ -28,7 +28,7 @@ void take_html(std::optional<std::string>& raw, runtime::ClipboardContent& out) 
     el::wipe(*raw);
     return;
   }
-  out.html = std::move(*raw);
+  out.with_html(std::move(*raw));
   el::wipe(*raw);
 }
 
@@ -40,7 +40,9 @@ void take_png(std::optional<std::string>& raw, runtime::ClipboardContent& out) {
 
 void take_files(const std::optional<std::string>& raw, runtime::ClipboardContent& out) {
   if (!raw) return;
-  for (const std::filesystem::path& p : platform::file_paths_of_uri_list(*raw)) out.files.push_back(p.string());
+  std::vector<std::string> paths;
+  for (const std::filesystem::path& p : platform::file_paths_of_uri_list(*raw)) paths.push_back(p.string());
+  out.with_files(std::move(paths));
 }
 
 }  // namespace

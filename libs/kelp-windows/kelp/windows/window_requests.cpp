@@ -16,6 +16,9 @@ clipboard::ReadMode paste_mode(el::PasteMode purpose) {
 
 void queue_paste_answer(runtime::Runtime& rt, PasteTarget target, std::optional<runtime::ClipboardContent> content) {
   if (!content) return;  // nothing to paste
+  // A field pastes text: a clipboard that holds only a picture or files gives it nothing.
+  content = content->without_image_and_files();
+  if (!content) return;
   input::queue_paste(rt,
                      el::PasteRequest{.text = std::move(content->text), .html = std::move(content->html), .mode = target.purpose,
                                       .own_rich = content->own_rich},

@@ -32,7 +32,7 @@ void NodeMoves::move_nodes(std::uint32_t first, std::uint32_t end, std::optional
     if (n.parent) n.parent = old_to_new_.at(*n.parent);
     n.text_layout = {};
     n.text_fit.reset();
-    if (n.visual && n.visual->text_layout) el::visual_mut(n.visual).text_layout = {};
+    el::clear_text_layout(n.visual);
     if (row_flag) n.quiet_entry = k == first && *row_flag;
     ids.push_back(n.id);
     slots.push_back(n.layout_slot);
@@ -50,7 +50,7 @@ void NodeMoves::copy_node(std::uint32_t k) {
   FlatNode n = old;
   if (n.parent) n.parent = old_to_new_.at(*n.parent);
   n.quiet_entry = false;
-  if (n.visual && n.visual->text_layout) el::visual_mut(n.visual).text_layout = {};
+  el::clear_text_layout(n.visual);
   out_.push_back(std::move(n));
 }
 
