@@ -3,14 +3,17 @@
 // without a history opens setup at Account by itself, the stored sign-in
 // enables Continue, the microphone check hears the test's microphone, the
 // shortcut step applies the saved shortcut, and the TryIt step with nothing
-// recorded yet finishes setup with "Skip and finish". What the window shows
+// recorded yet finishes setup with "Skip and finish", or takes a dictation
+// made with the shortcut into its box. What the window shows
 // is read back from the server's pixels; what setup stored is read from the
 // history file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <thread>
 
 #include "base/testing/data_home.h"
 #include "base/testing/temp_dir.h"
@@ -80,6 +83,48 @@ class SetupWalk : public transcription::testing::ServiceTest {
     input.sync();
   }
 
+  // Walks from Account to the TryIt step by clicks, as a first start opens it.
+  void walk_to_try_it(kelp::platform::testing::FakeInput& input, xcb_window_t window) {
+    xcb_connection_t* c = input.connection();
+    ASSERT_TRUE(eventually([&] { return step_is_current(step_circle(c, window, 0)); })) << "setup opened at Account by itself";
+
+    // The stored sign-in turns Continue primary (dark); pressing it goes on.
+    ASSERT_TRUE(eventually([&] { return pixel(c, window, kNextX, kFillY).luma() < 120; }, 60s)) << "signed in";
+    click(input, kNextX, kFooterY);
+    ASSERT_TRUE(eventually([&] { return step_is_current(step_circle(c, window, 1)); })) << "the Microphone step";
+    EXPECT_TRUE(eventually([&] { return history().find(R"("step":"microphone")") != std::string::npos; }));
+
+    // The check hears the tone: the forward button turns from "Skip this step" to a primary "Continue".
+    ASSERT_GT(pixel(c, window, kNextX, kFillY).luma(), 150) << "Skip this step before a check";
+    click(input, kCheckX, kCheckY);
+    const std::vector<std::int16_t> sound = walk_tone();
+    bool heard = false;
+    for (int i = 0; i < 5 && !heard; ++i) {
+      mic_->play(sound);
+      heard = eventually([&] { return pixel(c, window, kNextX, kFillY).luma() < 120; }, 3s);
+    }
+    ASSERT_TRUE(heard) << "the check found sound";
+    click(input, kNextX, kFooterY);
+    ASSERT_TRUE(eventually([&] { return step_is_current(step_circle(c, window, 2)); })) << "the Shortcut step";
+    EXPECT_TRUE(eventually([&] { return history().find(R"("microphone_checked":true)") != std::string::npos; }));
+
+    // Continue applies the saved shortcut again and moves to TryIt.
+    click(input, kNextX, kFooterY);
+    ASSERT_TRUE(eventually([&] { return step_is_current(step_circle(c, window, 3)); })) << "the TryIt step";
+    EXPECT_TRUE(eventually([&] { return history().find(R"("shortcut_checked":true)") != std::string::npos; }));
+  }
+
+  // The program's main window, once it shows; a failure says what the program said.
+  xcb_window_t main_window_of(testing::TalvoProcess& app, kelp::platform::testing::FakeInput& input) {
+    xcb_window_t window = XCB_NONE;
+    if (!eventually([&] { return (window = find_main_window(input.connection(), input.root())) != XCB_NONE; })) {
+      app.signal(SIGTERM);
+      const auto ended = app.finish(30s);
+      ADD_FAILURE() << "no main window; the program (exit status " << ended.status << ") said: " << ended.err;
+    }
+    return window;
+  }
+
   std::string history() const { return testing::read_whole_file(home_.data_dir() / "history.json").value_or(""); }
 
   fixtures::Xvfb xvfb_;
@@ -92,38 +137,10 @@ TEST_F(SetupWalk, AFirstStartWalksThroughEveryStepByClicks) {
   testing::TalvoProcess app({}, env(), std::nullopt, testing::talvo_test_program());
   kelp::platform::testing::FakeInput input;
   xcb_connection_t* c = input.connection();
-  xcb_window_t window = XCB_NONE;
-  if (!eventually([&] { return (window = find_main_window(c, input.root())) != XCB_NONE; })) {
-    app.signal(SIGTERM);
-    const auto ended = app.finish(30s);
-    FAIL() << "no main window; the program (exit status " << ended.status << ") said: " << ended.err;
-  }
-  ASSERT_TRUE(eventually([&] { return step_is_current(step_circle(c, window, 0)); })) << "setup opened at Account by itself";
-
-  // The stored sign-in turns Continue primary (dark); pressing it goes on.
-  ASSERT_TRUE(eventually([&] { return pixel(c, window, kNextX, kFillY).luma() < 120; }, 60s)) << "signed in";
-  click(input, kNextX, kFooterY);
-  ASSERT_TRUE(eventually([&] { return step_is_current(step_circle(c, window, 1)); })) << "the Microphone step";
-  EXPECT_TRUE(eventually([&] { return history().find(R"("step":"microphone")") != std::string::npos; }));
-
-  // The check hears the tone: the forward button turns from "Skip this step" to a primary "Continue".
-  ASSERT_GT(pixel(c, window, kNextX, kFillY).luma(), 150) << "Skip this step before a check";
-  click(input, kCheckX, kCheckY);
-  const std::vector<std::int16_t> sound = walk_tone();
-  bool heard = false;
-  for (int i = 0; i < 5 && !heard; ++i) {
-    mic_->play(sound);
-    heard = eventually([&] { return pixel(c, window, kNextX, kFillY).luma() < 120; }, 3s);
-  }
-  ASSERT_TRUE(heard) << "the check found sound";
-  click(input, kNextX, kFooterY);
-  ASSERT_TRUE(eventually([&] { return step_is_current(step_circle(c, window, 2)); })) << "the Shortcut step";
-  EXPECT_TRUE(eventually([&] { return history().find(R"("microphone_checked":true)") != std::string::npos; }));
-
-  // Continue applies the saved shortcut again and moves to TryIt.
-  click(input, kNextX, kFooterY);
-  ASSERT_TRUE(eventually([&] { return step_is_current(step_circle(c, window, 3)); })) << "the TryIt step";
-  EXPECT_TRUE(eventually([&] { return history().find(R"("shortcut_checked":true)") != std::string::npos; }));
+  const xcb_window_t window = main_window_of(app, input);
+  ASSERT_NE(window, XCB_NONE);
+  walk_to_try_it(input, window);
+  if (HasFatalFailure()) return;
 
   // Without a practice yet, "Skip and finish" ends setup as complete.
   ASSERT_GT(pixel(c, window, kNextX, kFillY).luma(), 150) << "Skip and finish, enabled while nothing records";
@@ -133,6 +150,51 @@ TEST_F(SetupWalk, AFirstStartWalksThroughEveryStepByClicks) {
     return h.find(R"("status":"complete")") != std::string::npos && h.find(R"("dictation_tried":false)") != std::string::npos;
   })) << history();
   EXPECT_TRUE(eventually([&] { return !step_is_current(step_circle(c, window, 3)); })) << "the setup view closed";
+
+  app.signal(SIGTERM);
+  const auto ended = app.finish(30s);
+  EXPECT_EQ(ended.status, 0) << ended.err;
+}
+
+TEST_F(SetupWalk, TheTryItStepTakesADictationMadeWithTheShortcutIntoItsBox) {
+  testing::TalvoProcess app({}, env(), std::nullopt, testing::talvo_test_program());
+  kelp::platform::testing::FakeInput input;
+  xcb_connection_t* c = input.connection();
+  const xcb_window_t window = main_window_of(app, input);
+  ASSERT_NE(window, XCB_NONE);
+  walk_to_try_it(input, window);
+  if (HasFatalFailure()) return;
+
+  // The shortcut held over the window in front while the microphone plays a
+  // sentence's worth of sound; the stand-in service writes what it heard.
+  constexpr std::uint32_t kControlL = 0xffe3, kShiftL = 0xffe1, kSpaceBar = 0x20;
+  const std::vector<std::int16_t> sound = walk_tone();
+  bool written = false;
+  for (int attempt = 0; attempt < 3 && !written; ++attempt) {
+    input.move_to(600, 400);
+    input.key(kControlL, true);
+    input.key(kShiftL, true);
+    input.key(kSpaceBar, true);
+    input.sync();
+    mic_->play(sound);
+    std::this_thread::sleep_for(2300ms);
+    input.key(kSpaceBar, false);
+    input.key(kShiftL, false);
+    input.key(kControlL, false);
+    input.sync();
+    // The practice is done: the forward button turns from "Skip and finish" to a primary "Finish".
+    written = eventually([&] { return pixel(c, window, kNextX, kFillY).luma() < 120; }, 20s);
+  }
+  ASSERT_TRUE(written) << "the practice box received no text";
+  const std::size_t received = std::ranges::count_if(transcription::testing::stand_in_service().received(), [](const auto& r) {
+    return r.method == "POST" && r.path.starts_with("/v1/transcriptions");
+  });
+  EXPECT_GE(received, 1u) << "the recording went to the service";
+  click(input, kNextX, kFooterY);
+  EXPECT_TRUE(eventually([&] {
+    const std::string h = history();
+    return h.find(R"("status":"complete")") != std::string::npos && h.find(R"("dictation_tried":true)") != std::string::npos;
+  })) << history();
 
   app.signal(SIGTERM);
   const auto ended = app.finish(30s);
