@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "kelp/runtime/reads/tooling_elements.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/tooling/trace/json_text.h"
+#include "kelp/tooling/trace/media_state.h"
 #include "kelp/window_state/popup_state.h"
 
 namespace kelp::tooling::trace {
@@ -39,7 +41,8 @@ void put_text(Object& o, const char* key, const std::optional<std::string>& text
   if (text) o.emplace(key, json::Value(*text));
 }
 
-json::Value element(const ElementSnapshot& s) {
+// `media`: the players' snapshots by key path.
+json::Value element(const ElementSnapshot& s, const std::map<std::string, video::MediaSnapshot>& media) {
   Object o{
       {"path", json::Value(s.key_path)},
       {"role", json::Value(std::string(s.role))},
@@ -73,6 +76,7 @@ json::Value element(const ElementSnapshot& s) {
   if (s.hover > 0.001f) o.emplace("hover", rounded(s.hover, 2));
   if (s.press > 0.001f) o.emplace("press", rounded(s.press, 2));
   if (s.drag_out) o.emplace("dragOut", json::Value(true));
+  if (const auto m = media.find(s.key_path); m != media.end()) o.emplace("video", media_state(m->second));
   return json::Value(std::move(o));
 }
 
@@ -116,7 +120,8 @@ std::string colour_text(const el::Color& c) {
 
 json::Value write_tree(const runtime::Runtime& rt, double t) {
   Array elements;
-  for (const ElementSnapshot& s : runtime::snapshot_list(rt)) elements.push_back(element(s));
+  const std::map<std::string, video::MediaSnapshot> media = media_snapshots(rt.nodes);
+  for (const ElementSnapshot& s : runtime::snapshot_list(rt)) elements.push_back(element(s, media));
   Object doc{
       {"t", finite_or_null(t)},
       {"anim_t", finite_or_null(rt.anim_t)},
@@ -132,12 +137,14 @@ json::Value write_tree(const runtime::Runtime& rt, double t) {
   };
   if (std::optional<json::Value> menu = popup_menu(rt)) doc.emplace("popupMenu", std::move(*menu));
   if (std::optional<json::Value> dialog = file_dialog(rt)) doc.emplace("fileDialog", std::move(*dialog));
-  if (rt.title) doc.emplace("title", json::Value(*rt.title));
+  // The title handlers set last, else the window's declared one.
+  const std::string& title = rt.title ? *rt.title : rt.description.title;
+  if (!title.empty()) doc.emplace("title", json::Value(title));
   if (const auto& tip = rt.input.help.tooltip) {
     const el::Rect r{tip->rect[0], tip->rect[1], tip->rect[2], tip->rect[3]};
     doc.emplace("tooltip", json::Value(Object{{"rect", rect_value(r)}, {"text", json::Value(tip->text)}}));
   }
-  const a11y::tree::TreeUpdate update = a11y::tree::full_update(rt, rt.title.value_or(rt.description.title));
+  const a11y::tree::TreeUpdate update = a11y::tree::full_update(rt, title);
   doc.emplace("accessibility", a11y::dump::write_accessibility(update, false));
   return json::Value(std::move(doc));
 }
