@@ -3,19 +3,55 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "base/fatal.h"
 #include "base/quoted.h"
+#include "base/saturating.h"
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/playground/staging.h"
+#include "kelp/input/view.h"
 #include "kelp/tooling/element_box.h"
 
 namespace kelp::tooling::crop {
 namespace {
 
-// A point coordinate in device pixels, rounded and held inside 0 ..= limit.
-std::uint32_t clamped_pixels(double points, float scale, std::uint32_t limit) {
-  const double v = std::round(points * scale);
-  if (!(v > 0)) return 0;
-  return v >= limit ? limit : static_cast<std::uint32_t>(v);
+// Hidden and leaving elements are never matched.
+bool visible(const input::HitView& v, std::uint32_t i) {
+  return !v.nodes[i].hidden && (!v.is_exiting || !v.is_exiting(i));
+}
+
+bool is_stage(const commit::FlatNode& n) { return n.key && commit::playground::is_stage_item_key(*n.key); }
+
+bool named(const commit::FlatNode& n, std::string_view text) { return n.key == text || n.key_path == text; }
+
+// The element or one of its ancestors is a stage.
+bool on_stage(const input::HitView& v, std::uint32_t i) {
+  for (std::optional<std::uint32_t> at = i; at; at = v.nodes[*at].parent) {
+    if (*at >= v.nodes.size()) base::fatal("crop: parent index outside the element list");
+    if (is_stage(v.nodes[*at])) return true;
+  }
+  return false;
+}
+
+template <class Test>
+std::optional<std::uint32_t> first_visible(const input::HitView& v, Test test) {
+  for (std::uint32_t i = 0; i < v.nodes.size(); ++i)
+    if (visible(v, i) && test(i)) return i;
+  return std::nullopt;
+}
+
+std::uint32_t pixel_edge(double v) { return base::saturate_cast<std::uint32_t>(std::max(v, 0.0)); }
+
+// The element's rectangle in whole pixels, cut to the frame; none when that
+// leaves nothing.
+std::optional<strip::PixelRect> pixel_rect(const el::Rect& r, float scale, std::uint32_t fw, std::uint32_t fh) {
+  const double s = scale;
+  const std::uint32_t x0 = pixel_edge(std::floor(double{r.x} * s)), y0 = pixel_edge(std::floor(double{r.y} * s));
+  const std::uint32_t x1 = std::min(pixel_edge(std::ceil((double{r.x} + r.width) * s)), fw);
+  const std::uint32_t y1 = std::min(pixel_edge(std::ceil((double{r.y} + r.height) * s)), fh);
+  if (x1 <= x0 || y1 <= y0) return std::nullopt;
+  return strip::PixelRect{.x = x0, .y = y0, .width = x1 - x0, .height = y1 - y0};
 }
 
 }  // namespace
@@ -23,16 +59,30 @@ std::uint32_t clamped_pixels(double points, float scale, std::uint32_t limit) {
 std::expected<std::optional<strip::PixelRect>, std::string> resolve(const window_state::WindowState& rt,
                                                                     const ToolingArgs& options, std::uint32_t width,
                                                                     std::uint32_t height, float scale) {
-  if (!options.crop_key) return std::nullopt;
-  const std::string& key = *options.crop_key;
-  const std::optional<el::Rect> box = element_box(rt, key);
-  if (!box) return std::unexpected("--crop " + base::quoted(key) + ": no element has that key or path");
-  const std::uint32_t x0 = clamped_pixels(box->x, scale, width), y0 = clamped_pixels(box->y, scale, height);
-  const std::uint32_t x1 = clamped_pixels(double{box->x} + box->width, scale, width);
-  const std::uint32_t y1 = clamped_pixels(double{box->y} + box->height, scale, height);
-  if (x1 <= x0 || y1 <= y0)
-    return std::unexpected("--crop " + base::quoted(key) + ": the element is empty or outside the frame");
-  return strip::PixelRect{.x = x0, .y = y0, .width = x1 - x0, .height = y1 - y0};
+  const input::HitView v = input::hit_view(rt);
+  const bool stage_search = options.playground.has_value() && !options.whole_window;
+  const std::optional<std::uint32_t> stage =
+      stage_search ? first_visible(v, [&](std::uint32_t i) { return is_stage(v.nodes[i]); }) : std::nullopt;
+  if (!options.crop_key) {
+    // A playground snapshot is cut to its stage; an empty stage gives the whole frame.
+    if (!stage) return std::nullopt;
+    return pixel_rect(drawn_box(v, *stage), scale, width, height);
+  }
+  const std::string& text = *options.crop_key;
+  std::optional<std::uint32_t> found;
+  if (stage) {
+    found = first_visible(v, [&](std::uint32_t i) { return named(v.nodes[i], text) && on_stage(v, i); });
+    if (!found)
+      return std::unexpected("--crop " + base::quoted(text) +
+                             ": no element on the playground's stage has that key or path; --whole-window searches "
+                             "the whole window");
+  } else {
+    found = first_visible(v, [&](std::uint32_t i) { return named(v.nodes[i], text); });
+    if (!found) return std::unexpected("--crop " + base::quoted(text) + ": no element has that key or path");
+  }
+  const std::optional<strip::PixelRect> cut = pixel_rect(drawn_box(v, *found), scale, width, height);
+  if (!cut) return std::unexpected("--crop " + base::quoted(text) + ": the element is empty or outside the frame");
+  return cut;
 }
 
 std::vector<std::uint8_t> crop_pixels(const std::vector<std::uint8_t>& frame, std::uint32_t frame_width,

@@ -17,8 +17,11 @@ struct WindowState;
 
 namespace kelp::tooling::crop {
 
-// The snapshot's region: none without a crop key, else the element's drawn
-// rectangle at `scale`, clamped to the frame. The message ends the run.
+// The snapshot's region: the element named by the crop key (its key or key
+// path; on the playground's stage in a playground run unless the whole window
+// is asked for), or without a key the playground's stage, in whole device
+// pixels covering its drawn rectangle at `scale` and cut to the frame. None:
+// the whole frame. The message ends the run.
 std::expected<std::optional<strip::PixelRect>, std::string> resolve(const window_state::WindowState& rt,
                                                                     const ToolingArgs& options, std::uint32_t width,
                                                                     std::uint32_t height, float scale);

@@ -15,9 +15,9 @@ std::optional<std::uint32_t> by_own_key(const input::HitView& v, std::string_vie
   return std::nullopt;
 }
 
-// After scrolling and sticky placement when the paint placed the node, else
-// its laid-out rectangle carried through its layer.
-el::Rect drawn_rect(const input::HitView& v, std::uint32_t i) {
+}  // namespace
+
+el::Rect drawn_box(const input::HitView& v, std::uint32_t i) {
   if (i < v.painted->visual.size()) {
     const el::Rect& f = v.painted->visual[i];
     if (f.width > 0 || f.height > 0) return f;
@@ -27,14 +27,12 @@ el::Rect drawn_rect(const input::HitView& v, std::uint32_t i) {
   return {.x = r.x0, .y = r.y0, .width = r.x1 - r.x0, .height = r.y1 - r.y0};
 }
 
-}  // namespace
-
 std::optional<el::Rect> element_box(const window_state::WindowState& rt, std::string_view key) {
   const input::HitView v = input::hit_view(rt);
   std::optional<std::uint32_t> node = input::hit::find_by_key(v, key);
   if (!node) node = by_own_key(v, key);
   if (!node) return std::nullopt;
-  return drawn_rect(v, *node);
+  return drawn_box(v, *node);
 }
 
 el::Point centre_of(const el::Rect& r) { return {.x = r.x + r.width / 2, .y = r.y + r.height / 2}; }

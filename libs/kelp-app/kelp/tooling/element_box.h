@@ -11,6 +11,9 @@
 namespace kelp::window_state {
 struct WindowState;
 }  // namespace kelp::window_state
+namespace kelp::input {
+struct HitView;
+}  // namespace kelp::input
 
 namespace kelp::tooling {
 
@@ -18,6 +21,10 @@ namespace kelp::tooling {
 // path is `key`, else of the first whose own key is `key`; none when no
 // element has it.
 std::optional<el::Rect> element_box(const window_state::WindowState& rt, std::string_view key);
+
+// Where node `i` of the view was drawn, in window points: after scrolling and
+// sticky placement when the paint placed it, else its laid-out rectangle.
+el::Rect drawn_box(const input::HitView& v, std::uint32_t i);
 
 // The middle of a rectangle: where a script's pointer aims at an element.
 el::Point centre_of(const el::Rect& r);
