@@ -188,18 +188,17 @@ void retargets(TraceWriter& w, const runtime::Runtime& rt, Lists& out) {
   std::erase_if(w.retargets, [&](const auto& entry) { return !out.seen.contains(entry.first); });
 }
 
-// How far the scene's resolved rectangles are from where its nodes were placed, in device pixels.
+// How far the scene's resolved window rectangles are from where the layout
+// placed their nodes, in device pixels: 0 once the motion has settled.
 std::pair<double, std::uint64_t> scene_error(const runtime::Runtime& rt) {
   const kelp_motion::Scene* scene = rt.motion.get();
   if (scene == nullptr) return {0.0, 0};
   double worst = 0;
   std::uint64_t edges = 0;
   for (const commit::FlatNode& n : rt.nodes) {
-    const std::optional<std::uint32_t> slot = scene->slot_of(n.id);
     const std::optional<kelp_motion::ResolvedNode> r = scene->resolved(n.id);
-    if (!slot || !r) continue;
-    const kelp_motion::Rect& stored = scene->node(*slot).layout;
-    const std::array<double, 4> a{stored.x, stored.y, stored.x + stored.width, stored.y + stored.height};
+    if (!r) continue;
+    const std::array<double, 4> a{n.rect.x0, n.rect.y0, n.rect.x1, n.rect.y1};
     const std::array<double, 4> b{r->rect[0], r->rect[1], r->rect[0] + r->rect[2], r->rect[1] + r->rect[3]};
     for (int k = 0; k < 4; ++k) worst = std::max(worst, std::fabs(a[k] - b[k]) * rt.scale);
     edges += 4;

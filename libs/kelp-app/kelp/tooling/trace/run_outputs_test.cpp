@@ -126,7 +126,8 @@ TEST(TraceRun, TheFirstLineDeclaresAndPlacesEveryKeyedElementAndAnUnchangedLineO
     EXPECT_EQ(member(lines[i], "g"), nullptr);
     EXPECT_EQ(member(lines[i], "e"), nullptr);
     EXPECT_NEAR(*member(lines[i], "t")->as_f64(), 1000.0 * static_cast<double>(i - 1) / 60.0, 0.0005);
-    EXPECT_NE(member(lines[i], "quality"), nullptr);
+    // The scene rests where the layout put every node.
+    EXPECT_EQ(*member(*member(lines[i], "quality"), "position_error_px")->as_f64(), 0.0);
   }
 }
 
@@ -182,6 +183,7 @@ TEST(TreeRun, TheTreeCarriesEveryElementWithItsLoopPhaseAndWarningsAndNoSecureTe
                                                       "warnings"}));
   EXPECT_THAT(keys_of(tree), ::testing::Not(::testing::Contains("popupMenu")));
   EXPECT_EQ(member(tree, "warnings")->as_array()->size(), 0u);
+  EXPECT_EQ(*member(tree, "title")->as_string(), "Form");
   std::map<std::string, const json::Value*> by_path;
   for (const json::Value& e : *member(tree, "elements")->as_array()) {
     ASSERT_NE(member(e, "loopPhase"), nullptr) << *member(e, "path")->as_string();

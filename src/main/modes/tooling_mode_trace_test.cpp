@@ -1,0 +1,97 @@
+// `talvo --trace` and `talvo --tree`: the motion-lint trace of the main
+// window's frames, each line carrying only what changed since the previous
+// one, and the window's element tree; a file that cannot be written ends the
+// run with status 2 and the reason.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/testing/temp_dir.h"
+#include "json/reader.h"
+#include "json/value.h"
+#include "main/testing/run_talvo.h"
+
+namespace talvo::main {
+namespace {
+
+json::Value parse(std::string_view text) {
+  json::Reader reader(text);
+  auto value = json::Value::from_json(reader);
+  EXPECT_TRUE(value.has_value()) << text.substr(0, 200);
+  return value ? *value : json::Value();
+}
+
+const json::Value* member(const json::Value& v, const std::string& key) {
+  const json::Value::Object* o = v.as_object();
+  if (o == nullptr) return nullptr;
+  const auto found = o->find(key);
+  return found == o->end() ? nullptr : &found->second;
+}
+
+std::vector<json::Value> read_lines(const std::filesystem::path& path) {
+  std::vector<json::Value> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) out.push_back(parse(line));
+  return out;
+}
+
+std::vector<std::string> declared(const json::Value& line) {
+  std::vector<std::string> out;
+  if (const json::Value* m = member(line, "m"))
+    for (const json::Value& d : *m->as_array()) out.push_back(*member(d, "nm")->as_string());
+  return out;
+}
+
+TEST(ToolingModeTrace, TheMainWindowsTraceDeclaresItsElementsOnceAndASettledFrameCarriesNoChanges) {
+  const base::testing::TempDir dir("talvo-trace");
+  const testing::ProcessResult ran = testing::run_talvo(
+      {"--trace", "out/run.jsonl", "--tree", "tree.json", "--start", "3", "--frames", "2", "--fps", "10"}, {},
+      dir.path());
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  const std::vector<json::Value> lines = read_lines(dir.path() / "out" / "run.jsonl");
+  ASSERT_EQ(lines.size(), 1u + 32u);  // the header and frames 0 to 31 at 10 frames a second
+  EXPECT_EQ(*member(lines[0], "clock")->as_string(), "virtual");
+  EXPECT_EQ(*member(lines[0], "hz")->as_f64(), 10.0);
+  const std::vector<std::string> first = declared(lines[1]);
+  EXPECT_THAT(first, ::testing::Contains(::testing::EndsWith("nav-Snippets")));
+  EXPECT_EQ(member(lines[1], "e")->as_array()->size(), first.size());
+  // Three seconds in, the window has settled: its last lines only time their frames.
+  for (std::size_t i = lines.size() - 2; i < lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    for (const char* changed : {"m", "e", "sc", "g"}) EXPECT_EQ(member(lines[i], changed), nullptr) << changed;
+    EXPECT_FALSE(*member(*member(lines[i], "quality"), "animating")->as_bool());
+  }
+  // Every element declared later than the first line is one that appeared then.
+  std::set<std::string> seen(first.begin(), first.end());
+  for (std::size_t i = 2; i < lines.size(); ++i)
+    for (const std::string& name : declared(lines[i])) EXPECT_TRUE(seen.insert(name).second) << name;
+
+  std::ifstream tree_file(dir.path() / "tree.json");
+  const json::Value tree = parse(std::string(std::istreambuf_iterator<char>(tree_file), {}));
+  EXPECT_NE(member(tree, "warnings"), nullptr);
+  EXPECT_NE(member(tree, "accessibility"), nullptr);
+  EXPECT_NEAR(*member(tree, "t")->as_f64(), 3.1, 1e-9);  // the last captured frame
+  std::vector<std::string> paths;
+  for (const json::Value& e : *member(tree, "elements")->as_array()) {
+    EXPECT_NE(member(e, "loopPhase"), nullptr);
+    paths.push_back(*member(e, "path")->as_string());
+  }
+  EXPECT_THAT(paths, ::testing::Contains(::testing::EndsWith("nav-Snippets")));
+}
+
+TEST(ToolingModeTrace, AnOutputThatCannotBeWrittenEndsTheRunWithItsReason) {
+  for (const char* option : {"--trace", "--tree"}) {
+    SCOPED_TRACE(option);
+    const testing::ProcessResult ran = testing::run_talvo({option, "/dev/full", "--frames", "2"});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err, "/dev/full: No space left on device\n");
+  }
+}
+
+}  // namespace
+}  // namespace talvo::main
