@@ -285,6 +285,21 @@ TEST_F(WordsPageOverService, WordsThatSpellTheRestOfAFixedKeyDoNotTakeIt) {
   EXPECT_EQ(held_by_service(), (Words{"input", "cancel"}));
 }
 
+TEST_F(WordsPageOverService, ThePalettesWordResultSelectsAndRevealsTheWord) {
+  service_holds({"Talvo", "Leith", "Portobello"}, 2);
+  open_page();
+  page().tab = main_window::WordsTab::Spoken;
+  window().show_page(main_window::kPageTranscripts);
+  window().toggle_palette();
+  *window().palette = kelp::el::EditState::from_text("portob");
+  commit();
+  press("palette-hit-0");
+  EXPECT_EQ(window().page, main_window::kPageWords);
+  EXPECT_EQ(page().tab, main_window::WordsTab::Spellings);
+  EXPECT_EQ(page().selected, "Portobello");
+  EXPECT_EQ(window().last_reveal, main_window::word_row_key("Portobello"));
+}
+
 TEST_F(WordsPageOverService, TheSpokenTabsControlsChangeOneSettingEach) {
   service_holds({}, 0);
   open_page();
