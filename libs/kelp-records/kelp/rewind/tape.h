@@ -67,7 +67,6 @@ class Tape {
   const std::deque<std::uint32_t>& words() const { return words_; }
   const std::vector<TapeBase>& base() const { return base_; }
   std::array<float, 2> viewport() const { return viewport_; }
-  std::uint32_t current_stamp() const { return current_stamp_; }
   // The size the budget is held against: frames, words, labels and nodes.
   std::uint64_t accounted_bytes() const;
 
