@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <optional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -206,6 +208,71 @@ TEST(TreeRun, TheTreeCarriesEveryElementWithItsLoopPhaseAndWarningsAndNoSecureTe
   ASSERT_NE(unkeyed, by_path.end());
   for (const char* absent : {"key", "label", "text", "target", "hover", "press"})
     EXPECT_EQ(member(*unkeyed->second, absent), nullptr) << absent;
+}
+
+// A text with two links and a mark, and a secure text with a link and a mark.
+el::El linked_view(el::StateRef) {
+  el::El note = el::El::text("read the docs or ask us").key("note").size(300, 20);
+  note.text_mut().links.push_back({.target = "https://docs.example/", .title = "Docs", .range = {9, 13}});
+  note.text_mut().links.push_back({.target = "mailto:us@example.org", .range = {17, 23}});
+  note.text_mut().marks.push_back({.name = "term", .fill = {1, 1, 0, 1}, .start = 0, .end = 4});
+  el::El hidden = el::El::text("pin 4711 here").key("pin").size(300, 20);
+  hidden.text_mut().secure = true;
+  hidden.text_mut().links.push_back({.target = "https://pin.example/", .range = {4, 8}});
+  hidden.text_mut().marks.push_back({.name = "digits", .start = 4, .end = 8});
+  return el::El::column().key("page").size(320, 60).child(std::move(note)).child(std::move(hidden));
+}
+
+TEST(TreeRun, LinksAndMarksOfATextAreElementsOfTheirOwnAndASecureTextGivesNoneOfItsText) {
+  const base::testing::TempDir dir("kelp-tree-links");
+  ToolingArgs options;
+  options.tree = (dir.path() / "tree.json").string();
+  ::testing::internal::CaptureStderr();
+  headless::run({.title = "Links",
+                 .view = linked_view,
+                 .initial_state = [] { return runtime::app_state(Form{}); },
+                 .geometry = {.width = 320, .height = 60}},
+                options, false);
+  ::testing::internal::GetCapturedStderr();
+  const std::string whole = read_text(*options.tree);
+  const json::Value tree = parse(whole);
+  std::map<std::string, const json::Value*> by_path;
+  for (const json::Value& e : *member(tree, "elements")->as_array()) by_path[*member(e, "path")->as_string()] = &e;
+  const struct {
+    const char* path;
+    const char* role;
+    std::optional<const char*> key, label, text;
+  } cases[] = {
+      {"kelp-frame/page/note#link-0", "link", "https://docs.example/", "Docs", "docs"},
+      {"kelp-frame/page/note#link-1", "link", "mailto:us@example.org", "ask us", "ask us"},
+      {"kelp-frame/page/note#mark-0", "mark", "term", "read", "read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_TRUE(by_path.contains(c.path));
+    const json::Value& e = *by_path[c.path];
+    EXPECT_EQ(*member(e, "role")->as_string(), c.role);
+    const auto text_member = [&](const char* key) -> std::optional<std::string> {
+      const json::Value* m = member(e, key);
+      return m ? std::optional(*m->as_string()) : std::nullopt;
+    };
+    EXPECT_EQ(text_member("key"), c.key ? std::optional<std::string>(*c.key) : std::nullopt);
+    EXPECT_EQ(text_member("label"), c.label ? std::optional<std::string>(*c.label) : std::nullopt);
+    EXPECT_EQ(text_member("text"), c.text ? std::optional<std::string>(*c.text) : std::nullopt);
+    // Each sits inside its text's own rectangle.
+    const json::Value::Array& r = *member(e, "rect")->as_array();
+    const std::string text_path = std::string(c.path).substr(0, std::string(c.path).find('#'));
+    const json::Value::Array& t = *member(*by_path[text_path], "rect")->as_array();
+    EXPECT_GE(*r[0].as_f64(), *t[0].as_f64());
+    EXPECT_LE(*r[0].as_f64() + *r[2].as_f64(), *t[0].as_f64() + *t[2].as_f64() + 0.01);
+    EXPECT_GT(*r[2].as_f64(), 0.0);
+  }
+  // Focus belongs to the links: the text's own record is never focusable.
+  EXPECT_FALSE(*member(*by_path["kelp-frame/page/note"], "focusable")->as_bool());
+  // A secure text is listed without its text, and so are any of its links and marks.
+  ASSERT_TRUE(by_path.contains("kelp-frame/page/pin"));
+  EXPECT_EQ(member(*by_path["kelp-frame/page/pin"], "text"), nullptr);
+  EXPECT_THAT(whole, ::testing::Not(::testing::HasSubstr("4711")));
 }
 
 // A file whose writes fail ends the run with exit status 2 and the reason,
