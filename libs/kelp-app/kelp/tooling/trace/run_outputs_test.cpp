@@ -174,6 +174,42 @@ TEST(TraceRun, AScriptedKeyReachesTheLineOfItsFrameAsAnInteraction) {
   EXPECT_THAT(events, ::testing::Contains(::testing::StartsWith("key ")));
 }
 
+TEST(TraceRun, AScrollBackToTheTopIsWrittenOnceAsZeroAndThenNotAgain) {
+  const base::testing::TempDir dir("kelp-trace-scroll");
+  std::ofstream(dir.path() / "script.json")
+      << R"([{"t":0.1,"type":"scroll","x":20,"y":15,"dy":-30},{"t":1.0,"type":"scroll","x":20,"y":15,"dy":30}])";
+  ToolingArgs options;
+  options.trace = (dir.path() / "run.jsonl").string();
+  options.script = (dir.path() / "script.json").string();
+  options.frames = 150;
+  ::testing::internal::CaptureStderr();
+  headless::run({.title = "Scroller",
+                 .view =
+                     [](el::StateRef) {
+                       return el::El::column()
+                           .key("list")
+                           .size(40, 30)
+                           .overflow(el::Overflow::Hidden, el::Overflow::Scroll)
+                           .scroll(el::ScrollKind::Plain)
+                           .child(el::El().key("top").size(40, 30).background({0, 1, 0, 1}))
+                           .child(el::El().key("bottom").size(40, 30).background({1, 0, 0, 1}));
+                     },
+                 .initial_state = [] { return runtime::app_state(Form{}); },
+                 .geometry = {.width = 40, .height = 30}},
+                options, false);
+  ::testing::internal::GetCapturedStderr();
+  // The scroll entries in line order: [id, x, y].
+  std::vector<std::pair<double, double>> offsets;
+  for (const json::Value& line : read_lines(*options.trace))
+    if (const json::Value* sc = member(line, "sc"))
+      for (const json::Value& entry : *sc->as_array())
+        offsets.emplace_back(*(*entry.as_array())[1].as_f64(), *(*entry.as_array())[2].as_f64());
+  ASSERT_GE(offsets.size(), 2u);
+  EXPECT_GT(offsets.front().second, 0.0);
+  EXPECT_EQ(offsets.back(), (std::pair<double, double>{0.0, 0.0}));
+  EXPECT_EQ(std::ranges::count(offsets, std::pair<double, double>{0.0, 0.0}), 1);
+}
+
 TEST(TreeRun, TheTreeCarriesEveryElementWithItsLoopPhaseAndWarningsAndNoSecureText) {
   const base::testing::TempDir dir("kelp-tree");
   ToolingArgs options;
