@@ -12,6 +12,7 @@ namespace {
 // The character at `at`; a byte that does not start a well-formed character
 // counts as a character of its own that lower-cases to itself.
 base::Utf8Char char_at(std::string_view text, std::size_t at) {
+  if (const auto b = static_cast<unsigned char>(text[at]); b < 0x80) return base::Utf8Char{b, 1};
   if (auto c = base::decode_utf8_char(text.substr(at))) return *c;
   return base::Utf8Char{static_cast<unsigned char>(text[at]), 1};
 }
@@ -77,6 +78,14 @@ std::optional<MatchRange> match_at(std::string_view word, std::string_view text,
   std::string lowered;
   while (w < word.size()) {
     if (at >= text.size()) return std::nullopt;  // the text ran out before the word
+    // Most characters searched are ASCII, and most tries fail at the first:
+    // these are compared without building the lower-case form as a text.
+    if (const auto b = static_cast<unsigned char>(text[at]); b < 0x80) {
+      if (word[w] != static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b)) return std::nullopt;
+      ++w;
+      ++at;
+      continue;
+    }
     const base::Utf8Char c = char_at(text, at);
     lower_char(text, c, at, lowered);
     // The word must not end inside this character's lower-case form.
