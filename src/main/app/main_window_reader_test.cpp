@@ -47,6 +47,19 @@ class MainWindowReader : public fixtures::XServerTest {
     return spi::DesktopRead(std::move(lines));
   }
 
+  // The tree once `ready` holds for it, read again until then (a minute at
+  // most): a loaded machine may take seconds to show what the keys asked for.
+  template <class Ready>
+  spi::DesktopRead read_tree_when(const spi::SpiDesktop& desktop, Ready ready) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    spi::DesktopRead read = read_tree(desktop);
+    while (!ready(read) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(250ms);
+      read = read_tree(desktop);
+    }
+    return read;
+  }
+
   base::testing::DataHome home_;
 };
 
@@ -83,14 +96,18 @@ TEST_F(MainWindowReader, TheRailsTabsAndThePalettesResultsAreNamed) {
   input.tap('k');
   input.key(0xffe3, false);
   input.sync();
-  std::this_thread::sleep_for(500ms);
+  const auto has_palette = [](const spi::DesktopRead& r) { return r.find("palette", nullptr) != nullptr; };
+  ASSERT_TRUE(has_palette(read_tree_when(desktop, has_palette)));
   input.move_to(500, 138);
   input.button(1, true);
   input.button(1, false);
   for (const char ch : std::string("sound")) input.tap(static_cast<std::uint32_t>(ch));
   input.sync();
-  std::this_thread::sleep_for(1s);
-  const spi::DesktopRead palette = read_tree(desktop);
+  // The results follow each typed character; the last of them names the third.
+  const spi::DesktopRead palette = read_tree_when(desktop, [](const spi::DesktopRead& r) {
+    const spi::ReadAccessible* third = r.find("palette-hit-2", nullptr);
+    return third != nullptr && third->name == "Error sound";
+  });
   const spi::ReadAccessible* dialog = palette.find("palette", nullptr);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->role, "dialog");
