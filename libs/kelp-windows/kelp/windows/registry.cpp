@@ -1,5 +1,7 @@
 #include "kelp/windows/registry.h"
 
+#include "kelp/windows/choose_window.h"
+
 #include <atomic>
 #include <cstdio>
 #include <utility>
@@ -82,25 +84,21 @@ void Windows::activate(EventLoop& loop) {
   each_host([&](AnyHost& h) { h.pump_inbox(loop); });
   if (loop.exiting()) return pump(loop);
 
-  // Restore a minimized window first, else the one hidden last, else the
-  // first that holds the application open.
-  AnyHost* minimized = nullptr;
-  AnyHost* hidden_last = nullptr;
-  std::uint64_t hidden_stamp = 0;
-  AnyHost* keeper = nullptr;
-  bool any_showing = false;
+  // While one shows nothing is restored; else a minimized window first, else
+  // the one hidden last, else the first that holds the application open.
+  std::vector<WindowStatus> statuses;
+  std::vector<AnyHost*> slots;
   each_host([&](AnyHost& h) {
     const HostStatus s = h.status();
-    if (!s.eligible) return;
-    any_showing |= s.showing;
-    if (s.minimized && !minimized) minimized = &h;
-    if (s.last_hidden && (!hidden_last || *s.last_hidden >= hidden_stamp)) {
-      hidden_last = &h;
-      hidden_stamp = *s.last_hidden;
-    }
-    if (s.blocks_exit && !keeper) keeper = &h;
+    statuses.push_back({.stamp = s.last_hidden,
+                        .live = s.eligible,
+                        .veto = s.showing,
+                        .preferred = s.minimized,
+                        .fallback = s.blocks_exit});
+    slots.push_back(&h);
   });
-  AnyHost* chosen = any_showing ? nullptr : minimized ? minimized : hidden_last ? hidden_last : keeper;
+  const std::optional<std::size_t> at = choose_window(statuses);
+  AnyHost* chosen = at ? slots[*at] : nullptr;
   if (chosen) chosen->show(loop);
   pump(loop);
 }
