@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include <sys/socket.h>
 #include <vector>
 
 #include "kelp/platform/x11/displays.h"
@@ -63,8 +65,12 @@ class RawMotionWatcher {
     return std::unique_ptr<RawMotionWatcher>(new RawMotionWatcher(c, std::move(observer)));
   }
 
+  // The socket is shut down first, so the worker's wait ends at once; a
+  // failure of that is of no consequence, the stop flag ends it within a poll.
+  // The worker is always joined before the connection goes.
   ~RawMotionWatcher() {
     stop_ = true;
+    static_cast<void>(::shutdown(xcb_get_file_descriptor(connection_), SHUT_RDWR));
     worker_.join();
     xcb_disconnect(connection_);
   }
