@@ -20,8 +20,8 @@ struct Playground {
   runtime::paint::testing::Window w{[](StateRef) { return el::El::column().key("app"); }};
   LiveSession* s = nullptr;
 
-  explicit Playground(Declared d) {
-    auto made = testing::session(std::move(d), std::optional<std::string>("Home"));
+  explicit Playground(Declared d, bool opened = true) {
+    auto made = testing::session(std::move(d), opened ? std::optional<std::optional<std::string>>("Home") : std::nullopt);
     s = made.get();
     install(w.rt, std::move(made));
     frames(2);
@@ -82,6 +82,29 @@ TEST(PlaygroundWindow, TypingInTheFilterSkipsThePlaygroundsKeys) {
   EXPECT_EQ(p.s->record.filter.text, "rej");
   EXPECT_EQ(p.s->stage_generation, generation) << "'r' typed into the filter is no Replay";
   EXPECT_EQ(p.s->name_of(p.s->selected), "Home") << "'j' typed into the filter moves nothing";
+}
+
+TEST(PlaygroundWindow, ItsShortcutTogglesItOncePerPress) {
+  Declared d{.scenes = {"Home"}};
+  namespace sk = shortcuts::keys;
+  d.spec.open_shortcut = OpenShortcut{.shortcut = {.key = sk::code::KeyA + ('p' - 'a'),
+                                                   .modifiers = sk::Modifiers::Ctrl | sk::Modifiers::Alt | sk::Modifiers::Shift}};
+  Playground p(std::move(d), false);
+  ASSERT_FALSE(p.s->open());
+  // As the window host hands over Ctrl+Alt+Shift+P: a chord of the shifted letter.
+  const el::KeyEvent chord{.key = el::CommandKey{U'P'}, .shift = true, .cmd = true, .alt = true, .ctrl = true};
+  const input::KeyWord held{.modifiers = {.shift = true, .ctrl = true, .alt = true, .command = true}, .pressed = true};
+  keys::keyboard_event(p.w.rt, held, chord, keys::kNoScanCode);
+  p.frames(1);
+  EXPECT_TRUE(p.s->open());
+  EXPECT_TRUE(p.shows("playground-side"));
+  for (const bool repeat : {false, true, true}) {
+    input::KeyWord word = held;
+    word.repeat = repeat;
+    keys::keyboard_event(p.w.rt, word, chord, keys::kNoScanCode);
+    p.frames(1);
+  }
+  EXPECT_FALSE(p.s->open()) << "a held shortcut closes it once";
 }
 
 // The window is 320 points wide: a story list of 150, no stage and a side column of 180.
