@@ -8,12 +8,14 @@ namespace kelp::video {
 void PaintFrames::begin(FrameClock clock, std::shared_ptr<runtime::live::WakeHandle> wake) {
   clock_ = clock;
   wake_ = std::move(wake);
+  next_in_.reset();
 }
 
 std::optional<paint::build::VideoFrames::Frame> PaintFrames::paint_video(draw::NativeSurface& surface) {
   const std::shared_ptr<Player> player = surface.current();
   if (!player) return std::nullopt;
   const PaintAnswer a = video::paint_video(*player, surface, clock_, wake_);
+  if (a.next_picture_in && (!next_in_ || *a.next_picture_in < *next_in_)) next_in_ = a.next_picture_in;
   return Frame{.generation = a.revision, .playing = a.keep_animating};
 }
 

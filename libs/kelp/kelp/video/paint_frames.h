@@ -22,9 +22,12 @@ class PaintFrames final : public paint::build::VideoFrames {
   std::optional<Frame> paint_video(draw::NativeSurface& surface) override;
   std::uint64_t player_state(std::uint64_t hash, const draw::NativeSurface& surface) override;
   std::uint64_t identity(const draw::NativeSurface& surface) override;
+  // The soonest next picture of the videos painted since `begin`, in seconds.
+  std::optional<double> next_picture_in() const { return next_in_; }
 
  private:
   FrameClock clock_ = 0.0;
+  std::optional<double> next_in_;
   std::shared_ptr<runtime::live::WakeHandle> wake_;
 };
 

@@ -1,5 +1,6 @@
 #include "kelp/video/player.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <utility>
@@ -30,6 +31,15 @@ draw::VideoFrame placeholder_frame() {
 double seconds_of(const FrameClock& clock) {
   if (const double* t = std::get_if<double>(&clock)) return *t;
   return runtime::media_clock::monotonic_seconds(std::get<std::chrono::steady_clock::time_point>(clock));
+}
+
+// The seconds until the picture after `index` is due, at `rate`; none when the
+// position does not move forwards.
+std::optional<double> next_picture_in(double position, std::uint64_t index, const Timeline& t, float rate) {
+  if (!(rate > 0.0f) || !(t.frame_interval > 0.0)) return std::nullopt;
+  const double wait = (static_cast<double>(index + 1) * t.frame_interval - position) / rate;
+  if (!std::isfinite(wait)) return std::nullopt;
+  return std::max(wait, 0.001);
 }
 
 std::uint64_t frame_index(double position, const Timeline& t) {
@@ -172,6 +182,7 @@ PaintAnswer paint_video(Player& player, draw::NativeSurface& surface, FrameClock
     return {.revision = player.revision(), .keep_animating = false};
   }
   bool frame_wanted = false;
+  std::optional<double> next_in;
   {
     Player::PlatformGuard p = player.lock_platform();
     player.load_locked(*p);
@@ -180,8 +191,9 @@ PaintAnswer paint_video(Player& player, draw::NativeSurface& surface, FrameClock
       Player::StateGuard s = player.lock_state();
       if (s->timeline && !s->error) {
         Player::advance_position(*s, seconds_of(clock));
-        index = frame_index(s->position, *s->timeline);
-        if (s->requested_frame == index) index.reset();
+        const std::uint64_t shown = frame_index(s->position, *s->timeline);
+        if (s->playing) next_in = next_picture_in(s->position, shown, *s->timeline, s->rate);
+        if (s->requested_frame != shown) index = shown;
       }
     }
     if (index) player.request_frame(*p, surface, *index);
@@ -194,7 +206,8 @@ PaintAnswer paint_video(Player& player, draw::NativeSurface& surface, FrameClock
       s->placeholder_shown = true;
       (void)surface.push_frame(placeholder_frame(), 0);
     }
-    answer = {.revision = s->revision, .keep_animating = frame_wanted && !s->error};
+    const bool wanted = frame_wanted && !s->error;
+    answer = {.revision = s->revision, .keep_animating = wanted, .next_picture_in = wanted ? next_in : std::nullopt};
   }
   player.notify();
   return answer;

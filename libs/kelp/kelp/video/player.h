@@ -69,6 +69,8 @@ struct PlayerOptions {
 struct PaintAnswer {
   std::uint64_t revision = 0;
   bool keep_animating = false;
+  // While playing: the seconds until the next picture is due.
+  std::optional<double> next_picture_in;
 };
 
 class Player;

@@ -248,6 +248,7 @@ TEST(PlayerCacheKey, FoldsThePlayersRevision) {
   EXPECT_NE(before, 77u);
   p->set_muted(true);
   EXPECT_NE(cache_key(77, shown), before);
+  EXPECT_EQ(p->last_revision(), p->revision());  // what other threads compare without a lock
 }
 
 }  // namespace

@@ -44,10 +44,19 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   const kelp::paint::sequences::SequenceWakes& wakes = window_.tables().effects.wakes;
   rt.motion_wake.reset();
   if (wakes.next) rt.motion_wake = runtime::MotionWake{.wake_at = wakes.next->running, .motion_target = wakes.next->motion};
+  // A video playing on the real clock wakes the window when its next picture is due.
+  if (const std::optional<double> in = video_.next_picture_in(); in && !rt.on_virtual_time()) {
+    const double at = rt.clock + *in;
+    if (!rt.motion_wake || at < rt.motion_wake->wake_at) {
+      rt.motion_wake = runtime::MotionWake{.wake_at = at, .motion_target = rt.motion_wake ? rt.motion_wake->motion_target : 0.0};
+    }
+  }
   rt.min_step = wakes.min_step;
   if (renderer_) {
     prepared_ = target_size(rt.viewport, rt.scale);
     renderer_->upload_images(window_.images().atlas().pages);
+    // The video frames of the list's surface records are drawn between its instances.
+    renderer_->prepare_surfaces(window_.tables().list.surfaces);
     renderer_->prepare(*resources_, window_.tables().list.instances, prepared_.width, prepared_.height);
   }
   return again;
