@@ -25,6 +25,7 @@
 #include "kelp/tooling/frame_plan.h"
 #include "kelp/tooling/interaction/exporter.h"
 #include "kelp/tooling/keycaps/overlay.h"
+#include "kelp/tooling/motion_gate_run.h"
 #include "kelp/tooling/strip.h"
 #include "kelp/tooling/record/frame_writers.h"
 #include "kelp/tooling/record/readback.h"
@@ -105,6 +106,7 @@ class OffscreenWindow {
   ~OffscreenWindow() { road().detach(); }
   // The instances of the last display list the window's paint built.
   std::uint64_t instances() { return road().tables().list.instances.size(); }
+  std::span<const draw::Instance> display_list() { return road().tables().list.instances; }
   // The size of the frames the runtime prepares, device pixels.
   std::uint32_t frame_width() { return road().prepared_size().width; }
   std::uint32_t frame_height() { return road().prepared_size().height; }
@@ -262,7 +264,7 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
                                                   const desktop::displays::DisplayLayout& displays,
                                                   const FramePlan& plan, const FrameSize& size,
                                                   record::FrameWriters& writers, StripTiles& strip,
-                                                  RunClock& clock) {
+                                                  RunClock& clock, MotionGateRun* gate) {
   const bool dark = options.theme != "light";
   std::unique_ptr<runtime::AppState> state = app::App::build_state(spec, options.scene);
   clock.state = std::chrono::steady_clock::now();
@@ -314,8 +316,9 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
   const auto loop_start = std::chrono::steady_clock::now();
   for (std::uint64_t i = 0; i <= plan.last_frame; ++i) {
     const auto frame_start = std::chrono::steady_clock::now();
-    if (auto delivered = replay.deliver_due(*rt, static_cast<double>(i) * plan.dt); !delivered)
-      return std::unexpected(delivered.error());
+    auto delivered = replay.deliver_due(*rt, static_cast<double>(i) * plan.dt);
+    if (!delivered) return std::unexpected(delivered.error());
+    if (gate) gate->add_script_kicks(*delivered);
     take_updates();
     const double dt = i == 0 ? 0.0 : plan.dt;
     const bool animating = rt->frame(dt, dt);
@@ -333,6 +336,7 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
                                  overlay ? &*overlay : nullptr);
     if (!made_room) return std::unexpected(made_room.error());
     if (auto written = write_all(std::move(*made_room)); !written) return std::unexpected(written.error());
+    if (gate) gate->sample(*rt, animating, window.display_list());
     const double ms = ms_since(frame_start);
     count.stats.frame_ms.push_back(ms);
     if (i > 0) (animating ? count.stats.animating_ms : count.stats.resting_ms).push_back(ms);
@@ -389,6 +393,7 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_a
   const FrameSize size = frame_size(spec, options);
   const runtime::paint::TargetSize pixels = runtime::paint::target_size({size.width, size.height}, size.scale);
   std::expected<FrameCount, std::string> ran;
+  std::optional<MotionGateRun> gate = MotionGateRun::from_environment(size.width, size.height, plan.fps);
   StripTiles strip{.rects = strip::pixel_rects(options.crop_rects, size.scale), .gap = strip::gap_for(size.scale)};
   {
     record::FrameWriters writers(pixels.width, pixels.height);
@@ -396,7 +401,8 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_a
         !video) {
       ran = std::unexpected(video.error());
     } else {
-      ran = run_frames(spec, options, std::move(events), *displays, plan, size, writers, strip, clock);
+      ran = run_frames(spec, options, std::move(events), *displays, plan, size, writers, strip, clock,
+                       gate ? &*gate : nullptr);
     }
     // The writers finish what they were given, and ffmpeg its file, either way.
     if (auto joined = writers.join(); !joined && ran) ran = std::unexpected(joined.error());
@@ -407,6 +413,8 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_a
     std::fprintf(stderr, "kelp: wrote %s (%llu frames at %s fps)\n", options.video->c_str(),
                  static_cast<unsigned long long>(ran->video), record::shortest_decimal(plan.fps).c_str());
   if (options.strip) write_strip(*options.strip, strip, options.cols);
+  if (gate)
+    if (auto checked = gate->finish(); !checked) exit_with_message(checked.error());
   std::string report = plan.frames > 0 ? wall_line(plan.last_frame + 1, ran->wall_seconds) : "";
   report += statistics_lines(ran->stats);
   std::fputs(report.c_str(), stderr);

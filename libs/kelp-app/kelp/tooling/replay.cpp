@@ -141,10 +141,13 @@ bool ScriptReplay::starts_at_zero() const {
   return first != events_.end() && first->time <= kDueSlack;
 }
 
-std::expected<void, std::string> ScriptReplay::deliver_due(runtime::Runtime& rt, double t) {
-  for (; next_ < events_.size() && events_[next_].time <= t + kDueSlack; ++next_)
-    if (auto delivered = deliver(rt, events_[next_]); !delivered) return delivered;
-  return {};
+std::expected<std::size_t, std::string> ScriptReplay::deliver_due(runtime::Runtime& rt, double t) {
+  std::size_t inputs = 0;
+  for (; next_ < events_.size() && events_[next_].time <= t + kDueSlack; ++next_) {
+    if (auto delivered = deliver(rt, events_[next_]); !delivered) return std::unexpected(delivered.error());
+    inputs += is_mark(events_[next_]) ? 0 : 1;
+  }
+  return inputs;
 }
 
 std::expected<el::Point, std::string> ScriptReplay::point_of(const runtime::Runtime& rt,

@@ -30,8 +30,9 @@ class ScriptReplay {
   // Whether the first record that is not a mark is due at the run's start.
   bool starts_at_zero() const;
   // Delivers, in order, every record not yet delivered whose time is at most
-  // `t` (within a nanosecond). The message ends the run.
-  std::expected<void, std::string> deliver_due(runtime::Runtime& rt, double t);
+  // `t` (within a nanosecond) and counts those that are not marks. The message
+  // ends the run.
+  std::expected<std::size_t, std::string> deliver_due(runtime::Runtime& rt, double t);
 
  private:
   std::expected<void, std::string> deliver(runtime::Runtime& rt, const script::ScriptEvent& event);

@@ -5,6 +5,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/runtime/reads/tooling_elements.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp_motion/store/queries.h"
 
 namespace kelp::motion_gate {
 namespace {
@@ -29,6 +30,14 @@ bool under_active_scroll(const runtime::Runtime& rt, std::optional<std::uint32_t
   return false;
 }
 
+// Some motion of the node runs now. The snapshot's reason bits also count tracks that have
+// come to rest, which would hide every later step of an element that once moved.
+bool in_motion(const runtime::Runtime& rt, std::optional<std::uint32_t> node, bool loops) {
+  if (loops) return true;
+  if (!rt.motion || !node || *node >= rt.nodes.size()) return false;
+  return kelp_motion::node_in_motion(rt.motion->store, rt.loops, rt.reduced_motion, rt.nodes[*node].id, {});
+}
+
 }  // namespace
 
 std::vector<ElementRecord> runtime_elements(const runtime::Runtime& rt) {
@@ -44,7 +53,7 @@ std::vector<ElementRecord> runtime_elements(const runtime::Runtime& rt) {
                    .loop_phase = s.loop_phase,
                    .exiting = s.leaving,
                    .in_scroll = under_active_scroll(rt, s.node, active),
-                   .animating = s.reasons != 0,
+                   .animating = in_motion(rt, s.node, s.loop_phase.has_value()),
                    .role = s.role,
                    .text = std::move(s.text),
                    .focusable = s.focusable,
