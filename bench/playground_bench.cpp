@@ -1,0 +1,106 @@
+// kelp's playground in Talvo's window on the software Vulkan device: opening
+// it at launch with every story listed (the runtime made, the playground
+// installed and its first frame committed, painted, drawn and read back), and
+// choosing another story (the next frame drawn and read back). The goal for
+// the switch is a frame within 16 ms.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kelp/app/app.h"
+#include "kelp/gpu/context.h"
+#include "kelp/gpu/offscreen.h"
+#include "kelp/playground/live_session.h"
+#include "kelp/render/renderer.h"
+#include "kelp/runtime/paint/paint_service.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
+#include "kelp/tooling/playground_env.h"
+#include "main/modes/modes.h"
+#include "main_window/views.h"
+
+namespace {
+
+constexpr auto kFormat = kelp::gpu::vk::TextureFormat::Rgba8UnormSrgb;
+
+const kelp::gpu::GpuContext& gpu() {
+  static const kelp::gpu::GpuContext context = *kelp::gpu::init(kelp::gpu::shared(), nullptr, 0, 0, false);
+  return context;
+}
+
+// A runtime of Talvo's window with its playground open at `story`, drawing into a renderer of its own.
+struct Window {
+  const kelp::app::AppSpec spec = talvo::main::modes::talvo_app_spec();
+  std::unique_ptr<kelp::runtime::Runtime> rt;
+  kelp::render::Renderer renderer{gpu(), kFormat};
+  kelp::render::FrameResources resources;
+  std::optional<kelp::gpu::OffscreenTarget> target;
+
+  explicit Window(const std::string& story) {
+    rt = kelp::app::App::create_runtime(spec, spec.initial_state(), false, talvo::main_window::kMainWidth,
+                                        talvo::main_window::kMainHeight, 1);
+    spec.on_runtime(*rt);
+    kelp::tooling::playground_env(*rt, spec, std::optional<std::string>(story), std::nullopt, false);
+    resources.atlas = &rt->text_cx->atlas;
+    road().attach(renderer, resources);
+  }
+  ~Window() { road().detach(); }
+  kelp::runtime::paint::PaintRoad& road() { return dynamic_cast<kelp::runtime::paint::PaintRoad&>(*rt->services.paint); }
+  // One frame committed, painted, drawn and read back.
+  std::size_t frame(double dt) {
+    rt->frame(dt, dt);
+    const kelp::runtime::paint::TargetSize size = road().prepared_size();
+    if (!target || target->width != size.width || target->height != size.height) {
+      target = renderer.offscreen_target(size.width, size.height, kFormat);
+    }
+    kelp::gpu::vk::CommandEncoder encoder(gpu().device, "frame");
+    renderer.render(encoder, target->view, kelp::gpu::vk::LoadClear{{0, 0, 0, 1}});
+    target->encode_copy(encoder);
+    renderer.submit(*gpu().queue, std::move(encoder));
+    return target->read_pixels(gpu()).size();
+  }
+};
+
+void BM_PlaygroundOpenWithEveryStory(benchmark::State& state) {
+  std::size_t stories = 0;
+  for (auto _ : state) {
+    Window w("Primary");
+    benchmark::DoNotOptimize(w.frame(0));
+    stories = dynamic_cast<kelp::playground::LiveSession&>(*w.rt->playground_live).order.size();
+  }
+  state.counters["stories"] = static_cast<double>(stories);
+}
+BENCHMARK(BM_PlaygroundOpenWithEveryStory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Between two kit controls, and over every story of the list in turn.
+void BM_PlaygroundSwitchStory(benchmark::State& state) {
+  const bool every = state.range(0) != 0;
+  Window w("Primary");
+  w.frame(0);
+  w.frame(2);
+  const auto& session = dynamic_cast<const kelp::playground::LiveSession&>(*w.rt->playground_live);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    next = every ? (next + 1) % session.order.size() : 1 - next;
+    w.rt->playground_live->take_requests({{.kind = kelp::runtime::PlaygroundRequestKind::Select, .value = session.order[next]}});
+    w.rt->needs_commit = true;
+    benchmark::DoNotOptimize(w.frame(1.0 / 60));
+  }
+}
+BENCHMARK(BM_PlaygroundSwitchStory)->ArgName("every")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A frame with nothing changed, for comparison: the road's own cost per drawn frame.
+void BM_PlaygroundIdleFrame(benchmark::State& state) {
+  Window w("Primary");
+  w.frame(0);
+  w.frame(2);
+  for (auto _ : state) {
+    w.rt->needs_commit = true;
+    benchmark::DoNotOptimize(w.frame(1.0 / 60));
+  }
+}
+BENCHMARK(BM_PlaygroundIdleFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
