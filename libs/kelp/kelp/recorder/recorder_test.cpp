@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -75,6 +77,29 @@ TEST_F(RecorderFrames, TheMeterFollowsTheSignalFrameByFrame) {
   frames(w, 1.0 / 60.0, 1.5);
   EXPECT_EQ(r->levels(), (std::pair<float, float>{-160.0f, -160.0f}));
   EXPECT_EQ(r->level()->read().first, 0.0f);
+}
+
+// After a jump of the media time, only the last 10 seconds before the new time are
+// metered: loud samples further back leave no trace in the smoothed level.
+TEST_F(RecorderFrames, AJumpMetersOnlyTheLastTenSeconds) {
+  auto loud_then_quiet = std::make_shared<std::vector<float>>(6'000, 0.0f);  // 60 s at 100 samples a second
+  std::fill(loud_then_quiet->begin(), loud_then_quiet->begin() + 4'000, 1.0f);
+  const tooling::recorder::Samples source{.buffer = loud_then_quiet};
+  struct Case {
+    double jump;
+    bool loud_left;  // some loud samples lie within the metered 10 seconds
+  };
+  for (const Case c : {Case{60.0, false}, Case{45.0, true}}) {
+    Window w(empty_view);
+    const auto r = Recorder::create();
+    r->start({.source = source, .sample_rate = 100, .path = wav("jump.wav")});
+    w.rt.frame(c.jump, 0.0);
+    if (c.loud_left) {
+      EXPECT_GT(r->levels().first, -160.0f) << c.jump;
+    } else {
+      EXPECT_EQ(r->levels(), (std::pair<float, float>{-160.0f, -160.0f})) << c.jump;
+    }
+  }
 }
 
 // A sample rate below 100 meters one sample per block.

@@ -42,12 +42,6 @@ std::optional<double> next_picture_in(double position, std::uint64_t index, cons
   return std::max(wait, 0.001);
 }
 
-std::uint64_t frame_index(double position, const Timeline& t) {
-  std::int64_t i = base::saturate_cast<std::int64_t>(std::floor(position / t.frame_interval + 0.000001));
-  const std::int64_t n = base::saturate_cast<std::int64_t>(std::round(t.length / t.frame_interval));
-  i = std::clamp<std::int64_t>(i, 0, std::max<std::int64_t>(n, 1) - 1);
-  return static_cast<std::uint64_t>(i);
-}
 
 }  // namespace
 
@@ -345,6 +339,14 @@ std::size_t Player::window_count() {
 }
 
 // ----- the thread's players -----
+
+std::uint64_t frame_index(double position, const Timeline& t) {
+  std::int64_t i = base::saturate_cast<std::int64_t>(std::floor(position / t.frame_interval + 0.000001));
+  const std::int64_t n = base::saturate_cast<std::int64_t>(std::round(t.length / t.frame_interval));
+  i = std::clamp<std::int64_t>(i, 0, std::max<std::int64_t>(n, 1) - 1);
+  return static_cast<std::uint64_t>(i);
+}
+
 
 void tick_players(double time) {
   for (const std::shared_ptr<runtime::VideoPlayer>& p : runtime::media_clock::tick(time)) p->tick(time);

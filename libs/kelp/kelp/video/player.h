@@ -176,6 +176,10 @@ class Player final : public runtime::VideoPlayer, public std::enable_shared_from
   std::atomic<std::uint64_t> last_revision_{0};
 };
 
+// The picture shown at `position`: a position within a millionth of a frame of the
+// next boundary counts as the next picture; held to the timeline's pictures.
+std::uint64_t frame_index(double position, const Timeline& timeline);
+
 // One registry step: sets the thread's media time to `time`, drops the players
 // that are gone and advances the others in list order.
 void tick_players(double time);

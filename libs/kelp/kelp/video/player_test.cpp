@@ -216,6 +216,24 @@ TEST(PlayerClock, SeeksRatesLoopsAndEndsFollowTheTimeline) {
   }
 }
 
+TEST(PlayerClock, ThePictureShownAtAPosition) {
+  struct Case {
+    double position;
+    Timeline timeline;
+    std::uint64_t index;
+  };
+  const Case cases[] = {
+      {0.25, {.length = 1, .frame_interval = 0.1}, 2},
+      {0.2999999, {.length = 1, .frame_interval = 0.1}, 3},  // within a millionth of a frame of the boundary
+      {0.29999, {.length = 1, .frame_interval = 0.1}, 2},
+      {5.0, {.length = 1, .frame_interval = 0.1}, 9},         // held to the last picture
+      {-1.0, {.length = 1, .frame_interval = 0.1}, 0},
+      {0.7, {.length = 0.5, .frame_interval = 2.0}, 0},       // an interval longer than the clip: one picture
+      {NAN, {.length = 1, .frame_interval = 0.1}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(frame_index(c.position, c.timeline), c.index) << c.position;
+}
+
 TEST(PlayerClock, ARegistryStepWithoutPlayersOnlySetsTheMediaTime) {
   tick_players(4.5);
   EXPECT_EQ(runtime::media_clock::now(), 4.5);
