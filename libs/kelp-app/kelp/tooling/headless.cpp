@@ -23,6 +23,7 @@
 #include "kelp/tooling/crop.h"
 #include "kelp/tooling/exit_with_message.h"
 #include "kelp/tooling/frame_plan.h"
+#include "kelp/tooling/playground_env.h"
 #include "kelp/tooling/interaction/exporter.h"
 #include "kelp/tooling/keycaps/overlay.h"
 #include "kelp/tooling/motion_gate_run.h"
@@ -67,7 +68,6 @@ void refuse_missing_outputs(const ToolingArgs& options) {
     bool asked;
     const char* name;
   } outputs[] = {
-      {options.playground.has_value(), "--playground"},
       {!options.crop_rects.empty() && !options.strip, "--crop without --strip"},
       {options.chrome, "--chrome"},
   };
@@ -272,6 +272,7 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
       app::App::create_runtime(spec, std::move(state), dark, size.width, size.height, size.scale);
   // The application's own hooks, as its window's runtime gets them.
   if (spec.on_runtime) spec.on_runtime(*rt);
+  playground_env(*rt, spec, options.playground, options.variant, false);
   clock.runtime = std::chrono::steady_clock::now();
   // Wheels, scripted scrolls and scroll keys find their container's state as
   // in a window.
@@ -420,6 +421,5 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_a
   std::fputs(report.c_str(), stderr);
 }
 
-void desktop_run() { exit_with_message("--desktop runs are not built yet"); }
 
 }  // namespace kelp::tooling::headless
