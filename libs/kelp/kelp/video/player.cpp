@@ -7,6 +7,7 @@
 
 #include "base/fatal.h"
 #include "base/saturating.h"
+#include "kelp/runtime/interactive_run.h"
 
 namespace kelp::video {
 
@@ -97,7 +98,7 @@ void Player::advance_position(State& s, double now) {
 // ----- frame steps -----
 
 void Player::advance() {
-  if (!audio_) return;
+  if (!audio_ || runtime::interactive_run()) return;
   const std::optional<double> now = runtime::media_clock::peek();
   if (!now) return;
   if (lock_state()->playing) request_playback();

@@ -14,6 +14,7 @@
 
 #include "base/testing/temp_dir.h"
 #include "kelp/el/el.h"
+#include "kelp/runtime/interactive_run.h"
 #include "kelp/runtime/paint/testing/window.h"
 #include "kelp/tooling/trace/media_state.h"
 #include "kelp/video/testing/media_files.h"
@@ -232,6 +233,27 @@ TEST(PlayerClock, ThePictureShownAtAPosition) {
       {NAN, {.length = 1, .frame_interval = 0.1}, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(frame_index(c.position, c.timeline), c.index) << c.position;
+}
+
+// In an interactive process the registry step never moves audio players, even on
+// virtual time (in a child process: the flag is never cleared).
+TEST(PlayerClockDeathTest, AnInteractiveRunLeavesAudioPlayersToTheirOwnClock) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto moved_after_steps = [] {
+    const auto p = Player::create({.audio = true});
+    p->set_timeline({.length = 10, .frame_interval = 0.1}, 10.0);
+    p->play();
+    tick_players(1.0);
+    tick_players(2.0);
+    return p->snapshot().time;
+  };
+  EXPECT_EQ(moved_after_steps(), 1.0);  // an ordinary process: the steps move it
+  EXPECT_EXIT(
+      {
+        runtime::mark_interactive_run();
+        std::exit(moved_after_steps() == 0.0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PlayerClock, ARegistryStepWithoutPlayersOnlySetsTheMediaTime) {
