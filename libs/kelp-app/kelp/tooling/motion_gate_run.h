@@ -8,8 +8,11 @@
 #include <span>
 #include <string>
 
-#include "kelp/draw/instance.h"
 #include "kelp/motion_gate/recording.h"
+
+namespace kelp::draw {
+struct Instance;
+}  // namespace kelp::draw
 
 namespace kelp::runtime {
 class Runtime;
