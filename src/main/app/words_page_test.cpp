@@ -137,6 +137,20 @@ class WordsPageOverService : public transcription::testing::ServiceTest {
     rt_->events.push(kelp::runtime::InputEvent(kelp::runtime::EventKind::press, n->key_path));
     frame();
   }
+  void hover(const std::string& key, bool entered) {
+    const kelp::commit::FlatNode* n = node(key);
+    ASSERT_NE(n, nullptr) << "no element " << key;
+    kelp::runtime::InputEvent e(kelp::runtime::EventKind::hover_change, n->key_path);
+    e.flag = entered ? 1 : 0;
+    rt_->events.push(std::move(e));
+    frame();
+  }
+  void double_press(const std::string& key) {
+    const kelp::commit::FlatNode* n = node(key);
+    ASSERT_NE(n, nullptr) << "no element " << key;
+    rt_->events.push(kelp::runtime::InputEvent(kelp::runtime::EventKind::double_press, n->key_path));
+    frame();
+  }
   void key(kelp::el::KeyEvent k) {
     kelp::input::push_window_event(*rt_, std::move(k));
     frame();
@@ -283,6 +297,22 @@ TEST_F(WordsPageOverService, WordsThatSpellTheRestOfAFixedKeyDoNotTakeIt) {
   press("dictionary-remove-cancel");
   EXPECT_FALSE(page().pending_removal) << "the confirmation's Cancel, not the Remove button of the word";
   EXPECT_EQ(held_by_service(), (Words{"input", "cancel"}));
+}
+
+TEST_F(WordsPageOverService, ALateLeaveKeepsTheNextRowHoveredAndADoublePressOpensTheEditor) {
+  service_holds({"Talvo", "Leith"}, 1);
+  open_page();
+  const std::string a = main_window::word_row_key("Talvo"), b = main_window::word_row_key("Leith");
+  hover(a, true);
+  EXPECT_NE(node(main_window::user_key("dictionary-edit-", "Talvo")), nullptr) << "a hovered row shows its actions";
+  hover(b, true);
+  hover(a, false);
+  EXPECT_EQ(page().hovered, "Leith");
+  EXPECT_NE(node(main_window::user_key("dictionary-edit-", "Leith")), nullptr);
+  EXPECT_EQ(node(main_window::user_key("dictionary-edit-", "Talvo")), nullptr);
+  double_press(b);
+  EXPECT_EQ(page().editing, "Leith");
+  EXPECT_NE(node("dictionary-edit-input"), nullptr);
 }
 
 TEST_F(WordsPageOverService, ThePalettesWordResultSelectsAndRevealsTheWord) {
