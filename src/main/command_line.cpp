@@ -26,8 +26,8 @@ std::optional<ModeFunction> find_mode(std::string_view option) {
 }
 
 bool is_tooling_option(std::string_view option) {
-  static constexpr std::array<std::string_view, 7> kTooling{"--snap",   "--tree",   "--trace",      "--strip",
-                                                            "--frames", "--script", "--list-scenes"};
+  static constexpr std::array<std::string_view, 8> kTooling{"--snap",   "--tree",   "--trace",       "--strip",
+                                                            "--frames", "--script", "--list-scenes", "--desktop"};
   return std::find(kTooling.begin(), kTooling.end(), option) != kTooling.end();
 }
 

@@ -12,6 +12,7 @@
 #include "base/error.h"
 #include "kelp/app/app_spec.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/tooling/desktop/run.h"
 #include "kelp/tooling/tooling_args.h"
 #include "kelp/windows/declarations.h"
 
@@ -30,9 +31,9 @@ class App {
   // The following three spend the window: drop it afterwards.
   // Runs the window offscreen at `scale`.
   virtual void run_headless(tooling::ToolingArgs options, float scale) = 0;
-  // Places the window on the virtual desktop of a --desktop run; `selected`
-  // for the window that --window picks.
-  virtual void open_virtual(const tooling::ToolingArgs& options, bool selected, float scale) = 0;
+  // The window as the virtual desktop of a --desktop run takes it: its key
+  // and its declaration with the window's own geometry at `scale`.
+  virtual desktop::AppWindow open_virtual(float scale) = 0;
   // The window's host on the display, built with what the event loop hands
   // every new window; none when its options make the open a headless run.
   virtual std::unique_ptr<windows::AnyHost> open_window(tooling::ToolingArgs options, windows::HostInputs inputs) = 0;

@@ -14,6 +14,7 @@
 #include "kelp/runtime/app_state.h"
 #include "kelp/runtime/root_view.h"
 #include "kelp/runtime/tx.h"
+#include "kelp/tooling/desktop/displays.h"
 #include "kelp/windows/any_host.h"
 #include "kelp/windows/app/app_handle.h"
 
@@ -35,6 +36,9 @@ struct WindowGeometry {
   bool physical_size = false;
   std::uint32_t physical_width = 0, physical_height = 0;
   bool straight_alpha = false;  // the compositor wants straight alpha
+  // Where the window asks to be placed on a virtual desktop; none: centred
+  // on the primary display.
+  std::optional<desktop::displays::Placement> placement;
 };
 
 // A named starting point of the state, for tooling runs and the playground.

@@ -29,7 +29,11 @@ void KeyedWindow::run_headless(tooling::ToolingArgs options, float scale) {
   tooling::headless::run(spec_.app, options, spec_.geometry.straight_alpha);
 }
 
-void KeyedWindow::open_virtual(const tooling::ToolingArgs&, bool, float) { tooling::headless::desktop_run(); }
+desktop::AppWindow KeyedWindow::open_virtual(float scale) {
+  spec_.app.geometry = spec_.geometry;
+  apply_physical_size(spec_.app.geometry, scale);
+  return {.key = spec_.key, .spec = std::move(spec_.app)};
+}
 
 
 }  // namespace kelp::app

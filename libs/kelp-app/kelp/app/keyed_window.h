@@ -19,7 +19,7 @@ class KeyedWindow final : public App {
   std::vector<std::unique_ptr<App>> take_windows() override;
   tooling::ToolingArgs tooling_args(tooling::ToolingArgs options) override;
   void run_headless(tooling::ToolingArgs options, float scale) override;
-  void open_virtual(const tooling::ToolingArgs& options, bool selected, float scale) override;
+  desktop::AppWindow open_virtual(float scale) override;
   std::unique_ptr<windows::AnyHost> open_window(tooling::ToolingArgs options, windows::HostInputs inputs) override;
 
  private:

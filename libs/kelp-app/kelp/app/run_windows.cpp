@@ -7,6 +7,7 @@
 
 #include "base/quoted.h"
 #include "kelp/tooling/exit_with_message.h"
+#include "kelp/tooling/desktop/run.h"
 #include "kelp/tooling/headless.h"
 #include "kelp/app/windowed_loop.h"
 
@@ -69,7 +70,9 @@ std::expected<void, base::Error> run_windows(std::vector<std::unique_ptr<App>> w
   const std::size_t chosen = selected_window(windows, options);
   const float scale = run_scale(displays);
   if (options.desktop) {
-    for (std::size_t i = 0; i < windows.size(); ++i) windows[i]->open_virtual(options, i == chosen, scale);
+    std::vector<desktop::AppWindow> opened;
+    for (std::unique_ptr<App>& w : windows) opened.push_back(w->open_virtual(options.scale_or_default()));
+    desktop::run(std::move(opened), chosen, options);
     return {};
   }
   std::unique_ptr<App> window = std::move(windows[chosen]);

@@ -17,6 +17,5 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool straight_alp
 // The virtual displays of a run: the script's, else one at the run's scale.
 std::expected<desktop::displays::DisplayLayout, std::string> desktop_displays(const ToolingArgs& options,
                                                                              const json::Value* script);
-[[noreturn]] void desktop_run();
 
 }  // namespace kelp::tooling::headless

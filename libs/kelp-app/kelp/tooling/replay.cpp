@@ -178,8 +178,14 @@ void ScriptReplay::resize(runtime::Runtime& rt, const kind::Resize& change) {
 std::expected<void, std::string> ScriptReplay::deliver(runtime::Runtime& rt, const ScriptEvent& event) {
   const auto at = point_of(rt, event);
   if (!at) return std::unexpected(at.error());
-  const el::Point p = *at;
-  auto delivered = std::visit(
+  auto delivered = deliver_at(rt, event, *at);
+  if (delivered && keycaps_) keycaps::record_script_event(*keycaps_, event, *at);
+  return delivered;
+}
+
+std::expected<void, std::string> ScriptReplay::deliver_at(runtime::Runtime& rt, const ScriptEvent& event,
+                                                          el::Point p) {
+  return std::visit(
       [&](const auto& k) -> std::expected<void, std::string> {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, kind::WindowFocus>) {
@@ -243,8 +249,6 @@ std::expected<void, std::string> ScriptReplay::deliver(runtime::Runtime& rt, con
         return {};
       },
       event.kind);
-  if (delivered && keycaps_) keycaps::record_script_event(*keycaps_, event, p);
-  return delivered;
 }
 
 }  // namespace kelp::tooling::headless

@@ -33,6 +33,9 @@ class ScriptReplay {
   // `t` (within a nanosecond) and counts those that are not marks. The message
   // ends the run.
   std::expected<std::size_t, std::string> deliver_due(runtime::Runtime& rt, double t);
+  // Delivers one record at `at` (window points) without captioning it: the
+  // virtual desktop resolves points and captions records itself.
+  std::expected<void, std::string> deliver_at(runtime::Runtime& rt, const script::ScriptEvent& event, el::Point at);
 
  private:
   std::expected<void, std::string> deliver(runtime::Runtime& rt, const script::ScriptEvent& event);

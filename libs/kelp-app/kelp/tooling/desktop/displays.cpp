@@ -87,3 +87,65 @@ const VirtualDisplay& primary(const DisplayLayout& layout) {
 }
 
 }  // namespace kelp::desktop::displays
+
+namespace kelp::desktop::displays {
+namespace {
+
+bool holds(const VirtualDisplay& d, GlobalPoint p) {
+  return d.x <= p.x && d.y <= p.y && p.x < d.x + d.width && p.y < d.y + d.height;
+}
+
+std::optional<std::uint64_t> asked_id(const DisplayChoice& choice) {
+  if (const auto* by = std::get_if<ById>(&choice)) return by->id;
+  if (const auto* on = std::get_if<OnDisplay>(&choice)) return on->id;
+  return std::nullopt;
+}
+
+const VirtualDisplay& chosen_display(const DisplayLayout& layout, const DisplayChoice& choice) {
+  if (const std::optional<std::uint64_t> id = asked_id(choice)) {
+    const auto it = std::ranges::find_if(layout.displays, [&](const VirtualDisplay& d) { return d.id == *id; });
+    if (it != layout.displays.end()) return *it;
+  }
+  if (std::holds_alternative<UnderPointer>(choice) && layout.pointer) {
+    const auto it = std::ranges::find_if(layout.displays, [&](const VirtualDisplay& d) { return holds(d, *layout.pointer); });
+    if (it != layout.displays.end()) return *it;
+  }
+  return primary(layout);
+}
+
+}  // namespace
+
+Placed place(const DisplayLayout& layout, const Placement& request, float width, float height) {
+  const VirtualDisplay& d = chosen_display(layout, request.display);
+  const double dw = std::max(d.width, 1.0), dh = std::max(d.height, 1.0);
+  double w = std::max(static_cast<double>(width), 1.0), h = std::max(static_cast<double>(height), 1.0);
+  double x = (dw - w) * 0.5, y = 0;
+  if (request.position) {
+    std::visit(
+        [&](const auto& m) {
+          using M = std::decay_t<decltype(m)>;
+          if constexpr (std::is_same_v<M, Anchored>) {
+            x = m.h == HEdge::Start ? m.inset_h : m.h == HEdge::Centre ? (dw - w) * 0.5 : dw - w - m.inset_h;
+            y = m.v == VEdge::Top ? m.inset_v : dh - h - m.inset_v;
+          } else if constexpr (std::is_same_v<M, FrameIn>) {
+            w = std::max(static_cast<double>(m.width), 1.0);
+            h = std::max(static_cast<double>(m.height), 1.0);
+            x = m.x;
+            y = m.y;
+          } else {
+            w = dw;
+            h = dh;
+            x = 0;
+            y = 0;
+          }
+        },
+        *request.position);
+  }
+  return {.display = d.id,
+          .x = static_cast<float>(d.x + x),
+          .y = static_cast<float>(d.y + y),
+          .width = static_cast<float>(w),
+          .height = static_cast<float>(h)};
+}
+
+}  // namespace kelp::desktop::displays

@@ -7,6 +7,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "json/value.h"
@@ -46,5 +47,50 @@ std::expected<DisplayLayout, std::string> parse(const json::Value* script, std::
 
 // The primary display: the first marked so, else the first.
 const VirtualDisplay& primary(const DisplayLayout& layout);
+
+}  // namespace kelp::desktop::displays
+
+namespace kelp::desktop::displays {
+
+// Which display a window asks for.
+struct OnPrimary {};
+struct UnderPointer {};
+struct ById {
+  std::optional<std::uint64_t> id;
+};
+struct OnDisplay {
+  std::uint64_t id = 0;
+};
+using DisplayChoice = std::variant<OnPrimary, UnderPointer, ById, OnDisplay>;
+
+enum class HEdge { Start, Centre, End };
+enum class VEdge { Top, Bottom };
+// At an edge of the display: `inset_v` from the vertical edge, `inset_h`
+// from the horizontal one, points.
+struct Anchored {
+  HEdge h = HEdge::Centre;
+  VEdge v = VEdge::Top;
+  float inset_v = 0, inset_h = 0;
+};
+// An offset from the display's corner and a size, points.
+struct FrameIn {
+  float x = 0, y = 0, width = 0, height = 0;
+};
+struct Fill {};
+using PositionMode = std::variant<Anchored, FrameIn, Fill>;
+
+struct Placement {
+  DisplayChoice display = OnPrimary{};
+  std::optional<PositionMode> position;
+};
+
+struct Placed {
+  std::uint32_t display = 0;
+  float x = 0, y = 0, width = 0, height = 0;  // points of the global space
+  bool operator==(const Placed&) const = default;
+};
+
+// Where a window manager would put a window of `width` x `height` points.
+Placed place(const DisplayLayout& layout, const Placement& request, float width, float height);
 
 }  // namespace kelp::desktop::displays

@@ -1,0 +1,73 @@
+#pragma once
+// One application window on the virtual desktop: its own runtime, stepped by
+// the desktop instead of a platform window, drawn into a texture of its own
+// that the compositor samples.
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kelp/app/app_spec.h"
+#include "kelp/gpu/context.h"
+#include "kelp/render/frame_resources.h"
+#include "kelp/render/renderer.h"
+#include "kelp/tooling/desktop/composite.h"
+#include "kelp/tooling/desktop/window_manager.h"
+#include "kelp/tooling/replay.h"
+
+namespace kelp::desktop {
+
+class RunWindow final : public DesktopWindow {
+ public:
+  RunWindow(std::string key, app::AppSpec spec, bool dark, float scale, const gpu::GpuContext& context,
+            gpu::vk::TextureFormat format);
+  ~RunWindow() override;
+  RunWindow(const RunWindow&) = delete;
+  RunWindow& operator=(const RunWindow&) = delete;
+
+  std::string_view key() const override { return key_; }
+  Frame frame() const override { return frame_; }
+  bool visible() const override { return shown_; }
+  bool input_passes_through() const override { return false; }
+  bool on_top() const override { return false; }
+  void set_focused(bool focused) override;
+  RaiseFocus take_requests(const displays::DisplayLayout& layout, double t) override;
+  bool wants_another_pass() const override { return placement_.has_value(); }
+  // Carried out at the next settling.
+  void request_placement(displays::Placement request);
+  std::optional<std::string> deliver_event(const tooling::script::ScriptEvent& event, el::Point at) override;
+  void pointer_left() override;
+  std::optional<el::Point> pointer_position() const override;
+  std::optional<el::Point> element_point(std::string_view key) const override;
+
+  // Runs a frame of the window's runtime; true while it still has work.
+  bool step(double dt);
+  bool needs_frame() const;
+  // Draws and submits the prepared frame into the window's texture; none
+  // before the window has a frame.
+  std::expected<std::optional<composite::WindowDraw>, std::string> draw(std::uint64_t id);
+  runtime::Runtime& runtime() { return *rt_; }
+  // The window's own background, when it can tell.
+  std::optional<bool> is_dark() const;
+
+ private:
+  void place(const displays::DisplayLayout& layout, const displays::Placement& request, double t);
+
+  std::string key_;
+  app::AppSpec spec_;
+  std::unique_ptr<runtime::Runtime> rt_;
+  const gpu::GpuContext& context_;
+  render::Renderer renderer_;
+  render::FrameResources resources_;
+  gpu::vk::TextureFormat format_;
+  std::shared_ptr<gpu::vk::Texture> texture_;
+  std::shared_ptr<gpu::vk::TextureView> view_;
+  std::optional<tooling::headless::ScriptReplay> input_;
+  std::optional<displays::Placement> placement_;
+  Frame frame_;
+  std::uint32_t display_ = 0;
+  bool shown_ = true;
+};
+
+}  // namespace kelp::desktop
