@@ -86,10 +86,14 @@ void sample_channels(TraceWriter& w, std::uint32_t id, const std::string& nm, co
     w.motion_trace->sample(names[1], "position", s.blur);
     w.motion_trace->set_owner(names[0], id, "ratio");
     w.motion_trace->set_owner(names[1], id, "pt");
+    w.channel_values[id] = {s.paint_scale, s.blur};
     return;
   }
+  const std::array<float, 2> now{s.paint_scale, s.blur};
+  if (const auto last = w.channel_values.find(id); last != w.channel_values.end() && last->second == now) return;
   w.motion_trace->sample(names[0], "position", s.paint_scale);
   w.motion_trace->sample(names[1], "position", s.blur);
+  w.channel_values[id] = now;
 }
 
 struct Lists {
@@ -152,6 +156,7 @@ void vanished(TraceWriter& w, Lists& out) {
       for (const std::string& n : names->second) w.motion_trace->clear(n);
       w.channel_names.erase(names);
     }
+    w.channel_values.erase(id);
     w.states.erase(id);
     out.g.push_back(json::Value(static_cast<std::uint64_t>(id)));
   }

@@ -33,11 +33,11 @@ TraceWriter::~TraceWriter() {
   if (!closed_ && motion_trace) (void)close();
 }
 
-std::uint32_t TraceWriter::element_id(std::string_view path) {
-  const auto found = ids.find(std::string(path));
+std::uint32_t TraceWriter::element_id(const std::string& path) {
+  const auto found = ids.find(path);
   if (found != ids.end()) return found->second;
   const auto id = static_cast<std::uint32_t>(ids.size() + 1);
-  ids.emplace(std::string(path), id);
+  ids.emplace(path, id);
   return id;
 }
 

@@ -51,7 +51,7 @@ class TraceWriter {
   ~TraceWriter();
 
   // The id of a key path: the stored one, else the next (ids start at 1 and are never reused).
-  std::uint32_t element_id(std::string_view path);
+  std::uint32_t element_id(const std::string& path);
   // Lines from now on wait in the log for their present times.
   void attach_present_log(present_time::PresentTimeLog log) { present_log_.emplace(std::move(log)); }
   // Writes a finished frame line (without its closing brace when a present
@@ -73,6 +73,9 @@ class TraceWriter {
   std::unordered_map<std::uint32_t, QuantState> states;
   std::unordered_map<std::uint32_t, std::array<std::int64_t, 2>> scrolls;
   std::unordered_map<std::uint32_t, std::array<std::string, 2>> channel_names;
+  // The scale and blur last sampled into an element's channels: an equal
+  // value is not sampled again, the channel keeps it.
+  std::unordered_map<std::uint32_t, std::array<float, 2>> channel_values;
   std::unordered_map<std::uint32_t, std::array<std::int64_t, 7>> retargets;
   bool trace_all = false;
   std::unique_ptr<kelp_motion::trace::Trace> motion_trace;
