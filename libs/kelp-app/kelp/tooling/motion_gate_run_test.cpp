@@ -94,6 +94,8 @@ TEST(MotionGateRun, ACardMovedAtOnceIsReportedAndAStillWindowLeavesAnEmptyReport
 }
 
 TEST(MotionGateRun, AReportThatCannotBeWrittenEndsTheRunWithItsPath) {
+  // Earlier runs of this process leave GPU and writer threads: the child starts afresh.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const base::testing::TempDir dir("kelp-motion-gate-fail");
   const std::string report = (dir.path() / "missing" / "gate.txt").string();
   EXPECT_EXIT(
@@ -101,7 +103,8 @@ TEST(MotionGateRun, AReportThatCannotBeWrittenEndsTheRunWithItsPath) {
         ::setenv("KELP_MOTION_GATE", report.c_str(), 1);
         run(board_spec(), run_of(dir, R"([{"t":0.1,"type":"mark","name":"idle"}])"), false);
       },
-      ::testing::ExitedWithCode(2), ::testing::EndsWith(report + ": No such file or directory\n"));
+      // The child makes its own temporary folder: only the end of the path is the same.
+      ::testing::ExitedWithCode(2), ::testing::EndsWith("/missing/gate.txt: No such file or directory\n"));
 }
 
 }  // namespace
