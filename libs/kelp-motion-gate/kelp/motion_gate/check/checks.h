@@ -19,6 +19,8 @@ struct PassState {
 void unmounts_and_mounts(PassState& s);
 // Per track: edge steps and motion shapes of x, y, w, h, then opacity and text.
 void track_candidates(PassState& s);
+// Painted properties and paint order of every element.
+void painted_candidates(PassState& s);
 void load_motion(PassState& s);
 void never_settles(PassState& s);
 void loop_jump(PassState& s);

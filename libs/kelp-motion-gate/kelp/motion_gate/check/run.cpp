@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "kelp/motion_gate/check/checks.h"
+#include "kelp/motion_gate/check/painted.h"
 
 namespace kelp::motion_gate::check {
 namespace {
@@ -67,11 +68,19 @@ void track_candidates(PassState& s) {
   }
 }
 
+void painted_candidates(PassState& s) {
+  for (painted::PaintedDiff& d : painted::diff(s.rec, s.prep.looping))
+    s.candidates.push_back(
+        {.track = d.track,
+         .finding = {.kind = d.kind, .subject = std::move(d.label), .frame = d.frame, .detail = std::move(d.message)}});
+}
+
 std::vector<Finding> run(const MotionRecording& rec) {
   const Prepared prep = prepare(rec);
   PassState s{.rec = rec, .prep = prep, .findings = {}, .candidates = {}};
   unmounts_and_mounts(s);
   track_candidates(s);
+  painted_candidates(s);
   filter_candidates(s);
   load_motion(s);
   never_settles(s);
@@ -84,6 +93,7 @@ std::vector<Finding> run(const MotionRecording& rec) {
   lands_unseen(s);
   wakes_after_end(s);
   drop_load_frames(s);
+  s.findings = painted::drop_intended(rec, std::move(s.findings));
   std::ranges::stable_sort(s.findings, [](const Finding& a, const Finding& b) {
     return a.frame != b.frame ? a.frame < b.frame : a.kind < b.kind;
   });

@@ -43,6 +43,14 @@ void Synthetic::fade(std::size_t track, std::uint64_t from, const std::vector<fl
   for (std::size_t k = 0; k < opacities.size(); ++k) put(track, from + k, rect, opacities[k]);
 }
 
+void Synthetic::paint(std::size_t track, std::uint64_t frame, const paint_probe::PaintSample& painted) {
+  ElementTrack& t = rec_.tracks[track];
+  const std::optional<std::size_t> i = sample_index_at(t, frame);
+  if (!i) return;
+  if (t.painted.size() <= *i) t.painted.resize(*i + 1);
+  t.painted[*i] = painted;
+}
+
 void Synthetic::text(std::size_t track, std::uint64_t frame, std::string text) {
   ElementTrack& t = rec_.tracks[track];
   if (!t.first_text) t.first_text = text;

@@ -23,6 +23,8 @@ class Synthetic {
   void along(std::size_t track, std::uint64_t from, std::size_t edge, const std::vector<float>& values, Box base);
   // Frames from `from` on with one opacity each.
   void fade(std::size_t track, std::uint64_t from, const std::vector<float>& opacities, Box rect);
+  // The painted state of the track's sample at `frame` (which must exist).
+  void paint(std::size_t track, std::uint64_t frame, const paint_probe::PaintSample& painted);
   void text(std::size_t track, std::uint64_t frame, std::string text);
   void kick(std::uint64_t frame, std::string label = "script");
 
