@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "base/testing/temp_dir.h"
+#include "json/reader.h"
+#include "json/value.h"
 #include "kelp/pixels/testing/golden_image.h"
 #include "main/testing/run_talvo.h"
 
@@ -42,7 +45,7 @@ TEST(ToolingModeDesktop, TwoWindowsWithCaptionsAndRipplesAreComposedOnTheBackdro
       {"t":0.5,"x":600,"y":970}])";
   const testing::ProcessResult made = testing::run_talvo(
       {"--snap", "desk.png", "--desktop", "backdrop.png", "--scale", "1", "--theme", "light", "--script", "desk.json",
-       "--keys", "--pointer", "--at", "0.55"},
+       "--keys", "--pointer", "--at", "0.55", "--tree", "tree.json"},
       {}, dir.path(), std::chrono::seconds(180));
   ASSERT_EQ(made.status, 0) << made.err;
   // The main window centred on the desktop, which is the backdrop's size, and
@@ -51,9 +54,64 @@ TEST(ToolingModeDesktop, TwoWindowsWithCaptionsAndRipplesAreComposedOnTheBackdro
             "kelp-placed {\"display\":1,\"frame\":[210.0,150.0,1180.0,800.0],\"t\":0.0,\"window\":\"main\"}\n"
             "kelp-placed {\"display\":1,\"frame\":[580.0,960.0,440.0,112.0],\"t\":0.0,\"window\":\"pill\"}\n");
   EXPECT_NE(made.err.find("kelp: desktop of 2 windows, 34 frames in "), std::string::npos) << made.err;
+  // The tree of the main window (the --window default) carries where every
+  // window sits and which one has the focus: the pill, pressed last.
+  std::ifstream tree_file(dir.path() / "tree.json");
+  const std::string tree_text{std::istreambuf_iterator<char>(tree_file), std::istreambuf_iterator<char>()};
+  const auto tree = json::read_document(tree_text, [](json::Reader& r) { return json::Value::from_json(r); });
+  ASSERT_TRUE(tree) << tree_text.substr(0, 200);
+  const json::Value::Array* windows = tree->as_object()->at("windows").as_array();
+  ASSERT_NE(windows, nullptr);
+  const struct {
+    const char* key;
+    std::vector<double> frame;
+    bool focused;
+  } expected[] = {{"main", {210, 150, 1180, 800}, false}, {"pill", {580, 960, 440, 112}, true}};
+  ASSERT_EQ(windows->size(), std::size(expected));
+  for (std::size_t i = 0; i < windows->size(); ++i) {
+    const json::Value::Object& w = *(*windows)[i].as_object();
+    EXPECT_EQ(*w.at("key").as_string(), expected[i].key);
+    std::vector<double> frame;
+    for (const json::Value& v : *w.at("frame").as_array()) frame.push_back(*v.as_f64());
+    EXPECT_EQ(frame, expected[i].frame) << expected[i].key;
+    EXPECT_EQ(*w.at("focused").as_bool(), expected[i].focused) << expected[i].key;
+    EXPECT_TRUE(*w.at("visible").as_bool()) << expected[i].key;
+  }
   kelp::pixels::testing::expect_golden(kelp::pixels::testing::read_png_or_fail(dir.path() / "desk.png"),
                                        std::string(TALVO_SOURCE_DIR) + "/src/main/modes/goldens", "desktop_two_windows",
                                        std::string(TALVO_BINARY_DIR) + "/golden-output");
+}
+
+// A press on the bare desktop takes the focus from every window: the page
+// shortcut that follows is dropped (the Snippets page stays). The tree is read once the page change has
+// settled: while the old page fades out, both pages are in it.
+TEST(ToolingModeDesktop, KeysAfterAPressOnTheBareDesktopAreDropped) {
+  const base::testing::TempDir dir("talvo-desktop");
+  ASSERT_TRUE(kelp::pixels::testing::write_png(dir.path() / "backdrop.png", backdrop()));
+  const struct {
+    const char* name;
+    const char* between;  // a record between the click and the shortcut
+    bool words_page;
+  } cases[] = {{"on the window", R"({"t":0.2,"x":700,"y":600},)", true},
+               {"on the bare desktop", R"({"t":0.2,"x":40,"y":40},)", false}};
+  for (const auto& c : cases) {
+    std::ofstream(dir.path() / "keys.json") << R"([{"t":0.1,"key":"nav-Snippets"},)" << c.between
+                                            << R"({"t":0.3,"type":"key","name":"4","cmd":true}])";
+    const testing::ProcessResult ran = testing::run_talvo(
+        {"--tree", "tree.json", "--desktop", "backdrop.png", "--scale", "1", "--script", "keys.json", "--at", "1.2"},
+        {}, dir.path(), std::chrono::seconds(180));
+    ASSERT_EQ(ran.status, 0) << c.name << ": " << ran.err;
+    std::ifstream tree_file(dir.path() / "tree.json");
+    const std::string tree{std::istreambuf_iterator<char>(tree_file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(tree.find("How Talvo spells your words") != std::string::npos, c.words_page) << c.name;
+    EXPECT_EQ(tree.find("Phrases that Talvo expands") != std::string::npos, !c.words_page) << c.name;
+    const auto parsed = json::read_document(tree, [](json::Reader& r) { return json::Value::from_json(r); });
+    ASSERT_TRUE(parsed) << c.name;
+    bool any_focused = false;
+    for (const json::Value& w : *parsed->as_object()->at("windows").as_array())
+      any_focused = any_focused || *w.as_object()->at("focused").as_bool();
+    EXPECT_EQ(any_focused, c.words_page) << c.name;
+  }
 }
 
 TEST(ToolingModeDesktop, OptionsTheRunCannotTakeEndItWithTheirReason) {

@@ -115,9 +115,13 @@ TEST(AppRunDeathTest, RunsNotBuiltYetSaySoAndStop) {
   chrome.chrome = true;
   EXPECT_EXIT((void)App::run(greeting_spec(), chrome), ExitedWithCode(2),
               HasSubstr("--chrome in a headless run is not built yet"));
+}
+
+TEST(AppRunDeathTest, ADesktopRunWithoutItsBackdropSaysWhyAndStops) {
   tooling::ToolingArgs desktop;
-  desktop.desktop = "backdrop.png";
-  EXPECT_EXIT((void)App::run(greeting_spec(), desktop), ExitedWithCode(2), HasSubstr("--desktop runs are not built yet"));
+  desktop.desktop = "/nonexistent/backdrop.png";
+  EXPECT_EXIT((void)App::run(greeting_spec(), desktop), ExitedWithCode(2),
+              HasSubstr("/nonexistent/backdrop.png: No such file or directory"));
 }
 
 TEST(AppRunWindows, AWindowsOwnArgumentsReplaceTheRunsOptions) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "base/saturating.h"
+
 namespace kelp::desktop::displays {
 namespace {
 
@@ -79,6 +81,21 @@ std::expected<DisplayLayout, std::string> parse(const json::Value* script, std::
     layout.pointer = GlobalPoint{(*xy)[0], (*xy)[1]};
   }
   return layout;
+}
+
+std::vector<HeadlessDisplay> headless_displays(const std::vector<VirtualDisplay>& displays) {
+  const auto pixels = []<class Int>(double v, Int) { return base::saturate_cast<Int>(std::round(v)); };
+  std::vector<HeadlessDisplay> out;
+  for (const VirtualDisplay& d : displays)
+    out.push_back({.name = "headless",
+                   .extra = std::nullopt,
+                   .x = pixels(d.x * d.scale, std::int32_t{}),
+                   .y = pixels(d.y * d.scale, std::int32_t{}),
+                   .width = pixels(d.width * d.scale, std::uint32_t{}),
+                   .height = pixels(d.height * d.scale, std::uint32_t{}),
+                   .scale = d.scale,
+                   .primary = d.primary});
+  return out;
 }
 
 const VirtualDisplay& primary(const DisplayLayout& layout) {

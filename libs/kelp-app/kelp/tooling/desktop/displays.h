@@ -48,6 +48,20 @@ std::expected<DisplayLayout, std::string> parse(const json::Value* script, std::
 // The primary display: the first marked so, else the first.
 const VirtualDisplay& primary(const DisplayLayout& layout);
 
+// What the windowing layer is told of a virtual display, in device pixels.
+struct HeadlessDisplay {
+  std::string name;
+  std::optional<std::string> extra;  // always empty for a virtual display
+  std::int32_t x = 0, y = 0;
+  std::uint32_t width = 0, height = 0;
+  double scale = 1;
+  bool primary = false;
+};
+
+// One description per display, in order: points times the display's scale,
+// rounded half away from zero and held to the integer range (NaN: 0).
+std::vector<HeadlessDisplay> headless_displays(const std::vector<VirtualDisplay>& displays);
+
 }  // namespace kelp::desktop::displays
 
 namespace kelp::desktop::displays {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "json/reader.h"
 
 namespace kelp::desktop::displays {
@@ -64,6 +67,31 @@ TEST(VirtualDisplays, EveryMessage) {
     ASSERT_FALSE(layout) << c.script;
     EXPECT_EQ(layout.error(), c.message);
   }
+}
+
+TEST(VirtualDisplays, HeadlessDisplaysRoundAndSaturate) {
+  const std::vector<VirtualDisplay> displays = {
+      {.x = -0.5, .y = 0.5, .width = 1280, .height = 800, .scale = 1, .primary = true},
+      {.x = 1280, .y = 0, .width = 1e10, .height = -5, .scale = 2},
+      {.x = 1e12, .y = std::nan(""), .width = 10.25, .height = 10.75, .scale = 2},
+  };
+  const std::vector<HeadlessDisplay> out = headless_displays(displays);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].name, "headless");
+  EXPECT_FALSE(out[0].extra);
+  EXPECT_EQ(out[0].x, -1);
+  EXPECT_EQ(out[0].y, 1);
+  EXPECT_EQ(out[0].width, 1280u);
+  EXPECT_TRUE(out[0].primary);
+  EXPECT_EQ(out[1].x, 2560);
+  EXPECT_EQ(out[1].width, 4294967295u);
+  EXPECT_EQ(out[1].height, 0u);
+  EXPECT_EQ(out[1].scale, 2.0);
+  EXPECT_FALSE(out[1].primary);
+  EXPECT_EQ(out[2].x, INT32_MAX);
+  EXPECT_EQ(out[2].y, 0);
+  EXPECT_EQ(out[2].width, 21u);  // 20.5 rounds away from zero
+  EXPECT_EQ(out[2].height, 22u);
 }
 
 }  // namespace

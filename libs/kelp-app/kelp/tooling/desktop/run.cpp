@@ -23,6 +23,9 @@
 #include "kelp/tooling/record/readback.h"
 #include "kelp/tooling/record/video_args.h"
 #include "kelp/tooling/script/load.h"
+#include "kelp/tooling/trace/json_text.h"
+#include "kelp/tooling/trace/trace_file.h"
+#include "kelp/tooling/trace/tree.h"
 
 namespace kelp::desktop {
 namespace {
@@ -52,7 +55,6 @@ void refuse_unbuilt(const tooling::ToolingArgs& options) {
     bool asked;
     const char* name;
   } outputs[] = {{options.strip.has_value(), "--strip"},
-                 {options.tree.has_value(), "--tree"},
                  {options.trace.has_value(), "--trace"},
                  {!options.crop_rects.empty() || options.crop_key.has_value(), "--crop"}};
   for (const auto& o : outputs)
@@ -87,11 +89,7 @@ struct Output {
 class Run {
  public:
   Run(std::vector<AppWindow> windows, std::size_t chosen, const tooling::ToolingArgs& options)
-      : options_(options), app_windows_(std::move(windows)) {
-    // --window names the window that --tree and --trace describe; neither is
-    // recorded by this run yet.
-    static_cast<void>(chosen);
-  }
+      : options_(options), chosen_(chosen), app_windows_(std::move(windows)) {}
 
   void start();
   void frames();
@@ -103,7 +101,10 @@ class Run {
   std::expected<void, std::string> composite_frame(std::uint64_t i, double t);
   std::expected<void, std::string> write_out(std::vector<tooling::record::ReadFrame> frames);
 
+  std::expected<void, std::string> save_tree(double t);
+
   const tooling::ToolingArgs& options_;
+  std::size_t chosen_;  // the window --window names: the one --tree describes
   std::vector<AppWindow> app_windows_;
   std::vector<ScriptEvent> events_;
   std::size_t next_event_ = 0;
@@ -311,6 +312,21 @@ std::expected<void, std::string> Run::write_out(std::vector<tooling::record::Rea
   return {};
 }
 
+// The chosen window's element tree with every window's place on the desktop.
+std::expected<void, std::string> Run::save_tree(double t) {
+  json::Value tree = tooling::trace::write_tree(run_windows_[chosen_]->runtime(), t);
+  json::Value::Array windows;
+  for (std::size_t w = 0; w < desktop_->size(); ++w) windows.push_back(desktop_->snapshot(w));
+  if (json::Value::Object* o = tree.as_object()) (*o)["windows"] = json::Value(std::move(windows));
+  std::string text;
+  tooling::trace::write_pretty(text, tree);
+  text += '\n';
+  std::expected<tooling::trace::TraceFile, std::string> file = tooling::trace::TraceFile::create(*options_.tree);
+  if (!file) return std::unexpected(file.error());
+  if (auto written = file->write(text); !written) return written;
+  return file->flush();
+}
+
 void Run::frames() {
   for (std::uint64_t i = 0; i <= plan_.last_frame; ++i) {
     const auto frame_start = std::chrono::steady_clock::now();
@@ -318,6 +334,8 @@ void Run::frames() {
     if (auto failed = replay_due(t)) exit_with_message(*failed);
     step_all(i == 0 ? 0.0 : plan_.dt, t);
     if (auto done = composite_frame(i, t); !done) exit_with_message(done.error());
+    if (options_.tree && i == plan_.at_frame)
+      if (auto saved = save_tree(t); !saved) exit_with_message(saved.error());
     frame_ms_.push_back(ms_since(frame_start));
   }
   std::expected<void, std::string> finished = write_out(ring_->drain());

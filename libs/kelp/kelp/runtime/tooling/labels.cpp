@@ -1,10 +1,7 @@
 #include "kelp/runtime/tooling/labels.h"
 
-#include <cmath>
-#include <limits>
 #include <string_view>
 
-#include "base/saturating.h"
 #include "base/utf8.h"
 #include "base/white_space.h"
 
@@ -26,12 +23,6 @@ std::vector<std::size_t> char_starts(std::string_view text) {
   return starts;
 }
 
-// Halves away from zero, held to Int's range; NaN gives 0.
-template <class Int>
-Int saturate(double v) {
-  return base::saturate_cast<Int>(std::round(v));
-}
-
 }  // namespace
 
 std::string type_text_label(const InjectedItem& item) {
@@ -47,19 +38,6 @@ std::string type_text_label(const InjectedItem& item) {
   }
   if (starts.size() <= kLabelChars) return item.text;
   return std::string(kEllipsis) + item.text.substr(starts[starts.size() - (kLabelChars - 1)]);
-}
-
-void headless_displays(std::span<const DesktopDisplay> displays, std::vector<HeadlessDisplay>& out) {
-  for (const DesktopDisplay& d : displays) {
-    out.push_back({.name = "headless",
-                   .extra = std::nullopt,
-                   .x = saturate<std::int32_t>(d.x * d.scale),
-                   .y = saturate<std::int32_t>(d.y * d.scale),
-                   .width = saturate<std::uint32_t>(d.width * d.scale),
-                   .height = saturate<std::uint32_t>(d.height * d.scale),
-                   .scale = d.scale,
-                   .primary = d.primary});
-  }
 }
 
 }  // namespace kelp::runtime::tooling

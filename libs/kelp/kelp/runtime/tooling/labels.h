@@ -1,8 +1,7 @@
 #pragma once
 // Labels and descriptions that the tooling runtime gives its headless runs:
 // the short label of one injected text or key of a script (shown by the
-// virtual desktop), and the display descriptions handed to the windowing
-// layer.
+// virtual desktop).
 
 #include <cstdint>
 #include <optional>
@@ -26,26 +25,5 @@ inline constexpr std::size_t kLabelChars = 24;
 // else "…" and its last 23.
 std::string type_text_label(const InjectedItem& item);
 
-// A display of the virtual desktop, in logical points.
-struct DesktopDisplay {
-  double x = 0, y = 0, width = 0, height = 0;
-  double scale = 1;
-  bool primary = false;
-};
-
-// What the windowing layer is told of a headless display, in physical pixels.
-struct HeadlessDisplay {
-  std::string name;
-  std::optional<std::string> extra;  // always empty for a headless display
-  std::int32_t x = 0, y = 0;
-  std::uint32_t width = 0, height = 0;
-  double scale = 1;
-  bool primary = false;
-};
-
-// Appends one description per display, in order: points times the scale,
-// rounded half away from zero and saturated to the integer range (not a
-// number: 0).
-void headless_displays(std::span<const DesktopDisplay> displays, std::vector<HeadlessDisplay>& out);
 
 }  // namespace kelp::runtime::tooling
