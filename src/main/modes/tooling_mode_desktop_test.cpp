@@ -114,6 +114,27 @@ TEST(ToolingModeDesktop, KeysAfterAPressOnTheBareDesktopAreDropped) {
   }
 }
 
+TEST(ToolingModeDesktop, TheFirstPixelsLineCarriesTheWholeOutputsBytes) {
+  const base::testing::TempDir dir("talvo-desktop");
+  ASSERT_TRUE(kelp::pixels::testing::write_png(dir.path() / "backdrop.png", backdrop()));
+  const testing::ProcessResult ran = testing::run_talvo(
+      {"--desktop", "backdrop.png", "--scale", "1", "--first-pixels", "--frames", "1"}, {}, dir.path(),
+      std::chrono::seconds(120));
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  const std::size_t at = ran.out.find("kelp-first-pixels ");
+  ASSERT_NE(at, std::string::npos) << ran.out;
+  const std::string object = ran.out.substr(at + 18, ran.out.find('\n', at) - at - 18);
+  const auto parsed = json::read_document(object, [](json::Reader& r) { return json::Value::from_json(r); });
+  ASSERT_TRUE(parsed) << object;
+  EXPECT_EQ(*parsed->as_object()->at("pixel_bytes").as_f64(), 1600.0 * 1100 * 4);
+  for (const char* key : {"frame_cpu_ms", "gpu_init_ms", "headless_ms"})
+    EXPECT_GT(*parsed->as_object()->at(key).as_f64(), 0) << key;
+  // The keys in their order.
+  EXPECT_LT(object.find("frame_cpu_ms"), object.find("gpu_init_ms"));
+  EXPECT_LT(object.find("gpu_init_ms"), object.find("headless_ms"));
+  EXPECT_LT(object.find("headless_ms"), object.find("pixel_bytes"));
+}
+
 TEST(ToolingModeDesktop, OptionsTheRunCannotTakeEndItWithTheirReason) {
   const base::testing::TempDir dir("talvo-desktop");
   ASSERT_TRUE(kelp::pixels::testing::write_png(dir.path() / "backdrop.png", backdrop()));

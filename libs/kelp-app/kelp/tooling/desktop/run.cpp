@@ -102,6 +102,7 @@ class Run {
   std::expected<void, std::string> write_out(std::vector<tooling::record::ReadFrame> frames);
 
   std::expected<void, std::string> save_tree(double t);
+  void print_first_pixels();
 
   const tooling::ToolingArgs& options_;
   std::size_t chosen_;  // the window --window names: the one --tree describes
@@ -312,6 +313,26 @@ std::expected<void, std::string> Run::write_out(std::vector<tooling::record::Rea
   return {};
 }
 
+// The first frame's pixels are readable: how long everything before took.
+void Run::print_first_pixels() {
+  std::vector<tooling::record::ReadFrame> drained = ring_->drain();
+  const std::size_t bytes = drained.empty() ? 0 : drained.back().rgba.size();
+  const auto ms = [](double v) { return std::isfinite(v) ? json::Value(v) : json::Value(nullptr); };
+  // The keys in the order the line gives them.
+  std::string line = "kelp-first-pixels {\"frame_cpu_ms\":";
+  ms(frame_ms_.front()).to_json(line);
+  line += ",\"gpu_init_ms\":";
+  ms(gpu_init_ms_).to_json(line);
+  line += ",\"headless_ms\":";
+  ms(ms_since(started_)).to_json(line);
+  line += ",\"pixel_bytes\":";
+  json::Value(static_cast<std::uint64_t>(bytes)).to_json(line);
+  line += "}\n";
+  std::fputs(line.c_str(), stdout);
+  std::fflush(stdout);
+  if (auto written = write_out(std::move(drained)); !written) exit_with_message(written.error());
+}
+
 // The chosen window's element tree with every window's place on the desktop.
 std::expected<void, std::string> Run::save_tree(double t) {
   json::Value tree = tooling::trace::write_tree(run_windows_[chosen_]->runtime(), t);
@@ -337,6 +358,7 @@ void Run::frames() {
     if (options_.tree && i == plan_.at_frame)
       if (auto saved = save_tree(t); !saved) exit_with_message(saved.error());
     frame_ms_.push_back(ms_since(frame_start));
+    if (options_.first_pixels && i == 0) print_first_pixels();
   }
   std::expected<void, std::string> finished = write_out(ring_->drain());
   if (auto joined = writers_->join(); !joined && finished) finished = std::unexpected(joined.error());
