@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
 #include "kelp/commit/memo/memo_table.h"
 #include "kelp/commit/playground/staging.h"
