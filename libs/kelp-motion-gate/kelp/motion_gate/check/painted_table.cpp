@@ -19,8 +19,7 @@ std::array<float, 3> toe_oklab(float r, float g, float b) {
   const float L = 0.21045426f * l + 0.7936178f * m - 0.004072047f * s;
   const float A = 1.9779985f * l - 2.4285922f * m + 0.4505937f * s;
   const float B = 0.025904037f * l + 0.78277177f * m - 0.80867577f * s;
-  const float x = 1.1708738f * L - 0.206f;
-  const float lr = (x + std::sqrt(std::max(0.0f, x * x + 0.14050485f * L))) / 2;
+  const float lr = toe(L);
   const float scale = L > 1e-4f ? lr / L : 0.0f;
   return {lr, scale * A, scale * B};
 }
@@ -86,6 +85,11 @@ PaintedState painted_state(const PaintedSample& sample) {
       .z = s.index,
       .intent = s.marker_flags,
   };
+}
+
+float toe(float lightness) {
+  const float x = 1.1708738f * lightness - 0.206f;
+  return (x + std::sqrt(std::max(0.0f, x * x + 0.14050485f * lightness))) / 2;
 }
 
 PaintedValue color_value(const el::Color& c) {

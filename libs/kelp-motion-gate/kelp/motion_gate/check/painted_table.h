@@ -62,6 +62,8 @@ struct PaintedProperty {
 extern const std::array<PaintedProperty, 13> PROPERTIES;
 
 PaintedValue color_value(const el::Color& c);
+// The lightness of OKLab with the toe that spaces dark colours as the eye does.
+float toe(float lightness);
 float area_weight(float area);
 // Six components in about -0.709..0.709 for one version of one image.
 PaintedValue image_vector(std::uint64_t id, std::uint64_t version);

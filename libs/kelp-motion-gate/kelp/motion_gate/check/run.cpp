@@ -6,6 +6,7 @@
 
 #include "kelp/motion_gate/check/checks.h"
 #include "kelp/motion_gate/check/painted.h"
+#include "kelp/motion_gate/check/regions.h"
 
 namespace kelp::motion_gate::check {
 namespace {
@@ -94,6 +95,8 @@ std::vector<Finding> run(const MotionRecording& rec) {
   wakes_after_end(s);
   drop_load_frames(s);
   s.findings = painted::drop_intended(rec, std::move(s.findings));
+  // The window's own pixels last: element findings already made cover their regions.
+  for (Finding& f : regions::run(rec, prep.looping, s.findings)) s.findings.push_back(std::move(f));
   std::ranges::stable_sort(s.findings, [](const Finding& a, const Finding& b) {
     return a.frame != b.frame ? a.frame < b.frame : a.kind < b.kind;
   });
