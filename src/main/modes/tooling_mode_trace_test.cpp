@@ -89,7 +89,10 @@ TEST(ToolingModeTrace, AnOutputThatCannotBeWrittenEndsTheRunWithItsReason) {
     SCOPED_TRACE(option);
     const testing::ProcessResult ran = testing::run_talvo({option, "/dev/full", "--frames", "2"});
     EXPECT_EQ(ran.status, 2);
-    EXPECT_EQ(ran.err, "/dev/full: No space left on device\n");
+    // The display libraries may warn before it (no runtime folder under a
+    // bare test runner); the run's own last word is the reason.
+    const std::string reason = "/dev/full: No space left on device\n";
+    EXPECT_THAT(ran.err, ::testing::AnyOf(::testing::Eq(reason), ::testing::EndsWith("\n" + reason)));
   }
 }
 

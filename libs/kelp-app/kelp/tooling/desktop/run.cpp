@@ -8,6 +8,7 @@
 #include <iterator>
 #include <variant>
 
+#include "kelp/app/app.h"
 #include "kelp/gpu/context.h"
 #include "kelp/gpu/offscreen.h"
 #include "kelp/pixels/image_decode.h"
