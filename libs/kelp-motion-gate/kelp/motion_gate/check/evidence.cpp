@@ -1,72 +1,180 @@
 #include "kelp/motion_gate/check/evidence.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
 
-#include "kelp/motion_gate/check/shared.h"
+#include "kelp/motion_gate/check/painted_table.h"
 #include "kelp/motion_gate/record/raster.h"
 
 namespace kelp::motion_gate::check::evidence {
 namespace {
 
-constexpr std::uint32_t kGap = 4;
-constexpr std::array<std::uint8_t, 3> kBackground{16, 18, 22};
-constexpr std::array<std::uint8_t, 3> kOutline{255, 200, 0};
+using Rgb = std::array<std::uint8_t, 3>;
+
+constexpr std::uint32_t kGap = 6;
+constexpr std::uint32_t kRow = 12;
+constexpr std::uint32_t kRowsTop = 4;
+constexpr std::uint32_t kSwatchHigh = 10, kSwatchWide = 80, kChecker = 5;
+constexpr std::uint64_t kSide = 4;
+constexpr Rgb kBackground{16, 18, 22};
+constexpr Rgb kMarker{255, 210, 80};
+constexpr Rgb kSelected{255, 70, 70};
+constexpr Rgb kOther{200, 205, 215};
 
 std::uint8_t srgb_byte(float linear) {
-  const float v = linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1 / 2.4f) - 0.055f;
-  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+  const float v = linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 0.41666666f) - 0.055f;
+  return static_cast<std::uint8_t>(std::clamp(std::round(v * 255), 0.0f, 255.0f));
+}
+
+std::uint32_t to_u32(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 4294967295.0f) return std::numeric_limits<std::uint32_t>::max();
+  return static_cast<std::uint32_t>(v);
 }
 
 struct Canvas {
   pixels::RgbaImage image;
-  void set(std::int64_t x, std::int64_t y, const std::array<std::uint8_t, 3>& c) {
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
-    std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4];
+  std::uint8_t* at(std::uint32_t x, std::uint32_t y) {
+    return &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
+  }
+  void set(std::uint32_t x, std::uint32_t y, const Rgb& c) {
+    std::uint8_t* p = at(x, y);
     p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255;
+  }
+  void blend(std::uint32_t x, std::uint32_t y, const Rgb& c, float alpha) {
+    std::uint8_t* p = at(x, y);
+    for (std::size_t k = 0; k < 3; ++k)
+      p[k] = static_cast<std::uint8_t>(std::clamp(p[k] * (1 - alpha) + c[k] * alpha, 0.0f, 255.0f));
   }
 };
 
-void draw_raster(Canvas& canvas, const FrameRaster& raster, std::uint32_t left, std::uint32_t width,
-                 std::uint32_t height) {
-  for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-      // A quarter of the window: a cell of 12 points is 3 pixels wide.
-      const std::uint64_t col = std::min<std::uint64_t>(x / 3, raster.cols - 1);
-      const std::uint64_t row = std::min<std::uint64_t>(y / 3, raster.rows - 1);
+// The colours a swatch row can show, in row order.
+const el::Color& swatch_colour(const painted::PaintedState& p, std::size_t k) {
+  const std::array<const el::Color*, 6> colours{&p.fill,   &p.border,        &p.text_color,
+                                                &p.shadow, &p.gradient_from, &p.outline};
+  return *colours[k];
+}
+
+bool selected(const ElementTrack& t, std::string_view selector) {
+  return !selector.empty() && t.key.find(selector) != std::string::npos;
+}
+
+std::optional<painted::PaintedState> state_at(const ElementTrack& t, std::uint64_t frame) {
+  const std::optional<std::size_t> i = sample_index_at(t, frame);
+  if (!i || *i >= t.painted.size()) return std::nullopt;
+  painted::PaintedState p = painted::painted_state(t.painted[*i]);
+  if (p.kind == painted::PaintedKind::absent) return std::nullopt;
+  return p;
+}
+
+std::vector<std::size_t> colour_rows(const MotionRecording& rec, std::span<const std::uint64_t> frames,
+                                     std::string_view selector) {
+  std::vector<std::size_t> rows;
+  if (selector.empty()) return rows;
+  for (std::size_t k = 0; k < 6; ++k) {
+    const bool earns = std::ranges::any_of(rec.tracks, [&](const ElementTrack& t) {
+      return selected(t, selector) && std::ranges::any_of(frames, [&](std::uint64_t m) {
+               const std::optional<painted::PaintedState> p = state_at(t, m);
+               return p && swatch_colour(*p, k).a > 0.02f;
+             });
+    });
+    if (earns) rows.push_back(k);
+  }
+  return rows;
+}
+
+struct Column {
+  std::uint32_t x0 = 0, width = 0, height = 0;
+  std::uint64_t frame = 0;
+};
+
+void draw_window(Canvas& canvas, const Column& c, const FrameRaster& raster) {
+  for (std::uint32_t y = 0; y < c.height; ++y) {
+    for (std::uint32_t x = 0; x < c.width; ++x) {
+      // One sheet pixel is 4 pt, one picture cell 12.
+      const auto col = static_cast<std::uint64_t>(4.0f * static_cast<float>(x) / 12.0f);
+      const auto row = static_cast<std::uint64_t>(4.0f * static_cast<float>(y) / 12.0f);
+      if (col >= raster.cols || row >= raster.rows || row * raster.cols + col >= raster.cells.size()) continue;
       const std::array<float, 4> rgb = raster::cell_linear_rgb(raster, row * raster.cols + col);
-      canvas.set(left + x, y, {srgb_byte(rgb[0]), srgb_byte(rgb[1]), srgb_byte(rgb[2])});
+      canvas.set(c.x0 + x, y, {srgb_byte(rgb[0]), srgb_byte(rgb[1]), srgb_byte(rgb[2])});
     }
   }
 }
 
-void outline(Canvas& canvas, const Box& r, std::uint32_t left) {
-  const auto px = [](float v) { return static_cast<std::int64_t>(std::floor(v / 4)); };
-  const std::int64_t x0 = left + px(r.x), y0 = px(r.y), x1 = left + px(r.x + r.w), y1 = px(r.y + r.h);
-  for (std::int64_t x = x0; x <= x1; ++x) canvas.set(x, y0, kOutline), canvas.set(x, y1, kOutline);
-  for (std::int64_t y = y0; y <= y1; ++y) canvas.set(x0, y, kOutline), canvas.set(x1, y, kOutline);
+void draw_outline(Canvas& canvas, const Column& c, const Box& vis, const Rgb& colour, float alpha) {
+  const float x4 = vis.x * 0.25f, y4 = vis.y * 0.25f, w4 = vis.w * 0.25f, h4 = vis.h * 0.25f;
+  if (!(w4 >= 1) || !(h4 >= 1)) return;
+  const auto put = [&](float col, float row) {
+    const std::uint32_t cx = to_u32(col), cy = to_u32(row);
+    if (cx < c.width && cy < c.height) canvas.blend(c.x0 + cx, cy, colour, alpha);
+  };
+  for (std::uint32_t i = 0; i < to_u32(w4); ++i) {
+    put(x4 + static_cast<float>(i), y4);
+    put(x4 + static_cast<float>(i), y4 + h4 - 1);
+  }
+  for (std::uint32_t i = 0; i < to_u32(h4); ++i) {
+    put(x4, y4 + static_cast<float>(i));
+    put(x4 + w4 - 1, y4 + static_cast<float>(i));
+  }
+}
+
+void draw_swatches(Canvas& canvas, const Column& c, const MotionRecording& rec, std::string_view selector,
+                   std::span<const std::size_t> rows) {
+  std::optional<painted::PaintedState> state;
+  for (const ElementTrack& t : rec.tracks)
+    if (selected(t, selector) && (state = state_at(t, c.frame))) break;
+  if (!state) return;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const el::Color& colour = swatch_colour(*state, rows[r]);
+    for (std::uint32_t o = 0; o < kSwatchHigh; ++o) {
+      for (std::uint32_t l = 0; l < std::min(c.width, kSwatchWide); ++l) {
+        const float k = ((o / kChecker + l / kChecker) % 2 == 1) ? 1.0f : 0.0f;
+        const auto channel = [&](float v) {
+          return srgb_byte(std::clamp(v * colour.a + (1 - colour.a) * k, 0.0f, 1.0f));
+        };
+        canvas.set(c.x0 + l, c.height + kRowsTop + kRow * static_cast<std::uint32_t>(r) + o,
+                   {channel(colour.r), channel(colour.g), channel(colour.b)});
+      }
+    }
+  }
 }
 
 }  // namespace
 
 pixels::RgbaImage sheet(const MotionRecording& rec, std::uint64_t centre, std::string_view selector) {
-  std::vector<std::pair<std::uint64_t, const FrameRaster*>> tiles;
-  for (const std::uint64_t f : frames_between(rec, centre >= 4 ? centre - 4 : 0, centre + 4))
-    if (f < rec.rasters.size() && rec.rasters[f]) tiles.emplace_back(f, rec.rasters[f].get());
-  const std::uint32_t width = std::max<std::uint32_t>(static_cast<std::uint32_t>(std::ceil(rec.viewport[0] / 4)), 1);
-  const std::uint32_t height = std::max<std::uint32_t>(static_cast<std::uint32_t>(std::ceil(rec.viewport[1] / 4)), 1);
-  const std::uint32_t count = static_cast<std::uint32_t>(tiles.size());
-  Canvas canvas{.image = {.width = count == 0 ? 1 : count * width + (count - 1) * kGap, .height = height}};
-  canvas.image.pixels.resize(static_cast<std::size_t>(canvas.image.width) * canvas.image.height * 4);
+  const std::uint32_t cell_w = to_u32(rec.viewport[0] * 0.25f), cell_h = to_u32(rec.viewport[1] * 0.25f);
+  std::vector<std::uint64_t> frames;
+  for (std::uint64_t f = centre >= kSide ? centre - kSide : 0; f <= centre + kSide && f < rec.frame_count; ++f)
+    frames.push_back(f);
+  const std::vector<std::size_t> rows = colour_rows(rec, frames, selector);
+  const std::uint64_t width = (static_cast<std::uint64_t>(cell_w) + kGap) * frames.size();
+  const std::uint64_t height = cell_h + kRow * rows.size() + kRowsTop;
+  if (width > std::numeric_limits<std::uint32_t>::max() || height > std::numeric_limits<std::uint32_t>::max() ||
+      width * height > std::numeric_limits<std::size_t>::max() / 4)
+    return {};
+  Canvas canvas{.image = {.width = static_cast<std::uint32_t>(width), .height = static_cast<std::uint32_t>(height)}};
+  canvas.image.pixels.resize(static_cast<std::size_t>(width * height) * 4);
   for (std::uint32_t y = 0; y < canvas.image.height; ++y)
     for (std::uint32_t x = 0; x < canvas.image.width; ++x) canvas.set(x, y, kBackground);
-  for (std::uint32_t k = 0; k < count; ++k) {
-    const std::uint32_t left = k * (width + kGap);
-    draw_raster(canvas, *tiles[k].second, left, width, height);
-    if (selector.empty()) continue;
-    for (const ElementTrack& t : rec.tracks)
-      if (t.key.find(selector) != std::string::npos)
-        if (const TrackSample* s = sample_at(t, tiles[k].first)) outline(canvas, s->rect, left);
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    const Column c{.x0 = static_cast<std::uint32_t>(k * (cell_w + kGap)), .width = cell_w, .height = cell_h,
+                   .frame = frames[k]};
+    if (c.frame < rec.rasters.size() && rec.rasters[c.frame] && cell_w > 0 && cell_h > 0)
+      draw_window(canvas, c, *rec.rasters[c.frame]);
+    if (c.frame == centre)
+      for (std::uint32_t x = 0; x < cell_w; ++x) canvas.set(c.x0 + x, 0, kMarker);
+    for (const ElementTrack& t : rec.tracks) {
+      const TrackSample* s = sample_at(t, c.frame);
+      if (!s) continue;
+      const float alpha = std::clamp(s->opacity, 0.0f, 1.0f);
+      if (selected(t, selector)) draw_outline(canvas, c, s->vis, kSelected, alpha);
+      else draw_outline(canvas, c, s->vis, kOther, alpha * 0.5f);
+    }
+    if (!rows.empty() && cell_w > 0) draw_swatches(canvas, c, rec, selector, rows);
   }
   return canvas.image;
 }

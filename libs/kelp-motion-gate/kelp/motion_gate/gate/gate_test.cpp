@@ -98,19 +98,22 @@ TEST(MotionGate, ASheetShowsTheNineFramesAroundItsCentreWithTheSelectedElementsO
   ASSERT_TRUE(finish(r.rec(), report));
   ::unsetenv("MOTION_GATE_SHEET");
   const pixels::RgbaImage sheet = pixels::testing::read_png_or_fail(report + ".sheet.png");
-  // Frames 8 to 16, each 24 × 12 pixels, 4 pixels apart.
-  EXPECT_EQ(sheet.width, 9u * 24 + 8 * 4);
-  EXPECT_EQ(sheet.height, 12u);
-  const std::array<std::uint8_t, 4> white_px{255, 255, 255, 255}, gap{16, 18, 22, 255}, mark{255, 200, 0, 255},
-      black{0, 0, 0, 255};
+  // Frames 8 to 16, each 24 × 12 pixels with 6 pixels after it, and 4 pixels under the
+  // pictures (the card has no painted colours to show as swatches).
+  EXPECT_EQ(sheet.width, 9u * (24 + 6));
+  EXPECT_EQ(sheet.height, 12u + 4);
+  const std::array<std::uint8_t, 4> white_px{255, 255, 255, 255}, gap{16, 18, 22, 255}, mark{255, 210, 80, 255},
+      black{0, 0, 0, 255}, red{255, 70, 70, 255};
   for (std::uint32_t tile = 0; tile < 9; ++tile) {
-    const std::uint32_t left = tile * 28;
+    const std::uint32_t left = tile * 30;
+    EXPECT_EQ(pixels::testing::pixel_at(sheet, left + 1, 0), tile == 4 ? mark : white_px) << tile;
     EXPECT_EQ(pixels::testing::pixel_at(sheet, left + 1, 1), white_px) << tile;
     EXPECT_EQ(pixels::testing::pixel_at(sheet, left + 5, 1), black) << tile;
-    EXPECT_EQ(pixels::testing::pixel_at(sheet, left + 12, 6), mark) << tile;
-    if (tile < 8) {
-      EXPECT_EQ(pixels::testing::pixel_at(sheet, left + 25, 5), gap) << tile;
-    }
+    EXPECT_EQ(pixels::testing::pixel_at(sheet, left + 12, 6), red) << tile;
+    EXPECT_EQ(pixels::testing::pixel_at(sheet, left + 17, 8), red) << tile;
+    EXPECT_EQ(pixels::testing::pixel_at(sheet, left + 14, 7), black) << tile;
+    EXPECT_EQ(pixels::testing::pixel_at(sheet, left + 25, 5), gap) << tile;
+    EXPECT_EQ(pixels::testing::pixel_at(sheet, left + 5, 13), gap) << tile;
   }
   ::setenv("MOTION_GATE_SHEET", "|twelve", 1);
   std::filesystem::remove(report + ".sheet.png");
