@@ -91,14 +91,19 @@ float quantity(const TrackSample& s, std::size_t q) { return q == 0 ? s.opacity 
 std::size_t reversals(std::span<const TrackSample> samples, std::size_t q, std::span<const Kick> kicks,
                       std::uint64_t half) {
   const float threshold = q == 0 ? 0.01f : 0.25f;
+  if (samples.empty()) return 0;
+  // Changes are measured from the value where the last move ended, so a slow drift adds up
+  // until it passes the dead band.
+  float reference = quantity(samples[0], q);
   std::size_t count = 0;
   int last_sign = 0;
   for (std::size_t i = 1; i < samples.size(); ++i) {
-    const float change = quantity(samples[i], q) - quantity(samples[i - 1], q);
+    const float change = quantity(samples[i], q) - reference;
     if (!(std::fabs(change) > threshold)) continue;
     const int sign = change > 0 ? 1 : -1;
     if (last_sign != 0 && sign != last_sign && !after_kick(kicks, samples[i].frame, half)) ++count;
     last_sign = sign;
+    reference = quantity(samples[i], q);
   }
   return count;
 }

@@ -27,8 +27,9 @@ struct Prepared {
 
 // A quantity of a sample whose reversals count: 0 opacity, 1..4 the rect's x, y, w, h.
 float quantity(const TrackSample& s, std::size_t q);
-// Sign changes of the quantity's changes above `threshold` over consecutive samples, less
-// those within `half` frames after a kick.
+// Turns of the quantity, each move measured from where the last one ended and counted once
+// past the dead band (0.01 of opacity, 0.25 pt of the rect), less those within `half`
+// frames after a kick.
 std::size_t reversals(std::span<const TrackSample> samples, std::size_t q, std::span<const Kick> kicks,
                       std::uint64_t half);
 

@@ -123,6 +123,34 @@ TEST(CheckInputs, ASpinnersBobbingDotsAndTheirChildrenLoop) {
   EXPECT_FALSE(p.looping.contains(spinner));
 }
 
+TEST(CheckInputs, ReversalsCountTurnsPastTheDeadBandUnlessAnInputPromptedThem) {
+  struct Row {
+    std::string name;
+    std::vector<float> opacities;
+    std::vector<std::uint64_t> kicks;
+    std::size_t want;
+  };
+  // Legs of 0.02 in steps of 0.004: no single step passes the dead band, their sum does.
+  std::vector<float> drift;
+  for (int leg = 0; leg < 5; ++leg)
+    for (int k = 1; k <= 5; ++k) drift.push_back(0.5f + (leg % 2 == 0 ? 0.004f * k : 0.02f - 0.004f * k));
+  drift.insert(drift.begin(), 0.5f);
+  const std::vector<Row> rows{
+      {"up, down, up, down, up", {0.5f, 0.6f, 0.5f, 0.6f, 0.5f, 0.6f}, {}, 4},
+      {"up, down, up, down", {0.5f, 0.6f, 0.5f, 0.6f, 0.5f}, {}, 3},
+      {"jitter inside the dead band", {0.5f, 0.505f, 0.495f, 0.505f, 0.495f, 0.505f}, {}, 0},
+      {"a slow drift adds up", drift, {}, 4},
+      {"turns just after an input", {0.5f, 0.6f, 0.5f, 0.6f, 0.5f, 0.6f}, {1}, 0},
+  };
+  for (const Row& row : rows) {
+    std::vector<TrackSample> samples;
+    for (std::size_t f = 0; f < row.opacities.size(); ++f) samples.push_back({.frame = f, .opacity = row.opacities[f]});
+    std::vector<Kick> kicks;
+    for (const std::uint64_t k : row.kicks) kicks.push_back({.frame = k});
+    EXPECT_EQ(reversals(samples, 0, kicks, 30), row.want) << row.name;
+  }
+}
+
 TEST(LoopPhase, WrapsAndPhasesStillChangingAtTheEndLoop) {
   const auto track = [](std::vector<std::pair<std::uint64_t, float>> phases) {
     ElementTrack t;
