@@ -85,7 +85,10 @@ void property_diffs(const MotionRecording& rec, std::size_t t, const series::Ser
     const PaintedProperty& row = PROPERTIES[r];
     for (std::size_t f = 0; f < entries.size(); ++f) {
       const bool present = entries[f].sample && ((entries[f].state.unchecked >> r) & 1) == 0;
-      values[f] = {.present = present, .value = present ? row.value(entries[f].state) : series::Value{}};
+      // Most frames paint as the one before: its value is reused rather than worked out again.
+      const bool as_before = present && f > 0 && values[f - 1].present && entries[f].state == entries[f - 1].state;
+      values[f] = {.present = present,
+                   .value = as_before ? values[f - 1].value : present ? row.value(entries[f].state) : series::Value{}};
     }
     const auto weight = [&](std::uint64_t i) { return painted_weight(entries, row, rec, i); };
     for (const series::SeriesFinding& f : series::scan(values, limits, weight))
@@ -197,12 +200,16 @@ struct ZOrderScan {
   void frame(const std::vector<ZCandidate>& prev, const std::vector<ZCandidate>& cur, std::uint64_t o) {
     std::unordered_map<std::size_t, const ZCandidate*> before;
     for (const ZCandidate& c : prev) before.emplace(c.track, &c);
-    for (std::size_t i = 0; i < cur.size(); ++i) {
-      const auto a0 = before.find(cur[i].track);
-      if (a0 == before.end()) continue;
-      for (std::size_t j = i + 1; j < cur.size(); ++j) {
-        const auto b0 = before.find(cur[j].track);
-        if (b0 != before.end()) compare(cur[i], *a0->second, cur[j], *b0->second, o);
+    // Each candidate's own entry of the frame before, looked up once rather than per pair.
+    std::vector<std::pair<const ZCandidate*, const ZCandidate*>> both;
+    for (const ZCandidate& c : cur)
+      if (const auto it = before.find(c.track); it != before.end()) both.emplace_back(&c, it->second);
+    for (std::size_t i = 0; i < both.size(); ++i) {
+      const auto [a, a0] = both[i];
+      for (std::size_t j = i + 1; j < both.size(); ++j) {
+        const auto [b, b0] = both[j];
+        // Most pairs keep their order: that test comes before any other.
+        if ((a->z > b->z) == (a0->z <= b0->z)) compare(*a, *a0, *b, *b0, o);
       }
     }
   }

@@ -41,6 +41,7 @@ struct PaintedState {
   std::uint16_t intent = 0;
   std::uint16_t unchecked = 0;  // bit k: row k of `PROPERTIES` is not checked
   bool instant = false;
+  bool operator==(const PaintedState&) const = default;
 };
 
 // The painted state of a recorded sample; a sample without one is absent.

@@ -49,9 +49,11 @@ class Scan {
 
   void first_pass(std::uint64_t i) {
     if (!present(i) || !present(i - 1)) return;
+    const float h = step(i);
+    // A value that holds still gives nothing at any weight; most steps are such.
+    if (h == 0) return;
     const float w = weight_(i);
     if (w <= 0) return;
-    const float h = step(i);
     const float g = h * w;
     const float bound = std::isnan(lim_.snap) ? lim_.flash : std::min(lim_.snap, lim_.flash);
     if (g < bound) return;

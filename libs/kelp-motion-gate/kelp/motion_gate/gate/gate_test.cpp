@@ -67,10 +67,9 @@ TEST(MotionGate, FindingsGoToTheReportAndADumpBesideIt) {
   ::unsetenv("MOTION_GATE_DUMP");
   EXPECT_EQ(read(report), report_text(std::vector<Finding>{{"jump", "app/card", 22, "y 100.0 → 140.0 (+40.0 pt) in one frame"}}));
   const std::string dump = read(report + ".dump");
-  EXPECT_NE(dump.find("track 1 /app/card\n"), std::string::npos) << dump;
-  EXPECT_NE(dump.find("  21 rect 20.0,100.0 120.0×40.0"), std::string::npos) << dump;
-  EXPECT_NE(dump.find("  22 rect 20.0,140.0 120.0×40.0"), std::string::npos) << dump;
-  EXPECT_EQ(dump.find("  23 rect"), std::string::npos) << dump;
+  EXPECT_EQ(dump, "/app/card\n"
+                  "    21 [   20.0   100.0  120.0   40.0] vis [  20.0  100.0  120.0   40.0] op 1.000 sc 1.000 10000000\n"
+                  "    22 [   20.0   140.0  120.0   40.0] vis [  20.0  140.0  120.0   40.0] op 1.000 sc 1.000 10000000\n");
   EXPECT_EQ(dump.find("/app\n"), std::string::npos) << dump;
 }
 
