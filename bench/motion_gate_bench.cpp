@@ -3,8 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
+#include "kelp/motion_gate/check/painted.h"
+#include "kelp/motion_gate/check/regions.h"
 #include "kelp/motion_gate/check/run.h"
 #include "kelp/motion_gate/recording.h"
 
@@ -63,5 +66,61 @@ void BM_CheckPass600Frames300Tracks(benchmark::State& state) {
   state.counters["findings"] = static_cast<double>(found);
 }
 BENCHMARK(BM_CheckPass600Frames300Tracks)->Unit(benchmark::kMillisecond);
+
+// The same run with every element's painted look recorded (fills that change colour now and
+// then, one that blinks) and a picture of the 1280 × 800 window in every frame: 107 × 67
+// cells, a new picture every other frame with a strip of cells that changes colour.
+MotionRecording painted_recording(std::uint64_t frames, std::size_t tracks) {
+  MotionRecording rec = busy_recording(frames, tracks);
+  for (std::size_t t = 0; t < rec.tracks.size(); ++t) {
+    ElementTrack& track = rec.tracks[t];
+    for (std::size_t i = 0; i < track.samples.size(); ++i) {
+      const std::uint64_t f = track.samples[i].frame;
+      const float shade = t % 9 == 4 && f >= 250 ? 0.6f : 0.2f;
+      const float blink = t % 13 == 6 && f == 333 ? 1.0f : 0.0f;
+      track.painted[i] = kelp::paint_probe::PaintSample{.fill = {shade, shade + blink * 0.4f, 0.3f, 1},
+                                                        .border = {0, 0, 0, 0.2f},
+                                                        .text = {1, 1, 1, 1},
+                                                        .border_width = 1,
+                                                        .index = static_cast<std::uint32_t>(t)};
+    }
+  }
+  const std::uint64_t cols = 107, rows = 67;
+  std::shared_ptr<const FrameRaster> last;
+  for (std::uint64_t f = 0; f < frames; ++f) {
+    if (f % 2 == 0 || !last) {
+      auto r = std::make_shared<FrameRaster>(FrameRaster{.cells = {}, .cols = cols, .rows = rows});
+      r->cells.assign(cols * rows, {2048, 0, 0});
+      const std::uint64_t row = (f / 40) % rows;
+      for (std::uint64_t c = 10; c < 30; ++c)
+        r->cells[row * cols + c] = {static_cast<std::int16_t>(f % 80 < 40 ? 6000 : 2048), 300, -200};
+      last = std::move(r);
+    }
+    rec.rasters.push_back(last);
+  }
+  return rec;
+}
+
+void BM_PaintedChecks600Frames300Tracks(benchmark::State& state) {
+  const MotionRecording rec = painted_recording(600, 300);
+  std::size_t found = 0;
+  for (auto _ : state) {
+    found = check::painted::diff(rec, {}).size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["findings"] = static_cast<double>(found);
+}
+BENCHMARK(BM_PaintedChecks600Frames300Tracks)->Unit(benchmark::kMillisecond);
+
+void BM_RegionChecks600Frames1280x800(benchmark::State& state) {
+  const MotionRecording rec = painted_recording(600, 300);
+  std::size_t found = 0;
+  for (auto _ : state) {
+    found = check::regions::run(rec, {}, {}).size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["findings"] = static_cast<double>(found);
+}
+BENCHMARK(BM_RegionChecks600Frames1280x800)->Unit(benchmark::kMillisecond);
 
 }  // namespace
