@@ -72,6 +72,7 @@ struct MotionRecording {
   std::vector<bool> instant;
   std::vector<std::shared_ptr<const FrameRaster>> rasters;  // null where a frame has none
   std::vector<std::optional<std::array<float, 4>>> scroll_slot;
+  std::vector<std::optional<Box>> tooltips;  // the help bubble on screen, per frame
   std::unordered_map<std::string, std::size_t> key_index;
   std::array<float, 2> viewport{};
   double fps = 60;

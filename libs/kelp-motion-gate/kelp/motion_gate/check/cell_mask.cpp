@@ -110,6 +110,9 @@ CellMask frame_mask(const MotionRecording& rec, const std::unordered_set<std::si
                     std::uint64_t width, std::uint64_t height) {
   CellMask mask{.width = width, .height = height, .cells = std::vector<std::uint8_t>(width * height, 0)};
   for (std::size_t t = 0; t < rec.tracks.size(); ++t) mark_track(mask, rec, looping, t, frame);
+  // The help bubble comes and goes over whatever is under it.
+  for (const std::uint64_t g : {frame >= 1 ? frame - 1 : frame, frame})
+    if (g < rec.tooltips.size() && rec.tooltips[g]) mark_rect(mask, *rec.tooltips[g], 12, cell_bit::moving);
   return mask;
 }
 

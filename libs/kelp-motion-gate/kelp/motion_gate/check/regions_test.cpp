@@ -106,6 +106,13 @@ std::vector<Case> cases() {
          for (TrackSample& s : r.rec().tracks[t].samples) s.flags |= sample_flag::animating;
        },
        {}},
+      {"a snap under the help bubble as it shows is excused",
+       [=](Synthetic& r) {
+         paint_window(r, pair_snaps);
+         r.rec().tooltips.resize(kFrames);
+         r.rec().tooltips[20] = Box{30, 40, 10, 4};
+       },
+       {}},
       {"a colour change inside an unchanged element is that element's",
        [=](Synthetic& r) {
          paint_window(r, pair_snaps);

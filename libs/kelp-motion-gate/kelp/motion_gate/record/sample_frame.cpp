@@ -48,6 +48,10 @@ void sample_frame(MotionRecording& rec, runtime::Runtime& rt, bool animating,
   const paint_probe::Samples probe = paint_probe::probe(rt);
   record_elements(rec, elements, &probe);
   sample_raster(rec, rt, instances);
+  const auto& tip = rt.input.help.tooltip;
+  rec.tooltips.resize(rec.frame_count - 1);
+  rec.tooltips.push_back(tip ? std::optional<Box>(Box{tip->rect[0], tip->rect[1], tip->rect[2], tip->rect[3]})
+                             : std::nullopt);
   // The runtime keeps no scroll slot of its paint: every frame's entry is absent.
   rec.scroll_slot.resize(rec.frame_count - 1);
   rec.scroll_slot.emplace_back();
