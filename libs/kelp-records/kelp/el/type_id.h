@@ -45,10 +45,17 @@ constexpr std::uint64_t type_name_hash() {
 
 }  // namespace detail
 
+// The hash is taken once, at build time: called where a constant is not
+// required, the constexpr function would hash the name again at every call, and
+// handler and virtual-row lookups ask for identities tens of thousands of
+// times a frame.
+template <class T>
+inline constexpr std::uint64_t type_name_hash_v = detail::type_name_hash<T>();
+
 template <class T>
 TypeId type_id_of() {
   using U = std::remove_cvref_t<T>;
-  return {detail::type_name_hash<U>(), reinterpret_cast<std::uintptr_t>(&detail::type_tag<U>)};
+  return {type_name_hash_v<U>, reinterpret_cast<std::uintptr_t>(&detail::type_tag<U>)};
 }
 
 }  // namespace kelp::el
