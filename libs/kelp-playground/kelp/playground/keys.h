@@ -9,6 +9,7 @@
 #include "kelp/el/key.h"
 #include "kelp/playground/story.h"
 #include "kelp/runtime/playground/key_outcome.h"
+#include "kelp/runtime/playground/live.h"
 
 namespace kelp::playground {
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "kelp/app/app.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/popup/queue.h"
 #include "kelp/pointer/pointer.h"
 #include "kelp/runtime/motion/clear_color.h"

@@ -1,5 +1,6 @@
 #include "kelp/tooling/desktop/window_manager.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -10,6 +10,13 @@
 #include "kelp/runtime/runtime.h"
 #include "kelp/tooling/trace/json_text.h"
 
+// Built alone at -O2, g++ 12 follows the JSON values made here into the
+// variant and tree code it inlines and reports reads of uninitialised members
+// and past an initialiser list's end that cannot happen (the values are whole
+// before they are moved; the sanitizer runs read them all).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Warray-bounds"
+
 namespace kelp::tooling::trace {
 namespace {
 

@@ -1,5 +1,6 @@
 #include "kelp/tooling/recorder/write_wav.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
