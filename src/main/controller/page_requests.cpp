@@ -10,6 +10,7 @@
 #include "main_window/transcripts_feed.h"
 #include "main_window/words_page.h"
 #include "recordings/recordings.h"
+#include "transcription/api_client.h"
 #include "transcription/reports.h"
 #include "updates/updates.h"
 
