@@ -105,12 +105,6 @@ std::vector<std::size_t> outermost_tracks(std::span<const ElementTrack> tracks, 
   return out;
 }
 
-std::vector<std::uint64_t> frames_between(const MotionRecording& rec, std::uint64_t lo, std::uint64_t hi) {
-  std::vector<std::uint64_t> out;
-  for (std::uint64_t f = lo; f <= hi && f < rec.frame_count; ++f) out.push_back(f);
-  return out;
-}
-
 std::vector<std::pair<std::uint64_t, std::uint64_t>> frame_gaps(std::span<const std::uint64_t> frames) {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
   for (std::size_t i = 1; i < frames.size(); ++i)
@@ -135,17 +129,6 @@ std::vector<float> painted_lane(std::span<const TrackSample> run, std::size_t la
   }
   return out;
 }
-
-namespace series {
-
-std::vector<float> lane_deltas(const std::array<float, 6>& first, const std::array<float, 6>& second,
-                               std::size_t from, std::size_t to) {
-  std::vector<float> out;
-  for (std::size_t i = from; i < to && i < 6; ++i) out.push_back(first[i] - second[i]);
-  return out;
-}
-
-}  // namespace series
 
 namespace loops {
 

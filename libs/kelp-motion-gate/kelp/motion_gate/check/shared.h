@@ -44,16 +44,10 @@ std::pair<std::size_t, std::uint64_t> scan(std::span<const ElementTrack> tracks,
 
 std::vector<std::size_t> outermost_tracks(std::span<const ElementTrack> tracks, std::span<const std::size_t> list,
                                           const std::unordered_set<std::size_t>& set);
-std::vector<std::uint64_t> frames_between(const MotionRecording& rec, std::uint64_t lo, std::uint64_t hi);
 std::vector<std::pair<std::uint64_t, std::uint64_t>> frame_gaps(std::span<const std::uint64_t> frames);
 std::vector<const TrackSample*> samples_at(std::span<const ElementTrack> tracks, std::size_t track,
                                            std::uint64_t lo, std::uint64_t hi);
 std::vector<float> painted_lane(std::span<const TrackSample> run, std::size_t lane);
-
-namespace series {
-std::vector<float> lane_deltas(const std::array<float, 6>& first, const std::array<float, 6>& second,
-                               std::size_t from, std::size_t to);
-}  // namespace series
 
 namespace loops {
 struct PhaseStep {
