@@ -164,7 +164,7 @@ struct Compositor::Resources {
 
 Compositor::Compositor(const gpu::GpuContext& context, vk::TextureFormat format, std::uint32_t w, std::uint32_t h,
                        const pixels::RgbaImage& backdrop)
-    : context_(context), format_(format), width_(w), height_(h) {
+    : context_(context), width_(w), height_(h) {
   const std::shared_ptr<vk::Device>& device = context.device;
   layout_ = std::make_shared<vk::BindGroupLayout>(
       device, "desktop",

@@ -88,7 +88,6 @@ class Compositor {
                      const WindowUniform& u);
 
   const gpu::GpuContext& context_;
-  gpu::vk::TextureFormat format_;
   std::uint32_t width_, height_;
   std::shared_ptr<gpu::vk::BindGroupLayout> layout_;
   std::shared_ptr<gpu::vk::Sampler> sampler_;

@@ -14,8 +14,11 @@
 // variant and tree code it inlines and reports reads of uninitialised members
 // and past an initialiser list's end that cannot happen (the values are whole
 // before they are moved; the sanitizer runs read them all).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 
 namespace kelp::tooling::trace {
 namespace {
@@ -270,3 +273,7 @@ std::expected<void, std::string> write_frame(TraceWriter& w, runtime::Runtime& r
 }
 
 }  // namespace kelp::tooling::trace
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
