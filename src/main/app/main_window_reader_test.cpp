@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,8 +27,9 @@ using namespace std::chrono_literals;
 
 class MainWindowReader : public fixtures::XServerTest {
  protected:
-  // The tree as pyatspi reads it once an application named Talvo shows.
-  spi::DesktopRead read_tree(const spi::SpiDesktop& desktop) {
+  // The tree as pyatspi reads it once an application named Talvo shows; none
+  // when the reader failed, with its standard error in `why`.
+  std::optional<spi::DesktopRead> try_read_tree(const spi::SpiDesktop& desktop, std::string& why) {
     const std::filesystem::path out = desktop.folder() / "read.jsonl", err = desktop.folder() / "read.err";
     const std::string script = std::string(TALVO_SOURCE_DIR) + "/libs/kelp-windows/kelp/a11y/atspi/testing/read_tree.py";
     const pid_t reader = spi::start_process(
@@ -36,9 +38,11 @@ class MainWindowReader : public fixtures::XServerTest {
                               {"DBUS_SESSION_BUS_ADDRESS=" + desktop.session_address()}),
         out, err);
     int status = -1;
-    EXPECT_GT(reader, 0);
     if (reader > 0) waitpid(reader, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << spi::file_text(err);
+    if (reader <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      why = reader <= 0 ? "the reader did not start" : spi::file_text(err);
+      return std::nullopt;
+    }
     std::vector<spi::ReadAccessible> lines;
     std::istringstream printed(spi::file_text(out));
     for (std::string line; std::getline(printed, line);) {
@@ -47,17 +51,27 @@ class MainWindowReader : public fixtures::XServerTest {
     return spi::DesktopRead(std::move(lines));
   }
 
+  spi::DesktopRead read_tree(const spi::SpiDesktop& desktop) {
+    std::string why;
+    std::optional<spi::DesktopRead> read = try_read_tree(desktop, why);
+    EXPECT_TRUE(read.has_value()) << why;
+    return read ? std::move(*read) : spi::DesktopRead({});
+  }
+
   // The tree once `ready` holds for it, read again until then (a minute at
-  // most): a loaded machine may take seconds to show what the keys asked for.
+  // most): a loaded machine may take seconds to show what the keys asked for,
+  // and a read that meets an element as it goes away is read again.
   template <class Ready>
   spi::DesktopRead read_tree_when(const spi::SpiDesktop& desktop, Ready ready) {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    spi::DesktopRead read = read_tree(desktop);
-    while (!ready(read) && std::chrono::steady_clock::now() < deadline) {
+    std::string why;
+    for (;;) {
+      std::optional<spi::DesktopRead> read = try_read_tree(desktop, why);
+      if (read && ready(*read)) return std::move(*read);
+      if (std::chrono::steady_clock::now() >= deadline) break;
       std::this_thread::sleep_for(250ms);
-      read = read_tree(desktop);
     }
-    return read;
+    return read_tree(desktop);
   }
 
   base::testing::DataHome home_;
