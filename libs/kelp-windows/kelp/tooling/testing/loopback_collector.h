@@ -75,13 +75,17 @@ class LoopbackCollector {
       if ((p.revents & POLLIN) == 0) continue;
       const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
+      // Kept before it is answered: a sender that has its answer may look
+      // for its request at once.
       Request request = read_request(client);
+      {
+        std::lock_guard guard(lock_);
+        requests_.push_back(std::move(request));
+        changed_.notify_all();
+      }
       const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
       ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
       ::close(client);
-      std::lock_guard guard(lock_);
-      requests_.push_back(std::move(request));
-      changed_.notify_all();
     }
   }
   static Request read_request(int client) {
