@@ -39,6 +39,7 @@
 #include "kelp/tooling/run_stats.h"
 #include "kelp/tooling/script/load.h"
 #include "kelp/tooling/trace/run_outputs.h"
+#include "kelp/tooling/window_paint_road.h"
 
 namespace kelp::tooling::headless {
 namespace {
@@ -84,15 +85,6 @@ FrameSize frame_size(const app::AppSpec& spec, const ToolingArgs& options) {
   const float w = options.size ? options.size->width : spec.geometry.width;
   const float h = options.size ? options.size->height : spec.geometry.height;
   return {.width = w, .height = h, .scale = options.scale_or_default()};
-}
-
-gpu::vk::LoadClear clear_of(const runtime::Runtime& rt) {
-  const kelp_motion::Color c = runtime::motion::window_clear_color({.nodes = rt.nodes,
-                                                                    .playground_root = std::nullopt,
-                                                                    .frameless = rt.description.transparent,
-                                                                    .srgb_blend = false,
-                                                                    .store = rt.motion->store});
-  return gpu::vk::LoadClear{{c.r, c.g, c.b, c.a}};
 }
 
 // The window's GPU side: the renderer the runtime's paint prepares its frames
@@ -148,7 +140,7 @@ class OffscreenWindow {
   }
 
  private:
-  runtime::paint::PaintRoad& road() { return dynamic_cast<runtime::paint::PaintRoad&>(*rt_.services.paint); }
+  runtime::paint::PaintRoad& road() { return road_of(rt_); }
 
   runtime::Runtime& rt_;
   const gpu::GpuContext& context_;

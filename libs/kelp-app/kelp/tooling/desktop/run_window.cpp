@@ -14,23 +14,14 @@
 #include "kelp/tooling/desktop/placed_line.h"
 #include "kelp/tooling/element_box.h"
 #include "kelp/tooling/pending_updates.h"
+#include "kelp/tooling/window_paint_road.h"
 #include "kelp/windows/window/runtime_glue.h"
 
 namespace kelp::desktop {
 namespace {
 
-runtime::paint::PaintRoad& road_of(runtime::Runtime& rt) {
-  return dynamic_cast<runtime::paint::PaintRoad&>(*rt.services.paint);
-}
-
-gpu::vk::LoadClear clear_of(const runtime::Runtime& rt) {
-  const kelp_motion::Color c = runtime::motion::window_clear_color({.nodes = rt.nodes,
-                                                                    .playground_root = std::nullopt,
-                                                                    .frameless = rt.description.transparent,
-                                                                    .srgb_blend = false,
-                                                                    .store = rt.motion->store});
-  return gpu::vk::LoadClear{{c.r, c.g, c.b, c.a}};
-}
+using tooling::clear_of;
+using tooling::road_of;
 
 // A window's corners on the desktop, points; a transparent window draws its
 // own shape and keeps square corners.

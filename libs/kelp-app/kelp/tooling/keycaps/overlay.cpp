@@ -1,4 +1,5 @@
 #include "kelp/tooling/keycaps/overlay.h"
+#include "kelp/tooling/window_paint_road.h"
 
 #include <utility>
 
@@ -12,10 +13,6 @@ namespace kelp::tooling::keycaps {
 namespace {
 
 using el::overlay::Placement;
-
-runtime::paint::PaintRoad& road_of(runtime::Runtime& rt) {
-  return dynamic_cast<runtime::paint::PaintRoad&>(*rt.services.paint);
-}
 
 el::El overlay_view(el::StateRef state) { return el::overlay::input_overlay(state.as<el::overlay::OverlayState>()); }
 
