@@ -258,10 +258,18 @@ bool OverlayHost::draw_shown() {
   const bool more = ran ? *ran : run_frame(now);
   hand_off();
   push_input_rects();
-  ensure_target();
-  render_into(target_->view);
+  // The frame is drawn into the surface's image itself; only a surface whose
+  // images cannot be drawn into takes it through a render target and a copy.
+  surface::Swapchain& swapchain = *surface_->swapchain;
+  std::shared_ptr<gpu::vk::TextureView> into = swapchain.draws_directly() ? swapchain.begin_direct(texture) : nullptr;
+  const bool direct = into != nullptr;
+  if (!direct) {
+    ensure_target();
+    into = target_->view;
+  }
+  render_into(into);
   surface_->window->pre_present_notify();
-  const bool presented = surface_->swapchain->present(texture, target_->texture);
+  const bool presented = direct ? swapchain.present_direct(texture) : swapchain.present(texture, target_->texture);
   const Instant present = monotonic_now();
   if (presented) {
     ++presented_frames_;

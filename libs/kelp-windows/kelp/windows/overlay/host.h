@@ -153,8 +153,6 @@ class OverlayHost final : public OverlayHostBase {
   std::uint64_t skipped_repeats() const { return skipped_repeats_; }
   const std::shared_ptr<DragOutHost>& drag_out_host() const { return drag_out_; }
   const accessibility::HostAccessibility& accessibility() const { return a11y_; }
-  // The last frame drawn, as it went to the surface (tests compare it).
-  const gpu::OffscreenTarget* frame_target() const { return target_ ? &*target_ : nullptr; }
 
  private:
   // Creation steps.
@@ -236,6 +234,7 @@ class OverlayHost final : public OverlayHostBase {
   std::optional<gpu::GpuContext> gpu_;
   std::unique_ptr<render::Renderer> renderer_;
   std::unique_ptr<render::FrameResources> resources_;
+  // Frames go through it only when the surface's images cannot be drawn into.
   std::optional<gpu::OffscreenTarget> target_;
   std::optional<gpu::vk::TextureFormat> render_format_;
   Size size_;

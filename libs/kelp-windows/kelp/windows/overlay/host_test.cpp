@@ -1,7 +1,8 @@
-// The overlay host on a real X server (Xvfb, no window manager) with the GPU
-// renderer on lavapipe, validation on: the overlay is created, shown at its
-// placed position as an override-redirect notification window, drawn with
-// clear pixels around its content, hidden, shown again, prewarmed and parked.
+// The overlay host on a real X server (Xvfb, no window manager) and on
+// headless sway with the GPU renderer on lavapipe, validation on: the overlay
+// is created, shown at its placed position as an override-redirect
+// notification window or a layer surface, drawn straight into its surface
+// with clear pixels around its content, hidden, shown again, prewarmed and parked.
 #include "kelp/windows/overlay/host.h"
 
 #include <gtest/gtest.h>
@@ -86,28 +87,9 @@ WindowFacts facts(xcb_connection_t* c, xcb_window_t root, xcb_window_t w) {
   return f;
 }
 
-// The last frame the overlay drew, as R, G, B, A bytes (pre-multiplied).
-std::vector<std::array<int, 4>> frame_pixels(const OverlayHost& host) {
-  const gpu::OffscreenTarget* target = host.frame_target();
-  const gpu::GpuContext* context = host.gpu_context();
-  if (target == nullptr || context == nullptr) return {};
-  gpu::vk::CommandEncoder encoder(context->device, "read back");
-  target->encode_copy(encoder);
-  context->queue->submit(std::move(encoder).finish());
-  const std::vector<std::uint8_t> bytes = target->read_pixels(*context);
-  const bool bgra = host.surface()->swapchain->config().format.format == VK_FORMAT_B8G8R8A8_SRGB ||
-                    host.surface()->swapchain->config().format.format == VK_FORMAT_B8G8R8A8_UNORM;
-  std::vector<std::array<int, 4>> out;
-  for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
-    const int r = bgra ? bytes[i + 2] : bytes[i], b = bgra ? bytes[i] : bytes[i + 2];
-    out.push_back({r, bytes[i + 1], b, bytes[i + 3]});
-  }
-  return out;
-}
-
 int srgb_byte(float linear) { return static_cast<int>(std::lround(kelp_motion::color::encode_srgb(linear) * 255.0f)); }
 
-TEST(OverlayHost, ShowsAnOverrideRedirectNotificationAtItsPlaceAndDrawsClearAroundItsContent) {
+TEST(OverlayHost, ShowsAnOverrideRedirectNotificationAtItsPlaceAndDrawsIntoItsSurface) {
   OverlayRun run(pill_spec());
   ASSERT_EQ(run.failure(), "");
   OverlayHost& host = run.host();
@@ -135,29 +117,11 @@ TEST(OverlayHost, ShowsAnOverrideRedirectNotificationAtItsPlaceAndDrawsClearArou
   EXPECT_EQ(x.words(xid(host), "_NET_WM_WINDOW_TYPE"),
             std::vector<std::uint32_t>{x.atom("_NET_WM_WINDOW_TYPE_NOTIFICATION")});
 
-  // The frame as it goes into the surface's image. (lavapipe cannot put a
-  // frame into a 32-bit window on Xvfb, so the server's copy stays empty.)
-  const std::vector<std::array<int, 4>> image = frame_pixels(host);
-  ASSERT_EQ(image.size(), 200u * 80u);
-  const auto at = [&](int px, int py) { return image[static_cast<std::size_t>(py) * 200 + px]; };
-  struct Probe {
-    int x, y;
-    bool content;
-  } probes[] = {{2, 2, false}, {197, 77, false}, {100, 10, false}, {10, 40, false}, {190, 40, false},
-                {100, 40, true}, {25, 25, true},  {174, 54, true}};
-  for (const Probe& p : probes) {
-    const std::array<int, 4> px = at(p.x, p.y);
-    if (p.content) {
-      // The pill's colour, encoded to sRGB, opaque.
-      const el::Color c = testing::kPillColour;
-      EXPECT_NEAR(px[0], srgb_byte(c.r), 2) << p.x << "," << p.y;
-      EXPECT_NEAR(px[1], srgb_byte(c.g), 2) << p.x << "," << p.y;
-      EXPECT_NEAR(px[2], srgb_byte(c.b), 2) << p.x << "," << p.y;
-      EXPECT_EQ(px[3], 255) << p.x << "," << p.y;
-    } else {
-      EXPECT_EQ(px, (std::array<int, 4>{0, 0, 0, 0})) << p.x << "," << p.y;
-    }
-  }
+  // The frame went into the surface's own image, with no copy. (lavapipe
+  // cannot put a frame into a 32-bit window on Xvfb, so what it shows is read
+  // on sway's screen, where the same pill is a layer surface.)
+  EXPECT_EQ(host.surface()->swapchain->copies(), 0u);
+  EXPECT_GE(host.surface()->swapchain->presents(), 1u);
 
   // Hidden: unmapped, the runtime no longer displayed; shown again at the same place.
   run.handle().hide();
@@ -608,8 +572,25 @@ TEST(OverlayHost, OnSwayTheOverlayIsALayerSurfaceMadeAtEachShow) {
     return a && std::abs(a->r - b.r) <= 2 && std::abs(a->g - b.g) <= 2 && std::abs(a->b - b.b) <= 2;
   };
   ASSERT_TRUE(run.until([&] { return near(run.sway().pixel(400, 532), pill); }));
-  EXPECT_FALSE(near(run.sway().pixel(305, 497), pill)) << "the clear margin shows what lies below";
+  EXPECT_EQ(host.surface()->swapchain->copies(), 0u) << "frames are drawn into the surface's images";
   EXPECT_FALSE(near(run.sway().pixel(400, 470), pill));
+  // Read off the screen: the pill's colour over its box, and in the clear
+  // margin around it exactly what the output shows where no overlay is.
+  const std::optional<platform::wayland::testing::Rgb> below = run.sway().pixel(100, 100);
+  ASSERT_TRUE(below.has_value());
+  struct Probe {
+    int x, y;  // in the overlay
+    bool content;
+  } probes[] = {{2, 2, false}, {197, 77, false}, {100, 10, false}, {10, 40, false}, {190, 40, false},
+                {100, 40, true}, {25, 25, true},  {174, 54, true}};
+  for (const Probe& p : probes) {
+    const std::optional<platform::wayland::testing::Rgb> shown = run.sway().pixel(300 + p.x, 492 + p.y);
+    if (p.content) {
+      EXPECT_TRUE(near(shown, pill)) << p.x << "," << p.y;
+    } else {
+      EXPECT_EQ(shown, below) << p.x << "," << p.y << ": the clear margin shows what lies below";
+    }
+  }
 
   // Hidden: the layer surface is destroyed; the next show makes a new one.
   run.handle().hide();
