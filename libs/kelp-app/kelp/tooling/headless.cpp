@@ -314,7 +314,10 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     if (gate) gate->add_script_kicks(*delivered);
     take_updates();
     const double dt = i == 0 ? 0.0 : plan.dt;
-    const bool animating = rt->frame(dt, dt);
+    // The interval is all advance: the clock and the animation time both move
+    // by it. Our paint pass samples motion where the advance left it and adds
+    // nothing of its own, so a paint share would only run the clock ahead.
+    const bool animating = rt->frame(dt, 0.0);
     popup::pump(*rt);
     take_updates();
     const FrameCapture capture = capture_of(plan, options, i);

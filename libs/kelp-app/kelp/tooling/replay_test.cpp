@@ -106,6 +106,32 @@ TEST(ScriptReplay, AMarkNamesTheSnapshotsTime) {
   EXPECT_EQ(pixels::testing::pixel_at(pixels::testing::read_png_or_fail(*options.snap), 10, 15), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
 }
 
+// The runtime's clock runs at the script's pace: one frame interval per frame,
+// so what the application does at a time shows in a snapshot taken after it
+// and not in one taken before.
+TEST(ScriptReplay, TheClockAdvancesOneFrameIntervalPerFrame) {
+  const base::testing::TempDir dir("kelp-replay-clock");
+  app::AppSpec spec = switch_spec();
+  spec.on_runtime = [](runtime::Runtime& rt) {
+    rt.tick = [](el::StateRef state, runtime::Tx&, double clock) {
+      Switch& s = state.as<Switch>();
+      if (clock < 1.0 || s.presses != 0) return false;
+      s.presses = 1;
+      return true;
+    };
+  };
+  const struct {
+    double at;
+    std::array<std::uint8_t, 4> toggle;
+  } cases[] = {{0.8, {0, 255, 0, 255}}, {2.5, {255, 0, 0, 255}}};
+  for (const auto& c : cases) {
+    ToolingArgs options = scripted(dir, "[]");
+    options.at = TimeRef{.seconds = c.at};
+    run(spec, options, false);
+    EXPECT_EQ(pixels::testing::pixel_at(pixels::testing::read_png_or_fail(*options.snap), 10, 15), c.toggle) << c.at;
+  }
+}
+
 TEST(ScriptReplay, ASnapshotCutToAnElementsKey) {
   const base::testing::TempDir dir("kelp-replay-crop");
   ToolingArgs options = scripted(dir, R"([{"t":0.1,"key":"toggle"}])");

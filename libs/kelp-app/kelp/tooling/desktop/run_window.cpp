@@ -96,7 +96,8 @@ std::optional<el::Point> RunWindow::element_point(std::string_view key) const {
 
 bool RunWindow::step(double dt) {
   tooling::headless::run_pending_updates(*rt_, spec_.handle);
-  const bool animating = rt_->frame(dt, dt);
+  // All advance, as in a headless run: the clock moves one interval a frame.
+  const bool animating = rt_->frame(dt, 0.0);
   popup::pump(*rt_);
   tooling::headless::run_pending_updates(*rt_, spec_.handle);
   return animating;

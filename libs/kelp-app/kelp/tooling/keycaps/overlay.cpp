@@ -65,7 +65,8 @@ void KeycapOverlay::frame(el::overlay::CapTheme when_auto, double t) {
     state_.shown = std::move(now);
     rt_->needs_commit = true;
   }
-  rt_->frame(dt, dt);
+  // All advance, so the overlay's clock keeps the run's time.
+  rt_->frame(dt, 0.0);
 }
 
 void KeycapOverlay::encode(gpu::vk::CommandEncoder& encoder, const std::shared_ptr<gpu::vk::TextureView>& view) {
