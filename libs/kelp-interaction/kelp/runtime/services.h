@@ -12,6 +12,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,14 @@ class CommitService {
   // The scroll record of each viewport as the last commit left it; none when
   // the commit keeps no scroll state of its own.
   virtual const virtual_window::Scrolls* scroll_states() const { return nullptr; }
+  // Whether motion the commits run outside the motion store moves node `id`:
+  // it flies to a matched element, it is a following stack whose rows grow or
+  // fold, or it is a row whose follower has not settled.
+  virtual bool moves_by_commit(commit::NodeId /*id*/) const { return false; }
+  // The nodes of `nodes` the last paint did not show (neither they nor a
+  // descendant was visible) or painted all but transparent, by their place in
+  // `nodes`; empty when that paint does not describe `nodes`.
+  virtual std::vector<std::uint8_t> unseen_nodes(std::span<const commit::FlatNode> /*nodes*/) const { return {}; }
 };
 
 class PaintService {

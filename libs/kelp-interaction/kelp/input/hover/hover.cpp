@@ -8,6 +8,8 @@
 #include "kelp/el/control.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hover/looks.h"
+#include "kelp/input/scroll_x/step.h"
+#include "kelp/input/scroll_y/step.h"
 #include "kelp/input/text_target.h"
 #include "kelp/input/view.h"
 #include "kelp/window_state/window_state.h"
@@ -21,6 +23,12 @@ using runtime::InputEvent;
 
 bool contains(const std::vector<std::string>& list, std::string_view key) {
   return std::find(list.begin(), list.end(), key) != list.end();
+}
+
+// A container that glides, springs back or settles, or whose settle gap is still closing.
+bool scroll_moves(const commit::scroll_requests::ContainerScroll& s) {
+  constexpr float kGapAtRest = 0.01f;
+  return scroll_y::moving(s) || scroll_x::moving(s.x) || s.gap.value() > kGapAtRest;
 }
 
 void erase_key(std::vector<std::string>& list, std::string_view key) {
@@ -157,12 +165,18 @@ std::optional<Listeners> listeners(const window_state::WindowState& rt) {
 }
 
 bool is_moving(const window_state::WindowState& rt, std::uint32_t node) {
-  if (!rt.motion) return false;
-  const kelp_motion::Store& store = rt.motion->store;
+  const runtime::CommitService* commits = rt.services.commit.get();
+  const runtime::virtual_window::Scrolls* scrolls = commits ? commits->scroll_states() : nullptr;
   for (std::optional<std::uint32_t> i = node; i; i = rt.nodes[*i].parent) {
     const commit::NodeId id = rt.nodes[*i].id;
-    for (const kelp_motion::PropId p : {kelp_motion::prop::Frame, kelp_motion::prop::Offset, kelp_motion::prop::Travel})
-      if (store.is_running(id, p)) return true;
+    if (rt.motion) {
+      for (const kelp_motion::PropId p : {kelp_motion::prop::Frame, kelp_motion::prop::Offset, kelp_motion::prop::Travel})
+        if (rt.motion->store.is_running(id, p)) return true;
+    }
+    if (commits && commits->moves_by_commit(id)) return true;
+    if (scrolls) {
+      if (const auto s = scrolls->find(id); s != scrolls->end() && scroll_moves(s->second)) return true;
+    }
   }
   return false;
 }

@@ -200,11 +200,20 @@ bool update(window_state::WindowState& rt, std::optional<bool> frozen) {
       if (!st.ineligible_off) changing.push_back(st.node);
     frozen = moving_under_pointer(rt, hit, listeners(rt), changing);
   }
+  // A look nobody saw at the last paint (hidden, or all but transparent)
+  // takes its goal at once instead of animating there unseen.
+  const std::vector<std::uint8_t> unseen =
+      kept.empty() || !rt.services.commit ? std::vector<std::uint8_t>{} : rt.services.commit->unseen_nodes(rt.nodes);
   for (const StyleState& st : kept) {
     if (*frozen && !st.ineligible_off) continue;
-    if (!store.find(st.id, el::prop_id(el::MotionProp::hover)) && !st.on) continue;
-    move_value(store, st.id, el::prop_id(el::MotionProp::hover), kelp_motion::ValueKind::Fraction, 0.0f,
-               st.on ? 1.0f : 0.0f, st.transition);
+    const kelp_motion::PropId hover = el::prop_id(el::MotionProp::hover);
+    if (!store.find(st.id, hover) && !st.on) continue;
+    const float goal = st.on ? 1.0f : 0.0f;
+    if (st.node < unseen.size() && unseen[st.node] != 0) {
+      store.jump1(st.id, hover, kelp_motion::ValueKind::Fraction, goal);
+    } else {
+      move_value(store, st.id, hover, kelp_motion::ValueKind::Fraction, 0.0f, goal, st.transition);
+    }
     moved = true;
   }
   rt.input.hover.moving = *frozen;

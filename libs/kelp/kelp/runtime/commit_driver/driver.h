@@ -29,6 +29,8 @@ class Driver final : public runtime::CommitService {
   void commit(runtime::Runtime& rt, runtime::Tx& tx) override;
   void layout_label(runtime::Runtime& rt, commit::FlatNode& node) override;
   const runtime::virtual_window::Scrolls* scroll_states() const override { return &state.scroll_states; }
+  bool moves_by_commit(commit::NodeId id) const override;
+  std::vector<std::uint8_t> unseen_nodes(std::span<const commit::FlatNode> nodes) const override;
 
   // What the driver keeps of the window between commits. The node list,
   // layout store and memo table live in the runtime and are lent to

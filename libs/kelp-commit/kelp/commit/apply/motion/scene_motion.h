@@ -25,6 +25,7 @@ class SceneMotion : public MotionSteps {
   bool keeps_records(NodeId id) const override;
 
   FlightState& flight_state() { return flights_; }
+  const FlightState& flight_state() const { return flights_; }
   const FollowStacks& follow_stacks() const { return stacks_; }
   const RowFollowers& row_followers() const { return followers_; }
   // The per-frame follower steps move the rows between commits.

@@ -1,0 +1,44 @@
+// What the commits' own motion says of single nodes, for hover: whether a
+// node moves by a flight, a following stack or a row follower, and which
+// nodes the last paint left unseen.
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "kelp/commit/apply/unseen.h"
+#include "kelp/runtime/commit_driver/driver.h"
+
+namespace kelp::runtime::commit_driver {
+
+namespace {
+
+// A follower at rest: on its target and slow.
+bool settled(const runtime::scroll::ScrollFollower& f) {
+  return std::fabs(f.value - f.target) <= 1.0f / 128.0f && std::fabs(f.velocity) <= 0.5f;
+}
+
+}  // namespace
+
+bool Driver::moves_by_commit(commit::NodeId id) const {
+  const auto* scene = dynamic_cast<const commit::apply::motion::SceneMotion*>(motion_.get());
+  if (scene == nullptr) return false;
+  const commit::apply::motion::FollowStacks& stacks = scene->follow_stacks();
+  if (const auto s = stacks.find(id); s != stacks.end() && s->second.growing) return true;
+  const commit::apply::motion::RowFollowers& followers = scene->row_followers();
+  if (const auto f = followers.find(id); f != followers.end() && !settled(f->second)) return true;
+  const std::vector<commit::apply::motion::SettleEntry>& flying = scene->flight_state().settle;
+  return std::ranges::any_of(flying, [id](const commit::apply::motion::SettleEntry& e) { return e.id == id; });
+}
+
+std::vector<std::uint8_t> Driver::unseen_nodes(std::span<const commit::FlatNode> nodes) const {
+  std::unordered_set<commit::NodeId> unseen;
+  commit::apply::unseen_old_nodes(nodes, state.last_paint, unseen);
+  std::vector<std::uint8_t> marks;
+  if (unseen.empty()) return marks;
+  marks.reserve(nodes.size());
+  for (const commit::FlatNode& n : nodes) marks.push_back(unseen.contains(n.id) ? 1 : 0);
+  return marks;
+}
+
+}  // namespace kelp::runtime::commit_driver
