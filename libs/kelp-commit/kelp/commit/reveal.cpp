@@ -6,6 +6,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/visual.h"
+#include "kelp_layout/keys/path_match.h"
 
 namespace kelp::commit::reveal {
 namespace {
@@ -36,22 +37,56 @@ bool has_segment(std::string_view path, const std::optional<std::string>& scope)
   }
 }
 
+// A target along one axis: an element, or the places a text anchor names.
+struct Target {
+  std::uint32_t node = 0;
+  double start = 0;  // layout points, window space
+  double length = 0;
+};
+
+// The first element `r.key` names whose parent lies under the scope, else the union of
+// the places of the text anchor `r.key` within the scope; neither when leaving, unless
+// `leaving_too`.
+std::optional<Target> find_target(ScrollPort& port, const RevealRequest& r, bool vertical, bool leaving_too) {
+  const std::span<const FlatNode> nodes = port.nodes();
+  const auto under_scope = [&](std::uint32_t i) {
+    const std::optional<std::uint32_t> p = nodes[i].parent;
+    return !p || has_segment(nodes[*p].key_path, r.scope);
+  };
+  std::optional<std::uint32_t> element;
+  if (leaving_too) {
+    for (std::uint32_t i = 0; i < nodes.size() && !element; ++i) {
+      const FlatNode& n = nodes[i];
+      if ((n.key_path == r.key || kelp_layout::path_matches_key(r.key, n.key_path, n.key)) && under_scope(i)) element = i;
+    }
+  } else {
+    element = scroll_requests::resolve_target(port, r.key, under_scope);
+  }
+  if (element) {
+    const FlatNode& n = nodes[*element];
+    return vertical ? Target{.node = *element, .start = n.rect.y0, .length = n.height()}
+                    : Target{.node = *element, .start = n.rect.x0, .length = n.width()};
+  }
+  const std::optional<std::string_view> scope =
+      r.scope ? std::optional<std::string_view>(*r.scope) : std::optional<std::string_view>();
+  const std::optional<ScrollPort::Anchor> a = port.anchor(r.key, scope);
+  if (!a || port.is_exiting(a->node)) return std::nullopt;
+  return vertical ? Target{.node = a->node, .start = a->rect.y0, .length = std::max(a->rect.y1 - a->rect.y0, 0.0f)}
+                  : Target{.node = a->node, .start = a->rect.x0, .length = std::max(a->rect.x1 - a->rect.x0, 0.0f)};
+}
+
 struct Found {
-  std::uint32_t target = 0;
+  Target target;
   std::uint32_t container = 0;
   ContainerScroll* state = nullptr;
 };
 
-// The target, under the scope, and from its parent up the nearest container that
-// scrolls on the axis.
+// The target, and from its parent up the nearest container that scrolls on the axis.
 std::optional<Found> find(ScrollPort& port, const RevealRequest& r, bool vertical) {
-  const std::optional<std::uint32_t> target = scroll_requests::resolve_target(port, r.key, [&](std::uint32_t i) {
-    const std::optional<std::uint32_t> p = port.nodes()[i].parent;
-    return !p || has_segment(port.nodes()[*p].key_path, r.scope);
-  });
+  const std::optional<Target> target = find_target(port, r, vertical, !vertical);
   if (!target) return std::nullopt;
   const std::span<const FlatNode> nodes = port.nodes();
-  const std::optional<std::uint32_t> parent = nodes[*target].parent;
+  const std::optional<std::uint32_t> parent = nodes[target->node].parent;
   if (!parent) return std::nullopt;
   const std::optional<std::uint32_t> c = scroll_requests::container_of(nodes, *parent, !vertical, vertical);
   if (!c) return std::nullopt;
@@ -62,14 +97,46 @@ std::optional<Found> find(ScrollPort& port, const RevealRequest& r, bool vertica
 
 float margin_of(const FlatNode& container) { return container.visual ? container.visual->values.reveal_margin : 0; }
 
-double new_offset(const FlatNode& target, const FlatNode& container, const scroll_requests::AxisScroll& axis,
+// The target in its container's content, extended upward over the band that stuck
+// headers cover at the container's top; none when it lies in a stuck header that is in
+// view already.
+std::optional<Span> vertical_span(ScrollPort& port, const Found& f, std::string_view key) {
+  const FlatNode& c = port.nodes()[f.container];
+  const std::optional<float> cover = port.top_cover(c.key_path, key);
+  if (!cover) return std::nullopt;
+  return Span{.start = f.target.start - c.rect.y0 - *cover, .length = f.target.length + *cover};
+}
+
+double new_offset(const Span& span, const FlatNode& container, const scroll_requests::AxisScroll& axis,
                   bool vertical, bool centre) {
-  const Span span = vertical ? Span{.start = target.rect.y0 - container.rect.y0, .length = target.height()}
-                             : Span{.start = target.rect.x0 - container.rect.x0, .length = target.width()};
   const Viewport view{.offset = axis.offset,
                       .length = vertical ? container.height() : container.width(),
                       .margin = margin_of(container)};
   return std::clamp(centre ? centred(span, view) : nearest_edge(span, view), 0.0, axis.max);
+}
+
+// Where the content of `c` ends below its top: the lowest bottom of its live children.
+double content_bottom(ScrollPort& port, std::uint32_t c) {
+  const std::span<const FlatNode> nodes = port.nodes();
+  double bottom = 0;
+  for (std::uint32_t k = c + 1; k < nodes.size() && nodes[k].parent && *nodes[k].parent >= c; ++k) {
+    if (nodes[k].parent == c && !port.is_exiting(k)) bottom = std::max(bottom, double{nodes[k].rect.y1 - nodes[c].rect.y0});
+  }
+  return bottom;
+}
+
+// A reveal that lands at the end of a container that sticks to its end (or one pinned
+// there) keeps following that end: the target's own place reaches the last screenful.
+bool lands_at_end(ScrollPort& port, const Found& f, const ContainerScroll& s, const Span& span, double to,
+                  bool centre) {
+  const FlatNode& c = port.nodes()[f.container];
+  if (!c.visual || c.visual->scroll_kind != el::ScrollKind::StickToEnd) return false;
+  if (!s.pinned && to < s.y.max - kStill) return false;
+  const double vh = c.height();
+  const double end = std::max(content_bottom(port, f.container) - vh, 0.0);
+  const Viewport view{.offset = s.y.offset, .length = vh, .margin = margin_of(c)};
+  const double place = centre ? centred(span, view) : nearest_edge(span, view);
+  return std::min(end, std::max(0.0, place)) >= end - kStill;
 }
 
 void stop_vertical_motion(ContainerScroll& s) {
@@ -88,10 +155,17 @@ struct First {
 };
 
 // The reveal stays pending for its container, in place of any earlier one there.
-void keep_for_container(Records* pending, const RevealRequest& r, const std::string& container) {
+void keep_for_container(Records* pending, const RevealRequest& r, const std::string& container, bool pin) {
   if (!pending) return;
   std::erase_if(*pending, [&](const RevealRecord& q) { return q.container == container; });
-  pending->push_back({.key = r.key, .container = container, .scope = r.scope, .centre = r.centre});
+  pending->push_back({.key = r.key, .container = container, .scope = r.scope, .centre = r.centre, .bottom_pin = pin});
+}
+
+// A later pass may find the reveal landing at the end after all.
+void raise_pin(Records* pending, const std::string& container, bool pin) {
+  if (!pending || !pin) return;
+  const auto rec = std::ranges::find(*pending, container, &RevealRecord::container);
+  if (rec != pending->end()) rec->bottom_pin = true;
 }
 
 // One vertical pass; `again` when it moved the container and a commit built new rows,
@@ -99,19 +173,24 @@ void keep_for_container(Records* pending, const RevealRequest& r, const std::str
 bool vertical_pass(ScrollPort& port, const RevealRequest& r, First* first, Records* pending) {
   const std::optional<Found> f = find(port, r, true);
   if (!f) return false;
+  const std::optional<Span> span = vertical_span(port, *f, r.key);
+  if (!span) return false;
   ContainerScroll& s = *f->state;
   const std::span<const FlatNode> nodes = port.nodes();
+  const FlatNode& c = nodes[f->container];
   if (first) {
-    keep_for_container(pending, r, nodes[f->container].key_path);
     *first = First{.found = true,
-                   .container = nodes[f->container].id,
+                   .container = c.id,
                    .spring_velocity = s.y.target || s.animating ? std::optional(s.y.velocity.value_or(0.0f))
                                                                 : std::nullopt,
                    .before = s.y.offset,
-                   .viewport = nodes[f->container].height()};
+                   .viewport = c.height()};
     stop_vertical_motion(s);
   }
-  const double to = new_offset(nodes[f->target], nodes[f->container], s.y, true, r.centre);
+  const double to = new_offset(*span, c, s.y, true, r.centre);
+  const bool pin = lands_at_end(port, *f, s, *span, to, r.centre);
+  if (first) keep_for_container(pending, r, c.key_path, pin);
+  else raise_pin(pending, c.key_path, pin);
   if (std::fabs(to - s.y.offset) < kStill) {
     if (first) s.pinned = false;
     return false;
@@ -156,7 +235,9 @@ void horizontal_pass(ScrollPort& port, const RevealRequest& r) {
   if (!f) return;
   ContainerScroll& s = *f->state;
   const std::span<const FlatNode> nodes = port.nodes();
-  const double to = new_offset(nodes[f->target], nodes[f->container], s.x, false, false);
+  const FlatNode& c = nodes[f->container];
+  const Span span{.start = f->target.start - c.rect.x0, .length = f->target.length};
+  const double to = new_offset(span, c, s.x, false, false);
   if (to == s.x.offset) return;
   s.x.offset = to;
   s.x.velocity.reset();
@@ -186,7 +267,7 @@ double centred(Span target, Viewport view) {
 void apply_request(ScrollPort& port, const RevealRequest& request, bool motion_off, Records* pending) {
   First first;
   bool again = vertical_pass(port, request, &first, pending);
-  for (int pass = 0; again && pass < kFurtherPasses; ++pass) again = vertical_pass(port, request, nullptr, nullptr);
+  for (int pass = 0; again && pass < kFurtherPasses; ++pass) again = vertical_pass(port, request, nullptr, pending);
   if (!motion_off && first.found) animate(port, first);
   horizontal_pass(port, request);
 }
@@ -200,8 +281,10 @@ bool correct_pending(ScrollPort& port, const Records& pending) {
     const std::span<const FlatNode> nodes = port.nodes();
     const FlatNode& c = nodes[f->container];
     if (c.key_path != rec.container) continue;
+    const std::optional<Span> span = vertical_span(port, *f, rec.key);
+    if (!span) continue;
     ContainerScroll& s = *f->state;
-    const double to = new_offset(nodes[f->target], c, s.y, true, rec.centre);
+    const double to = new_offset(*span, c, s.y, true, rec.centre);
     if (s.y.target) {
       // A running spring aims at the new place instead of the container jumping.
       if (std::fabs(to - *s.y.target) >= kRetarget) s.y.target = to;

@@ -33,11 +33,14 @@ double nearest_edge(Span target, Viewport view);
 // the range's end; a target taller than the viewport starts at its top.
 double centred(Span target, Viewport view);
 
-// Reveals the element `request.key` names under its scope, by the nearest edge or
-// centred. With `motion_off` (reduced motion, an instant frame, a request that does not
+// Reveals the element `request.key` names under its scope (else the places of the text
+// anchor of that key), by the nearest edge or centred, below the headers stuck at the
+// top of its container; a target inside a stuck header that is in view moves nothing. With `motion_off` (reduced motion, an instant frame, a request that does not
 // animate) the container jumps; otherwise it starts at most two viewports away and its
 // settle spring carries it to the new place.
-// The reveal stays in `pending` for its vertical container, replacing the one there.
+// The reveal stays in `pending` for its vertical container, replacing the one there,
+// marked to follow the container's end when it landed there in a container that sticks
+// to its end.
 void apply_request(scroll_requests::ScrollPort& port, const scroll_requests::RevealRequest& request,
                    bool motion_off, std::vector<runtime::scroll_requests::RevealRecord>* pending = nullptr);
 

@@ -58,9 +58,9 @@ std::optional<Located> locate(ScrollPort& port, std::string_view key) {
   if (const std::optional<std::uint32_t> t = resolve_target(port, key)) {
     return Located{.node = *t, .top = port.nodes()[*t].rect.y0};
   }
-  const std::optional<ScrollPort::Anchor> a = port.anchor(key);
+  const std::optional<ScrollPort::Anchor> a = port.anchor(key, std::nullopt);
   if (!a || port.is_exiting(a->node)) return std::nullopt;
-  return Located{.node = a->node, .top = a->top};
+  return Located{.node = a->node, .top = a->rect.y0};
 }
 
 // The container a key designates: from its element (or anchor) up, the first node that
@@ -68,7 +68,7 @@ std::optional<Located> locate(ScrollPort& port, std::string_view key) {
 std::optional<std::uint32_t> offset_target(ScrollPort& port, std::string_view key, bool horizontal, bool vertical) {
   std::optional<std::uint32_t> node = resolve_target(port, key);
   if (!node) {
-    const std::optional<ScrollPort::Anchor> a = port.anchor(key);
+    const std::optional<ScrollPort::Anchor> a = port.anchor(key, std::nullopt);
     if (!a) return std::nullopt;
     node = a->node;
   }

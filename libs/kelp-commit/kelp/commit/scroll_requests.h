@@ -97,12 +97,18 @@ class ScrollPort {
   virtual bool is_exiting(std::uint32_t node) = 0;
   // The focused field's caret in window points.
   virtual std::optional<el::Rect> caret_rect() = 0;
-  // The node carrying the text anchor `key`, and the anchor's top.
+  // The first node carrying the text anchor `key` (among texts whose parent path has
+  // the segment `scope`, when one is given), and the union of the places it names, in
+  // layout points.
   struct Anchor {
     std::uint32_t node = 0;
-    float top = 0;
+    commit::Rect rect;
   };
-  virtual std::optional<Anchor> anchor(std::string_view key) = 0;
+  virtual std::optional<Anchor> anchor(std::string_view key, std::optional<std::string_view> scope) = 0;
+  // The band at the top of the container with key path `container` that stuck elements
+  // covered in the last paint; none when the target `key` lies in a stuck element that
+  // was fully in view (there is nothing to reveal).
+  virtual std::optional<float> top_cover(std::string_view container, std::string_view key) = 0;
   virtual bool any_motion_active() = 0;
   virtual void clear_hover_pick() = 0;
   virtual void drop_pending_reveals() = 0;

@@ -57,10 +57,11 @@ class Port final : public ScrollPort {
   }
   bool is_exiting(std::uint32_t i) override { return std::ranges::find(leaving, i) != leaving.end(); }
   std::optional<el::Rect> caret_rect() override { return caret; }
-  std::optional<Anchor> anchor(std::string_view key) override {
-    if (key == "note") return Anchor{.node = 4, .top = 450};
+  std::optional<Anchor> anchor(std::string_view key, std::optional<std::string_view>) override {
+    if (key == "note") return Anchor{.node = 4, .rect = {.x0 = 0, .y0 = 450, .x1 = 100, .y1 = 470}};
     return std::nullopt;
   }
+  std::optional<float> top_cover(std::string_view, std::string_view) override { return 0.0f; }
   bool any_motion_active() override { return false; }
   void clear_hover_pick() override {}
   void drop_pending_reveals() override { ++dropped_reveals; }

@@ -28,6 +28,9 @@ struct RevealRecord {
   std::string container;             // key path of the vertical container the reveal moved
   std::optional<std::string> scope;  // the request's scope
   bool centre = false;
+  // The reveal landed at the end of a container that sticks to its end: a row the
+  // commit adds at the end of that container becomes the target.
+  bool bottom_pin = false;
 };
 
 struct PendingScroll {

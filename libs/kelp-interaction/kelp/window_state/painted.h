@@ -58,6 +58,7 @@ struct PaintedInput {
   std::vector<runtime::TurnedLayer> layers;  // `clip` holds the layer's bounds
   std::vector<TurnedNode> turned;            // per flat node, up to a count
   std::vector<el::Rect> visual;              // after scrolling and sticky placement, up to a count
+  std::vector<float> sticky_shift;           // per flat node, down is positive; empty when nothing sticks
   std::vector<HitRegion> hit_regions;
   std::vector<ScrollRegion> scroll_regions;
   std::vector<HelpRegion> help_regions;

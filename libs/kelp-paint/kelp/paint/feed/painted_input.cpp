@@ -57,6 +57,7 @@ void publish_drawn(const paint::build::PaintTables& tables, std::span<const comm
                     .clip = st.child_clip.rect,
                     .layer = st.turn_layer};
   }
+  out.sticky_shift = tables.effects.sticky_shift;
   out.layers = tables.turns.layers;
   out.turned.clear();
   for (const paint::build::TurnedHit& h : tables.turns.hits) {

@@ -15,11 +15,13 @@
 #include "kelp/input/scroll_x/step.h"
 #include "kelp/input/scroll_y/settle_gap.h"
 #include "kelp/input/scroll_y/step.h"
+#include "kelp/input/scroll_y/top_cover.h"
 #include "kelp/input/touch/touch.h"
 #include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/virtual/row_window.h"
+#include "kelp/selection/marks.h"
 #include "kelp/window/visible_rows.h"
 #include "kelp_motion/scene/scene.h"
 
@@ -102,8 +104,17 @@ std::optional<el::Rect> StatePort::caret_rect() {
   return caret::caret_rect(rt_, rt_.nodes, static_cast<std::uint32_t>(field - rt_.nodes.begin()));
 }
 
-// Text anchors belong to the text code, which has no geometry for them here yet.
-std::optional<StatePort::Anchor> StatePort::anchor(std::string_view) { return std::nullopt; }
+std::optional<StatePort::Anchor> StatePort::anchor(std::string_view key, std::optional<std::string_view> scope) {
+  const std::optional<runtime::AnchorHit> hit = links::anchor_rect(rt_.scale, rt_.nodes, nullptr, scope, key);
+  if (!hit) return std::nullopt;
+  return Anchor{.node = hit->node, .rect = hit->rect};
+}
+
+std::optional<float> StatePort::top_cover(std::string_view container, std::string_view key) {
+  const input::scroll_y::TopCover cover = input::scroll_y::top_cover(rt_.nodes, rt_.input.painted, container, key);
+  if (cover.stuck_and_visible) return std::nullopt;
+  return cover.height;
+}
 
 bool StatePort::any_motion_active() { return rt_.animating; }
 

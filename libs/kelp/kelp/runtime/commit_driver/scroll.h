@@ -37,7 +37,8 @@ class StatePort final : public commit::scroll_requests::ScrollPort {
   void commit() override;
   bool is_exiting(std::uint32_t node) override;
   std::optional<el::Rect> caret_rect() override;
-  std::optional<Anchor> anchor(std::string_view key) override;
+  std::optional<Anchor> anchor(std::string_view key, std::optional<std::string_view> scope) override;
+  std::optional<float> top_cover(std::string_view container, std::string_view key) override;
   bool any_motion_active() override;
   void clear_hover_pick() override;
   void drop_pending_reveals() override;

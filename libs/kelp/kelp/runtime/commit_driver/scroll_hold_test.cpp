@@ -12,11 +12,11 @@ namespace {
 
 // vp (320 x 100, scrolls) > a stack that follows its rows > a (20 high) and b (`fill`
 // and then t, 10 high); both rows move with their own spring.
-struct Rows {
+struct HeldRows {
   float fill = 30;
 };
 
-el::El hold_view(const Rows& rows) {
+el::El hold_view(const HeldRows& rows) {
   return el::El::column().key("app").child(
       el::El::column()
           .key("vp")
@@ -46,7 +46,7 @@ TEST(DriverScrollHold, AHandlersRequestIsSeenByTheApplyOfTheCommitAfterIt) {
       {"b grows around the requested element", true, 60, false},
   };
   for (const Case& c : cases) {
-    Rows rows;
+    HeldRows rows;
     runtime::paint::testing::Window w([&rows](el::StateRef) { return hold_view(rows); });
     w.frame(0.25);
     ASSERT_TRUE(w.driver.state.last_paint.valid) << c.name;

@@ -463,6 +463,7 @@ void follow_stacks_on_commit(FollowStacks& stacks, RowFollowers& followers, cons
     StackResults results;
     for (const std::uint32_t r : rows) row_pass(stack, followers, in, flags, r, index, results);
     adjust_scroll_container(s, results, followers, in, index);
+    follow_end_reveal(s, rows, in, index);
     summary(stack, followers, merged);
     std::erase_if(stack.row_tops,
                   [&](const auto& e) { return !contains(now, e.first) && !stack.fold_deadlines.contains(e.first); });

@@ -141,6 +141,12 @@ std::optional<std::uint32_t> vertical_container(std::span<const FlatNode> nodes,
 void adjust_scroll_container(std::uint32_t s, const StackResults& results, RowFollowers& followers,
                              const FollowInputs& in, const ListIndex& index);
 
+// A reveal that landed at the end of the stack's scroll container keeps following that
+// end: when the commit has just added the stack's last row (`rows`, by index), the
+// reveal pending for that container targets the new row instead, without a scope.
+void follow_end_reveal(std::uint32_t s, std::span<const std::uint32_t> rows, const FollowInputs& in,
+                       const ListIndex& index);
+
 // How much a streaming row's aim stays below its extent: the unfilled share
 // of the last line of its last wrapping text that reveals word by word, times
 // that line's height (0.52 of it while the text has one line, 0.82 from the

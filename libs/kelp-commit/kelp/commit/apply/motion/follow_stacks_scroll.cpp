@@ -128,4 +128,20 @@ void adjust_scroll_container(std::uint32_t s, const StackResults& results, RowFo
   expanding_rows(s, results, followers, in, index);
 }
 
+void follow_end_reveal(std::uint32_t s, std::span<const std::uint32_t> rows, const FollowInputs& in,
+                       const ListIndex& index) {
+  if (rows.empty() || !in.pending || in.pending->reveals.empty()) return;
+  const FlatList& nodes = in.plan.new_nodes;
+  const FlatNode& last = nodes[rows.back()];
+  if (index.old_ids.contains(last.id)) return;
+  const std::optional<std::uint32_t> c = vertical_container(nodes, s);
+  if (!c) return;
+  const auto pinned = std::ranges::find_if(in.pending->reveals, [&](const runtime::scroll_requests::RevealRecord& r) {
+    return r.bottom_pin && r.container == nodes[*c].key_path;
+  });
+  if (pinned == in.pending->reveals.end()) return;
+  pinned->key = last.key_path;
+  pinned->scope.reset();
+}
+
 }  // namespace kelp::commit::apply::motion
