@@ -5,6 +5,8 @@
 // the switch is a frame within 16 ms.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,9 +50,18 @@ struct Window {
   }
   ~Window() { road().detach(); }
   kelp::runtime::paint::PaintRoad& road() { return dynamic_cast<kelp::runtime::paint::PaintRoad&>(*rt->services.paint); }
+  // Where a frame's wall time goes, summed over the frames drawn: the
+  // runtime's frame (requests, commit, paint), encoding and submitting the
+  // GPU work, and waiting for it and reading the pixels back.
+  struct Split {
+    double frame_ms = 0, render_ms = 0, readback_ms = 0;
+    std::size_t frames = 0;
+  } split;
   // One frame committed, painted, drawn and read back.
   std::size_t frame(double dt) {
+    const auto start = Clock::now();
     rt->frame(dt, dt);
+    const auto framed = Clock::now();
     const kelp::runtime::paint::TargetSize size = road().prepared_size();
     if (!target || target->width != size.width || target->height != size.height) {
       target = renderer.offscreen_target(size.width, size.height, kFormat);
@@ -59,7 +70,27 @@ struct Window {
     renderer.render(encoder, target->view, kelp::gpu::vk::LoadClear{{0, 0, 0, 1}});
     target->encode_copy(encoder);
     renderer.submit(*gpu().queue, std::move(encoder));
-    return target->read_pixels(gpu()).size();
+    const auto submitted = Clock::now();
+    const std::size_t bytes = target->read_pixels(gpu()).size();
+    split.frame_ms += ms(start, framed);
+    split.render_ms += ms(framed, submitted);
+    split.readback_ms += ms(submitted, Clock::now());
+    ++split.frames;
+    return bytes;
+  }
+  // The split of the frames drawn since the last call, per frame.
+  void report(benchmark::State& state) {
+    const auto n = static_cast<double>(std::max<std::size_t>(split.frames, 1));
+    state.counters["frame_ms"] = split.frame_ms / n;
+    state.counters["render_ms"] = split.render_ms / n;
+    state.counters["readback_ms"] = split.readback_ms / n;
+    state.counters["instances"] = static_cast<double>(road().tables().list.instances.size());
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static double ms(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
   }
 };
 
@@ -81,13 +112,15 @@ void BM_PlaygroundSwitchStory(benchmark::State& state) {
   w.frame(0);
   w.frame(2);
   const auto& session = dynamic_cast<const kelp::playground::LiveSession&>(*w.rt->playground_live);
+  w.split = {};
   std::size_t next = 0;
   for (auto _ : state) {
     next = every ? (next + 1) % session.order.size() : 1 - next;
-    w.rt->playground_live->take_requests({{.kind = kelp::runtime::PlaygroundRequestKind::Select, .value = session.order[next]}});
-    w.rt->needs_commit = true;
+    // As a press on a story row asks for it: through the frame's transaction.
+    w.rt->pending_tx.playground.push_back({.kind = kelp::runtime::PlaygroundRequestKind::Select, .value = session.order[next]});
     benchmark::DoNotOptimize(w.frame(1.0 / 60));
   }
+  w.report(state);
 }
 BENCHMARK(BM_PlaygroundSwitchStory)->ArgName("every")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -96,10 +129,12 @@ void BM_PlaygroundIdleFrame(benchmark::State& state) {
   Window w("Primary");
   w.frame(0);
   w.frame(2);
+  w.split = {};
   for (auto _ : state) {
     w.rt->needs_commit = true;
     benchmark::DoNotOptimize(w.frame(1.0 / 60));
   }
+  w.report(state);
 }
 BENCHMARK(BM_PlaygroundIdleFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

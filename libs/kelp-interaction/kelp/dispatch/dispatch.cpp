@@ -23,6 +23,7 @@
 #include "kelp/keys/focus.h"
 #include "kelp/keys/host_queue.h"
 #include "kelp/keys/key_up.h"
+#include "kelp/keys/story_route.h"
 #include "kelp/keys/turn.h"
 #include "kelp/keys/wheel_delivery.h"
 #include "kelp/dispatch/clipboard_reply.h"
@@ -217,7 +218,8 @@ Routed logical_key(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
     return kDropped;
   }
   if (!std::holds_alternative<el::ModifierChange>(key.key)) gesture::note_key_down(rt, repeat);
-  const bool handled = focus::dispatch_key(rt, key, repeat, tx);
+  const bool handled =
+      e.flag == input::kToStoryByte ? keys::dispatch_story_key(rt, key, tx) : focus::dispatch_key(rt, key, repeat, tx);
   gesture::wipe_key(key);
   return handled;
 }

@@ -15,6 +15,11 @@ struct WindowState;
 
 namespace kelp::input {
 
+// The caller byte of a key the playground presses on the staged story: it is
+// dispatched through the story's route (keys reach the stage, whatever of the
+// playground's own chrome holds the focus).
+inline constexpr std::uint8_t kToStoryByte = 1;
+
 // A key from the application or the tooling. Any key dismisses a help
 // tooltip; Escape during a drag ends the drag and is not queued.
 void queue_event(window_state::WindowState& rt, el::KeyEvent key, std::uint8_t caller_byte);

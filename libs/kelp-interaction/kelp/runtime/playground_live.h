@@ -22,10 +22,15 @@ class PlaygroundLive {
  public:
   virtual ~PlaygroundLive() = default;
   virtual bool open() const = 0;
-  // Ticks the staged story; true when it changed. Element keys it presses are
-  // appended to `presses`.
-  virtual bool tick(Runtime& rt, Tx& tx, double clock, std::vector<std::string>& presses) = 0;
+  // The stage's turn in a frame: due actions and the application's tick on a
+  // staged scene, or a story's own frame step; true when it changed. The keys
+  // they pressed on the story are moved to `keys`, for the runtime to queue
+  // as key events bound for the story.
+  virtual bool tick(Runtime& rt, Tx& tx, double clock, std::vector<el::KeyEvent>& keys) = 0;
   virtual void take_requests(std::vector<PlaygroundRequest> requests) = 0;
+  // Whether the staged story asks for frames (a tick or actions waiting on a
+  // staged scene, or a story that wants them).
+  virtual bool wants_frames() const { return false; }
   // The commit's playground step: whether requests wait, their kinds, and
   // applying them to the application's state (true when any was applied).
   virtual bool has_requests() const { return false; }
@@ -50,6 +55,10 @@ class PlaygroundLive {
 
   // What the runtime reads and writes of the playground: focus and handler states.
   playground::LivePlayground record;
+  // The motion time scale the stages run at: the window's as the playground
+  // opened, given back to the window at every change of story, so a story's
+  // slowed motion does not reach the next one.
+  float time_scale = 1.0f;
 };
 
 }  // namespace kelp::runtime

@@ -106,6 +106,7 @@ std::expected<std::unique_ptr<LiveSession>, std::string> make_session(const Play
 void install(runtime::Runtime& rt, std::unique_ptr<LiveSession> session) {
   LiveSession* s = session.get();
   s->app_view = rt.root_view;
+  s->app_tick = rt.tick;
   rt.playground_live = std::move(session);
   rt.needs_commit = true;
   rt.root_view = [&rt, s](el::StateRef app) { return live::view(*s, app, rt); };

@@ -1,5 +1,7 @@
 #include "kelp/playground/live_session.h"
 
+#include <algorithm>
+
 #include "base/white_space.h"
 #include "kelp/playground/keys.h"
 #include "kelp/playground/requests.h"
@@ -48,15 +50,26 @@ void LiveSession::sync_record() {
   if (open_shortcut) record.toggle = runtime::playground::ToggleShortcut{.shortcut = open_shortcut->shortcut, .enabled = !open_shortcut->disabled};
 }
 
-bool LiveSession::tick(runtime::Runtime&, runtime::Tx& tx, double clock, std::vector<std::string>&) {
+bool LiveSession::wants_frames() const {
+  if (staged) return app_tick || !staged->schedule.empty();
+  return state_of(selected) != nullptr && registered(selected)->story->wants_frames();
+}
+
+bool LiveSession::tick(runtime::Runtime&, runtime::Tx& tx, double clock, std::vector<el::KeyEvent>& keys) {
+  if (!wants_frames()) return false;
   const RegisteredStory* story = registered(selected);
   runtime::AppState* own = state_of(selected);
-  const bool scene_work = staged && !staged->schedule.empty();
-  const bool story_work = !staged && own != nullptr && story->story->wants_frames();
-  if (!scene_work && !story_work) return false;
   time = clock;
-  if (staged) return stage::view(*staged, tx, key_queue, clock);
-  return story->story->frame(*own, tx, clock);
+  bool changed = false;
+  if (staged) {
+    changed = stage::view(*staged, tx, key_queue, clock);
+    if (app_tick) changed = app_tick(staged->state->ref(), tx, clock) || changed;
+  } else {
+    changed = story->story->frame(*own, tx, key_queue, clock);
+  }
+  delivered_keys += key_queue.size();
+  keys = std::exchange(key_queue, {});
+  return changed;
 }
 
 void LiveSession::take_requests(std::vector<runtime::PlaygroundRequest> queued) {
@@ -78,7 +91,12 @@ runtime::playground::KeyOutcome LiveSession::handle_key(const el::KeyEvent& even
 
 bool LiveSession::story_key(const el::KeyEvent& event, runtime::Tx& tx) {
   if (!is_open) return false;
-  if (runtime::AppState* own = state_of(selected)) {
+  if (staged) {
+    const auto column = std::ranges::find_if(side_columns, [&](const SideColumn& c) {
+      return c.at == selected && c.kind == SideKind::TakesKeys;
+    });
+    if (column != side_columns.end() && column->key && column->key(staged->state->ref(), event, tx)) return true;
+  } else if (runtime::AppState* own = state_of(selected)) {
     if (registered(selected)->story->key(*own, event, tx)) return true;
   }
   const auto* named = std::get_if<el::NamedKey>(&event.key);

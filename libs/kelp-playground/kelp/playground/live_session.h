@@ -17,6 +17,7 @@
 #include "kelp/playground/story.h"
 #include "kelp/runtime/playground_live.h"
 #include "kelp/runtime/root_view.h"
+#include "kelp/runtime/runtime.h"
 
 namespace kelp::playground {
 
@@ -79,6 +80,8 @@ class LiveSession final : public runtime::PlaygroundLive {
   std::optional<OpenShortcut> open_shortcut;
   bool closed_bar = false;
   runtime::RootView app_view;
+  // The application's per-frame tick, run on a staged scene's state too.
+  runtime::Tick app_tick;
 
   // --- running ---
   std::vector<std::uint64_t> selected_variant;  // one per story index
@@ -110,7 +113,7 @@ class LiveSession final : public runtime::PlaygroundLive {
 
   // --- what the runtime asks ---
   bool open() const override { return is_open; }
-  bool tick(runtime::Runtime& rt, runtime::Tx& tx, double clock, std::vector<std::string>& presses) override;
+  bool tick(runtime::Runtime& rt, runtime::Tx& tx, double clock, std::vector<el::KeyEvent>& keys) override;
   void take_requests(std::vector<runtime::PlaygroundRequest> queued) override;
   runtime::playground::KeyOutcome handle_key(const el::KeyEvent& event, runtime::playground::FocusArea area) override;
   bool story_key(const el::KeyEvent& event, runtime::Tx& tx) override;
@@ -118,6 +121,7 @@ class LiveSession final : public runtime::PlaygroundLive {
   std::optional<el::StateRef> projected_state() override;
   std::optional<std::size_t> first_visible_story() override;
   std::optional<std::size_t> story_to_open() override;
+  bool wants_frames() const override;
   bool has_requests() const override { return !requests.empty(); }
   std::vector<runtime::PlaygroundRequestKind> request_kinds() const override;
   bool apply_requests(el::StateRef app, double frame_time) override;

@@ -69,8 +69,12 @@ class Story {
   virtual bool key(runtime::AppState& /*state*/, const el::KeyEvent& /*event*/, runtime::Tx& /*tx*/) const {
     return false;
   }
-  // The per-frame update; true when it changed something.
-  virtual bool frame(runtime::AppState& /*state*/, runtime::Tx& /*tx*/, double /*time*/) const { return false; }
+  // The per-frame update; true when it changed something. Keys it appends to
+  // `key_queue` are pressed on the story after the step.
+  virtual bool frame(runtime::AppState& /*state*/, runtime::Tx& /*tx*/, std::vector<el::KeyEvent>& /*key_queue*/,
+                     double /*time*/) const {
+    return false;
+  }
   virtual bool wants_frames() const { return false; }
 };
 
@@ -103,6 +107,9 @@ struct SideColumn {
   std::size_t at = 0;  // the scene's index, resolved at launch
   SideKind kind = SideKind::Scene;
   std::function<std::optional<El>(StateRef scene, StateRef app, bool slot_focused)> content;
+  // A column that takes the keyboard: a key while it holds the focus, given
+  // the staged scene's state; true when taken.
+  std::function<bool(StateRef scene, const el::KeyEvent& event, runtime::Tx& tx)> key;
 };
 
 struct SceneStageOption {

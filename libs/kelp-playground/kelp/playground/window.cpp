@@ -1,6 +1,7 @@
 #include "kelp/playground/window.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/utf8.h"
@@ -11,6 +12,7 @@
 #include "kelp/playground/names.h"
 #include "kelp/playground/requests.h"
 #include "kelp/playground/sidebar.h"
+#include "kelp/runtime/cx.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/shortcuts/keys/shortcut.h"
 
@@ -62,6 +64,23 @@ Frame stage_frame(const LiveSession& s, float area, float height) {
   return {.width = area, .height = height, .option = o};
 }
 
+// A story's own view call runs in a context forked from the view's, which is
+// joined back at once: what it reads of the layout and leaves in its results
+// reaches the window.
+template <class Build>
+std::optional<El> in_fork(Build build) {
+  runtime::Cx* parent = runtime::Cx::current();
+  if (parent == nullptr) return build();
+  runtime::Cx child = runtime::Cx::fork(*parent);
+  std::optional<El> out;
+  {
+    const runtime::Cx::Publish published(child);
+    out = build();
+  }
+  runtime::Cx::join(*parent, std::move(child));
+  return out;
+}
+
 std::optional<El> story_element(LiveSession& s, el::StateRef app, const StoryCx& cx) {
   if (s.staged) return s.app_view(s.staged->state->ref());
   if (const RegisteredStory* r = s.registered(s.selected)) {
@@ -74,7 +93,7 @@ std::optional<El> story_element(LiveSession& s, el::StateRef app, const StoryCx&
 El stage_area(LiveSession& s, el::StateRef app, const chrome::Palette& chrome_palette,
               const chrome::Palette& stage_palette, Color focus, float area, float height, const StoryCx& cx) {
   const Frame f = stage_frame(s, area, height);
-  El story = story_element(s, app, cx).value_or(
+  El story = in_fork([&] { return story_element(s, app, cx); }).value_or(
       El::column()
           .align_items(align::center)
           .justify_content(el::content_align::center)
@@ -93,7 +112,11 @@ El stage_area(LiveSession& s, el::StateRef app, const chrome::Palette& chrome_pa
   } else {
     frame = std::move(frame).direction(el::FlexDirection::Row).size(f.width, f.height).child(std::move(story).size(f.width, f.height));
   }
-  if (f.option != StageOption::Fill && f.natural) frame = std::move(frame).border(1, chrome::with_alpha(chrome_palette[4], 0.35f));
+  if (f.option != StageOption::Fill && f.natural) {
+    // The story's own size: a light dashed line of 4 points with gaps of 3.
+    frame = std::move(frame).border(1, chrome::with_alpha(chrome_palette[4], 0.35f));
+    frame.decor_mut().border_dash = std::array<float, 4>{4, 3, 0, 0};
+  }
   if (f.option != StageOption::Fill && f.preset) frame = std::move(frame).border(1, stage_palette[5]);
   El out = El::column()
                .width(area)
@@ -225,7 +248,7 @@ El side_column(LiveSession& s, el::StateRef app, const chrome::Palette& p, bool 
   const std::vector<std::string> variants = variant_list(s);
   const std::uint64_t v = s.selected < s.selected_variant.size() ? s.selected_variant[s.selected] : 0;
   const std::vector<TriggerItem> triggers = live::side_triggers(s);
-  std::optional<El> slot = side_slot(s, app);
+  std::optional<El> slot = in_fork([&] { return side_slot(s, app); });
   const bool tab_controls = !variants.empty() || !triggers.empty() || slot.has_value();
   El column = El::column().key("playground-side").width(width).height(height).padding(12).gap(12);
   if (std::optional<El> t = title(s, p)) column = std::move(column).child(std::move(*t));

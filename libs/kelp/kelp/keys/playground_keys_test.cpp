@@ -43,7 +43,7 @@ class Playground : public runtime::PlaygroundLive {
   Story story;
 
   bool open() const override { return is_open; }
-  bool tick(runtime::Runtime&, runtime::Tx&, double, std::vector<std::string>&) override { return false; }
+  bool tick(runtime::Runtime&, runtime::Tx&, double, std::vector<el::KeyEvent>&) override { return false; }
   void take_requests(std::vector<PlaygroundRequest>) override {}
   pg::KeyOutcome handle_key(const el::KeyEvent&, pg::FocusArea) override { return answer; }
   bool story_key(const el::KeyEvent& e, runtime::Tx&) override {
@@ -56,7 +56,7 @@ class Playground : public runtime::PlaygroundLive {
   std::optional<std::size_t> story_to_open() override { return to_open; }
 };
 
-bool window_hook(el::StateRef state, const el::KeyEvent& event, el::Tx&) {
+bool playground_window_hook(el::StateRef state, const el::KeyEvent& event, el::Tx&) {
   if (state.type_id() == el::type_id_of<Story>()) {
     state.as<Story>().keys.push_back(el::debug_form(event.key));
     return true;
@@ -88,7 +88,7 @@ struct Window {
     auto owned = std::make_unique<Playground>();
     playground = owned.get();
     tree.state().playground_live = std::move(owned);
-    tree.state().key_hook = &window_hook;
+    tree.state().key_hook = &playground_window_hook;
   }
   pg::LivePlayground& record() { return playground->record; }
 };

@@ -14,6 +14,8 @@ struct Model {
   std::string scene;
   int variant = -1;
   int staged = 0;
+  int ticks = 0;                  // frames the application's tick ran on this state
+  std::vector<std::string> keys;  // keys the window's key handler heard with this state
 };
 
 // A story that keeps a state of its own, with the given variants.

@@ -196,7 +196,7 @@ TEST(Apply, TheKeyIndexForgetsPathsOfNodesThatLeftUnlessARecordKeepsThem) {
 class OpenPlayground final : public runtime::PlaygroundLive {
  public:
   bool open() const override { return true; }
-  bool tick(runtime::Runtime&, runtime::Tx&, double, std::vector<std::string>&) override { return false; }
+  bool tick(runtime::Runtime&, runtime::Tx&, double, std::vector<el::KeyEvent>&) override { return false; }
   void take_requests(std::vector<runtime::PlaygroundRequest>) override {}
 };
 

@@ -6,7 +6,8 @@
 #include <iterator>
 #include <utility>
 
-#include "kelp/el/wipe.h"
+#include "kelp/el/key.h"
+#include "kelp/keys/host_queue.h"
 #include "kelp/runtime/frame/passes.h"
 #include "kelp/runtime/interaction/runtime_step.h"
 #include "kelp/runtime/runtime.h"
@@ -157,13 +158,13 @@ void run_ticks(Runtime& rt, FrameState& f) {
   }
   if (rt.playground_live && rt.playground_live->open()) {
     Tx tx;
-    std::vector<std::string> presses;
-    note_change(f, rt.playground_live->tick(rt, tx, rt.clock, presses), reason::poll);
-    for (std::string& key : presses) {
-      rt.services.timing->log_interaction(rt, "press " + key);
-      rt.events.push(InputEvent(EventKind::payload, std::move(key)));
+    std::vector<el::KeyEvent> keys;
+    note_change(f, rt.playground_live->tick(rt, tx, rt.clock, keys), reason::poll);
+    // The keys the stage pressed reach the story as key events of its own route.
+    for (el::KeyEvent& key : keys) {
+      rt.services.timing->log_interaction(rt, "press " + el::debug_form(key.key));
+      input::queue_event(rt, std::move(key), input::kToStoryByte);
     }
-    for (std::string& left : presses) el::wipe(left);
     f.tx.append(std::move(tx));
   }
 }

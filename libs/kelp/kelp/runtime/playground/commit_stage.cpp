@@ -9,6 +9,7 @@
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/window/runtime_staging.h"
+#include "kelp/window/stage_reset.h"
 
 namespace kelp::runtime::playground {
 namespace {
@@ -30,10 +31,42 @@ bool releases_focus(const Runtime& rt, const std::vector<Kind>& kinds) {
   return false;
 }
 
-// What a previous story could leave behind in the window's transient state.
-void forget_previous_story(Runtime& rt) {
+// Opening, closing, choosing, restaging and a new variant put another story
+// (or none) on the stage.
+bool changes_story(const std::vector<Kind>& kinds) {
+  return std::any_of(kinds.begin(), kinds.end(), [](Kind k) {
+    return static_cast<int>(k) <= static_cast<int>(Kind::Restage) || k == Kind::SetVariant;
+  });
+}
+
+// No memoised subtree of the previous view is reused.
+void forget_memo(Runtime& rt) {
   rt.memo->entries.clear();
   rt.memo->records.clear();
+}
+
+// Every element starts afresh: no motion carries over to the next story.
+void forget_motion(Runtime& rt) {
+  if (!rt.motion) return;
+  for (const commit::FlatNode& n : rt.nodes) rt.motion->remove_id(n.id);
+}
+
+void insert_wake(Runtime& rt, double at) {
+  std::vector<double>& wakes = rt.wake_deadlines;
+  const auto place = std::lower_bound(wakes.begin(), wakes.end(), at);
+  if (place == wakes.end() || *place != at) wakes.insert(place, at);
+}
+
+// The window's time scale and wake-ups after a change of story: a stage that
+// was live gives the window back its time scale, one that opened keeps the
+// window's; a story that asks for frames gets one at once.
+void follow_stage(Runtime& rt, PlaygroundLive& live, bool was_live) {
+  if (was_live) {
+    rt.time_scale = live.time_scale;
+  } else {
+    live.time_scale = rt.time_scale;
+  }
+  if (live.open() && live.wants_frames()) insert_wake(rt, rt.clock);
 }
 
 }  // namespace
@@ -43,10 +76,16 @@ bool commit_stage(Runtime& rt) {
   window::playground_stage(rt);
   PlaygroundLive& live = *rt.playground_live;
   if (!live.has_requests()) return false;
-  if (releases_focus(rt, live.request_kinds())) focus::set_focus(rt, std::nullopt, false);
+  const std::vector<Kind> kinds = live.request_kinds();
+  const bool was_live = live.open();
+  if (releases_focus(rt, kinds)) focus::set_focus(rt, std::nullopt, false);
   if (!live.apply_requests(rt.state_ref(), rt.clock)) return false;
-  forget_previous_story(rt);
+  forget_memo(rt);
   rt.needs_relayout = true;
+  if (!changes_story(kinds)) return true;
+  forget_motion(rt);
+  window::forget_story_interaction(rt);
+  follow_stage(rt, live, was_live);
   return true;
 }
 

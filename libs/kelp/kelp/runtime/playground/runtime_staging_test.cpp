@@ -24,7 +24,7 @@ struct StoryModel {
 class Playground : public PlaygroundLive {
  public:
   bool open() const override { return true; }
-  bool tick(Runtime&, Tx&, double, std::vector<std::string>&) override { return false; }
+  bool tick(Runtime&, Tx&, double, std::vector<el::KeyEvent>&) override { return false; }
   void take_requests(std::vector<PlaygroundRequest>) override {}
 };
 
