@@ -269,6 +269,7 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
   // Wheels, scripted scrolls and scroll keys find their container's state as
   // in a window.
   windows::glue::connect_scroll_states(*rt);
+  if (gate) gate->watch(*rt);
   const auto gpu_start = std::chrono::steady_clock::now();
   auto context = gpu::init(gpu::shared(), nullptr, 0, 0, false);
   if (!context) return std::unexpected(context.error());
@@ -309,6 +310,8 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
   const auto loop_start = std::chrono::steady_clock::now();
   for (std::uint64_t i = 0; i <= plan.last_frame; ++i) {
     const auto frame_start = std::chrono::steady_clock::now();
+    // The activity word then tells only what this frame did.
+    rt->frame_reasons = 0;
     auto delivered = replay.deliver_due(*rt, static_cast<double>(i) * plan.dt);
     if (!delivered) return std::unexpected(delivered.error());
     if (gate) gate->add_script_kicks(*delivered);
@@ -332,12 +335,12 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
                                  overlay ? &*overlay : nullptr);
     if (!made_room) return std::unexpected(made_room.error());
     if (auto written = write_all(std::move(*made_room)); !written) return std::unexpected(written.error());
-    if (gate) gate->sample(*rt, animating, window.display_list());
     const double ms = ms_since(frame_start);
     count.stats.frame_ms.push_back(ms);
     if (i > 0) (animating ? count.stats.animating_ms : count.stats.resting_ms).push_back(ms);
     if (auto traced = outputs.frame(*rt, i, static_cast<double>(i) * plan.dt, ms, plan.at_frame); !traced)
       return std::unexpected(traced.error());
+    if (gate) gate->sample(*rt, animating, window.display_list());
     if (first_pixels) {
       const auto waited = std::chrono::steady_clock::now();
       std::vector<record::ReadFrame> drained = window.drain();

@@ -13,6 +13,8 @@ std::optional<MotionGateRun> MotionGateRun::from_environment(float width, float 
   return MotionGateRun(path, motion_gate::make_recording({width, height}, fps));
 }
 
+void MotionGateRun::watch(runtime::Runtime& rt) { motion_gate::watch_runtime(rt); }
+
 void MotionGateRun::add_script_kicks(std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) rec_.kicks.push_back({.frame = rec_.frame_count, .label = "script"});
 }

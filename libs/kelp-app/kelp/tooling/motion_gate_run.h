@@ -25,6 +25,8 @@ class MotionGateRun {
   // None unless KELP_MOTION_GATE is set; `width` and `height` in points.
   static std::optional<MotionGateRun> from_environment(float width, float height, double fps);
 
+  // The window's runtime, before its first frame.
+  void watch(runtime::Runtime& rt);
   // Input delivered before the frame about to be sampled.
   void add_script_kicks(std::size_t count);
   void sample(runtime::Runtime& rt, bool animating, std::span<const draw::Instance> instances);

@@ -12,7 +12,9 @@
 #include "base/testing/temp_dir.h"
 #include "kelp/app/app.h"
 #include "kelp/el/el.h"
+#include "kelp/el/paint.h"
 #include "kelp/motion_gate/gate/report.h"
+#include "kelp/runtime/runtime.h"
 
 namespace kelp::tooling::headless {
 namespace {
@@ -91,6 +93,55 @@ TEST(MotionGateRun, ACardMovedAtOnceIsReportedAndAStillWindowLeavesAnEmptyReport
     ::unsetenv("KELP_MOTION_GATE");
     EXPECT_EQ(read(report), motion_gate::gate::report_text(c.want));
   }
+}
+
+// At frame 30 the application's own tick (one call a frame) rounds the card's corners from
+// 4 to 16 points and blurs it by 6, with the card's own spring; no input is near the change.
+float g_card_spring = 0.3f;
+int g_ticks = 0;
+
+el::El corner_view(el::StateRef state) {
+  const bool shown = state.as<Board>().shown;
+  el::El card = el::El().key("card").size(120, 40).background({0.9f, 0.3f, 0.3f, 1}).radius(shown ? 16 : 4);
+  card.paint_mut().blur = shown ? 6 : 0;
+  return el::El::group().key("board").size(400, 300).child(std::move(card).spring(g_card_spring, 0));
+}
+
+bool round_the_corners(el::StateRef state, runtime::Tx&, double) {
+  Board& b = state.as<Board>();
+  if (b.shown || g_ticks++ < 30) return false;
+  b.shown = true;
+  return true;
+}
+
+TEST(MotionGateRun, CornersAndBlurThatSnapInARealRunAreFoundAndOnesThatSpringAreNot) {
+  const base::testing::TempDir dir("kelp-motion-gate-corners");
+  const struct {
+    const char* name;
+    float spring;
+    std::vector<motion_gate::Finding> want;
+  } cases[] = {
+      {"a spring of a microsecond lands both in one frame", 0.000001f,
+       {{"snap", "board/card", 30, "radius 4.0 → 16.0 in one frame"},
+        {"snap", "board/card", 30, "blur 0.0 → 6.0 in one frame"}}},
+      {"a spring of 0.3 s moves both over many frames", 0.3f, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_card_spring = c.spring;
+    g_ticks = 0;
+    app::AppSpec spec = board_spec();
+    spec.view = corner_view;
+    spec.on_runtime = [](runtime::Runtime& rt) { rt.tick = round_the_corners; };
+    const std::string report = (dir.path() / "gate.txt").string();
+    ::setenv("KELP_MOTION_GATE", report.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    run(spec, run_of(dir, R"([{"t":1.5,"type":"mark","name":"idle"}])"), false);
+    ::testing::internal::GetCapturedStderr();
+    ::unsetenv("KELP_MOTION_GATE");
+    EXPECT_EQ(read(report), motion_gate::gate::report_text(c.want));
+  }
+  g_card_spring = 0.3f;
 }
 
 TEST(MotionGateRun, AReportThatCannotBeWrittenEndsTheRunWithItsPath) {

@@ -7,6 +7,7 @@
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/motion_prop.h"
 #include "kelp/input/exit_mask.h"
+#include "kelp/paint/build/box.h"
 #include "kelp/paint/build/colours.h"
 #include "kelp/runtime/runtime.h"
 
@@ -124,6 +125,20 @@ void sample_gradient(const Scene& scene, const commit::FlatNode& n, const el::De
   s.gradient_end = faded(last, opacity);
 }
 
+// Corners and blur as the scene resolves them for the paint, the rest as declared.
+void sample_shape(const Scene& scene, const commit::FlatNode& n, PaintSample& s) {
+  const std::optional<kelp_motion::ResolvedNode> r = scene.resolved(n.id);
+  const std::array<float, 4> corners =
+      paint::build::shown_radii(r ? r->radii : std::array<float, 4>{}, paint_of(n).radii);
+  s.radius = std::ranges::max(corners);
+  s.blur = r ? r->blur : paint_of(n).blur;
+  s.instant = n.instant;
+  const el::Decoration* d = paint_of(n).decoration.get();
+  if (!d) return;
+  s.backdrop_blur = d->backdrop_blur;
+  if (d->effect) s.effect = d->effect->params;
+}
+
 PaintSample sample(const runtime::Runtime& rt, std::uint32_t index) {
   const Scene& scene = *rt.motion;
   const commit::FlatNode& n = rt.nodes[index];
@@ -145,6 +160,7 @@ PaintSample sample(const runtime::Runtime& rt, std::uint32_t index) {
   if (overlay) fill = over(*overlay, fill);
   if (!(fill.a > transparent_limit)) fill = {};
   s.fill = faded(fill, opacity);
+  sample_shape(scene, n, s);
   s.border_width = paint_of(n).border_width;
   if (paint_of(n).border_width > 0)
     s.border = faded(tracked(scene, n.id, prop_id(MotionProp::border_colour), paint_of(n).border_color), opacity);

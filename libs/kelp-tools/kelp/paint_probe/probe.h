@@ -45,6 +45,11 @@ struct PaintSample {
   std::uint16_t flags = 0;  // decoration flags of the node and its ancestors, or-ed
   std::uint16_t marker_flags = 0;
   std::uint8_t node_byte = 0;  // the node's inert flag
+  float radius = 0;         // the largest corner as painted, points
+  float blur = 0;           // the blur over the whole element as painted, points
+  float backdrop_blur = 0;  // points
+  std::optional<std::array<float, 4>> effect;  // the parameters of the element's effect
+  bool instant = false;     // the element changes without animation
   bool operator==(const PaintSample&) const = default;
 };
 

@@ -17,7 +17,7 @@ inline constexpr std::uint16_t relayout = 1u << 5;  // `needs_relayout`
 inline constexpr std::uint16_t settle = 1u << 6;    // `settle_pending`
 inline constexpr std::uint16_t virtual_rows = 1u << 7;  // a list scrolled past its materialised rows
 inline constexpr std::uint16_t route = 1u << 8;     // the commit runs before an event is routed
-inline constexpr std::uint16_t instant = 1u << 9;   // reserved; frames never set it
+inline constexpr std::uint16_t instant = 1u << 9;   // a commit of the frame asked for an instant change (the frame's activity only)
 }  // namespace reason
 
 // The names of the set bits in bit order, joined by ",".

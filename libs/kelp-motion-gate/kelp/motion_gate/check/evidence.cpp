@@ -37,13 +37,13 @@ std::uint32_t to_u32(float v) {
 }
 
 struct Canvas {
-  pixels::RgbaImage image;
+  pixels::RgbImage image;
   std::uint8_t* at(std::uint32_t x, std::uint32_t y) {
-    return &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
+    return &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 3];
   }
   void set(std::uint32_t x, std::uint32_t y, const Rgb& c) {
     std::uint8_t* p = at(x, y);
-    p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255;
+    p[0] = c[0], p[1] = c[1], p[2] = c[2];
   }
   void blend(std::uint32_t x, std::uint32_t y, const Rgb& c, float alpha) {
     std::uint8_t* p = at(x, y);
@@ -145,7 +145,7 @@ void draw_swatches(Canvas& canvas, const Column& c, const MotionRecording& rec, 
 
 }  // namespace
 
-pixels::RgbaImage sheet(const MotionRecording& rec, std::uint64_t centre, std::string_view selector) {
+pixels::RgbImage sheet(const MotionRecording& rec, std::uint64_t centre, std::string_view selector) {
   const std::uint32_t cell_w = to_u32(rec.viewport[0] * 0.25f), cell_h = to_u32(rec.viewport[1] * 0.25f);
   std::vector<std::uint64_t> frames;
   for (std::uint64_t f = centre >= kSide ? centre - kSide : 0; f <= centre + kSide && f < rec.frame_count; ++f)
@@ -154,10 +154,10 @@ pixels::RgbaImage sheet(const MotionRecording& rec, std::uint64_t centre, std::s
   const std::uint64_t width = (static_cast<std::uint64_t>(cell_w) + kGap) * frames.size();
   const std::uint64_t height = cell_h + kRow * rows.size() + kRowsTop;
   if (width > std::numeric_limits<std::uint32_t>::max() || height > std::numeric_limits<std::uint32_t>::max() ||
-      width * height > std::numeric_limits<std::size_t>::max() / 4)
+      width * height > std::numeric_limits<std::size_t>::max() / 3)
     return {};
   Canvas canvas{.image = {.width = static_cast<std::uint32_t>(width), .height = static_cast<std::uint32_t>(height)}};
-  canvas.image.pixels.resize(static_cast<std::size_t>(width * height) * 4);
+  canvas.image.pixels.resize(static_cast<std::size_t>(width * height) * 3);
   for (std::uint32_t y = 0; y < canvas.image.height; ++y)
     for (std::uint32_t x = 0; x < canvas.image.width; ++x) canvas.set(x, y, kBackground);
   for (std::size_t k = 0; k < frames.size(); ++k) {

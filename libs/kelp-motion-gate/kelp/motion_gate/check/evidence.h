@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "kelp/motion_gate/recording.h"
-#include "kelp/pixels/image_decode.h"
+#include "kelp/pixels/png_encode.h"
 
 namespace kelp::motion_gate::check::evidence {
 
-// Opaque pixels (alpha 255 throughout) for the PNG writer.
-pixels::RgbaImage sheet(const MotionRecording& rec, std::uint64_t centre, std::string_view selector);
+// An 8-bit RGB picture for the PNG writer.
+pixels::RgbImage sheet(const MotionRecording& rec, std::uint64_t centre, std::string_view selector);
 
 }  // namespace kelp::motion_gate::check::evidence

@@ -13,14 +13,14 @@ namespace kelp::motion_gate::check::evidence {
 namespace {
 
 using testing::Synthetic;
-using Px = std::array<std::uint8_t, 4>;
+using Px = std::array<std::uint8_t, 3>;
 
-Px px(const pixels::RgbaImage& im, std::uint32_t x, std::uint32_t y) {
-  const std::uint8_t* p = &im.pixels[(static_cast<std::size_t>(y) * im.width + x) * 4];
-  return {p[0], p[1], p[2], p[3]};
+Px px(const pixels::RgbImage& im, std::uint32_t x, std::uint32_t y) {
+  const std::uint8_t* p = &im.pixels[(static_cast<std::size_t>(y) * im.width + x) * 3];
+  return {p[0], p[1], p[2]};
 }
 
-constexpr Px kBackground{16, 18, 22, 255};
+constexpr Px kBackground{16, 18, 22};
 
 struct SizeCase {
   std::string name;
@@ -46,7 +46,7 @@ TEST(Sheet, HasAColumnPerFrameAroundTheCentreAndARowPerColourShown) {
     const std::size_t t = r.track("/app/card");
     r.still(t, 0, c.frames, {0, 0, 40, 20});
     for (std::uint64_t f = 0; f < c.frames; ++f) r.paint(t, f, {.fill = {1, 0, 0, c.fill_alpha}});
-    const pixels::RgbaImage im = sheet(r.rec(), c.centre, c.selector);
+    const pixels::RgbImage im = sheet(r.rec(), c.centre, c.selector);
     EXPECT_EQ(im.width, c.width) << c.name;
     EXPECT_EQ(im.height, c.height) << c.name;
   }
@@ -61,15 +61,15 @@ TEST(Sheet, OutlinesMarkerAndSwatchesAreDrawnWhereTheyBelong) {
   r.still(dot, 0, 3, {0, 0, 4, 4});
   r.still(other, 0, 3, {100, 8, 2, 20});  // under 4 pt wide: no outline
   for (std::uint64_t f = 0; f < 3; ++f) r.paint(card, f, {.fill = {0, 0, 1, 1}, .border = {0, 0, 0, 0}});
-  const pixels::RgbaImage im = sheet(r.rec(), 1, "card");
+  const pixels::RgbImage im = sheet(r.rec(), 1, "card");
   ASSERT_EQ(im.width, 3u * (50 + 6));
   ASSERT_EQ(im.height, 10u + 12 + 4);
   // The window has no pictures: the background shows where no outline lies.
   EXPECT_EQ(px(im, 56 + 20, 5), kBackground);
-  EXPECT_EQ(px(im, 56 + 1, 0), (Px{255, 210, 80, 255}));  // the centre's marker
+  EXPECT_EQ(px(im, 56 + 1, 0), (Px{255, 210, 80}));  // the centre's marker
   EXPECT_EQ(px(im, 1, 0), kBackground);
-  EXPECT_EQ(px(im, 2, 2), (Px{255, 70, 70, 255}));          // the selected card's corner
-  EXPECT_EQ(px(im, 11, 6), (Px{255, 70, 70, 255}));         // and the opposite one
+  EXPECT_EQ(px(im, 2, 2), (Px{255, 70, 70}));          // the selected card's corner
+  EXPECT_EQ(px(im, 11, 6), (Px{255, 70, 70}));         // and the opposite one
   EXPECT_EQ(px(im, 25, 2), kBackground);                    // the other element's outline is not drawn
   // The dot at the origin blends its grey four times into one pixel at half alpha.
   std::array<float, 3> blended{16, 18, 22};
@@ -77,10 +77,10 @@ TEST(Sheet, OutlinesMarkerAndSwatchesAreDrawnWhereTheyBelong) {
     for (std::size_t i = 0; i < 3; ++i)
       blended[i] = static_cast<float>(static_cast<std::uint8_t>(blended[i] * 0.5f + std::array{200, 205, 215}[i] * 0.5f));
   EXPECT_EQ(px(im, 0, 0), (Px{static_cast<std::uint8_t>(blended[0]), static_cast<std::uint8_t>(blended[1]),
-                              static_cast<std::uint8_t>(blended[2]), 255}));
+                              static_cast<std::uint8_t>(blended[2])}));
   // One row of the blue fill, 50 pixels wide, 4 pixels under the picture.
-  EXPECT_EQ(px(im, 0, 14), (Px{0, 0, 255, 255}));
-  EXPECT_EQ(px(im, 49, 23), (Px{0, 0, 255, 255}));
+  EXPECT_EQ(px(im, 0, 14), (Px{0, 0, 255}));
+  EXPECT_EQ(px(im, 49, 23), (Px{0, 0, 255}));
   EXPECT_EQ(px(im, 50, 14), kBackground);
   EXPECT_EQ(px(im, 0, 13), kBackground);
 }
@@ -91,12 +91,12 @@ TEST(Sheet, ATransparentSwatchShowsTheCheckerboard) {
   r.still(card, 0, 1, {0, 0, 40, 40});
   // The outline colour earns the row; the fill, transparent, would not.
   r.paint(card, 0, {.fill = {1, 1, 1, 0}, .outline = {1, 1, 1, 0.5f}});
-  const pixels::RgbaImage im = sheet(r.rec(), 0, "card");
+  const pixels::RgbImage im = sheet(r.rec(), 0, "card");
   ASSERT_EQ(im.height, 10u + 12 + 4);
   // Half white over the checkerboard: 0.5 over black, 1 over white.
-  EXPECT_EQ(px(im, 0, 14), (Px{188, 188, 188, 255}));
-  EXPECT_EQ(px(im, 5, 14), (Px{255, 255, 255, 255}));
-  EXPECT_EQ(px(im, 5, 19), (Px{188, 188, 188, 255}));
+  EXPECT_EQ(px(im, 0, 14), (Px{188, 188, 188}));
+  EXPECT_EQ(px(im, 5, 14), (Px{255, 255, 255}));
+  EXPECT_EQ(px(im, 5, 19), (Px{188, 188, 188}));
 }
 
 }  // namespace

@@ -78,12 +78,18 @@ PaintedState painted_state(const PaintedSample& sample) {
       .gradient_to = s.gradient_end,
       .hover = s.hover,
       .press = s.press,
+      .has_effect = s.effect.has_value(),
+      .effect_params = s.effect.value_or(std::array<float, 4>{}),
+      .radius = s.radius,
       .border_width = s.border_width,
+      .blur = s.blur,
+      .backdrop_blur = s.backdrop_blur,
       // The probe records how far the shadow reaches past the box, its blur included.
       .shadow_blur = s.shadow_extent,
       // Later nodes of the flat list paint on top of earlier ones.
       .z = s.index,
       .intent = s.marker_flags,
+      .instant = s.instant,
   };
 }
 

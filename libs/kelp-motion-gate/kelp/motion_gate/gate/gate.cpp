@@ -30,7 +30,7 @@ std::expected<void, std::string> write_sheet(std::string_view label, const Motio
   const std::optional<SheetRequest> asked = sheet_request(*value, label);
   if (!asked) return {};
   const std::string path = report_path.value_or(temp_base()) + ".sheet.png";
-  auto png = pixels::encode_png(check::evidence::sheet(rec, asked->centre, asked->selector));
+  auto png = pixels::encode_png_rgb(check::evidence::sheet(rec, asked->centre, asked->selector));
   if (!png) return std::unexpected(path + ": " + png.error());
   return replace_file(path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
 }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "base/testing/temp_dir.h"
 #include "kelp/motion_gate/gate/report.h"
@@ -97,6 +99,13 @@ TEST(MotionGate, ASheetShowsTheNineFramesAroundItsCentreWithTheSelectedElementsO
   ASSERT_TRUE(finish(r.rec(), report));
   ::unsetenv("MOTION_GATE_SHEET");
   const pixels::RgbaImage sheet = pixels::testing::read_png_or_fail(report + ".sheet.png");
+  // The file is an 8-bit RGB PNG: its header's bit depth and colour type (2, no alpha).
+  std::ifstream file(report + ".sheet.png", std::ios::binary);
+  std::array<char, 26> header{};
+  file.read(header.data(), header.size());
+  EXPECT_EQ(std::string_view(header.data() + 12, 4), "IHDR");
+  EXPECT_EQ(header[24], 8);
+  EXPECT_EQ(header[25], 2);
   // Frames 8 to 16, each 24 × 12 pixels with 6 pixels after it, and 4 pixels under the
   // pictures (the card has no painted colours to show as swatches).
   EXPECT_EQ(sheet.width, 9u * (24 + 6));

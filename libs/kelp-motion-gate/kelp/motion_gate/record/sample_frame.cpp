@@ -7,6 +7,7 @@
 #include "kelp/motion_gate/record/raster.h"
 #include "kelp/motion_gate/record/runtime_elements.h"
 #include "kelp/paint_probe/probe.h"
+#include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::motion_gate {
@@ -20,21 +21,48 @@ bool any_scroll_active(const runtime::Runtime& rt) {
   return false;
 }
 
+runtime::paint::PaintRoad* paint_road(const runtime::Runtime& rt) {
+  return dynamic_cast<runtime::paint::PaintRoad*>(rt.services.paint.get());
+}
+
+// The icon glyphs the frame's paint drew with an apron: atlas x, atlas y and page of each.
+std::vector<check::raster::MarkedGlyph> marked_glyphs(const runtime::Runtime& rt) {
+  std::vector<check::raster::MarkedGlyph> out;
+  const runtime::paint::PaintRoad* road = paint_road(rt);
+  const std::vector<paint::FilteredFootprint>* listed = road ? road->marked_glyphs() : nullptr;
+  if (!listed) return out;
+  for (const paint::FilteredFootprint& g : *listed) out.push_back({g.x, g.y, static_cast<float>(g.page)});
+  return out;
+}
+
 void sample_raster(MotionRecording& rec, const runtime::Runtime& rt, std::span<const draw::Instance> instances) {
   const std::uint64_t hash = instance_hash(instances);
   if (!rec.last_raster || hash != rec.last_hash) {
-    // The runtime keeps no list of marked glyphs: every glyph is covered whole.
     rec.last_raster = std::make_shared<const FrameRaster>(
-        check::raster::rasterize(instances, {}, rec.viewport[0], rec.viewport[1], rt.scale));
+        check::raster::rasterize(instances, marked_glyphs(rt), rec.viewport[0], rec.viewport[1], rt.scale));
     rec.last_hash = hash;
   }
   push_raster(rec, rec.last_raster);
+}
+
+// A frame whose commit asked for an instant change marks every painted sample of it:
+// the painted checks take such a frame's looks as absent.
+void mark_instant(MotionRecording& rec) {
+  const std::uint64_t frame = rec.frame_count - 1;
+  for (ElementTrack& t : rec.tracks)
+    if (!t.samples.empty() && t.samples.back().frame == frame && t.painted.size() == t.samples.size() &&
+        t.painted.back())
+      t.painted.back()->instant = true;
 }
 
 }  // namespace
 
 MotionRecording make_recording(std::array<float, 2> viewport, double fps) {
   return MotionRecording{.viewport = viewport, .fps = fps};
+}
+
+void watch_runtime(runtime::Runtime& rt) {
+  if (runtime::paint::PaintRoad* road = paint_road(rt)) road->mark_glyphs(true);
 }
 
 void sample_frame(MotionRecording& rec, runtime::Runtime& rt, bool animating,
@@ -47,14 +75,17 @@ void sample_frame(MotionRecording& rec, runtime::Runtime& rt, bool animating,
   const std::vector<ElementRecord> elements = runtime_elements(rt);
   const paint_probe::Samples probe = paint_probe::probe(rt);
   record_elements(rec, elements, &probe);
+  if (rec.instant.back()) mark_instant(rec);
   sample_raster(rec, rt, instances);
   const auto& tip = rt.input.help.tooltip;
   rec.tooltips.resize(rec.frame_count - 1);
   rec.tooltips.push_back(tip ? std::optional<Box>(Box{tip->rect[0], tip->rect[1], tip->rect[2], tip->rect[3]})
                              : std::nullopt);
-  // The runtime keeps no scroll slot of its paint: every frame's entry is absent.
   rec.scroll_slot.resize(rec.frame_count - 1);
-  rec.scroll_slot.emplace_back();
+  const runtime::paint::PaintRoad* road = paint_road(rt);
+  const std::optional<paint::build::ScrollSlot> none;
+  const std::optional<paint::build::ScrollSlot>& slot = road ? road->tables().effects.scroll_slot : none;
+  rec.scroll_slot.push_back(slot ? std::optional(slot->values) : std::nullopt);
 }
 
 void push_raster(MotionRecording& rec, std::shared_ptr<const FrameRaster> raster) {

@@ -15,6 +15,10 @@ namespace kelp::motion_gate {
 
 MotionRecording make_recording(std::array<float, 2> viewport, double fps);
 
+// Readies a runtime before its first recorded frame: its paint lists the icon glyphs it
+// draws with an apron, which the pictures of the frames take at their true size.
+void watch_runtime(runtime::Runtime& rt);
+
 // Called once the frame has been built and painted; `instances` is its display list.
 void sample_frame(MotionRecording& rec, runtime::Runtime& rt, bool animating,
                   std::span<const draw::Instance> instances);

@@ -31,6 +31,12 @@ float largest_band(const Vec4& radii) {
 
 }  // namespace
 
+std::array<float, 4> shown_radii(const std::array<float, 4>& animated, const el::Radii& declared) {
+  std::array<float, 4> out{};
+  for (std::size_t i = 0; i < 4; ++i) out[i] = animated[i] != 0 ? std::fabs(animated[i]) : std::fabs(declared[i]);
+  return out;
+}
+
 draw::UVec4 box_fade(const BoxRecord& box) { return draw::pack_clip_fade(box.fades, box.clip, box.clip); }
 
 void push_ring(std::vector<Instance>& out, const Instance& ring) {

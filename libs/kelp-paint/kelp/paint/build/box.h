@@ -35,6 +35,10 @@ struct BoxRecord {
 // The fade words every box part carries: its clip as both origin and hard edge.
 draw::UVec4 box_fade(const BoxRecord& box);
 
+// The corner radii a node shows, in points: each corner the scene animates, or the
+// declared one where the scene holds 0.
+std::array<float, 4> shown_radii(const std::array<float, 4>& animated, const el::Radii& declared);
+
 // Appends one outer shadow.
 void push_shadow(std::vector<Instance>& out, const el::BoxShadow& shadow, const el::Color& colour,
                  const BoxRecord& box);

@@ -106,6 +106,7 @@ void start_effects(Walk& w) {
     e.scroll_container.assign(n, std::nullopt);
   }
   e.painted_scroll.clear();
+  e.scroll_slot.reset();
   e.help_labels.clear();
   e.unseen.clear();
   e.scale_settling = false;
@@ -274,12 +275,8 @@ int own_parts(const FlatNode& n) {
 std::array<float, 4> box_radii(const kelp_motion::ResolvedNode& r, const FlatNode& n, float geometry_scale,
                                const Vec4& box) {
   const float limit = std::fmax(std::fmin(box.z, box.w) * 0.5f, 0.0f);
-  std::array<float, 4> out{};
-  for (std::size_t i = 0; i < 4; ++i) {
-    const float declared = std::fabs(paint_of(n).radii[i]);
-    const float shown = r.radii[i] != 0 ? std::fabs(r.radii[i]) : declared;
-    out[i] = std::fmin(shown * geometry_scale, limit);
-  }
+  std::array<float, 4> out = shown_radii(r.radii, paint_of(n).radii);
+  for (float& corner : out) corner = std::fmin(corner * geometry_scale, limit);
   return out;
 }
 
@@ -955,6 +952,10 @@ void hand_to_children(Walk& w, std::size_t i, const Vec4& snapped, float total_s
     st.translation[1] -= sh.dy;
     st.layout_shift[1] -= sh.dy;
     e.painted_scroll[n.id] = {.dx = sh.dx, .dy = sh.dy, .at_end = scroll->position.pinned_y.has_value()};
+    if (!e.scroll_slot && (sh.dx != 0 || sh.dy != 0))
+      e.scroll_slot = ScrollSlot{.key_path = n.key_path,
+                                 .values = {sh.dx, sh.dy, static_cast<float>(scroll->position.max_x),
+                                            static_cast<float>(scroll->position.max_y)}};
   }
   if (e.bounds.empty()) return;
   // The bounds the children keep to when sticky.

@@ -2,9 +2,11 @@
 // What the build's effect and periphery steps read from the runtime beyond the node
 // list, and what they leave in it for the frame.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -84,6 +86,12 @@ struct PaintedScroll {
   bool at_end = false;
 };
 
+// The first scroll container of the frame whose children the build shifted by its scroll.
+struct ScrollSlot {
+  std::string key_path;
+  std::array<float, 4> values{};  // the painted offsets x and y, the largest offsets x and y; points
+};
+
 struct EffectTables {
   std::vector<draw::MaterialRegion> materials;
   std::uint64_t surface_signature = 0;
@@ -94,6 +102,7 @@ struct EffectTables {
   std::vector<ContentBounds> bounds;  // per node: the bounds its children lie in
   std::vector<std::optional<std::size_t>> scroll_container;  // per node: its children's nearest scroll container
   std::unordered_map<commit::NodeId, PaintedScroll> painted_scroll;
+  std::optional<ScrollSlot> scroll_slot;
   TranslucentMarks translucent;
   CacheScan cache;
   GrowthTables growth;

@@ -28,12 +28,14 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   images_.begin_frame();
   WindowFrame this_frame = frame;
   this_frame.picture_arrivals = images_.arrivals();
+  if (marked_glyphs_) marked_glyphs_->clear();
   content_.begin(rt.nodes,
                  {.device_scale = rt.scale,
                   .encode_srgb = encode_srgb,
                   .now = frame.anim_t,
                   .text = rt.text_cx.get(),
-                  .images = &images_.placer()},
+                  .images = &images_.placer(),
+                  .filtered_footprints = marked_glyphs_ ? &*marked_glyphs_ : nullptr},
                  &rt, &images_, fields::field_scrolls(rt.text_cx.get()), &text_flights_);
   const paint::build::EffectInputs& effects = feed_.gather(rt, this_frame, scrolls_, retained, encode_srgb);
   const std::vector<paint::SelectedRange> selected = selection::frame_ranges(rt);
@@ -113,6 +115,11 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   // size was just learnt needs a frame for the boxes that take its aspect ratio.
   // A playing video wants the frames that show its next pictures.
   return result.another_frame || queued || sizes_learnt || tables_.effects.frame_needed;
+}
+
+void WindowPaint::mark_glyphs(bool on) {
+  if (on && !marked_glyphs_) marked_glyphs_.emplace();
+  if (!on) marked_glyphs_.reset();
 }
 
 }  // namespace kelp::paint::feed

@@ -11,7 +11,9 @@
 // is called when one is ready.
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "kelp/commit/apply/unseen.h"
 #include "kelp/commit/index/tree_index.h"
@@ -44,6 +46,13 @@ class WindowPaint {
   // Why the last paint asked for more frames (`paint::pass::anim_why` bits); 0: it did
   // not, or only for the events it queued.
   std::uint16_t anim_why() const { return anim_why_; }
+  // While on, each paint lists the icon glyphs it draws with a one-texel apron, so that a
+  // picture made from the display list can take them at their true size.
+  void mark_glyphs(bool on);
+  // The last paint's list; none while marking is off.
+  const std::vector<paint::FilteredFootprint>* marked_glyphs() const {
+    return marked_glyphs_ ? &*marked_glyphs_ : nullptr;
+  }
 
   const paint::build::PaintTables& tables() const { return tables_; }
   std::uint64_t builds() const { return builds_; }
@@ -62,6 +71,7 @@ class WindowPaint {
   commit::apply::LastPaint* last_paint_ = nullptr;
   std::uint64_t builds_ = 0;
   std::uint16_t anim_why_ = 0;
+  std::optional<std::vector<paint::FilteredFootprint>> marked_glyphs_;
 };
 
 }  // namespace kelp::paint::feed

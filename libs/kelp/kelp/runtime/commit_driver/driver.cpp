@@ -157,8 +157,10 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     }
     // Apply.
     commit::apply::apply(apply_window(rt), retained, state, std::move(run.prepared), tx, *motion_);
-    // After the apply: the store's instant-commit switch is off again.
+    // After the apply: the store's instant-commit switch is off again, and what the
+    // apply noted of the commit joins the frame's activity.
     state.instant_commit = false;
+    rt.frame_reasons |= std::exchange(state.cause_word, std::uint16_t{0});
     // When a view or row builders ran, the memos the last run neither recorded nor
     // kept belong to elements that are gone.
     if (memo_runs.run > memo_runs_before) memo_runs.drop_older_than(*retained.memo_table, memo_runs.run);

@@ -55,6 +55,9 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   std::uint64_t builds() const { return window_.builds(); }
   // Why the last frame's paint asked for more frames (`kelp::paint::pass::anim_why` bits).
   std::uint16_t anim_why() const { return window_.anim_why(); }
+  // The icon glyphs each paint draws with an apron, listed while `mark_glyphs` is on.
+  void mark_glyphs(bool on) { window_.mark_glyphs(on); }
+  const std::vector<kelp::paint::FilteredFootprint>* marked_glyphs() const { return window_.marked_glyphs(); }
   kelp::paint::feed::EffectFeed& feed() { return window_.feed(); }
   kelp::paint::WindowImages& images() { return window_.images(); }
 
