@@ -11,6 +11,7 @@
 #include "kelp/windows/acquire.h"
 #include "kelp/windows/frame_facts.h"
 #include "kelp/windows/host_timing.h"
+#include "kelp/windows/overlay/tint.h"
 #include "kelp/windows/window/host.h"
 #include "kelp/windows/window/runtime_glue.h"
 
@@ -79,7 +80,27 @@ void WindowHost::no_frame(pacing::NoFrame mode, Instant now) {
   requests_.drain(*runtime_);
 }
 
+void WindowHost::open_trace(Instant frame_start) {
+  const std::optional<platform::Display> display = window_->current_display();
+  const std::optional<std::uint32_t> millihertz = display ? platform::display::refresh_millihertz(*display) : std::nullopt;
+  spec_.trace->open(*runtime_, {.width = runtime_->viewport[0],
+                                .height = runtime_->viewport[1],
+                                .hz = millihertz && *millihertz > 0 ? *millihertz / 1000.0 : 60.0,
+                                .scale = runtime_->scale,
+                                .stats = surface_shared_});
+  trace_start_ = frame_start;
+}
+
+bool WindowHost::trace_frame(Instant frame_start, Instant present) {
+  const auto ms = [](Instant::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  return spec_.trace->frame(*runtime_, {.t_ms = ms(frame_start - *trace_start_),
+                                        .target_ms = ms(present - *trace_start_),
+                                        .cpu_ms = ms(present - frame_start)});
+}
+
 void WindowHost::redraw(EventLoop& loop) {
+  // 1. Whatever changed the system tint colours, each frame starts from them.
+  overlay::reassert_tint(*runtime_);
   if (!window_ || !swapchain_) return;
   // 3 and 4. Nothing reaches the GPU while the window cannot be seen.
   if (!visible_ || occluded_ || minimized()) {
@@ -101,7 +122,7 @@ void WindowHost::redraw(EventLoop& loop) {
   // would repeat the retained frame exactly.
   bool ran = false;
   bool wants_another = false;
-  if (std::exchange(timer_redraw_, false) && retained_ && displayed_ && !size_request_) {
+  if (std::exchange(timer_redraw_, false) && !spec_.trace && retained_ && displayed_ && !size_request_) {
     wants_another = run_frame(monotonic_now(), runtime_->animating);
     ran = true;
     if (pacing::is_repeat(retained_, frame_facts(), false, monotonic_now())) {
@@ -128,6 +149,8 @@ void WindowHost::redraw(EventLoop& loop) {
     set_displayed(true);
     runtime_->needs_commit = true;
   }
+  // 12.
+  if (spec_.trace && !trace_start_) open_trace(start);
   // 13.
   if (!ran) wants_another = run_frame(start, runtime_->animating);
   backoff_ = pacing::backoff_floor;
@@ -166,9 +189,16 @@ void WindowHost::redraw(EventLoop& loop) {
     if (auto* timing = dynamic_cast<HostTiming*>(runtime_->services.timing.get()))
       timing->frame_presented(*runtime_, present);
   }
-  // 26.
-  idle_ = pacing::retain_frame(retained_, frame_facts(), wants_another, present, presented, false);
-  if (!idle_) {
+  // 25.
+  if (trace_start_ && trace_frame(start, present)) {
+    sync(loop);
+    loop.exit();
+    return;
+  }
+  // 26. A trace that ends after a number of frames has every frame drawn.
+  const bool counting = trace_start_ && spec_.trace->limited();
+  idle_ = pacing::retain_frame(retained_, frame_facts(), wants_another, present, presented && !counting, false);
+  if (!idle_ || counting) {
     request_redraw();
     stats_.set_pacing(PacingMode{.tag = PacingMode::Tag::vsync});
   } else {

@@ -388,6 +388,28 @@ TEST(WindowHost, ATimerRedrawThatWouldRepeatTheLastFrameIsSkipped) {
   EXPECT_EQ(host.skipped_repeats(), 1u);
 }
 
+// Each redraw starts from the system tint colours: changed ones are put back
+// and the view commits with them; unchanged ones cost no commit.
+TEST(WindowHost, EachRedrawStartsFromTheSystemTint) {
+  struct Case {
+    const char* name;
+    bool tinted;
+    std::uint64_t want_commits;
+  } cases[] = {{"a changed tint is put back and committed", true, 1}, {"the system tint costs nothing", false, 0}};
+  for (const Case& c : cases) {
+    WindowRun run(spec_of({200, 120}));
+    ASSERT_EQ(run.failure(), "");
+    ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+    runtime::Runtime& rt = run.host()->runtime();
+    const std::array<el::Color, 2> system = rt.accent;
+    if (c.tinted) rt.accent[1] = el::Color{1, 0, 0, 1};
+    const std::uint64_t commits = rt.commit_count;
+    deliver(run, platform::RedrawRequested{});
+    EXPECT_EQ(rt.accent, system) << c.name;
+    EXPECT_EQ(rt.commit_count - commits, c.want_commits) << c.name;
+  }
+}
+
 TEST(WindowHost, ScaleChangeReachesTheRuntime) {
   WindowRun run(spec_of({240, 160}));
   ASSERT_EQ(run.failure(), "");
