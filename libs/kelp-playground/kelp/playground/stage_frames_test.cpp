@@ -185,6 +185,8 @@ TEST(StageFrames, AnotherStoryStartsWithNoPressHoverDragOrSlowMotion) {
   const std::uint32_t generation = p.s->stage_generation;
   while (p.s->stage_generation == generation && p.w.rt.clock < 1) p.frames(1);
   ASSERT_EQ(p.s->name_of(p.s->selected), "Other");
+  EXPECT_TRUE(std::ranges::binary_search(p.w.rt.wake_deadlines, p.w.rt.clock))
+      << "the new scene ticks: the window is woken for it at once";
   const std::size_t drawn = p.w.road.tables().list.instances.size();
   p.frames(3);
   EXPECT_EQ(drawn, p.w.road.tables().list.instances.size()) << "nothing fades in: the change is drawn at once";
