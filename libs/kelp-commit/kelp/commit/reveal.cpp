@@ -97,24 +97,6 @@ std::optional<Found> find(ScrollPort& port, const RevealRequest& r, bool vertica
 
 float margin_of(const FlatNode& container) { return container.visual ? container.visual->values.reveal_margin : 0; }
 
-// The target in its container's content, extended upward over the band that stuck
-// headers cover at the container's top; none when it lies in a stuck header that is in
-// view already.
-std::optional<Span> vertical_span(ScrollPort& port, const Found& f, std::string_view key) {
-  const FlatNode& c = port.nodes()[f.container];
-  const std::optional<float> cover = port.top_cover(c.key_path, key);
-  if (!cover) return std::nullopt;
-  return Span{.start = f.target.start - c.rect.y0 - *cover, .length = f.target.length + *cover};
-}
-
-double new_offset(const Span& span, const FlatNode& container, const scroll_requests::AxisScroll& axis,
-                  bool vertical, bool centre) {
-  const Viewport view{.offset = axis.offset,
-                      .length = vertical ? container.height() : container.width(),
-                      .margin = margin_of(container)};
-  return std::clamp(centre ? centred(span, view) : nearest_edge(span, view), 0.0, axis.max);
-}
-
 // Where the content of `c` ends below its top: the lowest bottom of its live children.
 double content_bottom(ScrollPort& port, std::uint32_t c) {
   const std::span<const FlatNode> nodes = port.nodes();
@@ -125,18 +107,67 @@ double content_bottom(ScrollPort& port, std::uint32_t c) {
   return bottom;
 }
 
+// A vertical target in its container's content, extended upward over the band that
+// stuck headers cover at the container's top, with the container's viewport.
+struct Placement {
+  std::uint32_t container = 0;
+  ContainerScroll* state = nullptr;
+  Span span;
+  double viewport = 0;        // the viewport's height
+  double content_bottom = 0;  // where the container's content ends
+};
+
+std::optional<Placement> cover_band(ScrollPort& port, std::uint32_t container, ContainerScroll* state,
+                                    std::string_view key, Span span, double viewport, double bottom) {
+  const std::optional<float> cover = port.top_cover(port.nodes()[container].key_path, key);
+  if (!cover) return std::nullopt;  // inside a stuck header in view: nothing to reveal
+  return Placement{.container = container,
+                   .state = state,
+                   .span = {.start = span.start - *cover, .length = span.length + *cover},
+                   .viewport = viewport,
+                   .content_bottom = bottom};
+}
+
+// The target's placement: a built element or text anchor, else a row of a virtual stack
+// that is not built yet, placed where the stack's row offsets put it.
+std::optional<Placement> place_vertically(ScrollPort& port, const RevealRequest& r, bool rows_too) {
+  const std::span<const FlatNode> nodes = port.nodes();
+  if (const std::optional<Found> f = find(port, r, true)) {
+    const FlatNode& c = nodes[f->container];
+    return cover_band(port, f->container, f->state, r.key,
+                      {.start = f->target.start - c.rect.y0, .length = f->target.length}, c.height(),
+                      content_bottom(port, f->container));
+  }
+  if (!rows_too) return std::nullopt;
+  const std::optional<ScrollPort::RowPlace> row = port.unbuilt_row(r.key, r.scope);
+  if (!row) return std::nullopt;
+  const auto c = std::ranges::find(nodes, row->viewport, &FlatNode::key_path);
+  if (c == nodes.end()) return std::nullopt;
+  ContainerScroll* state = port.state(c->id);
+  if (!state) return std::nullopt;
+  return cover_band(port, static_cast<std::uint32_t>(c - nodes.begin()), state, r.key,
+                    {.start = row->start, .length = row->extent}, row->viewport_extent, row->content_end);
+}
+
+double vertical_offset(const Placement& p, const FlatNode& container, double offset, bool centre) {
+  const Viewport view{.offset = offset, .length = p.viewport, .margin = margin_of(container)};
+  return centre ? centred(p.span, view) : nearest_edge(p.span, view);
+}
+
+// Sideways there is no centring: the nearest edge, within the range.
+double horizontal_offset(const Span& span, const FlatNode& container, const scroll_requests::AxisScroll& axis) {
+  const Viewport view{.offset = axis.offset, .length = container.width(), .margin = margin_of(container)};
+  return std::clamp(nearest_edge(span, view), 0.0, axis.max);
+}
+
 // A reveal that lands at the end of a container that sticks to its end (or one pinned
 // there) keeps following that end: the target's own place reaches the last screenful.
-bool lands_at_end(ScrollPort& port, const Found& f, const ContainerScroll& s, const Span& span, double to,
-                  bool centre) {
-  const FlatNode& c = port.nodes()[f.container];
+bool lands_at_end(const Placement& p, const FlatNode& c, double to, bool centre) {
+  const ContainerScroll& s = *p.state;
   if (!c.visual || c.visual->scroll_kind != el::ScrollKind::StickToEnd) return false;
   if (!s.pinned && to < s.y.max - kStill) return false;
-  const double vh = c.height();
-  const double end = std::max(content_bottom(port, f.container) - vh, 0.0);
-  const Viewport view{.offset = s.y.offset, .length = vh, .margin = margin_of(c)};
-  const double place = centre ? centred(span, view) : nearest_edge(span, view);
-  return std::min(end, std::max(0.0, place)) >= end - kStill;
+  const double end = std::max(p.content_bottom - p.viewport, 0.0);
+  return std::min(end, std::max(0.0, vertical_offset(p, c, s.y.offset, centre))) >= end - kStill;
 }
 
 void stop_vertical_motion(ContainerScroll& s) {
@@ -171,24 +202,21 @@ void raise_pin(Records* pending, const std::string& container, bool pin) {
 // One vertical pass; `again` when it moved the container and a commit built new rows,
 // so the target's place is worth computing again.
 bool vertical_pass(ScrollPort& port, const RevealRequest& r, First* first, Records* pending) {
-  const std::optional<Found> f = find(port, r, true);
-  if (!f) return false;
-  const std::optional<Span> span = vertical_span(port, *f, r.key);
-  if (!span) return false;
-  ContainerScroll& s = *f->state;
-  const std::span<const FlatNode> nodes = port.nodes();
-  const FlatNode& c = nodes[f->container];
+  const std::optional<Placement> p = place_vertically(port, r, true);
+  if (!p) return false;
+  ContainerScroll& s = *p->state;
+  const FlatNode& c = port.nodes()[p->container];
   if (first) {
     *first = First{.found = true,
                    .container = c.id,
                    .spring_velocity = s.y.target || s.animating ? std::optional(s.y.velocity.value_or(0.0f))
                                                                 : std::nullopt,
                    .before = s.y.offset,
-                   .viewport = c.height()};
+                   .viewport = p->viewport};
     stop_vertical_motion(s);
   }
-  const double to = new_offset(*span, c, s.y, true, r.centre);
-  const bool pin = lands_at_end(port, *f, s, *span, to, r.centre);
+  const double to = std::clamp(vertical_offset(*p, c, s.y.offset, r.centre), 0.0, s.y.max);
+  const bool pin = lands_at_end(*p, c, to, r.centre);
   if (first) keep_for_container(pending, r, c.key_path, pin);
   else raise_pin(pending, c.key_path, pin);
   if (std::fabs(to - s.y.offset) < kStill) {
@@ -237,7 +265,7 @@ void horizontal_pass(ScrollPort& port, const RevealRequest& r) {
   const std::span<const FlatNode> nodes = port.nodes();
   const FlatNode& c = nodes[f->container];
   const Span span{.start = f->target.start - c.rect.x0, .length = f->target.length};
-  const double to = new_offset(span, c, s.x, false, false);
+  const double to = horizontal_offset(span, c, s.x);
   if (to == s.x.offset) return;
   s.x.offset = to;
   s.x.velocity.reset();
@@ -276,15 +304,12 @@ bool correct_pending(ScrollPort& port, const Records& pending) {
   bool moved = false;
   for (const RevealRecord& rec : pending) {
     const RevealRequest r{.key = rec.key, .scope = rec.scope, .centre = rec.centre};
-    const std::optional<Found> f = find(port, r, true);
-    if (!f) continue;
-    const std::span<const FlatNode> nodes = port.nodes();
-    const FlatNode& c = nodes[f->container];
+    const std::optional<Placement> p = place_vertically(port, r, false);
+    if (!p) continue;
+    const FlatNode& c = port.nodes()[p->container];
     if (c.key_path != rec.container) continue;
-    const std::optional<Span> span = vertical_span(port, *f, rec.key);
-    if (!span) continue;
-    ContainerScroll& s = *f->state;
-    const double to = new_offset(*span, c, s.y, true, rec.centre);
+    ContainerScroll& s = *p->state;
+    const double to = std::clamp(vertical_offset(*p, c, s.y.offset, rec.centre), 0.0, s.y.max);
     if (s.y.target) {
       // A running spring aims at the new place instead of the container jumping.
       if (std::fabs(to - *s.y.target) >= kRetarget) s.y.target = to;

@@ -105,6 +105,18 @@ class ScrollPort {
     commit::Rect rect;
   };
   virtual std::optional<Anchor> anchor(std::string_view key, std::optional<std::string_view> scope) = 0;
+  // Where a row of a virtual stack that is not built yet lies, when `key` names one (in
+  // a stack whose key path has the segment `scope`, when one is given): its place and
+  // the viewport's height and content end kept in the stack's state, in the content
+  // of the viewport with key path `viewport`.
+  struct RowPlace {
+    std::string viewport;
+    double start = 0;
+    double extent = 0;
+    double viewport_extent = 0;
+    double content_end = 0;
+  };
+  virtual std::optional<RowPlace> unbuilt_row(std::string_view key, const std::optional<std::string>& scope) = 0;
   // The band at the top of the container with key path `container` that stuck elements
   // covered in the last paint; none when the target `key` lies in a stuck element that
   // was fully in view (there is nothing to reveal).

@@ -62,6 +62,9 @@ class Port final : public ScrollPort {
     return std::nullopt;
   }
   std::optional<float> top_cover(std::string_view, std::string_view) override { return 0.0f; }
+  std::optional<RowPlace> unbuilt_row(std::string_view, const std::optional<std::string>&) override {
+    return std::nullopt;
+  }
   bool any_motion_active() override { return false; }
   void clear_hover_pick() override {}
   void drop_pending_reveals() override { ++dropped_reveals; }

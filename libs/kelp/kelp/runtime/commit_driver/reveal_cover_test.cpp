@@ -1,10 +1,12 @@
 // Reveals in a window's frames around what the last paint drew: a header stuck at the
 // top of the container covers a band the target must clear, a target inside a stuck
 // header that is in view needs nothing, a text anchor's places are revealed as one,
-// and a reveal that landed at the end of a list that sticks to its end follows a row
-// added there.
+// a reveal that landed at the end of a list that sticks to its end follows a row
+// added there, and a row of a virtual list that is not built yet is scrolled to where
+// the list's row offsets put it and built there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +16,8 @@
 #include "kelp/el/el.h"
 #include "kelp/runtime/commit_driver/scroll.h"
 #include "kelp/runtime/paint/testing/window.h"
+#include "kelp/runtime/paint/window_services.h"
+#include "kelp/text/text_cx.h"
 #include "kelp/selection/marks.h"
 
 namespace kelp::runtime::commit_driver {
@@ -169,6 +173,61 @@ TEST(RevealCoverFrames, ARevealThatLandedAtTheEndFollowsARowAddedThere) {
     for (int i = 0; i < 240 && !pending.empty(); ++i) w.frame(1.0 / 60);
     EXPECT_TRUE(pending.empty()) << c.name;
     EXPECT_NEAR(s.y.offset, c.rests_at, 0.5) << c.name;
+  }
+}
+
+struct UnbuiltRows {
+  std::uint64_t count = 1000;
+};
+
+// vp (320 x 100) > list: a virtual list of `count` rows of 24, keyed r0, r1, ...
+el::El virtual_view(el::StateRef s) {
+  el::El list = el::El::column().key("list").virtual_rows(
+      [](const UnbuiltRows&, std::uint64_t i) { return "r" + std::to_string(i); },
+      [](const UnbuiltRows&, std::uint64_t) { return el::El::column().height(24); }, s.as<UnbuiltRows>().count, 24)
+                      .growth({});
+  return el::El::column().key("app").child(
+      el::El::column().key("vp").size(320, 100).scroll(el::ScrollKind::Plain).child(std::move(list)));
+}
+
+TEST(RevealCoverFrames, ARowNotBuiltYetIsScrolledToAndBuilt) {
+  struct Case {
+    const char* name;
+    const char* key;
+    bool centre;
+    double to;
+  };
+  const std::vector<Case> cases{
+      {"r500 (12000 to 12024) comes in by its bottom", "r500", false, 12024 - 100},
+      {"r500 centred", "r500", true, 12012 - 50},
+      {"a key no row has moves nothing", "r5000", false, 0},
+  };
+  for (const Case& c : cases) {
+    runtime::Runtime rt(runtime::WindowDescription{}, virtual_view, runtime::app_state(UnbuiltRows{}), false,
+                        std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"),
+                        320, 200, 1.0f, runtime::paint::window_services());
+    auto& driver = dynamic_cast<runtime::commit_driver::Driver&>(*rt.services.commit);
+    rt.frame(0.01, 0.01);
+    const auto built = [&rt](std::string_view key) {
+      return std::ranges::find_if(rt.nodes, [&](const commit::FlatNode& n) { return n.key == key; });
+    };
+    ASSERT_EQ(built("r500"), rt.nodes.end()) << c.name;
+    auto pending = std::make_shared<std::optional<runtime::RevealRequest>>(
+        runtime::RevealRequest{.key = c.key, .centre = c.centre});
+    rt.tick = [pending](el::StateRef, runtime::Tx& tx, double) {
+      if (*pending) tx.reveal_with(*std::exchange(*pending, std::nullopt));
+      return false;
+    };
+    rt.frame(0.01, 0.01);
+    const auto vp = built("vp");
+    ASSERT_NE(vp, rt.nodes.end()) << c.name;
+    EXPECT_EQ(driver.state.scroll_states.at(vp->id).y.offset, c.to) << c.name;
+    if (c.to == 0) continue;
+    const auto row = built(c.key);
+    ASSERT_NE(row, rt.nodes.end()) << c.name << ": the row is built where the list now stands";
+    // Layout places rows unscrolled: shown at their place less the offset.
+    EXPECT_GE(row->rect.y0 - c.to, vp->rect.y0) << c.name;
+    EXPECT_LE(row->rect.y1 - c.to, vp->rect.y1) << c.name;
   }
 }
 

@@ -20,7 +20,9 @@
 #include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/virtual/reveal.h"
 #include "kelp/runtime/virtual/row_window.h"
+#include "kelp/selection/key_scope.h"
 #include "kelp/selection/marks.h"
 #include "kelp/window/visible_rows.h"
 #include "kelp_motion/scene/scene.h"
@@ -120,6 +122,24 @@ bool StatePort::any_motion_active() { return rt_.animating; }
 
 void StatePort::clear_hover_pick() {}
 void StatePort::drop_pending_reveals() {}
+
+std::optional<StatePort::RowPlace> StatePort::unbuilt_row(std::string_view key,
+                                                          const std::optional<std::string>& scope) {
+  if (rt_.virtual_stacks.empty()) return std::nullopt;
+  const std::optional<std::string_view> segment =
+      scope ? std::optional<std::string_view>(*scope) : std::optional<std::string_view>();
+  for (const commit::FlatNode& n : rt_.nodes) {
+    if (!selection::key_path::has_segment(n.key_path, segment)) continue;
+    if (const auto row = runtime::virtual_list::reveal_row(rt_.virtual_stacks, key, n.key_path)) {
+      return RowPlace{.viewport = row->viewport_key,
+                      .start = row->start,
+                      .extent = row->extent,
+                      .viewport_extent = row->viewport_extent,
+                      .content_end = row->content_end};
+    }
+  }
+  return std::nullopt;
+}
 
 void StateScroll::advance_followers(runtime::Runtime& rt, float dt) {
   auto* motion = dynamic_cast<commit::apply::motion::SceneMotion*>(&driver_.motion());

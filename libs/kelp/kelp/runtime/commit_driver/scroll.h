@@ -39,6 +39,7 @@ class StatePort final : public commit::scroll_requests::ScrollPort {
   std::optional<el::Rect> caret_rect() override;
   std::optional<Anchor> anchor(std::string_view key, std::optional<std::string_view> scope) override;
   std::optional<float> top_cover(std::string_view container, std::string_view key) override;
+  std::optional<RowPlace> unbuilt_row(std::string_view key, const std::optional<std::string>& scope) override;
   bool any_motion_active() override;
   void clear_hover_pick() override;
   void drop_pending_reveals() override;
