@@ -196,12 +196,14 @@ TEST(WindowHost, TypedKeysReachTheRuntime) {
   const auto before = keys();
   platform::testing::FakeInput input;
   input.tap(XKB_KEY_a);
-  input.key(XKB_KEY_Shift_L, true);  // a modifier alone is no key
+  // A modifier's press is a key of its own (the window's key routine and a
+  // shortcut capture follow it); its release goes the way of key releases.
+  input.key(XKB_KEY_Shift_L, true);
   input.key(XKB_KEY_Shift_L, false);
   input.tap(XKB_KEY_Return);
   input.sync();
-  ASSERT_TRUE(run.until([&] { return keys() >= before + 2; }));
-  EXPECT_EQ(keys(), before + 2);
+  ASSERT_TRUE(run.until([&] { return keys() >= before + 3; }));
+  EXPECT_EQ(keys(), before + 3);
 }
 
 TEST(WindowHost, AClickReachesThePressableElementUnderThePointer) {

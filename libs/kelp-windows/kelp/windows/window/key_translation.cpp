@@ -41,6 +41,23 @@ std::optional<el::Key> named(NamedKey key) {
   return std::nullopt;
 }
 
+// Shift, Control, Alt and the logo key, told apart by side. The window's key
+// routine and the shortcut capture follow what is held from these presses and
+// releases; the modifier flags alone cannot say when the last key came up.
+std::optional<el::Key> modifier(NamedKey key, const platform::KeyEvent& event) {
+  const bool right = event.location == platform::KeyLocation::Right;
+  const auto side = [&](el::ModifierKey left, el::ModifierKey right_key) { return right ? right_key : left; };
+  std::optional<el::ModifierKey> which;
+  switch (key) {
+    case NamedKey::Shift: which = side(el::ModifierKey::ShiftLeft, el::ModifierKey::ShiftRight); break;
+    case NamedKey::Control: which = side(el::ModifierKey::ControlLeft, el::ModifierKey::ControlRight); break;
+    case NamedKey::Alt: which = side(el::ModifierKey::AltLeft, el::ModifierKey::AltRight); break;
+    case NamedKey::Super: which = side(el::ModifierKey::SuperLeft, el::ModifierKey::SuperRight); break;
+    default: return std::nullopt;
+  }
+  return el::ModifierChange{.modifier = *which, .pressed = event.state == platform::KeyState::Pressed};
+}
+
 // The first character of `text`, A to Z lower-cased; none for empty text.
 std::optional<char32_t> first_char(const std::string& text) {
   const std::optional<base::Utf8Char> c = base::decode_utf8_char(text);
@@ -65,6 +82,7 @@ std::optional<el::Key> translate_key(const platform::KeyEvent& event, platform::
       [&](const auto& key) -> std::optional<el::Key> {
         using K = std::decay_t<decltype(key)>;
         if constexpr (std::is_same_v<K, NamedKey>) {
+          if (std::optional<el::Key> m = modifier(key, event)) return m;
           return named(key);
         } else if constexpr (std::is_same_v<K, platform::CharacterKey>) {
           if (!modifiers.control()) return el::TextKey{key.text};

@@ -19,6 +19,10 @@ platform::KeyEvent key(platform::LogicalKey logical, std::string unmodified = ""
   return {.logical = std::move(logical), .unmodified_text = std::move(unmodified)};
 }
 
+platform::KeyEvent modifier_key(NamedKey which, platform::KeyLocation side, platform::KeyState state) {
+  return {.logical = which, .state = state, .location = side};
+}
+
 TEST(KeyTranslation, PlatformKeysBecomeKelpKeys) {
   struct Case {
     const char* name;
@@ -31,7 +35,18 @@ TEST(KeyTranslation, PlatformKeysBecomeKelpKeys) {
       {"escape", key(NamedKey::Escape), kCtrl, el::NamedKey::Escape},
       {"function key", key(NamedKey::F24), 0, el::FunctionKey{24}},
       {"space types a space", key(NamedKey::Space), 0, el::TextKey{" "}},
-      {"modifier keys are not keys", key(NamedKey::Shift), 0, std::nullopt},
+      {"left shift pressed", modifier_key(NamedKey::Shift, platform::KeyLocation::Left, platform::KeyState::Pressed),
+       0, el::ModifierChange{.modifier = el::ModifierKey::ShiftLeft, .pressed = true}},
+      {"right control released",
+       modifier_key(NamedKey::Control, platform::KeyLocation::Right, platform::KeyState::Released), kCtrl,
+       el::ModifierChange{.modifier = el::ModifierKey::ControlRight, .pressed = false}},
+      {"alt", modifier_key(NamedKey::Alt, platform::KeyLocation::Left, platform::KeyState::Pressed), 0,
+       el::ModifierChange{.modifier = el::ModifierKey::AltLeft, .pressed = true}},
+      {"the logo key on the right",
+       modifier_key(NamedKey::Super, platform::KeyLocation::Right, platform::KeyState::Released), 0,
+       el::ModifierChange{.modifier = el::ModifierKey::SuperRight, .pressed = false}},
+      {"lock keys are not keys", key(NamedKey::CapsLock), 0, std::nullopt},
+      {"AltGr is not a key", key(NamedKey::AltGraph), 0, std::nullopt},
       {"media keys are not keys", key(NamedKey::Other), 0, std::nullopt},
       {"a character types its text", key(CharacterKey{"é"}), kShift, el::TextKey{"é"}},
       {"control makes a chord of the first character", key(CharacterKey{"V"}), kCtrl | kShift, el::CommandKey{U'v'}},
