@@ -1,11 +1,13 @@
 #include "kelp/motion_gate/record/runtime_elements.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/runtime/commit_driver/driver.h"
+#include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/reads/tooling_elements.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp_motion/store/queries.h"
@@ -36,7 +38,8 @@ bool unsettled(const runtime::scroll::ScrollFollower& f) {
 // chase their extents, and scroll containers whose settle gap still closes.
 std::unordered_set<commit::NodeId> unsettled_followers(const runtime::Runtime& rt) {
   std::unordered_set<commit::NodeId> out;
-  if (const runtime::virtual_window::Scrolls* scrolls = rt.services.commit ? rt.services.commit->scroll_states() : nullptr)
+  const runtime::virtual_window::Scrolls* scrolls = rt.services.commit ? rt.services.commit->scroll_states() : nullptr;
+  if (scrolls)
     for (const auto& [id, s] : *scrolls)
       if (s.gap.value() > 0.01f || unsettled(s.gap.follower)) out.insert(id);
   const auto* driver = dynamic_cast<const runtime::commit_driver::Driver*>(rt.services.commit.get());
@@ -71,10 +74,25 @@ std::array<float, 2> travel_of(const runtime::Runtime& rt, const runtime::Elemen
   return {(*t)[0] * s.paint_scale, (*t)[1] * s.paint_scale};
 }
 
+using PaintedScrolls = std::unordered_map<commit::NodeId, paint::build::PaintedScroll>;
+
+// How far the last paint shifted the children of a scroll container, points: the scroll
+// as painted (held at the end, eased and rounded as the paint placed it).
+std::array<float, 2> painted_scroll_of(const runtime::Runtime& rt, const PaintedScrolls& painted,
+                                       const runtime::ElementSnapshot& s) {
+  if (!s.node || *s.node >= rt.nodes.size()) return {};
+  const auto found = painted.find(rt.nodes[*s.node].id);
+  if (found == painted.end()) return {};
+  return {found->second.dx, found->second.dy};
+}
+
 // Per element, in list order (parents first): the scroll offsets of its scrolling
 // ancestors, summed, less the travel of the element and of its ancestors.
 std::vector<std::array<float, 2>> offsets_of(const runtime::Runtime& rt,
                                              const std::vector<runtime::ElementSnapshot>& list) {
+  const auto* road = dynamic_cast<const runtime::paint::PaintRoad*>(rt.services.paint.get());
+  const PaintedScrolls none;
+  const PaintedScrolls& painted = road ? road->tables().effects.painted_scroll : none;
   std::vector<std::array<float, 2>> scrolled(list.size()), travelled(list.size()), out(list.size());
   for (std::size_t i = 0; i < list.size(); ++i) {
     const runtime::ElementSnapshot& s = list[i];
@@ -82,7 +100,8 @@ std::vector<std::array<float, 2>> offsets_of(const runtime::Runtime& rt,
     std::array<float, 2> above{}, moved{};
     if (s.parent && *s.parent < i) {
       const std::size_t p = *s.parent;
-      above = {scrolled[p][0] + list[p].scroll[0], scrolled[p][1] + list[p].scroll[1]};
+      const std::array<float, 2> shift = painted_scroll_of(rt, painted, list[p]);
+      above = {scrolled[p][0] + shift[0], scrolled[p][1] + shift[1]};
       moved = travelled[p];
     }
     scrolled[i] = above;

@@ -138,6 +138,52 @@ TEST(SampleFrame, AFrameWhoseCommitAsksForAnInstantChangeIsMarkedWithEveryPainte
   EXPECT_EQ(r.w.rt.frame_reasons, 0);
 }
 
+// A viewport 320 points wide that sticks to its end, over ten rows of 50 that follow.
+float g_viewport_height = 100;
+
+el::El pinned_view(el::StateRef) {
+  el::El list = el::El::column().key("list").follow({});
+  for (int i = 0; i < 10; ++i) list = std::move(list).child(el::El().key("r" + std::to_string(i)).size(320, 50));
+  el::El viewport = el::El::column().key("vp").size(320, g_viewport_height).scroll(el::ScrollKind::StickToEnd);
+  return el::El::column().key("app").child(std::move(viewport).child(std::move(list)));
+}
+
+TEST(SampleFrame, RowsFollowWhileTheirViewportsSettleGapCloses) {
+  g_viewport_height = 100;
+  Recorder r(pinned_view);
+  for (int i = 0; i < 20; ++i) r.frame(1.0 / 60);
+  const std::string row = r.w.node("r9").key_path;
+  const auto following = [&](const TrackSample& s) { return (s.flags & sample_flag::following) != 0; };
+  EXPECT_FALSE(following(r.track(row).samples.back())) << "at rest before the viewport grows";
+  // The viewport grows at its bottom: its rows are let down to the new end over frames.
+  g_viewport_height = 130;
+  r.w.commit_next_frame();
+  r.frame(1.0 / 60);
+  EXPECT_GT(r.w.driver.state.scroll_states.at(r.w.node("vp").id).gap.value(), 0.01f);
+  EXPECT_TRUE(following(r.track(row).samples.back()));
+  for (int i = 0; i < 120; ++i) r.frame(1.0 / 60);
+  EXPECT_FALSE(following(r.track(row).samples.back())) << "the gap has closed";
+  g_viewport_height = 100;
+}
+
+el::El hidden_view(el::StateRef) {
+  return el::El::column()
+      .key("app")
+      .size(320, 200)
+      .child(el::El().key("shown").size(40, 40).background({1, 1, 1, 1}))
+      .child(el::El().key("hidden").size(40, 40).background({1, 1, 1, 1}).hidden());
+}
+
+TEST(SampleFrame, AHiddenElementsSamplesCarryTheSkipFlag) {
+  Recorder r(hidden_view);
+  r.frame(0);
+  const auto skipped = [&](const char* key) {
+    return (r.track(r.w.node(key).key_path).samples.back().flags & sample_flag::skip) != 0;
+  };
+  EXPECT_FALSE(skipped("shown"));
+  EXPECT_TRUE(skipped("hidden"));
+}
+
 // A turned icon, drawn filtered with a one-texel apron.
 el::El icon_view(el::StateRef) {
   static const text::IconSource square{"<rect width=\"16\" height=\"16\"/>", 16};
