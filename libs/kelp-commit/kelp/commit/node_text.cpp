@@ -1,6 +1,7 @@
 #include "kelp/commit/node_text.h"
 
 #include "base/fatal.h"
+#include "kelp/el/wipe.h"
 #include "kelp/text/hash.h"
 
 namespace kelp::commit::node_text {
@@ -42,7 +43,17 @@ std::uint64_t measure_key(const el::TextBody& body) {
 
 }  // namespace
 
-Prepared prepare_node(Rc<el::TextBody>& body, const Rc<el::EditField>& edit) {
+Prepared prepare_node(Rc<el::TextBody>& body, Rc<el::EditField>& edit) {
+  // The retained copy of a hidden field keeps no byte of the secret: only
+  // the mask, which places its caret and selection as the text would.
+  if (edit && edit->state.hidden()) {
+    el::EditState& state = edit.make_mut().state;
+    if (state.composition) {
+      el::wipe(state.composition->text);
+      state.composition.reset();
+    }
+    state.hide_secure();
+  }
   if (!body) return {};
   if (body->live_source && !is_live_plain(*body, edit)) base::fatal(kLiveTextMessage);
   if (!body->secure) return {.has_key = true, .key = measure_key(*body), .secure = false};

@@ -27,9 +27,10 @@ struct Prepared {
 
 // Prepares the body of a text node: a secure body is copied away from other
 // holders, its cached layout and live source dropped, and, without an edit
-// state, shown as bullets unless revealed. A live text must be plain
-// single-line text, else the program stops.
-Prepared prepare_node(Rc<el::TextBody>& body, const Rc<el::EditField>& edit);
+// state, shown as bullets unless revealed; the edit copy of a hidden field
+// is reduced to its mask. A live text must be plain single-line text, else
+// the program stops.
+Prepared prepare_node(Rc<el::TextBody>& body, Rc<el::EditField>& edit);
 
 // The window's default foreground colour for texts, edit fields and icons
 // that set none themselves.

@@ -284,4 +284,16 @@ void EditState::reset_text(std::string next) {
   if (undo.on) undo.snapshot = secure ? nullptr : EditHistory::snapshot(text);
 }
 
+void EditState::hide_secure() {
+  if (!secure) return;
+  revealed = false;
+  const std::uint32_t a = char_start(text, anchor), c = char_start(text, caret);
+  const TextRange shown = display_range(*this, std::min(a, c), std::max(a, c));
+  const std::uint8_t was_touched = touched;
+  reset_text(display_text().text);
+  touched = was_touched;
+  anchor = a <= c ? shown.start : shown.end;
+  caret = a <= c ? shown.end : shown.start;
+}
+
 }  // namespace kelp::el

@@ -197,6 +197,11 @@ class EditState : public EditFields {
   void set_secure(bool on);
   // Replaces the whole content; the old texts are zero-filled.
   void reset_text(std::string next);
+  // Ends a reveal and holds the mask in place of the text, the real text
+  // zero-filled: what the retained copy of a secure field keeps. The anchor
+  // and caret move to where they stand in the mask (bullet k stands for
+  // character k), so the copy still places the field's caret and selection.
+  void hide_secure();
 
  private:
   void wipe_texts();

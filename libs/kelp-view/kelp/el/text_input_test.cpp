@@ -1,5 +1,6 @@
 // Text inputs: the element's own copy of the edit state, its displayed text,
-// secure masking and the reset of an edit state's text.
+// secure masking, the mask a retained copy keeps and the reset of an edit
+// state's text.
 #include <gtest/gtest.h>
 
 #include "kelp/el/el.h"
@@ -213,6 +214,44 @@ TEST(TextInput, UnitSeparators) {
   const ShownText changed = unit_separators_to_spaces(with);
   EXPECT_TRUE(changed.copied());
   EXPECT_EQ(changed.view(), "a b");
+}
+
+// Reducing a secure state to its mask, as the commit does to a hidden
+// field's retained copy: the text becomes bullets (or the fixed mask), a
+// reveal ends, and the anchor and caret stand on the bullets of the
+// characters they followed; a state that is not secure is left alone.
+TEST(HideSecure, HoldsTheMaskWithTheSelectionMappedOntoIt) {
+  const std::string text = "a\xC3\xA9" "bc";  // four characters in five bytes
+  const struct {
+    const char* name;
+    bool secure, revealed;
+    LineMode mode;
+    std::uint32_t anchor, caret;
+    std::string held;
+    std::uint32_t held_anchor, held_caret;
+  } cases[] = {
+      {"not secure: unchanged", false, false, LineMode::Single, 1, 3, text, 1, 3},
+      {"single line: a bullet per character", true, false, LineMode::Single, 1, 3, bullets(4), 3, 6},
+      {"a backward selection stays backward", true, false, LineMode::Single, 5, 1, bullets(4), 12, 3},
+      {"a revealed field is hidden again", true, true, LineMode::Single, 3, 3, bullets(4), 6, 6},
+      {"multi-line: the fixed mask, a selection over all of it", true, false, LineMode::Multi, 1, 3, bullets(12), 0,
+       36},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditState s = EditState::from_text(text);
+    s.secure = c.secure;
+    s.revealed = c.revealed;
+    s.mode = c.mode;
+    s.anchor = c.anchor;
+    s.caret = c.caret;
+    s.hide_secure();
+    EXPECT_EQ(s.text, c.held);
+    EXPECT_EQ(s.anchor, c.held_anchor);
+    EXPECT_EQ(s.caret, c.held_caret);
+    EXPECT_FALSE(s.revealed && c.secure);
+    EXPECT_EQ(s.display_text().text, c.held) << "what the state holds is what it shows";
+  }
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/fields/testing/field_tree.h"
+#include "kelp/runtime/paint/testing/window.h"
+#include "kelp/text/decorations.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/positions.h"
 #include "kelp/text/text_cx.h"
@@ -150,6 +152,112 @@ TEST(Caret, ASingleLineFieldsCaretMovesWithItsTextScroll) {
   scrolls.remember("app/field", x(mid) / 2);
   EXPECT_NEAR(caret_at(mid, true), left + x(mid) - x(mid) / 2, 1e-3f) << "inside the visible part: the kept scroll";
   EXPECT_NEAR(caret_at(2, true), left, 1e-3f) << "before the left edge: scrolled to the caret";
+}
+
+// The caret and selection of a secure field, drawn through a runtime frame from
+// the retained copy of its state: that copy holds only the mask (the secret
+// zero-filled), and its caret stands on the bullet of the character the
+// application's caret follows, so the field shows its caret where the user left it.
+constexpr el::Color kCaret{0.1f, 0.2f, 0.3f, 1};
+constexpr el::Color kSelection{0.2f, 0.6f, 1, 0.25f};
+
+el::EditState secret;  // the application's state of the field
+bool single = true;
+
+el::El secret_page(el::StateRef) {
+  el::TextStyle style;
+  style.size = 16;
+  el::El input = el::El::text_input(secret, style).key("secret").size(240, 30);
+  if (single) input = std::move(input).single_line();
+  el::EditField& f = *input.edit_mut();
+  f.text_color = kCaret;
+  f.text_color_set = 1;
+  f.third_color = kSelection;
+  return el::El::column().key("app").size(320, 200).padding(20).child(std::move(input));
+}
+
+draw::Vec4 pm(const el::Color& c) {
+  const auto v = el::premultiplied_for_target(c, false, 1);
+  return {v[0], v[1], v[2], v[3]};
+}
+
+std::vector<draw::Instance> rects_of(const runtime::paint::testing::Window& w, const el::Color& c) {
+  std::vector<draw::Instance> out;
+  for (const draw::Instance& in : w.of_kind(draw::InstanceKind::Rect)) {
+    if (in.fill == pm(c)) out.push_back(in);
+  }
+  return out;
+}
+
+std::string bullets(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += "\u2022";
+  return s;
+}
+
+TEST(SecureCaret, TheCaretAndSelectionOfASecureFieldFollowItsCharactersThroughTheMask) {
+  // "a é b c": four characters in five bytes.
+  const std::string text = "a\xC3\xA9" "bc";
+  struct Case {
+    const char* name;
+    bool single, revealed;
+    std::uint32_t anchor, caret;
+    std::string shown;                    // what the copy holds and the field shows
+    std::uint32_t shown_caret;            // the caret in it
+    std::optional<el::TextRange> band;    // the selection highlighted in it
+  } cases[] = {
+      {"at the start", true, false, 0, 0, bullets(4), 0, std::nullopt},
+      {"after the first character", true, false, 1, 1, bullets(4), 3, std::nullopt},
+      {"after the two-byte character", true, false, 3, 3, bullets(4), 6, std::nullopt},
+      {"at the end", true, false, 5, 5, bullets(4), 12, std::nullopt},
+      {"a forward selection of é b", true, false, 1, 4, bullets(4), 9, el::TextRange{3, 9}},
+      {"a backward selection keeps its caret first", true, false, 4, 1, bullets(4), 3, el::TextRange{3, 9}},
+      {"multi-line: the fixed mask, every caret at its end", false, false, 1, 1, bullets(12), 36, std::nullopt},
+      {"multi-line: a selection highlights the whole mask", false, false, 1, 4, bullets(12), 36,
+       el::TextRange{0, 36}},
+      {"revealed: the text itself", true, true, 3, 3, text, 3, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    secret = el::EditState::from_text(text);
+    secret.secure = true;
+    secret.revealed = c.revealed;
+    secret.anchor = c.anchor;
+    secret.caret = c.caret;
+    single = c.single;
+    runtime::paint::testing::Window w(secret_page);
+    w.frame(0);
+    w.rt.focused_key = w.node("secret").key_path;
+    w.frame(0.01);
+
+    const commit::FlatNode& field = w.node("secret");
+    ASSERT_TRUE(field.edit);
+    const el::EditState& copy = field.edit->state;
+    EXPECT_EQ(copy.text, c.shown);
+    EXPECT_EQ(field.text->text, c.shown);
+    if (!c.revealed) {
+      EXPECT_EQ(copy.text.find('a'), std::string::npos) << "no byte of the secret is retained";
+    }
+
+    // The caret drawn where the layout of the shown text puts that offset.
+    const text::ParaLayout& layout = *field.text_layout;
+    const float left = field.rect.x0 + field.insets.left;
+    const float expected = left + text::caret_position(layout, c.shown_caret).x;
+    const std::optional<el::Rect> record = caret_rect(w.rt, w.rt.nodes, w.index("secret"));
+    ASSERT_TRUE(record);
+    EXPECT_NEAR(record->x, expected, 0.01f);
+    const auto carets = rects_of(w, kCaret);
+    ASSERT_EQ(carets.size(), 1u);
+    EXPECT_NEAR(carets[0].rect.x, expected, 0.5f);
+
+    const auto bands = rects_of(w, kSelection);
+    ASSERT_EQ(bands.size(), c.band ? 1u : 0u);
+    if (c.band) {
+      const text::RangeRect r = text::range_rects(layout, c.band->start, c.band->end).at(0);
+      EXPECT_NEAR(bands[0].rect.x, left + r.x0, 0.5f);
+      EXPECT_NEAR(bands[0].rect.z, r.x1 - r.x0, 0.01f);
+    }
+  }
 }
 
 TEST(CaretDeathTest, ANodePastTheListStops) {
