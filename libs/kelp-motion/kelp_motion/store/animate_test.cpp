@@ -196,6 +196,25 @@ TEST_F(Motion, RetargetProbeMeasuresVelocityJumps) {
   EXPECT_LT(store.probe()->largest_jump, 0.01f);
 }
 
+TEST_F(Motion, TakingTheProbeHandsOverWhatItCountedAndCountsOnFromZero) {
+  EXPECT_FALSE(store.take_probe()) << "nothing counts until the probe is on";
+  store.enable_probe();
+  const auto h = store.jump1(kNode, 1, ValueKind::Point, 0.0f);
+  animate1(h, 100.0f, Transition::of(MotionSpec::spring(0.5f, 0.0f)));
+  run_until(0.1);
+  animate1(h, 0.0f, Transition::of(MotionSpec::spring(0.5f, 0.0f)));
+  const std::optional<RetargetProbe> first = store.take_probe();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->count, 1u);
+  const std::optional<RetargetProbe> second = store.take_probe();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->count, 0u);
+  EXPECT_EQ(second->largest_jump, 0.0f);
+  run_until(0.2);
+  animate1(h, 50.0f, Transition::of(MotionSpec::spring(0.5f, 0.0f)));
+  EXPECT_EQ(store.take_probe()->count, 1u) << "it still counts after a take";
+}
+
 TEST_F(Motion, PerLaneVelocitiesRetargetEveryNamedLane) {
   const auto h = store.jump2(kNode, 11, ValueKind::Ratio, {0, 0});
   Transition tr = Transition::of(MotionSpec::spring(0.4f, 0.0f));

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kelp_motion/segment.h"
@@ -148,6 +149,11 @@ class Store {
   void set_reduced_motion(bool on) { reduced_ = on ? 1 : 0; }
   void enable_probe() { probe_ = RetargetProbe{}; }
   const std::optional<RetargetProbe>& probe() const { return probe_; }
+  // What the probe counted since the last take; it keeps counting from zero.
+  std::optional<RetargetProbe> take_probe() {
+    if (!probe_) return std::nullopt;
+    return std::exchange(*probe_, RetargetProbe{});
+  }
 
   std::span<const MotionEvent> events() const { return {events_.data(), visible_}; }
   std::span<const std::pair<std::uint32_t, std::uint32_t>> changes() const { return changes_; }

@@ -7,6 +7,7 @@
 #include "json/value.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/runtime/reads/tooling_elements.h"
+#include "kelp/runtime/reads/trace_reads.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/tooling/trace/json_text.h"
 
@@ -41,9 +42,16 @@ bool displaced(const ElementSnapshot& s) {
          std::fabs(a.height - b.height) > 0.5f;
 }
 
-std::uint32_t reasons_of(const ElementSnapshot& s, bool reduced_motion) {
+// What the frame as a whole says of every element.
+struct FrameFacts {
+  bool reduced_motion = false;
+  bool video_frame = false;  // a video played: everything may have moved under it
+};
+
+std::uint32_t reasons_of(const ElementSnapshot& s, const FrameFacts& frame) {
   std::uint32_t r = s.reasons;
-  if (reduced_motion) r |= 0x3;
+  if (frame.video_frame) r |= 0x33;
+  if (frame.reduced_motion) r |= 0x3;
   if (s.hint_b)
     r |= 0x22;
   else if (s.hint_a)
@@ -51,14 +59,14 @@ std::uint32_t reasons_of(const ElementSnapshot& s, bool reduced_motion) {
   return r;
 }
 
-std::uint32_t flags_of(const ElementSnapshot& s, bool is_displaced, bool empty_leaf, bool reduced_motion) {
+std::uint32_t flags_of(const ElementSnapshot& s, bool is_displaced, bool empty_leaf, const FrameFacts& frame) {
   std::uint32_t f = 0;
   if (s.moving || s.hint_b) f |= flag::moving;
   if (s.hint_c) f |= flag::hint_c;
   if (is_displaced) f |= flag::displaced;
   if (s.loop_phase) f |= flag::loop;
   if (empty_leaf) f |= flag::empty_leaf;
-  return f | (reasons_of(s, reduced_motion) << 8);
+  return f | (reasons_of(s, frame) << 8);
 }
 
 std::int64_t q32(float v, float scale) { return quantise(static_cast<double>(v * scale), 1.0); }
@@ -107,13 +115,12 @@ void sample_channels(TraceWriter& w, std::uint32_t id, const std::string& nm, co
 }
 
 struct Lists {
-  Array m, e, sc, g, retarget;
+  Array m, e, sc, g, ai, retarget;
   std::unordered_set<std::uint32_t> seen;
-  std::uint32_t reasons = 0;
 };
 
 void trace_element(TraceWriter& w, const std::vector<ElementSnapshot>& list, std::size_t i,
-                   const std::unordered_set<std::string>& empty_leaves, bool reduced_motion, Lists& out) {
+                   const std::unordered_set<std::string>& empty_leaves, const FrameFacts& frame, Lists& out) {
   const ElementSnapshot& s = list[i];
   const std::uint32_t id = w.element_id(s.key_path);
   out.seen.insert(id);
@@ -135,8 +142,7 @@ void trace_element(TraceWriter& w, const std::vector<ElementSnapshot>& list, std
   }
   sample_channels(w, id, nm, s);
   const bool is_displaced = displaced(s);
-  const std::uint32_t flags = flags_of(s, is_displaced, empty_leaves.contains(s.key_path), reduced_motion);
-  out.reasons |= reasons_of(s, reduced_motion);
+  const std::uint32_t flags = flags_of(s, is_displaced, empty_leaves.contains(s.key_path), frame);
   const std::array<std::int64_t, 2> q{quantise(s.scroll[0], 100), quantise(s.scroll[1], 100)};
   const auto scrolled = w.scrolls.find(id);
   const std::array<std::int64_t, 2> before = scrolled == w.scrolls.end() ? std::array<std::int64_t, 2>{} : scrolled->second;
@@ -156,11 +162,22 @@ void trace_element(TraceWriter& w, const std::vector<ElementSnapshot>& list, std
   }
 }
 
-void vanished(TraceWriter& w, Lists& out) {
+// Where a vanished element was last written: a playing video leaves its image
+// there for a moment.
+json::Value after_image(std::uint32_t id, const QuantState& last) {
+  Array a{json::Value(static_cast<std::uint64_t>(id))};
+  for (std::size_t k = 0; k < 4; ++k) a.push_back(rounded(static_cast<double>(last.values[k]) / 100.0, 2));
+  a.push_back(json::Value(std::uint64_t{20}));
+  a.push_back(json::Value(std::uint64_t{0}));
+  return json::Value(std::move(a));
+}
+
+void vanished(TraceWriter& w, const FrameFacts& frame, Lists& out) {
   std::vector<std::uint32_t> gone;
   for (const auto& [id, state] : w.states)
     if (!out.seen.contains(id)) gone.push_back(id);
   for (const std::uint32_t id : gone) {
+    if (frame.video_frame) out.ai.push_back(after_image(id, w.states.at(id)));
     w.scrolls.erase(id);
     if (const auto names = w.channel_names.find(id); names != w.channel_names.end()) {
       for (const std::string& n : names->second) w.motion_trace->clear(n);
@@ -221,21 +238,35 @@ std::pair<double, std::uint64_t> scene_error(const runtime::Runtime& rt) {
   return {worst, edges};
 }
 
-json::Value quality(const runtime::Runtime& rt, double cpu_ms, std::uint32_t reasons) {
+json::Value quality(runtime::Runtime& rt, double cpu_ms, std::uint16_t reasons) {
   const auto [error_px, edges] = scene_error(rt);
   Array why;
   if (rt.animating)
     for (std::size_t bit = 0; bit < reason_table.size(); ++bit)
       if (reasons & (1u << bit)) why.push_back(json::Value(std::string(reason_table[bit])));
+  const runtime::trace_reads::Retargets retargets = runtime::trace_reads::take_retargets(rt).value_or(runtime::trace_reads::Retargets{});
   return json::Value(json::Value::Object{
       {"animating", json::Value(rt.animating)},
       {"cpu_ms", finite_or_null(cpu_ms)},
       {"position_error_px", finite_or_null(error_px)},
-      {"retarget_lanes", json::Value(std::uint64_t{0})},  // the runtime counts no retargeted lanes
+      {"retarget_lanes", json::Value(retargets.lanes)},
       {"scene_edges", json::Value(edges)},
-      {"velocity_error_pt_s", json::Value(0.0)},
+      {"velocity_error_pt_s", finite_or_null(retargets.velocity_error)},
       {"why", json::Value(std::move(why))},
   });
+}
+
+// The tracks the frame sampled, each element by its trace id when it has one.
+Array track_values(const std::vector<kelp_motion::tracks::Listing>& tracks,
+                   const std::unordered_map<std::string, std::uint32_t>& ids) {
+  Array out;
+  for (const kelp_motion::tracks::Listing& t : tracks) {
+    const auto id = ids.find(t.node);
+    json::Value element = id == ids.end() ? json::Value(t.node) : json::Value(static_cast<std::uint64_t>(id->second));
+    out.push_back(json::Value(Array{std::move(element), json::Value(std::string(t.prop)),
+                                    json::Value(std::uint64_t{t.running ? 1u : 0u})}));
+  }
+  return out;
 }
 
 }  // namespace
@@ -244,18 +275,22 @@ std::expected<void, std::string> write_frame(TraceWriter& w, runtime::Runtime& r
                                              double t_ms, double cpu_ms) {
   const std::vector<ElementSnapshot> list = runtime::snapshot_list(rt);
   const std::unordered_set<std::string> empty_leaves = runtime::empty_leaf_paths(rt);
+  const std::uint16_t reasons = runtime::trace_reads::anim_reasons(rt);
+  const FrameFacts frame{.reduced_motion = rt.reduced_motion, .video_frame = runtime::trace_reads::video_frame(rt)};
   Lists lists;
   for (std::size_t i = 0; i < list.size(); ++i)
-    if (traceable(list[i], w.trace_all)) trace_element(w, list, i, empty_leaves, rt.reduced_motion, lists);
-  vanished(w, lists);
+    if (traceable(list[i], w.trace_all)) trace_element(w, list, i, empty_leaves, frame, lists);
+  vanished(w, frame, lists);
   retargets(w, rt, lists);
   json::Value::Object line{{"t", json::Value(round_to(t_ms, 3))},
                            {"n", json::Value(std::uint64_t{1})},
-                           {"quality", quality(rt, cpu_ms, lists.reasons)}};
+                           {"quality", quality(rt, cpu_ms, reasons)}};
   const auto put = [&](const char* key, Array& items) {
     if (!items.empty()) line.emplace(key, json::Value(std::move(items)));
   };
   put("retarget", lists.retarget);
+  Array tk = track_values(runtime::trace_reads::sampled_tracks(rt), w.ids);
+  put("tk", tk);
   if (rt.input.pointer.press) line.emplace("k", json::Value(std::uint64_t{1}));
   Array ev;
   for (std::string& text : rt.interaction_log.take()) ev.push_back(json::Value(std::move(text)));
@@ -264,6 +299,7 @@ std::expected<void, std::string> write_frame(TraceWriter& w, runtime::Runtime& r
   put("e", lists.e);
   put("g", lists.g);
   put("sc", lists.sc);
+  put("ai", lists.ai);
   std::string text;
   write_compact(text, json::Value(std::move(line)));
   text.pop_back();  // the closing brace comes after the appended sections

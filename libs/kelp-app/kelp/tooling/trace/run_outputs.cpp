@@ -1,5 +1,6 @@
 #include "kelp/tooling/trace/run_outputs.h"
 
+#include "kelp/runtime/reads/trace_reads.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/tooling/trace/frame_line.h"
 #include "kelp/tooling/trace/json_text.h"
@@ -8,7 +9,9 @@
 namespace kelp::tooling::trace {
 
 RunOutputs::RunOutputs(const ToolingArgs& options, const RunView& view, runtime::Runtime& rt) : tree_(options.tree) {
+  if (options.tree || options.trace) runtime::trace_reads::keep_warnings(rt);
   if (!options.trace) return;
+  runtime::trace_reads::count_retargets(rt);
   trace_.emplace(write_header(*options.trace, "virtual", view.width, view.height, view.fps, view.scale));
   trace_->trace_all = options.trace_all;
   rt.trace_attached = true;

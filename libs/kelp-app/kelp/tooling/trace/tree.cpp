@@ -10,6 +10,7 @@
 #include "kelp/a11y/dump.h"
 #include "kelp/a11y/tree.h"
 #include "kelp/runtime/reads/tooling_elements.h"
+#include "kelp/runtime/reads/trace_reads.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/tooling/trace/json_text.h"
 #include "kelp/tooling/trace/media_state.h"
@@ -118,6 +119,18 @@ std::string colour_text(const el::Color& c) {
   return out;
 }
 
+namespace {
+
+// The commit's warnings, [] while it keeps none.
+json::Value warnings_of(const runtime::Runtime& rt) {
+  Array out;
+  for (const std::string& text : runtime::trace_reads::warnings(rt).value_or(std::vector<std::string>{}))
+    out.push_back(json::Value(text));
+  return json::Value(std::move(out));
+}
+
+}  // namespace
+
 json::Value write_tree(const runtime::Runtime& rt, double t) {
   Array elements;
   const std::map<std::string, video::MediaSnapshot> media = media_snapshots(rt.nodes);
@@ -132,8 +145,7 @@ json::Value write_tree(const runtime::Runtime& rt, double t) {
       {"time_scale", finite_or_null(rt.time_scale)},
       {"animating", json::Value(rt.animating)},
       {"elements", json::Value(std::move(elements))},
-      // The runtime keeps no warnings of its own yet; the member is there for readers all the same.
-      {"warnings", json::Value(Array{})},
+      {"warnings", warnings_of(rt)},
   };
   if (std::optional<json::Value> menu = popup_menu(rt)) doc.emplace("popupMenu", std::move(*menu));
   if (std::optional<json::Value> dialog = file_dialog(rt)) doc.emplace("fileDialog", std::move(*dialog));

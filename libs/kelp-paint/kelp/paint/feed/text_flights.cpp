@@ -117,7 +117,9 @@ TextFlight start_flight(std::string source, std::string target, std::vector<draw
           .progress = kelp_motion::Segment::from_spec(kelp_motion::MotionSpec::spring(spring_duration, spring_bounce),
                                                       now, -1.0f, 0.0f, 1.0f / 1024, 10.0f / 1024),
           .start = now,
-          .destination_height = rect.height};
+          .destination_height = rect.height,
+          .painted_rect = rect,
+          .landing_rect = rect};
 }
 
 namespace {
@@ -140,6 +142,8 @@ void paint_flight(TextFlight& f, const window_state::WindowState& rt, std::uint3
   f.old_alpha = a.old_text;
   f.new_alpha = a.new_text;
   f.destination_height = to.height;
+  f.painted_rect = now;
+  f.landing_rect = to;
   const draw::Vec4 clip = target_clip(rt, i, frame.scale);
   if (a.old_text > 0) {
     for (const draw::Instance& g : f.old_glyphs) {

@@ -35,6 +35,8 @@ struct TextFlight {
   // As the last paint left them.
   float old_alpha = 1, new_alpha = 0;
   float destination_height = 0;
+  el::Rect painted_rect;  // where the old text was drawn, points
+  el::Rect landing_rect;  // where it lands, points
 };
 
 // A flight of the text captured at `rect` with `glyphs`, leaving at motion time `now`

@@ -107,6 +107,7 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   const paint::pass::PassResult result = paint::pass::pass_result({.low = low,
                                                                    .loop = wakes.running,
                                                                    .scale_settle_snap = tables_.pixel_snap.converging,
+                                                                   .video = tables_.effects.frame_needed,
                                                                    .text_flights = flying,
                                                                    .motion = low != 0,
                                                                    .events_queued = watched});

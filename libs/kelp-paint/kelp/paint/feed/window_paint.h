@@ -59,6 +59,7 @@ class WindowPaint {
   EffectFeed& feed() { return feed_; }
   paint::WindowImages& images() { return images_; }
   TextFlights& text_flights() { return text_flights_; }
+  const TextFlights& text_flights() const { return text_flights_; }
 
  private:
   paint::build::PaintTables tables_;

@@ -48,6 +48,8 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
 
   // A change of the device scale: texts in flight carry glyphs of the old one.
   void drop_text_flights() { window_.text_flights().clear(); }
+  // The texts in the air, as the last paint placed them.
+  const kelp::paint::feed::TextFlights& text_flights() const { return window_.text_flights(); }
 
   const kelp::paint::build::PaintTables& tables() const { return window_.tables(); }
   // The size of the last prepared frame.

@@ -13,6 +13,7 @@
 #include "kelp/input/links/links.h"
 #include "kelp/input/view.h"
 #include "kelp/paint/build/colours.h"
+#include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/selection/marks.h"
 
@@ -23,7 +24,7 @@ using runtime::ElementSnapshot;
 
 // Reason bits, one per row of the trace's reason table.
 namespace reason {
-inline constexpr std::uint32_t tracks = 1u << 0, scroll = 1u << 2, loop = 1u << 4;
+inline constexpr std::uint32_t tracks = 1u << 0, scroll = 1u << 2, loop = 1u << 4, text_flight = 1u << 7;
 }
 
 runtime::SnapshotScene scene_of(const runtime::Runtime& rt) {
@@ -128,6 +129,25 @@ float text_scale_of(const runtime::Runtime& rt, std::uint32_t i) {
   return i < rt.input.painted.drawn.size() ? rt.input.painted.drawn[i].scale : 1.0f;
 }
 
+// One record per text in the air, its old copy where the last paint drew it,
+// heading for where it lands.
+void append_flights(const runtime::Runtime& rt, std::vector<ElementSnapshot>& out) {
+  const auto* road = dynamic_cast<const runtime::paint::PaintRoad*>(rt.services.paint.get());
+  if (road == nullptr) return;
+  for (const kelp::paint::feed::TextFlight& f : road->text_flights().flights()) {
+    ElementSnapshot r;
+    r.key_path = "flight-source/" + f.source;
+    r.key = f.source;
+    r.role = "text";
+    r.rect = r.visible_rect = f.painted_rect;
+    r.layout_rect = f.landing_rect;
+    r.opacity = f.old_alpha;
+    r.reasons = reason::text_flight;
+    r.moving = r.hint_a = r.inert = true;
+    out.push_back(std::move(r));
+  }
+}
+
 void append_links(const runtime::Runtime& rt, const input::HitView& v, std::uint32_t i, std::size_t own,
                   std::vector<ElementSnapshot>& out) {
   const commit::FlatNode& n = rt.nodes[i];
@@ -214,6 +234,7 @@ std::vector<ElementSnapshot> tooling_elements(const runtime::Runtime& rt) {
     position[i] = static_cast<std::uint32_t>(out.size());
     out.push_back(std::move(*r));
   }
+  append_flights(rt, out);
   const input::HitView v = input::hit_view(rt);
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     const commit::FlatNode& n = rt.nodes[i];

@@ -1,5 +1,6 @@
 #include "kelp/commit/apply/motion/flights.h"
 
+#include "base/quoted.h"
 #include "kelp/commit/apply/landing_hold.h"
 #include "kelp/commit/apply/motion/paint_tracks.h"
 #include "kelp/commit/node_paint.h"
@@ -33,7 +34,7 @@ Carriers carriers_of(std::span<const MatchedEntry> entries, std::optional<std::v
   for (const MatchedEntry& e : entries) {
     const auto [it, fresh] = out.insert_or_assign(*e.id, Carrier{e.index, e.entering});
     if (!fresh && warnings)
-      warnings->push_back("duplicate matched id " + *e.id +
+      warnings->push_back("duplicate matched id " + base::quoted(*e.id) +
                           ": the last element in tree order is matched; give each element its own id");
   }
   return out;

@@ -441,7 +441,7 @@ TEST_F(SceneMotionTest, TwoCarriersOfOneIdMatchTheLaterAndAreReported) {
   commit(with_matched({2, 4, 7, 8}, {{7, "card"}, {8, "card"}}));
   EXPECT_EQ(*steps.flight_state().warnings,
             std::vector<std::string>{
-                "duplicate matched id card: the last element in tree order is matched; give each element its own id"});
+                "duplicate matched id \"card\": the last element in tree order is matched; give each element its own id"});
   const auto& matched = steps.flight_state().matched;
   ASSERT_EQ(matched.size(), 1u);
   EXPECT_EQ(*matched[0].first, "card");
