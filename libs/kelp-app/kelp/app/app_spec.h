@@ -73,6 +73,9 @@ struct AppSpec {
   // Called on the UI thread with a link handed to the application from
   // outside; none when the application takes no links.
   std::function<void(const el::HandlerStates&, const std::string& url, runtime::Tx&)> url_handler;
+  // The application's own one-line summary, printed after the frame
+  // statistics when a trace of its window's real frames closes; none: nothing.
+  std::function<std::string()> summary;
   // The component playground of the main window; none when it has none.
   std::shared_ptr<const playground::PlaygroundSpec> playground;
 };

@@ -8,6 +8,7 @@
 #include "kelp/open_url/incoming.h"
 #include "kelp/tooling/headless.h"
 #include "kelp/tooling/playground_env.h"
+#include "kelp/tooling/trace/window_trace.h"
 #include "kelp/windows/window/host.h"
 
 namespace kelp::app {
@@ -45,15 +46,24 @@ windows::Points logical_size(const tooling::ToolingArgs& options, const WindowGe
   return {geometry.width, geometry.height};
 }
 
+// --native --trace traces the real frames of the window --window names, else
+// of the main window.
+std::shared_ptr<windows::FrameTrace> frame_trace(const AppSpec& app, const tooling::ToolingArgs& options, bool chosen) {
+  if (!options.native || !options.trace || !chosen) return nullptr;
+  return std::make_shared<tooling::trace::WindowTrace>(tooling::trace::WindowTraceOptions{
+      .path = *options.trace, .trace_all = options.trace_all, .frames = options.frames, .app_summary = app.summary});
+}
+
 // The platform window's description: the spec's title and geometry, the
 // window's own options, and a runtime built over the spec's state.
 windows::WindowSpec platform_spec(AppSpec& app, std::string_view key, const WindowGeometry& geometry,
-                                  const tooling::ToolingArgs& options) {
+                                  const tooling::ToolingArgs& options, bool chosen) {
   windows::WindowSpec spec;
   spec.key = std::string(key);
   spec.title = app.title;
   spec.size = logical_size(options, geometry);
   spec.dark = asked_appearance(options);
+  spec.trace = frame_trace(app, options, chosen);
   if (app.platform_window) app.platform_window(spec);
   // The state is built as the window opens (an unknown scene ends the run
   // before any window shows); a runtime made again later starts afresh.
@@ -86,7 +96,8 @@ std::unique_ptr<windows::AnyHost> KeyedWindow::open_window(tooling::ToolingArgs 
   for (std::unique_ptr<windows::OverlayHostBase>& host : spec_.app.hosts) inputs.overlays.push_back(std::move(host));
   spec_.app.hosts.clear();
   listen_for_links(spec_.app, inputs.handle.app());
-  windows::WindowDeclaration declaration(platform_spec(spec_.app, spec_.key, spec_.geometry, options));
+  const bool chosen = options.window ? *options.window == spec_.key : !secondary_;
+  windows::WindowDeclaration declaration(platform_spec(spec_.app, spec_.key, spec_.geometry, options, chosen));
   return declaration.build(std::move(inputs));
 }
 

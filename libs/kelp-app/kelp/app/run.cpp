@@ -32,6 +32,9 @@ std::expected<void, base::Error> App::run(AppSpec spec, tooling::ToolingArgs opt
     return {};
   }
   if (options.window && *options.window != "main") tooling::exit_with_message("no such window; this app has only 'main'");
+  // --native runs the application in its real window (tracing its frames
+  // there) unless an option asks for output instead of windows.
+  if (options.native && !options.is_tooling_run()) return run_windowed(std::move(spec), std::move(options));
   apply_physical_size(spec.geometry, options.scale_or_default());
   tooling::headless::run(spec, options, spec.geometry.straight_alpha);
   return {};

@@ -64,16 +64,21 @@ void SurfaceStats::presented(Instant now) {
   report(now);
 }
 
-std::string SurfaceStats::report_line() const {
-  const SurfaceCounters& r = shared_->rates;
-  const SurfaceCounters& t = shared_->totals;
+std::string summary_line(const std::string& name, const SurfaceCounters& r, const SurfaceCounters& t,
+                         const PacingMode& pacing) {
   using std::to_string;
-  return shared_->name + ": " + to_string(r.redraws) + " redraws/s (" + to_string(r.unpaced) + " unpaced), " +
+  return name + ": " + to_string(r.redraws) + " redraws/s (" + to_string(r.unpaced) + " unpaced), " +
          to_string(r.presents) + " presents/s, " + to_string(failures(r)) + " failed acquires/s (occluded " +
          to_string(r.occluded) + ", timeout " + to_string(r.timeouts) + ", outdated " + to_string(r.outdated) +
          "), " + to_string(r.skipped) + " skipped/s, " + to_string(r.loop_turns) + " loop turns/s (" +
          to_string(r.wakes) + " wakes); totals " + to_string(t.presents) + " presents, " + to_string(failures(t)) +
-         " failed, " + to_string(t.skipped) + " skipped; pacing: " + shared_->pacing.text();
+         " failed, " + to_string(t.skipped) + " skipped; pacing: " + pacing.text();
+}
+
+std::string SurfaceSnapshot::text() const { return summary_line(name, rates, totals, pacing); }
+
+std::string SurfaceStats::report_line() const {
+  return summary_line(shared_->name, shared_->rates, shared_->totals, shared_->pacing);
 }
 
 std::optional<std::string> SurfaceStats::report(Instant now) {

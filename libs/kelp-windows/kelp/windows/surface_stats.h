@@ -60,7 +60,15 @@ struct SurfaceSnapshot {
   std::optional<Instant> last_report;
   SurfaceCounters totals;
   SurfaceCounters rates;
+  // The one-line summary: the surface's name, its rates, totals and pacing.
+  std::string text() const;
 };
+
+// "{name}: {} redraws/s ({} unpaced), {} presents/s, {} failed acquires/s
+// (occluded {}, timeout {}, outdated {}), {} skipped/s, {} loop turns/s ({}
+// wakes); totals {} presents, {} failed, {} skipped; pacing: {mode}".
+std::string summary_line(const std::string& name, const SurfaceCounters& rates, const SurfaceCounters& totals,
+                         const PacingMode& pacing);
 
 class SurfaceStats {
  public:

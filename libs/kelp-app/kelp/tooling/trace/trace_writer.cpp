@@ -68,9 +68,20 @@ std::expected<void, std::string> TraceWriter::finish(std::chrono::milliseconds t
   }
 }
 
+void TraceWriter::attach_stats(std::shared_ptr<windows::SurfaceShared> stats, std::function<std::string()> app_summary) {
+  stats_ = std::move(stats);
+  app_summary_ = std::move(app_summary);
+}
+
 std::expected<void, std::string> TraceWriter::close() {
   if (closed_) return {};
   closed_ = true;
+  if (stats_) {
+    const windows::SurfaceSnapshot snapshot = windows::SurfaceStats::snapshot(*stats_, std::chrono::steady_clock::now());
+    std::string lines = "kelp: frames " + snapshot.text() + "\n";
+    if (app_summary_) lines += "kelp: app " + app_summary_() + "\n";
+    std::fputs(lines.c_str(), stderr);
+  }
   if (auto finished = finish(kCloseGrace); !finished) return finished;
   if (auto flushed = file_.flush(); !flushed) return flushed;
   if (!present_log_) return {};

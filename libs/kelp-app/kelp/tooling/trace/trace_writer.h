@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include <unordered_set>
 
 #include "kelp/present_time/log.h"
+#include "kelp/windows/surface_stats.h"
 #include "kelp/tooling/trace/trace_file.h"
 #include "kelp_motion/trace.h"
 
@@ -52,6 +54,10 @@ class TraceWriter {
 
   // The id of a key path: the stored one, else the next (ids start at 1 and are never reused).
   std::uint32_t element_id(const std::string& path);
+  // The window's frame statistics and the application's own summary, printed
+  // ("kelp: frames ...", "kelp: app ...") when the trace closes; replaces
+  // what was attached before.
+  void attach_stats(std::shared_ptr<windows::SurfaceShared> stats, std::function<std::string()> app_summary);
   // Lines from now on wait in the log for their present times.
   void attach_present_log(present_time::PresentTimeLog log) { present_log_.emplace(std::move(log)); }
   // Writes a finished frame line (without its closing brace when a present
@@ -61,8 +67,9 @@ class TraceWriter {
   // Waits up to `timeout` for outstanding present times, polling every 2 ms,
   // then writes every queued line.
   std::expected<void, std::string> finish(std::chrono::milliseconds timeout);
-  // Drains the present log (150 ms), flushes the file and prints the present
-  // summary of a traced window; a second call does nothing.
+  // Prints the attached frame statistics, drains the present log (150 ms),
+  // flushes the file and prints the present summary of a traced window; a
+  // second call does nothing.
   std::expected<void, std::string> close();
 
   const std::string& path() const { return file_.path(); }
@@ -83,6 +90,8 @@ class TraceWriter {
  private:
   TraceFile file_;
   std::optional<present_time::PresentTimeLog> present_log_;
+  std::shared_ptr<windows::SurfaceShared> stats_;
+  std::function<std::string()> app_summary_;
   bool closed_ = false;
 };
 

@@ -39,6 +39,7 @@
 #include "kelp/windows/surface/swapchain.h"
 #include "kelp/windows/surface_stats.h"
 #include "kelp/windows/telemetry_env.h"
+#include "kelp/windows/window/frame_trace.h"
 #include "kelp/windows/window/host_appearance.h"
 
 namespace kelp::runtime {
@@ -90,6 +91,8 @@ struct WindowSpec {
   // The application's menu bar, shared with the application's handle; none
   // for an application without one.
   std::shared_ptr<native_menu::MenuShared> menu;
+  // The tooling's trace of the window's real frames; none when nothing traces them.
+  std::shared_ptr<FrameTrace> trace;
 };
 
 // The record other threads read: visibility, launch state and failure.
@@ -284,6 +287,10 @@ class WindowHost final : public AnyHost {
   void hidden_input(EventLoop& loop);
   // Drawing.
   bool run_frame(Instant frame_start, bool wants_frame);
+  // The trace of the window's frames opens with its first drawn frame.
+  void open_trace(Instant frame_start);
+  // The presented frame's line; true once the trace has all its frames.
+  bool trace_frame(Instant frame_start, Instant present);
   void frame_without_drawing();
   void no_frame(pacing::NoFrame mode, Instant now);
   pacing::FrameFacts frame_facts();
@@ -362,6 +369,7 @@ class WindowHost final : public AnyHost {
   std::optional<Instant> hidden_check_;
   std::optional<Instant> last_frame_;
   std::optional<double> timer_reference_;
+  std::optional<Instant> trace_start_;  // when the trace of the window's frames opened
 
   // Flags.
   bool visible_ = false;

@@ -1,0 +1,144 @@
+// --native --trace on a real X server: the window's real frames are traced on
+// the wall clock, the run ends after --frames N of them, and the trace's close
+// reports the window surface's frame statistics and the application's summary.
+#include "kelp/tooling/trace/window_trace.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "base/testing/temp_dir.h"
+#include "base/testing/xvfb.h"
+#include "json/reader.h"
+#include "json/value.h"
+#include "kelp/app/app.h"
+#include "kelp/el/el.h"
+
+namespace kelp::tooling::trace {
+namespace {
+
+app::AppSpec notes_spec() {
+  return {.title = "Notes",
+          .view =
+              [](el::StateRef) {
+                return el::El::column().key("page").size(240, 120).child(
+                    el::El().key("note").size(100, 20).background({0.2f, 0.4f, 0.8f, 1}));
+              },
+          .initial_state = [] { return runtime::app_state(0); },
+          .geometry = {.width = 240, .height = 120}};
+}
+
+std::vector<json::Value> read_lines(const std::string& path) {
+  std::vector<json::Value> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    json::Reader reader(line);
+    auto value = json::Value::from_json(reader);
+    EXPECT_TRUE(value.has_value()) << line;
+    if (value) out.push_back(*value);
+  }
+  return out;
+}
+
+const json::Value* member(const json::Value& v, const std::string& key) {
+  const json::Value::Object* o = v.as_object();
+  if (o == nullptr) return nullptr;
+  const auto found = o->find(key);
+  return found == o->end() ? nullptr : &found->second;
+}
+
+// The totals of presents and failed acquires of a "kelp: frames" line.
+struct FramesLine {
+  std::string surface;
+  std::uint64_t presents = 0, failed = 0;
+};
+
+std::optional<FramesLine> frames_line(const std::string& err) {
+  static const std::regex line(
+      R"(kelp: frames ([a-z]+): \d+ redraws/s \(\d+ unpaced\), \d+ presents/s, \d+ failed acquires/s )"
+      R"(\(occluded \d+, timeout \d+, outdated \d+\), \d+ skipped/s, \d+ loop turns/s \(\d+ wakes\); )"
+      R"(totals (\d+) presents, (\d+) failed, \d+ skipped; pacing: [a-z ]+\n)");
+  std::smatch m;
+  if (!std::regex_search(err, m, line)) return std::nullopt;
+  return FramesLine{.surface = m[1], .presents = std::stoull(m[2]), .failed = std::stoull(m[3])};
+}
+
+TEST(WindowTrace, ARealWindowIsTracedOnTheWallClockForItsFramesAndItsStatisticsCloseTheRun) {
+  talvo::fixtures::Xvfb xvfb;
+  ASSERT_EQ(xvfb.start(), "");
+  const base::testing::TempDir dir("kelp-window-trace");
+  const struct {
+    const char* name;
+    bool native;
+    std::optional<std::string> summary;
+  } cases[] = {
+      {"window with a summary", true, "3 notes"},
+      {"window without one", true, std::nullopt},
+      {"headless", false, "3 notes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app::AppSpec spec = notes_spec();
+    if (c.summary) spec.summary = [text = *c.summary] { return text; };
+    ToolingArgs options;
+    options.native = c.native;
+    options.trace = (dir.path() / "run.jsonl").string();
+    options.frames = 5;
+    ::testing::internal::CaptureStderr();
+    const auto ran = app::App::run(std::move(spec), options);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ran) << ran.error().message();
+    const std::vector<json::Value> lines = read_lines(*options.trace);
+    ASSERT_EQ(lines.size(), 6u) << "the header and one line per frame";
+    EXPECT_EQ(*member(lines[0], "clock")->as_string(), c.native ? "wall" : "virtual");
+    EXPECT_EQ(member(lines[0], "timestamp") != nullptr, c.native);
+    EXPECT_EQ(*member(lines[0], "width")->as_f64(), 240.0);
+    EXPECT_GT(*member(lines[0], "hz")->as_f64(), 0.0);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      SCOPED_TRACE(i);
+      const json::Value* target = member(lines[i], "target_ms");
+      ASSERT_EQ(target != nullptr, c.native) << "a window's frame goes to the screen after it starts";
+      if (target) {
+        EXPECT_GE(*target->as_f64(), *member(lines[i], "t")->as_f64());
+      }
+      if (i > 1) {
+        EXPECT_GT(*member(lines[i], "t")->as_f64(), *member(lines[i - 1], "t")->as_f64());
+      }
+    }
+    const std::optional<FramesLine> frames = frames_line(err);
+    ASSERT_EQ(frames.has_value(), c.native) << err;
+    if (!frames) {
+      EXPECT_THAT(err, ::testing::Not(::testing::HasSubstr("kelp: app ")));
+      continue;
+    }
+    EXPECT_EQ(frames->surface, "main");
+    EXPECT_EQ(frames->presents, 5u) << "every traced frame reached the screen";
+    EXPECT_EQ(frames->failed, 0u);
+    if (c.summary) {
+      EXPECT_THAT(err, ::testing::HasSubstr("; pacing: vsync\nkelp: app 3 notes\n"));
+    } else {
+      EXPECT_THAT(err, ::testing::Not(::testing::HasSubstr("kelp: app ")));
+    }
+  }
+}
+
+TEST(WindowTraceDeathTest, ATraceThatCannotBeWrittenEndsTheWindowsRunWithItsReason) {
+  // The run ends its process without stopping the X server, so the server is
+  // the parent's and the child is forked beside it.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  talvo::fixtures::Xvfb xvfb;
+  ASSERT_EQ(xvfb.start(), "");
+  ToolingArgs options;
+  options.native = true;
+  options.trace = "/dev/full";
+  options.frames = 3;
+  EXPECT_EXIT((void)app::App::run(notes_spec(), options), ::testing::ExitedWithCode(2),
+              "/dev/full: No space left on device");
+}
+
+}  // namespace
+}  // namespace kelp::tooling::trace
