@@ -7,6 +7,7 @@
 #include "kelp/input/drop/drop.h"
 #include "kelp/input/file_dialog/file_dialog.h"
 #include "kelp/input/queue.h"
+#include "kelp/input/text_target.h"
 #include "kelp/keys/gesture_entry.h"
 #include "kelp/keys/host_queue.h"
 #include "kelp/keys/key_entry.h"
@@ -58,9 +59,22 @@ runtime::PressButton other_button(std::uint8_t number) {
   return {.kind = k, .code = 0};
 }
 
-// A press enters as a key press does from the host: a first press through
-// the host's queue, a held key's auto-repeat as such.
+// Ctrl+V (without Shift, Alt or Super), when something takes pastes, asks the
+// clipboard for the paste as the window host does; the answer arrives as a
+// paste event before a later frame.
+bool ask_for_paste(runtime::Runtime& rt, const el::KeyEvent& key) {
+  const auto* command = std::get_if<el::CommandKey>(&key.key);
+  if (command == nullptr || command->ch != U'v' || key.shift || key.alt || key.logo) return false;
+  const input::PasteTaker taker = input::accepts_paste(rt);
+  if (!taker.accepted) return false;
+  rt.input.paste_request.emplace(taker.field_key);
+  return true;
+}
+
+// A press enters as a key press does from the host: a paste shortcut as a
+// paste, a first press through the host's queue, a held key's auto-repeat as such.
 void press_key(runtime::Runtime& rt, el::KeyEvent key, bool repeat) {
+  if (!repeat && ask_for_paste(rt, key)) return;
   if (repeat) {
     input::queue_key_repeat(rt, std::move(key));
   } else {
@@ -142,6 +156,7 @@ bool ScriptReplay::starts_at_zero() const {
 }
 
 std::expected<std::size_t, std::string> ScriptReplay::deliver_due(runtime::Runtime& rt, double t) {
+  clipboard_.flush(rt);
   std::size_t inputs = 0;
   for (; next_ < events_.size() && events_[next_].time <= t + kDueSlack; ++next_) {
     if (auto delivered = deliver(rt, events_[next_]); !delivered) return std::unexpected(delivered.error());

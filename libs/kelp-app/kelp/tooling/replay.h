@@ -2,7 +2,9 @@
 // The replay of an input script in a headless run: each due record enters
 // the window's runtime through the entries a window host uses for the
 // desktop's input, so handlers, focus, menus and dialogs behave as they do
-// for a user.
+// for a user. Before each frame it also serves the window's clipboard
+// requests against the run's own clipboard, held in the process, as a host
+// serves them against the system's: a copy can be pasted again in the run.
 
 #include <cstddef>
 #include <expected>
@@ -13,6 +15,7 @@
 #include "kelp/el/shape.h"
 #include "kelp/tooling/keycaps/captions.h"
 #include "kelp/tooling/script/script_event.h"
+#include "kelp/windows/local_clipboard.h"
 
 namespace kelp::runtime {
 class Runtime;
@@ -29,9 +32,9 @@ class ScriptReplay {
 
   // Whether the first record that is not a mark is due at the run's start.
   bool starts_at_zero() const;
-  // Delivers, in order, every record not yet delivered whose time is at most
-  // `t` (within a nanosecond) and counts those that are not marks. The message
-  // ends the run.
+  // Serves the clipboard requests of the frames before, then delivers, in
+  // order, every record not yet delivered whose time is at most `t` (within
+  // a nanosecond) and counts those that are not marks. The message ends the run.
   std::expected<std::size_t, std::string> deliver_due(runtime::Runtime& rt, double t);
   // Delivers one record at `at` (window points) without captioning it: the
   // virtual desktop resolves points and captions records itself.
@@ -48,6 +51,7 @@ class ScriptReplay {
   std::optional<el::Point> last_pointer_;
   float base_width_ = 0, base_height_ = 0;
   keycaps::OverlayState* keycaps_ = nullptr;
+  windows::LocalClipboard clipboard_;
 };
 
 }  // namespace kelp::tooling::headless

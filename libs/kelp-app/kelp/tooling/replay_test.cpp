@@ -223,6 +223,90 @@ TEST(ScriptReplay, MessagesPostedThroughTheHandleRunBetweenFrames) {
   EXPECT_EQ(pixels::testing::pixel_at(pixels::testing::read_png_or_fail(*options.snap), 10, 15), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
 }
 
+// Two fields, "from" and "to"; what each edit leaves in them is seen by the test.
+struct Fields {
+  el::EditState from, to;
+};
+struct SeenFields {
+  std::string from, to;
+  std::vector<el::Mark> to_marks;
+};
+SeenFields seen_fields;
+el::EditState first_from;
+
+el::El fields_view(el::StateRef state) {
+  const Fields& now = state.as<Fields>();
+  const auto field = [](const el::EditState& edit, const char* key, auto bind, auto seen) {
+    el::El input = el::El::text_input(edit, el::TextStyle{}).key(key).size(200, 24);
+    input.edit_mut()->rich = 1;
+    return std::move(input).bind_edit(bind).on_edit_change(seen);
+  };
+  return el::El::column()
+      .key("fields")
+      .size(200, 60)
+      .child(field(
+          now.from, "from", [](Fields& f) -> el::EditState& { return f.from; },
+          [](Fields& f, el::Tx&) { seen_fields.from = f.from.text; }))
+      .child(field(
+          now.to, "to", [](Fields& f) -> el::EditState& { return f.to; },
+          [](Fields& f, el::Tx&) {
+            seen_fields.to = f.to.text;
+            seen_fields.to_marks = f.to.marks;
+          }));
+}
+
+app::AppSpec fields_spec() {
+  return {.title = "Fields",
+          .view = fields_view,
+          .initial_state = [] { return runtime::app_state(Fields{.from = first_from, .to = {}}); },
+          .geometry = {.width = 200, .height = 60}};
+}
+
+// A copy or cut made in a headless run goes to the run's own clipboard, and a
+// paste in the same run takes it back, with a rich copy's pills trusted as
+// our own.
+TEST(ScriptReplay, ACopyInTheRunIsPastedInTheRun) {
+  const base::testing::TempDir dir("kelp-replay-clipboard");
+  el::EditState rich = el::EditState::from_text("hi Ann");
+  rich.rich = true;
+  rich.marks = {{el::MarkKind::Pill, {3, 6}, "user:7"}};
+  rich.after_edit();
+  const auto select_all_and = [](char letter) {
+    return std::string(R"([{"t":0.1,"key":"from"},{"t":0.3,"type":"key","name":"a","cmd":true},)") +
+           R"({"t":0.5,"type":"key","name":")" + letter + R"(","cmd":true},{"t":0.7,"key":"to"},)" +
+           R"({"t":0.9,"type":"key","name":"v","cmd":true}])";
+  };
+  const el::Mark pill{el::MarkKind::Pill, {3, 6}, "user:7"};
+  const struct {
+    const char* name;
+    el::EditState from;
+    std::string script;
+    std::string from_after, to_after;
+    std::vector<el::Mark> to_marks;
+  } cases[] = {
+      {"a copy is pasted", el::EditState::from_text("hello"), select_all_and('c'), "<unchanged>", "hello", {}},
+      {"a cut is pasted and leaves its field", el::EditState::from_text("hello"), select_all_and('x'), "", "hello", {}},
+      {"our own rich copy keeps its pill", rich, select_all_and('c'), "<unchanged>", "hi Ann", {pill}},
+      {"nothing copied, nothing pasted", el::EditState::from_text("hello"),
+       R"([{"t":0.1,"key":"to"},{"t":0.3,"type":"key","name":"v","cmd":true}])", "<unchanged>", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    seen_fields = {.from = "<unchanged>", .to = {}, .to_marks = {}};
+    first_from = c.from;
+    ToolingArgs options = scripted(dir, c.script);
+    run(fields_spec(), options, false);
+    EXPECT_EQ(seen_fields.from, c.from_after);
+    EXPECT_EQ(seen_fields.to, c.to_after);
+    ASSERT_EQ(seen_fields.to_marks.size(), c.to_marks.size());
+    for (std::size_t i = 0; i < c.to_marks.size(); ++i) {
+      EXPECT_EQ(seen_fields.to_marks[i].kind, c.to_marks[i].kind);
+      EXPECT_EQ(seen_fields.to_marks[i].range, c.to_marks[i].range);
+      EXPECT_EQ(seen_fields.to_marks[i].value, c.to_marks[i].value);
+    }
+  }
+}
+
 TEST(ScriptReplayDeathTest, ScriptsThatCannotBeReplayedEndTheRunWithTheirReason) {
   const base::testing::TempDir dir("kelp-replay-fail");
   const struct {

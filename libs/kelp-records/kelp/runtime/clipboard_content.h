@@ -44,10 +44,14 @@ struct ClipboardStatus {
 };
 
 // Shared by a writer and the clipboard worker: the worker reports on it, the
-// writer reads the latest report or cancels the write. Each report replaces
-// the one before and calls `on_report` (on the worker's thread).
-class ClipboardLease {
+// writer reads the latest report, cancels the write or asks for it to be
+// taken off the clipboard. Each report replaces the one before and calls
+// `on_report` (on the worker's thread).
+class ClipboardLease : public std::enable_shared_from_this<ClipboardLease> {
  public:
+  // Asks the clipboard that took the write to clear it, naming this lease.
+  using ClearSender = std::function<void(std::shared_ptr<ClipboardLease>)>;
+
   explicit ClipboardLease(std::function<void()> on_report = {}) : on_report_(std::move(on_report)) {}
   std::optional<ClipboardStatus> status() const {
     const std::lock_guard lock(mutex_);
@@ -63,12 +67,31 @@ class ClipboardLease {
   // A cancelled write is not made; one already made is cleared if still ours.
   void cancel() { cancelled_.store(true); }
   bool cancelled() const { return cancelled_.load(); }
+  // Set by the window when it sends the write, once: the first sender stays.
+  void connect(ClearSender send) {
+    const std::lock_guard lock(mutex_);
+    if (!clear_sender_) clear_sender_ = std::move(send);
+  }
+  // Takes the write off the clipboard while it is still ours there (it hears
+  // `Cleared`); a clear naming a write that a later one replaced does
+  // nothing. False when the write was never sent, so nothing could be asked.
+  bool clear() {
+    ClearSender send;
+    {
+      const std::lock_guard lock(mutex_);
+      send = clear_sender_;
+    }
+    if (!send) return false;
+    send(shared_from_this());
+    return true;
+  }
 
  private:
   mutable std::mutex mutex_;
   std::optional<ClipboardStatus> status_;
   std::atomic<bool> cancelled_{false};
   std::function<void()> on_report_;
+  ClearSender clear_sender_;
 };
 
 struct ClipboardContent {

@@ -31,6 +31,7 @@ struct Message {
   runtime::ClipboardContent content;
   ReadMode mode = ReadMode::text;
   ReadAnswer answer;
+  std::shared_ptr<runtime::ClipboardLease> lease;  // a clear's: only the write it names
 };
 
 // A read waiting for its turn or under way.
@@ -63,7 +64,9 @@ class Mailbox {
 // A worker whose thread serves the messages posted to its mailbox.
 class Backend : public Worker {
  public:
-  void clear() override { mailbox_.post({.kind = Message::Kind::clear, .content = {}, .answer = {}}); }
+  void clear(std::shared_ptr<runtime::ClipboardLease> lease = nullptr) override {
+    mailbox_.post({.kind = Message::Kind::clear, .content = {}, .answer = {}, .lease = std::move(lease)});
+  }
   void write(runtime::ClipboardContent content) override {
     mailbox_.post({.kind = Message::Kind::write, .content = std::move(content), .answer = {}});
   }

@@ -133,6 +133,35 @@ TEST_F(ClipboardLeases, ASecretWriteOffersItsTextAloneAndACancelledOneIsNotMade)
   EXPECT_TRUE(cancelled.seen.empty());
 }
 
+// A lease holder takes its own write off the clipboard by naming its lease;
+// a clear that names an older write does nothing to the newer one that owns it.
+TEST_F(ClipboardLeases, AClearNamingALeaseActsOnlyOnTheWriteThatOwnsTheClipboard) {
+  Reports older, newer;
+  const auto first = write_secret("first secret", std::chrono::seconds(30), older);
+  EXPECT_EQ(older.wait_for(1), std::vector{ClipboardStatusKind::Written});
+  const auto second = write_secret("second secret", std::chrono::seconds(30), newer);
+  EXPECT_EQ(newer.wait_for(1), std::vector{ClipboardStatusKind::Written});
+  EXPECT_EQ(older.wait_for(2), (std::vector{ClipboardStatusKind::Written, ClipboardStatusKind::Replaced}));
+
+  ASSERT_TRUE(first->clear());
+  // The worker serves its messages in order: its answer to a read posted
+  // after the clear comes once the clear was served.
+  std::promise<std::optional<runtime::ClipboardContent>> read;
+  clipboard::running()->read(clipboard::ReadMode::text,
+                             [&](std::optional<runtime::ClipboardContent> c) { read.set_value(std::move(c)); });
+  const std::optional<runtime::ClipboardContent> after = read.get_future().get();
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(after->text, "second secret") << "the older lease's clear left the newer write";
+  EXPECT_EQ(xclip_paste(), "second secret");
+  EXPECT_EQ(newer.wait_for(1), std::vector{ClipboardStatusKind::Written});
+
+  ASSERT_TRUE(second->clear());
+  EXPECT_EQ(newer.wait_for(2), (std::vector{ClipboardStatusKind::Written, ClipboardStatusKind::Cleared}));
+  EXPECT_EQ(xclip_paste(), "<no answer>");
+
+  EXPECT_FALSE(std::make_shared<runtime::ClipboardLease>()->clear()) << "a write never sent cannot be cleared";
+}
+
 TEST_F(ClipboardLeases, ACopyFromOurOwnRichFieldReadsBackAsOurOwnRichContent) {
   el::EditState field = el::EditState::from_text("hi Ann and Bo");
   field.rich = true;

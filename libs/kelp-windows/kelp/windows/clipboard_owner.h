@@ -48,11 +48,18 @@ class ClipboardOwner {
   void lost();
   // We took our content off the clipboard (a clear, or the deadline).
   void cleared();
+  // An expiring write of ours is on the clipboard.
+  bool owns() const { return owner_.has_value(); }
   // When the owned write's time is up; none while nothing is owned.
   std::optional<Clock::time_point> deadline() const { return owner_ ? owner_->deadline : std::nullopt; }
   bool due(Clock::time_point now) const { return deadline() && now >= *deadline(); }
   // The owned write's lease was cancelled after it was made.
   bool cancelled() const { return owner_ && owner_->lease && owner_->lease->cancelled(); }
+  // Whether a clear naming `lease` (none: any) may take our content off: a
+  // named clear acts only while that lease's write is the one owned.
+  bool clears(const runtime::ClipboardLease* lease) const {
+    return lease == nullptr || (owner_ && owner_->lease.get() == lease);
+  }
   // Marks a read's content as our own rich copy when it still is.
   void mark(std::optional<runtime::ClipboardContent>& content) const;
 

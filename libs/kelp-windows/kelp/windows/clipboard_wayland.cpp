@@ -242,7 +242,9 @@ class WaylandWorker final : public Backend {
     for (Message& m : mailbox_.take()) {
       switch (m.kind) {
         case Message::Kind::stop: return false;
-        case Message::Kind::clear: give_up_selection(); break;
+        case Message::Kind::clear:
+          if (owner_.clears(m.lease.get())) give_up_selection();
+          break;
         case Message::Kind::write: own(std::move(m.content)); break;
         case Message::Kind::read: {
           std::optional<runtime::ClipboardContent> content = read_now(m.mode);

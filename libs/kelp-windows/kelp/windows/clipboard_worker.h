@@ -22,8 +22,9 @@ using ReadAnswer = std::function<void(std::optional<runtime::ClipboardContent>)>
 class Worker {
  public:
   virtual ~Worker() = default;
-  // Gives up ownership of the selection and forgets the copied content.
-  virtual void clear() = 0;
+  // Gives up ownership of the selection and forgets the copied content; with
+  // a lease, only while the write of that lease is the one we own.
+  virtual void clear(std::shared_ptr<runtime::ClipboardLease> lease = nullptr) = 0;
   // Owns the selection with `content`; the previous content is zero-filled.
   virtual void write(runtime::ClipboardContent content) = 0;
   virtual void read(ReadMode mode, ReadAnswer answer) = 0;

@@ -129,7 +129,7 @@ class X11Worker final : public Backend {
       switch (m.kind) {
         case Message::Kind::stop: return false;
         case Message::Kind::clear:
-          give_up();
+          if (owner_.clears(m.lease.get())) give_up();
           break;
         case Message::Kind::write:
           if (!owner_.prepare(m.content)) break;

@@ -7,7 +7,6 @@
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::windows {
-namespace {
 
 // A rich field, or one whose own paste handler decides, takes HTML too.
 clipboard::ReadMode paste_mode(el::PasteMode purpose) {
@@ -25,8 +24,6 @@ void queue_paste_answer(runtime::Runtime& rt, PasteTarget target, std::optional<
                      std::optional<std::optional<std::string>>(std::move(target.key)));
 }
 
-}  // namespace
-
 WindowRequests::WindowRequests(std::shared_ptr<WindowHandle> handle) : handle_(std::move(handle)) {}
 
 void WindowRequests::drain(runtime::Runtime& rt) {
@@ -38,8 +35,18 @@ void WindowRequests::drain(runtime::Runtime& rt) {
   if (std::optional<runtime::ClipboardContent> write = std::exchange(requests.write, std::nullopt)) {
     // Without a worker the write is dropped, its texts zero-filled as it goes;
     // its lease hears why.
-    if (clipboard::Worker* worker = clipboard::start()) worker->write(std::move(*write));
-    else clipboard::ClipboardOwner::failed(*write, "no clipboard");
+    if (clipboard::Worker* worker = clipboard::start()) {
+      // The lease may later ask the worker to clear its write; the worker
+      // is looked up then, so a lease never keeps a stopped one alive.
+      if (write->lease) {
+        write->lease->connect([](std::shared_ptr<runtime::ClipboardLease> lease) {
+          if (clipboard::Worker* w = clipboard::running()) w->clear(std::move(lease));
+        });
+      }
+      worker->write(std::move(*write));
+    } else {
+      clipboard::ClipboardOwner::failed(*write, "no clipboard");
+    }
   }
   if (std::optional<std::optional<std::string>> paste = std::exchange(rt.input.paste_request, std::nullopt)) {
     const el::PasteMode purpose = input::text_input_purpose(rt, *paste);

@@ -28,6 +28,13 @@ struct PasteTarget {
   el::PasteMode purpose = el::PasteMode::PlainText;
 };
 
+// How much a paste for a field of `purpose` reads: plain text for a plain
+// field, text and HTML for one that takes rich text or decides itself.
+clipboard::ReadMode paste_mode(el::PasteMode purpose);
+// Queues what a paste read as the runtime's paste event for `target`;
+// nothing when it read nothing a field can take.
+void queue_paste_answer(runtime::Runtime& rt, PasteTarget target, std::optional<runtime::ClipboardContent> content);
+
 class WindowRequests {
  public:
   explicit WindowRequests(std::shared_ptr<WindowHandle> handle);
