@@ -138,9 +138,19 @@ void motion(window_state::WindowState& rt, bool real_move, float x, float y) {
   if (ptr.press) drag_step(rt, real_move, p, changed);
 }
 
+void defer_move(window_state::WindowState& rt, float x, float y) {
+  window_state::PointerState& ptr = rt.input.pointer;
+  if (ptr.press && (ptr.move_deferral[0] != 0 || ptr.move_deferral[1] != 0)) {
+    ptr.pending_move = el::Point{x, y};
+    return;
+  }
+  motion(rt, true, x, y);
+}
+
 void leave(window_state::WindowState& rt) {
   window_state::PointerState& ptr = rt.input.pointer;
   ++ptr.generation;
+  ptr.pending_move.reset();
   rt.wheel_cancel();
   if (!ptr.press && !ptr.secondary_press) {
     ptr.inside = false;

@@ -24,6 +24,9 @@ void button(window_state::WindowState& rt, float x, float y);
 void button_release(window_state::WindowState& rt, float x, float y);
 // The pointer is at (x, y); `real_move` tells whether the host saw a movement.
 void motion(window_state::WindowState& rt, bool real_move, float x, float y);
+// A move from the window host: held back as the pending move while a press is
+// tracked with move deferral on (a later move replaces it), else handled at once.
+void defer_move(window_state::WindowState& rt, float x, float y);
 // The pointer left the window or its position became unknown.
 void leave(window_state::WindowState& rt);
 // An overlay's pointer movement: runs the motion and answers whether a frame

@@ -49,6 +49,7 @@ void button_release(window_state::WindowState& rt, float x, float y) {
   window_state::PointerState& ptr = rt.input.pointer;
   const bool deferred = ptr.leave_deferred;
   ptr.drag_out_armed = false;
+  ptr.pending_move.reset();  // the release point supersedes a move held back during the press
   const bool same_point = ptr.inside && ptr.pos.x == x && ptr.pos.y == y;
   motion(rt, !same_point, x, y);
   // Text selection by dragging is the selection's; a press that made one is no press.

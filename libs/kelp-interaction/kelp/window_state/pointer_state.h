@@ -83,6 +83,10 @@ struct PointerState {
   float drag_scratch = 0.0f;
   std::optional<DragRepeat> drag_repeat;
   std::uint64_t generation = 0;  // grows with every leave
+  // While a press is tracked and either byte is set, moves are held back: the last one
+  // waits here until the release point or a leave supersedes it.
+  std::array<std::uint8_t, 2> move_deferral{};
+  std::optional<Point> pending_move;
 };
 
 }  // namespace kelp::window_state

@@ -187,7 +187,7 @@ void lifted(window_state::WindowState& rt, std::uint64_t id, bool cancelled, flo
     pointer::release(rt);
     return;
   }
-  if (t.mode == TouchMode::ElementDrag) pointer::motion(rt, true, x, y);
+  if (t.mode == TouchMode::ElementDrag) pointer::defer_move(rt, x, y);
   // A press that became a scroll is let go where it began, so that it lands on nothing new.
   const bool scrolled = t.mode == TouchMode::ScrollDrag;
   pointer::button_release(rt, scrolled ? t.start_x : x, scrolled ? t.start_y : y);
