@@ -156,7 +156,6 @@ class OverlayHost final : public OverlayHostBase {
 
  private:
   // Creation steps.
-  std::optional<std::size_t> choose_display(std::span<const platform::Display> displays) const;
   std::vector<Display> displays(EventLoop& loop) const;
   void fit_to_display(EventLoop& loop);
   std::optional<PointerPosition> placement_pointer() const;
