@@ -111,38 +111,87 @@ El sign_in_button(const KitTheme& t) {
                                 t);
 }
 
-El list_column(const SnippetsPage& p, const std::vector<Snippet>& cache, const KitTheme& t) {
-  const bool active = p.list_active && !p.phrase_edit.focused && !p.text_edit.focused;
-  El rows = El::column().gap(2);
-  if (std::holds_alternative<snippet_selection::New>(p.selection)) {
-    const bool blank = base::trim_white_space(p.text_edit.text).empty();
-    rows = std::move(rows).child(
-        snippet_row("snippet-draft", true, active, t)
-            .child(El().gap(6).align_items(center)
-                       .child(styled_text("New snippet", t.text_styles.body_strong, t.colors.label))
-                       .child(kelp_kit::StatusChip::view({.text = "Draft", .kind = kelp_kit::StatusChipKind::Accent}, t)))
-            .child(preview_line(blank ? "No text yet" : preview(p.text_edit.text), t)));
-  }
+bool draft_open(const SnippetsPage& p) { return std::holds_alternative<snippet_selection::New>(p.selection); }
+
+const std::vector<Snippet>& cached_snippets(const MainWindow& w) {
+  static const std::vector<Snippet> kNone;
+  const std::vector<Snippet>* cache = scope_snippets(w.link->store());
+  return cache ? *cache : kNone;
+}
+
+// The list's rows: the open draft first, then the scope's snippets in the
+// store's order.
+std::uint64_t list_row_count(const MainWindow& w) {
+  return cached_snippets(w).size() + (draft_open(w.snippets) ? 1 : 0);
+}
+
+// The snippet at a row, none for the draft's row or a row past the list
+// (the list may shrink before the rows are asked for again).
+const Snippet* row_snippet(const MainWindow& w, std::uint64_t index) {
+  const std::uint64_t draft = draft_open(w.snippets) ? 1 : 0;
+  const std::vector<Snippet>& cache = cached_snippets(w);
+  if (index < draft || index - draft >= cache.size()) return nullptr;
+  return &cache[index - draft];
+}
+
+std::string list_row_key(const MainWindow& w, std::uint64_t index) {
+  if (index == 0 && draft_open(w.snippets)) return "snippet-draft";
+  if (const Snippet* s = row_snippet(w, index)) return user_key("snippet-", s->id);
+  // Never a user key, which always holds "_" after its prefix.
+  return "snippet-gone-" + std::to_string(index);
+}
+
+// The selected row carries the accent bar while the list has the keyboard.
+bool list_shown_active(const SnippetsPage& p) { return p.list_active && !p.phrase_edit.focused && !p.text_edit.focused; }
+
+El draft_row(const SnippetsPage& p, const KitTheme& t) {
+  const bool blank = base::trim_white_space(p.text_edit.text).empty();
+  return snippet_row("snippet-draft", true, list_shown_active(p), t)
+      .child(El().gap(6).align_items(center)
+                 .child(styled_text("New snippet", t.text_styles.body_strong, t.colors.label))
+                 .child(kelp_kit::StatusChip::view({.text = "Draft", .kind = kelp_kit::StatusChipKind::Accent}, t)))
+      .child(preview_line(blank ? "No text yet" : preview(p.text_edit.text), t));
+}
+
+El saved_row(const SnippetsPage& p, const Snippet& s, const KitTheme& t) {
   const auto* saved = std::get_if<snippet_selection::Saved>(&p.selection);
-  for (const Snippet& s : cache) {
-    const bool selected = saved && saved->id == s.id;
-    El first = El().gap(6).align_items(center).min_width(0).child(
-        El::text(s.phrase).text_style(t.text_styles.body_strong).color(t.colors.label).single_line().truncate().flex_shrink(1).min_width(0));
-    if (selected && p.is_dirty()) first = std::move(first).child(dot(t.colors.accent));
-    El row = snippet_row(user_key("snippet-", s.id), selected, active, t).child(std::move(first)).child(preview_line(preview(s.text), t));
-    if (!selected) {
-      row = std::move(row).role("button").on_press([id = s.id](MainWindow& w, Tx& tx) {
-        tx.release_focus = true;
-        w.snippets.phrase_edit.focused = false;
-        w.snippets.text_edit.focused = false;
-        w.snippets.request_navigation(nav::Snippet{id});
-        w.post_snippets(tx);
-      });
-    }
-    rows = std::move(rows).child(std::move(row));
-  }
-  El list = snippet_panel(t).key("snippet-list").flex_shrink(1).min_width(0).min_height(0).padding(6).overflow(
-      kelp::el::Overflow::Hidden, kelp::el::Overflow::Scroll).child(std::move(rows));
+  const bool selected = saved && saved->id == s.id;
+  El first = El().gap(6).align_items(center).min_width(0).child(
+      El::text(s.phrase).text_style(t.text_styles.body_strong).color(t.colors.label).single_line().truncate().flex_shrink(1).min_width(0));
+  if (selected && p.is_dirty()) first = std::move(first).child(dot(t.colors.accent));
+  El row = snippet_row(user_key("snippet-", s.id), selected, list_shown_active(p), t).child(std::move(first)).child(preview_line(preview(s.text), t));
+  if (selected) return row;
+  return std::move(row).role("button").on_press([id = s.id](MainWindow& w, Tx& tx) {
+    tx.release_focus = true;
+    w.snippets.phrase_edit.focused = false;
+    w.snippets.text_edit.focused = false;
+    w.snippets.request_navigation(nav::Snippet{id});
+    w.post_snippets(tx);
+  });
+}
+
+El list_row(const MainWindow& w, std::uint64_t index) {
+  const KitTheme& t = kit_theme(w.dark());
+  if (index == 0 && draft_open(w.snippets)) return draft_row(w.snippets, t);
+  if (const Snippet* s = row_snippet(w, index)) return saved_row(w.snippets, *s, t);
+  return El();
+}
+
+// What one row takes before it is measured: two single lines and the row's padding.
+constexpr float kRowEstimate = 52;
+
+// Only the rows near the list's visible part are built, so that a long list
+// costs a frame no more than a short one.
+El list_column(const MainWindow& w, const KitTheme& t) {
+  El rows = El::column().key("snippet-rows").gap(2)
+                .virtual_rows([](const MainWindow& s, std::uint64_t i) { return list_row_key(s, i); },
+                              [](const MainWindow& s, std::uint64_t i) { return list_row(s, i); }, list_row_count(w),
+                              kRowEstimate)
+                .growth({});
+  El list = snippet_panel(t).key("snippet-list").flex_shrink(1).min_width(0).min_height(0).padding(6)
+                .overflow(kelp::el::Overflow::Hidden, kelp::el::Overflow::Scroll)
+                .scroll(kelp::el::ScrollKind::Plain)
+                .child(std::move(rows));
   return El::column().width(220).height_percent(1).child(std::move(list));
 }
 
@@ -299,11 +348,9 @@ El page_body(const MainWindow& w, const KitTheme& t) {
     return placeholder("Loading snippets\xe2\x80\xa6", std::nullopt, std::nullopt, t);
   }
   if (store.loading) return placeholder("Loading snippets\xe2\x80\xa6", std::nullopt, std::nullopt, t);
-  const std::vector<Snippet>* cache = scope_snippets(store);
-  static const std::vector<Snippet> kNone;
-  if (!std::holds_alternative<snippet_selection::None>(p.selection) || (cache && !cache->empty())) {
+  if (!std::holds_alternative<snippet_selection::None>(p.selection) || !cached_snippets(w).empty()) {
     return El().flex(1).min_height(0).align_items(kelp::el::item_align::start).gap(16)
-        .child(list_column(p, cache ? *cache : kNone, t))
+        .child(list_column(w, t))
         .child(editor_panel(p, t));
   }
   if (store.snippets_notice || (store.snippets_connected && store.snippets_fetched) || !store.snippet_service) {

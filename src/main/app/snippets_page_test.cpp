@@ -2,16 +2,22 @@
 // syncs its snippets with the stand-in service through the real client:
 // presses on the page's own elements create, edit, save and delete a
 // snippet, unsaved edits hold a move to another row, and the palette's
-// snippet result opens its snippet.
+// snippet result opens its snippet. A long list builds only the rows near
+// what it shows, and the list's keys and the unsaved-changes prompt reach the
+// rows it has not built.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "history/local_store.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/input/queue.h"
+#include "kelp/runtime/reads/tooling_elements.h"
 #include "kelp/runtime/runtime.h"
 #include "main/app/app_windows.h"
 #include "main/controller/window_facts.h"
@@ -112,6 +118,31 @@ class SnippetsPageOverStore : public transcription::testing::ServiceTest {
     ASSERT_NE(n, nullptr) << "no element " << key;
     rt_->events.push(kelp::runtime::InputEvent(kelp::runtime::EventKind::press, n->key_path));
     frame();
+  }
+  void key(kelp::el::KeyEvent k) {
+    kelp::input::push_window_event(*rt_, std::move(k));
+    frame();
+  }
+  // Whether the element `key` was painted whole inside the list's viewport.
+  bool shown_in_list(const std::string& key) const {
+    const std::vector<kelp::runtime::ElementSnapshot> drawn = kelp::links::tooling_elements(*rt_);
+    const auto find = [&](const std::string& k) -> const kelp::runtime::ElementSnapshot* {
+      for (const auto& e : drawn) {
+        if (e.key == k) return &e;
+      }
+      return nullptr;
+    };
+    const kelp::runtime::ElementSnapshot* row = find(key);
+    const kelp::runtime::ElementSnapshot* list = find("snippet-list");
+    if (!row || !list) return false;
+    const kelp::el::Rect& r = row->rect;
+    const kelp::el::Rect& v = list->visible_rect;
+    return r.height > 0 && r.y >= v.y && r.y + r.height <= v.y + v.height && row->visible_rect.height == r.height;
+  }
+  std::size_t rows_built() const {
+    std::size_t n = 0;
+    for (const auto& node : rt_->nodes) n += node.key && node.key->starts_with("snippet-_") ? 1 : 0;
+    return n;
   }
   // A text shown inside the element `key`.
   bool shows(const std::string& key, const std::string& text) const {
@@ -224,6 +255,57 @@ TEST_F(SnippetsPageOverStore, UnsavedEditsHoldAMoveAndThePaletteOpensASnippet) {
   EXPECT_EQ(rt_->state_ref().as<MainWindow>().page, main_window::kPageSnippets);
   EXPECT_EQ(page().selection, SnippetSelection(sel::Saved{first}));
   EXPECT_EQ(rt_->state_ref().as<MainWindow>().last_reveal, main_window::user_key("snippet-", first));
+}
+
+// Ids in the form the service gives, numbered.
+std::string numbered_id(int i) {
+  char id[40];
+  std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i);
+  return id;
+}
+
+TEST_F(SnippetsPageOverStore, ALongListBuildsTheRowsInViewAndItsKeysAndPromptReachTheOthers) {
+  constexpr int kCount = 400;
+  std::string list;
+  for (int i = 0; i < kCount; ++i) {
+    if (i > 0) list += ",";
+    list += R"({"id": ")" + numbered_id(i) + R"(", "phrase": "phrase )" + std::to_string(i) + R"(", "text": "text )" +
+            std::to_string(i) + R"("})";
+  }
+  transcription::testing::stand_in_service().control(R"({"state": {"snippets": {"revision": 2, "snippets": [)" + list +
+                                                     "]}}}");
+  open_page();
+  const auto row = [](int i) { return main_window::user_key("snippet-", numbered_id(i)); };
+  ASSERT_EQ(page().selection, SnippetSelection(sel::Saved{numbered_id(0)}));
+  EXPECT_TRUE(shown_in_list(row(0)));
+  EXPECT_GT(rows_built(), 5u);
+  EXPECT_LT(rows_built(), 100u) << "only the rows near the visible part are built";
+
+  // The list's keys open rows it had not built, and scroll them into view.
+  key({.key = kelp::el::NamedKey::End});
+  EXPECT_EQ(page().selection, SnippetSelection(sel::Saved{numbered_id(kCount - 1)}));
+  EXPECT_TRUE(shown_in_list(row(kCount - 1)));
+  EXPECT_FALSE(shown_in_list(row(0)));
+  EXPECT_LT(rows_built(), 100u);
+
+  // Unsaved edits hold the move to the row above behind the prompt; discarding opens it in view.
+  page().text_edit = kelp::el::EditState::from_text("changed");
+  commit();
+  key({.key = kelp::el::NamedKey::Up});
+  EXPECT_EQ(page().selection, SnippetSelection(sel::Saved{numbered_id(kCount - 1)}));
+  ASSERT_TRUE(shows("snippet-guard", "This snippet has changes that are not saved."));
+  press("guard-discard");
+  EXPECT_EQ(page().selection, SnippetSelection(sel::Saved{numbered_id(kCount - 2)}));
+  EXPECT_EQ(page().text_edit.text, "text " + std::to_string(kCount - 2));
+  EXPECT_TRUE(shown_in_list(row(kCount - 2)));
+
+  // Home goes back to the first row, and Enter hands the keyboard to its phrase.
+  key({.key = kelp::el::NamedKey::Home});
+  EXPECT_EQ(page().selection, SnippetSelection(sel::Saved{numbered_id(0)}));
+  EXPECT_TRUE(shown_in_list(row(0)));
+  key({.key = kelp::el::NamedKey::Enter});
+  frame();
+  EXPECT_TRUE(page().phrase_edit.focused);
 }
 
 }  // namespace
