@@ -7,7 +7,6 @@
 #include "kelp/open_url/incoming.h"
 #include "kelp/platform/event_loop.h"
 #include "kelp/render/warm.h"
-#include "kelp/runtime/interactive_run.h"
 #include "kelp/windows/clipboard_worker.h"
 #include "kelp/windows/run.h"
 
@@ -35,7 +34,6 @@ void shut_down_services() {
 
 std::expected<void, base::Error> run_windowed_loop(std::unique_ptr<WindowSource> source, tooling::ToolingArgs options,
                                                    windows::AppHandle app) {
-  runtime::mark_interactive_run();
   auto loop = platform::create_event_loop();
   if (!loop) {
     render::warm::discard();

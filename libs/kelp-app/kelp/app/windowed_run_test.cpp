@@ -4,16 +4,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "base/testing/temp_dir.h"
 #include "base/testing/xvfb.h"
 #include "kelp/app/app.h"
 #include "kelp/el/el.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/windowed_run_flag.h"
 #include "kelp/windows/window/host.h"
 
 namespace kelp::app {
@@ -113,6 +117,57 @@ TEST(WindowedRun, MessagesFromFourThreadsRunOnTheUiThreadInOrderPerSenderAndAQui
     EXPECT_EQ(a.index, next[a.sender]) << "sender " << a.sender << " out of order";
     next[a.sender] = a.index + 1;
   }
+}
+
+// What the flag says after each of two runs of the same process: a window
+// whose own options make it a headless snapshot, then a plain window. The
+// flag is never cleared, so the window that opens comes last, in a process
+// of its own; the reasons of a mismatch go to standard error.
+std::string windowed_flag_mismatches() {
+  talvo::fixtures::Xvfb xvfb;
+  if (std::string failed = xvfb.start(); !failed.empty()) return failed;
+  const base::testing::TempDir dir("kelp-windowed-flag");
+  const std::string snap = (dir.path() / "snap.png").string();
+  struct FlagCase {
+    std::optional<std::vector<std::string>> own_args;
+    bool window_opens;
+  };
+  const FlagCase cases[] = {{std::vector<std::string>{"--snap", snap}, false}, {std::nullopt, true}};
+  std::string mismatches;
+  for (const FlagCase& c : cases) {
+    const std::string name = c.window_opens ? "a plain window: " : "a window run headless: ";
+    AppSpec spec = counter_spec();
+    spec.args = c.own_args;
+    bool opened = false;
+    spec.platform_window = [&](windows::WindowSpec&) { opened = true; };
+    const windows::AppHandle app = spec.handle;
+    auto seen_by_message = std::make_shared<std::optional<bool>>();
+    app.send([app, seen_by_message](const el::HandlerStates&, runtime::Tx&) {
+      *seen_by_message = runtime::windowed_run_flag();
+      app.request_quit();
+      return false;
+    });
+    const auto ran = App::run_windowed(std::move(spec), {});
+    if (!ran) mismatches += name + ran.error().message() + "\n";
+    if (opened != c.window_opens) mismatches += name + "the platform window opened: " + std::to_string(opened) + "\n";
+    if (runtime::windowed_run_flag() != c.window_opens) mismatches += name + "the flag is wrong after the run\n";
+    if (c.window_opens && *seen_by_message != std::optional<bool>(true))
+      mismatches += name + "the flag was not set before the window's first message\n";
+    if (!c.window_opens && !std::filesystem::exists(snap)) mismatches += name + "no snapshot\n";
+  }
+  return mismatches;
+}
+
+TEST(WindowedRunFlagDeathTest, SetWhenAPlatformWindowOpensNotWhenItsOptionsRunItHeadless) {
+  // A fresh process: other tests of this program open windows.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string mismatches = windowed_flag_mismatches();
+        std::fputs(mismatches.c_str(), stderr);
+        std::exit(mismatches.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

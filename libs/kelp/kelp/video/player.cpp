@@ -7,7 +7,7 @@
 
 #include "base/fatal.h"
 #include "base/saturating.h"
-#include "kelp/runtime/interactive_run.h"
+#include "kelp/runtime/windowed_run_flag.h"
 
 namespace kelp::video {
 
@@ -98,7 +98,7 @@ void Player::advance_position(State& s, double now) {
 // ----- frame steps -----
 
 void Player::advance() {
-  if (!audio_ || runtime::interactive_run()) return;
+  if (!audio_ || runtime::windowed_run_flag()) return;
   const std::optional<double> now = runtime::media_clock::peek();
   if (!now) return;
   if (lock_state()->playing) request_playback();

@@ -14,7 +14,7 @@
 
 #include "base/testing/temp_dir.h"
 #include "kelp/el/el.h"
-#include "kelp/runtime/interactive_run.h"
+#include "kelp/runtime/windowed_run_flag.h"
 #include "kelp/runtime/paint/testing/window.h"
 #include "kelp/tooling/trace/media_state.h"
 #include "kelp/video/testing/media_files.h"
@@ -250,7 +250,7 @@ TEST(PlayerClockDeathTest, AnInteractiveRunLeavesAudioPlayersToTheirOwnClock) {
   EXPECT_EQ(moved_after_steps(), 1.0);  // an ordinary process: the steps move it
   EXPECT_EXIT(
       {
-        runtime::mark_interactive_run();
+        runtime::set_windowed_run_flag();
         std::exit(moved_after_steps() == 0.0 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
