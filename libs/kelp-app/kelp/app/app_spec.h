@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kelp/el/states.h"
+#include "kelp/native_menu/menu_item.h"
 #include "kelp/playground/story.h"
 #include "kelp/runtime/app_state.h"
 #include "kelp/runtime/root_view.h"
@@ -76,6 +77,9 @@ struct AppSpec {
   // The application's own one-line summary, printed after the frame
   // statistics when a trace of its window's real frames closes; none: nothing.
   std::function<std::string()> summary;
+  // The bar of the desktop's own menu, in declaration order; each host that
+  // shows the window serves it (tooling runs activate its items in-process).
+  std::vector<native_menu::MenuItem> menu_bar;
   // The component playground of the main window; none when it has none.
   std::shared_ptr<const playground::PlaygroundSpec> playground;
 };

@@ -5,7 +5,9 @@
 
 #include "kelp/app/keyed_window.h"
 #include "kelp/app/logical_size.h"
+#include "kelp/app/menu_bar.h"
 #include "kelp/open_url/incoming.h"
+#include "kelp/runtime/windowed_run_flag.h"
 #include "kelp/tooling/headless.h"
 #include "kelp/tooling/playground_env.h"
 #include "kelp/tooling/trace/window_trace.h"
@@ -64,6 +66,7 @@ windows::WindowSpec platform_spec(AppSpec& app, std::string_view key, const Wind
   spec.size = logical_size(options, geometry);
   spec.dark = asked_appearance(options);
   spec.trace = frame_trace(app, options, chosen);
+  spec.menu = menu_bar(app);
   if (app.platform_window) app.platform_window(spec);
   // The state is built as the window opens (an unknown scene ends the run
   // before any window shows); a runtime made again later starts afresh.
@@ -92,6 +95,7 @@ std::unique_ptr<windows::AnyHost> KeyedWindow::open_window(tooling::ToolingArgs 
     run_headless(std::move(options), scale);
     return nullptr;
   }
+  runtime::set_windowed_run_flag();
   // The overlays the application made follow the window into the loop.
   for (std::unique_ptr<windows::OverlayHostBase>& host : spec_.app.hosts) inputs.overlays.push_back(std::move(host));
   spec_.app.hosts.clear();

@@ -24,6 +24,8 @@
 #include "kelp/tooling/exit_with_message.h"
 #include "kelp/tooling/frame_plan.h"
 #include "kelp/tooling/playground_env.h"
+#include "kelp/app/menu_bar.h"
+#include "kelp/native_menu/native_menu.h"
 #include "kelp/tooling/interaction/exporter.h"
 #include "kelp/tooling/keycaps/overlay.h"
 #include "kelp/tooling/motion_gate_run.h"
@@ -284,6 +286,11 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
                                           .mono_family = spec.mono_family},
                     *context, kFormat);
   ScriptReplay replay(std::move(events), *rt, overlay ? &overlay->state() : nullptr);
+  // The bar is served in-process for the whole run: scripted menu steps pick
+  // its items and their actions arrive as the application's messages.
+  const std::shared_ptr<native_menu::MenuShared> menu = app::menu_bar(spec);
+  native_menu::NativeMenu served_menu = native_menu::NativeMenu::install(menu, true);
+  replay.serve_menu(menu);
   std::optional<strip::PixelRect> snap_crop;
   FrameCount count{.stats = {.fps = plan.fps, .gpu_init_ms = ms_since(gpu_start)}};
   const auto write_all = [&](std::vector<record::ReadFrame> frames) -> std::expected<void, std::string> {
@@ -300,7 +307,10 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
   trace::RunOutputs outputs(
       options, {.width = size.width, .height = size.height, .scale = size.scale, .fps = plan.fps}, *rt);
   place_at_start(*rt, displays);
-  const auto take_updates = [&] { run_pending_updates(*rt, spec.handle); };
+  const auto take_updates = [&] {
+    run_pending_updates(*rt, spec.handle);
+    served_menu.sync();
+  };
   // Input due at the very start meets a window that has been laid out once.
   if (replay.starts_at_zero()) {
     take_updates();

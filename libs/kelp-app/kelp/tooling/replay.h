@@ -8,11 +8,13 @@
 
 #include <cstddef>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "kelp/el/shape.h"
+#include "kelp/native_menu/menu_state.h"
 #include "kelp/tooling/keycaps/captions.h"
 #include "kelp/tooling/script/script_event.h"
 #include "kelp/windows/local_clipboard.h"
@@ -30,6 +32,9 @@ class ScriptReplay {
   ScriptReplay(std::vector<script::ScriptEvent> events, const runtime::Runtime& rt,
                keycaps::OverlayState* keycaps = nullptr);
 
+  // The menu bar the run serves in-process: scripted menu steps activate its
+  // items as a menu service would.
+  void serve_menu(std::shared_ptr<native_menu::MenuShared> menu) { menu_ = std::move(menu); }
   // Whether the first record that is not a mark is due at the run's start.
   bool starts_at_zero() const;
   // Serves the clipboard requests of the frames before, then delivers, in
@@ -52,6 +57,7 @@ class ScriptReplay {
   float base_width_ = 0, base_height_ = 0;
   keycaps::OverlayState* keycaps_ = nullptr;
   windows::LocalClipboard clipboard_;
+  std::shared_ptr<native_menu::MenuShared> menu_;
 };
 
 }  // namespace kelp::tooling::headless
