@@ -60,7 +60,7 @@ void check_window_keys(const std::vector<std::unique_ptr<App>>& windows) {
 
 std::expected<void, base::Error> run_windows(std::vector<std::unique_ptr<App>> windows,
                                              const std::vector<Display>& displays, tooling::ToolingArgs options,
-                                             bool /*desktop_flag: for the desktop composite*/) {
+                                             bool desktop_flag) {
   windows = flatten_windows(std::move(windows));
   check_window_keys(windows);
   if (options.list_windows) {
@@ -72,7 +72,7 @@ std::expected<void, base::Error> run_windows(std::vector<std::unique_ptr<App>> w
   if (options.desktop) {
     std::vector<desktop::AppWindow> opened;
     for (std::unique_ptr<App>& w : windows) opened.push_back(w->open_virtual(options.scale_or_default()));
-    desktop::run(std::move(opened), chosen, options);
+    desktop::run(std::move(opened), chosen, options, desktop_flag);
     return {};
   }
   std::unique_ptr<App> window = std::move(windows[chosen]);

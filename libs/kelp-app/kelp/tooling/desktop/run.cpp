@@ -8,11 +8,13 @@
 #include <iterator>
 #include <variant>
 
+#include "base/quoted.h"
 #include "kelp/app/app.h"
 #include "kelp/gpu/context.h"
 #include "kelp/gpu/offscreen.h"
 #include "kelp/pixels/image_decode.h"
 #include "kelp/tooling/capture.h"
+#include "kelp/tooling/crop.h"
 #include "kelp/tooling/desktop/composite.h"
 #include "kelp/tooling/desktop/run_window.h"
 #include "kelp/tooling/desktop/window_manager.h"
@@ -22,11 +24,15 @@
 #include "kelp/tooling/keycaps/script_input.h"
 #include "kelp/tooling/record/frame_writers.h"
 #include "kelp/tooling/record/readback.h"
+#include "kelp/tooling/record/save_png.h"
 #include "kelp/tooling/record/video_args.h"
 #include "kelp/tooling/script/load.h"
+#include "kelp/tooling/strip.h"
+#include "kelp/tooling/trace/frame_line.h"
 #include "kelp/tooling/trace/json_text.h"
 #include "kelp/tooling/trace/trace_file.h"
 #include "kelp/tooling/trace/tree.h"
+#include "kelp/windows/choose_window.h"
 
 namespace kelp::desktop {
 namespace {
@@ -50,16 +56,24 @@ std::string decimal(double v, int digits) {
   return text;
 }
 
-// The options this run does not record yet end it before anything is drawn.
+// Crop regions cut the tiles of a strip; alone they have nothing to cut.
 void refuse_unbuilt(const tooling::ToolingArgs& options) {
-  const struct {
-    bool asked;
-    const char* name;
-  } outputs[] = {{options.strip.has_value(), "--strip"},
-                 {options.trace.has_value(), "--trace"},
-                 {!options.crop_rects.empty() || options.crop_key.has_value(), "--crop"}};
-  for (const auto& o : outputs)
-    if (o.asked) exit_with_message(std::string(o.name) + " in a --desktop run is not built yet");
+  if (!options.crop_rects.empty() && !options.strip)
+    exit_with_message("--crop without --strip in a --desktop run is not built yet");
+}
+
+// A cut of the output in pixels: the part of `r` (window pixels) that lies
+// on the output once the window's corner sits at `origin` (output pixels).
+std::optional<tooling::strip::PixelRect> on_output(const tooling::strip::PixelRect& r, double origin_x,
+                                                  double origin_y, std::uint32_t width, std::uint32_t height) {
+  const double x0 = std::max(0.0, origin_x + r.x), y0 = std::max(0.0, origin_y + r.y);
+  const double x1 = std::min<double>(width, origin_x + r.x + r.width);
+  const double y1 = std::min<double>(height, origin_y + r.y + r.height);
+  if (!(x1 > x0 && y1 > y0)) return std::nullopt;
+  return tooling::strip::PixelRect{.x = static_cast<std::uint32_t>(x0),
+                                   .y = static_cast<std::uint32_t>(y0),
+                                   .width = static_cast<std::uint32_t>(x1 - x0),
+                                   .height = static_cast<std::uint32_t>(y1 - y0)};
 }
 
 pixels::RgbaImage read_backdrop(const std::string& path) {
@@ -89,24 +103,32 @@ struct Output {
 
 class Run {
  public:
-  Run(std::vector<AppWindow> windows, std::size_t chosen, const tooling::ToolingArgs& options)
-      : options_(options), chosen_(chosen), app_windows_(std::move(windows)) {}
+  Run(std::vector<AppWindow> windows, std::size_t chosen, const tooling::ToolingArgs& options, bool reopen_handled)
+      : options_(options), chosen_(chosen), reopen_handled_(reopen_handled), app_windows_(std::move(windows)) {}
 
   void start();
-  void frames();
+  // Every planned frame, then the outputs finished; a failure is returned
+  // so that the GPU and the writers are gone before the process ends.
+  std::expected<void, std::string> frames();
 
  private:
   std::optional<std::string> replay_due(double t);
-  std::optional<std::string> replay(const ScriptEvent& event);
+  std::optional<std::string> replay(const ScriptEvent& event, double t);
+  void reopen(double t);
   void step_all(double dt, double t);
   std::expected<void, std::string> composite_frame(std::uint64_t i, double t);
   std::expected<void, std::string> write_out(std::vector<tooling::record::ReadFrame> frames);
 
   std::expected<void, std::string> save_tree(double t);
-  void print_first_pixels();
+  std::expected<void, std::string> print_first_pixels();
+  std::expected<void, std::string> frame(std::uint64_t i);
+  // The snapshot's cut to the --crop element of the --window window, in output pixels.
+  std::expected<std::optional<tooling::strip::PixelRect>, std::string> snap_crop() const;
+  std::expected<void, std::string> write_strip() const;
 
   const tooling::ToolingArgs& options_;
   std::size_t chosen_;  // the window --window names: the one --tree describes
+  bool reopen_handled_ = false;
   std::vector<AppWindow> app_windows_;
   std::vector<ScriptEvent> events_;
   std::size_t next_event_ = 0;
@@ -124,6 +146,10 @@ class Run {
   std::optional<tooling::record::Readback> ring_;
   std::optional<tooling::record::FrameWriters> writers_;
   std::optional<tooling::keycaps::KeycapOverlay> overlay_;
+  std::optional<tooling::trace::TraceWriter> trace_;  // of the --window window
+  std::optional<tooling::strip::PixelRect> snap_crop_;
+  std::vector<tooling::strip::PixelRect> strip_rects_;
+  std::vector<pixels::RgbaImage> strip_tiles_;
   std::uint64_t video_frames_ = 0;
   double gpu_init_ms_ = 0;
   std::vector<double> frame_ms_;
@@ -185,6 +211,14 @@ void Run::start() {
     windows.push_back(std::move(window));
   }
   desktop_.emplace(std::move(windows), output_.origin, scale_);
+  if (options_.trace) {
+    const RunWindow& traced = *run_windows_[chosen_];
+    trace_.emplace(tooling::trace::write_header(*options_.trace, "virtual", static_cast<float>(traced.frame().width),
+                                                static_cast<float>(traced.frame().height), plan_.fps, scale_));
+    trace_->trace_all = options_.trace_all;
+    run_windows_[chosen_]->runtime().trace_attached = true;
+  }
+  strip_rects_ = tooling::strip::pixel_rects(options_.crop_rects, scale_);
   compositor_.emplace(*context_, kFormat, output_.width, output_.height, backdrop);
   target_ = gpu::offscreen_target(*context_, output_.width, output_.height, kFormat);
   ring_.emplace(*context_, *target_, 3);
@@ -208,7 +242,7 @@ void Run::start() {
   }
 }
 
-std::optional<std::string> Run::replay(const ScriptEvent& event) {
+std::optional<std::string> Run::replay(const ScriptEvent& event, double t) {
   if (std::holds_alternative<kind::Mark>(event.kind)) return std::nullopt;
   const std::optional<el::Point> p = desktop_->resolve_point(event);
   if (!p) {
@@ -227,7 +261,7 @@ std::optional<std::string> Run::replay(const ScriptEvent& event) {
   } else if (const auto* menu = std::get_if<kind::MenuActivate>(&event.kind)) {
     failed = "script menu: this app has no menu with the item " + menu->id;
   } else if (std::holds_alternative<kind::Reopen>(event.kind)) {
-    failed = std::string("script reopen: a --desktop run does not reopen windows yet");
+    reopen(t);
   } else if (is_keyboard_class(event) && desktop_->key() && desktop_->active()) {
     failed = desktop_->window(*desktop_->key()).deliver_event(event, {});
   }
@@ -237,9 +271,32 @@ std::optional<std::string> Run::replay(const ScriptEvent& event) {
   return std::nullopt;
 }
 
+// The application opened again with no window named: its windows' own
+// handlers first, else the window hidden last (or the fallback) comes back.
+void Run::reopen(double t) {
+  const auto statuses = [&] {
+    std::vector<windows::WindowStatus> out;
+    for (const RunWindow* w : run_windows_) {
+      const RunWindow::ReopenState s = w->reopen_state();
+      out.push_back({.stamp = s.last_hidden, .live = s.reopenable, .veto = s.shown, .fallback = s.fallback});
+    }
+    return out;
+  };
+  bool any_open = false;
+  for (const windows::WindowStatus& s : statuses()) any_open = any_open || (s.live && s.veto);
+  bool handled = reopen_handled_;
+  for (RunWindow* w : run_windows_) handled = w->reopen(any_open) || handled;
+  if (handled) return;
+  desktop_->settle(layout_, t);
+  const std::optional<std::size_t> chosen = windows::choose_window(statuses());
+  if (!chosen) return;
+  desktop_->raise_and_focus(*chosen,
+                            run_windows_[*chosen]->command({.kind = windows::WindowCommand::Kind::show_and_activate}));
+}
+
 std::optional<std::string> Run::replay_due(double t) {
   for (; next_event_ < events_.size() && events_[next_event_].time <= t + kDueSlack; ++next_event_)
-    if (auto failed = replay(events_[next_event_])) return failed;
+    if (auto failed = replay(events_[next_event_], t)) return failed;
   return std::nullopt;
 }
 
@@ -279,6 +336,11 @@ std::expected<void, std::string> Run::composite_frame(std::uint64_t i, double t)
     draws.push_back(std::move(d));
   }
   const tooling::headless::FrameCapture capture = tooling::headless::capture_of(plan_, options_, i);
+  if (capture.snap) {
+    auto cut = snap_crop();
+    if (!cut) return std::unexpected(cut.error());
+    snap_crop_ = *cut;
+  }
   std::vector<tooling::record::ReadFrame> ready = ring_->make_room();
   if (auto written = write_out(std::move(ready)); !written) return written;
   gpu::vk::CommandEncoder encoder(context_->device, "desktop");
@@ -299,13 +361,25 @@ std::expected<void, std::string> Run::composite_frame(std::uint64_t i, double t)
 std::expected<void, std::string> Run::write_out(std::vector<tooling::record::ReadFrame> frames) {
   for (tooling::record::ReadFrame& f : frames) {
     const tooling::headless::FrameCapture tag = f.tag;
+    if (tag.dump && options_.strip) {
+      const pixels::RgbaImage frame{.width = output_.width, .height = output_.height, .pixels = f.rgba};
+      auto tile = tooling::strip::stack_crops(frame, strip_rects_, tooling::strip::gap_for(scale_));
+      if (!tile) return std::unexpected(tile.error());
+      strip_tiles_.push_back(std::move(*tile));
+    }
     if (tag.dump && options_.out) {
       const std::filesystem::path file =
           std::filesystem::path(*options_.out) / tooling::headless::frame_file_name(tag.index - plan_.start_frame);
       if (auto sent = writers_->send_png(file, output_.width, output_.height, f.rgba); !sent) return sent;
     }
-    if (tag.snap && options_.snap)
+    if (tag.snap && options_.snap && snap_crop_) {
+      // A cut snapshot is small: it is written at once rather than queued.
+      const std::vector<std::uint8_t> cut = tooling::crop::crop_pixels(f.rgba, output_.width, *snap_crop_);
+      if (auto saved = tooling::record::save_png(*options_.snap, snap_crop_->width, snap_crop_->height, cut); !saved)
+        return std::unexpected(*options_.snap + ": " + saved.error());
+    } else if (tag.snap && options_.snap) {
       if (auto sent = writers_->send_png(*options_.snap, output_.width, output_.height, f.rgba); !sent) return sent;
+    }
     if (tag.video) {
       ++video_frames_;
       if (auto sent = writers_->send_video(output_.width, output_.height, std::move(f.rgba)); !sent) return sent;
@@ -315,7 +389,7 @@ std::expected<void, std::string> Run::write_out(std::vector<tooling::record::Rea
 }
 
 // The first frame's pixels are readable: how long everything before took.
-void Run::print_first_pixels() {
+std::expected<void, std::string> Run::print_first_pixels() {
   std::vector<tooling::record::ReadFrame> drained = ring_->drain();
   const std::size_t bytes = drained.empty() ? 0 : drained.back().rgba.size();
   const auto ms = [](double v) { return std::isfinite(v) ? json::Value(v) : json::Value(nullptr); };
@@ -331,7 +405,32 @@ void Run::print_first_pixels() {
   line += "}\n";
   std::fputs(line.c_str(), stdout);
   std::fflush(stdout);
-  if (auto written = write_out(std::move(drained)); !written) exit_with_message(written.error());
+  return write_out(std::move(drained));
+}
+
+std::expected<std::optional<tooling::strip::PixelRect>, std::string> Run::snap_crop() const {
+  if (!options_.crop_key) return std::nullopt;
+  RunWindow& w = *run_windows_[chosen_];
+  const Frame f = w.frame();
+  const auto pw = static_cast<std::uint32_t>(std::max(1.0, std::round(f.width * scale_)));
+  const auto ph = static_cast<std::uint32_t>(std::max(1.0, std::round(f.height * scale_)));
+  auto in_window = tooling::crop::resolve(w.runtime(), options_, pw, ph, scale_);
+  if (!in_window) return std::unexpected(in_window.error());
+  if (!*in_window) return std::nullopt;
+  const std::optional<tooling::strip::PixelRect> cut =
+      on_output(**in_window, std::round((f.x - output_.origin.x) * scale_), std::round((f.y - output_.origin.y) * scale_),
+                output_.width, output_.height);
+  if (!cut) return std::unexpected("--crop " + base::quoted(*options_.crop_key) + ": the element is empty or outside the frame");
+  return cut;
+}
+
+std::expected<void, std::string> Run::write_strip() const {
+  const std::optional<pixels::RgbaImage> canvas =
+      tooling::strip::compose(strip_tiles_, tooling::strip::gap_for(scale_), options_.cols);
+  if (!canvas) return {};
+  if (auto saved = tooling::record::save_png(*options_.strip, canvas->width, canvas->height, canvas->pixels); !saved)
+    return std::unexpected(*options_.strip + ": " + saved.error());
+  return {};
 }
 
 // The chosen window's element tree with every window's place on the desktop.
@@ -349,21 +448,32 @@ std::expected<void, std::string> Run::save_tree(double t) {
   return file->flush();
 }
 
-void Run::frames() {
-  for (std::uint64_t i = 0; i <= plan_.last_frame; ++i) {
-    const auto frame_start = std::chrono::steady_clock::now();
-    const double t = static_cast<double>(i) * plan_.dt;
-    if (auto failed = replay_due(t)) exit_with_message(*failed);
-    step_all(i == 0 ? 0.0 : plan_.dt, t);
-    if (auto done = composite_frame(i, t); !done) exit_with_message(done.error());
-    if (options_.tree && i == plan_.at_frame)
-      if (auto saved = save_tree(t); !saved) exit_with_message(saved.error());
-    frame_ms_.push_back(ms_since(frame_start));
-    if (options_.first_pixels && i == 0) print_first_pixels();
-  }
+std::expected<void, std::string> Run::frame(std::uint64_t i) {
+  const auto frame_start = std::chrono::steady_clock::now();
+  const double t = static_cast<double>(i) * plan_.dt;
+  if (auto failed = replay_due(t)) return std::unexpected(*failed);
+  step_all(i == 0 ? 0.0 : plan_.dt, t);
+  if (auto done = composite_frame(i, t); !done) return done;
+  if (trace_)
+    if (auto traced = tooling::trace::write_frame(*trace_, run_windows_[chosen_]->runtime(), {}, t * 1000.0,
+                                                  ms_since(frame_start));
+        !traced)
+      return traced;
+  if (options_.tree && i == plan_.at_frame)
+    if (auto saved = save_tree(t); !saved) return saved;
+  frame_ms_.push_back(ms_since(frame_start));
+  if (options_.first_pixels && i == 0) return print_first_pixels();
+  return {};
+}
+
+std::expected<void, std::string> Run::frames() {
+  for (std::uint64_t i = 0; i <= plan_.last_frame; ++i)
+    if (auto done = frame(i); !done) return done;
   std::expected<void, std::string> finished = write_out(ring_->drain());
   if (auto joined = writers_->join(); !joined && finished) finished = std::unexpected(joined.error());
-  if (!finished) exit_with_message(finished.error());
+  if (trace_ && finished) finished = trace_->close();
+  if (options_.strip && finished) finished = write_strip();
+  if (!finished) return finished;
   if (options_.video)
     std::fprintf(stderr, "kelp: wrote %s (%llu frames at %s fps)\n", options_.video->c_str(),
                  static_cast<unsigned long long>(video_frames_), tooling::record::shortest_decimal(plan_.fps).c_str());
@@ -373,14 +483,20 @@ void Run::frames() {
                run_windows_.size(), frame_ms_.size(), decimal(ms_since(started_) / 1000, 2).c_str(),
                decimal(gpu_init_ms_, 1).c_str(), decimal(mean, 3).c_str());
   context_->device->poll(true);
+  return {};
 }
 
 }  // namespace
 
-void run(std::vector<AppWindow> windows, std::size_t chosen, const tooling::ToolingArgs& options) {
-  Run r(std::move(windows), chosen, options);
-  r.start();
-  r.frames();
+void run(std::vector<AppWindow> windows, std::size_t chosen, const tooling::ToolingArgs& options,
+         bool reopen_handled) {
+  std::expected<void, std::string> ran;
+  {
+    Run r(std::move(windows), chosen, options, reopen_handled);
+    r.start();
+    ran = r.frames();
+  }
+  if (!ran) exit_with_message(ran.error());
 }
 
 }  // namespace kelp::desktop

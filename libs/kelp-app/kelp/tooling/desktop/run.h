@@ -18,6 +18,9 @@ struct AppWindow {
 };
 
 // Runs to the end; every failure ends the process with its message (status 2).
-void run(std::vector<AppWindow> windows, std::size_t chosen, const tooling::ToolingArgs& options);
+// `reopen_handled`: the application takes every reopen itself, so a reopen
+// event shows no window of its own accord.
+void run(std::vector<AppWindow> windows, std::size_t chosen, const tooling::ToolingArgs& options,
+         bool reopen_handled = false);
 
 }  // namespace kelp::desktop

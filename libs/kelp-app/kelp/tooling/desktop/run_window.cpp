@@ -5,6 +5,7 @@
 
 #include "kelp/app/app.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/input/file_dialog/file_dialog.h"
 #include "kelp/popup/queue.h"
 #include "kelp/pointer/pointer.h"
 #include "kelp/runtime/motion/clear_color.h"
@@ -15,6 +16,7 @@
 #include "kelp/tooling/element_box.h"
 #include "kelp/tooling/pending_updates.h"
 #include "kelp/tooling/window_paint_road.h"
+#include "kelp/windows/registry.h"
 #include "kelp/windows/window/runtime_glue.h"
 
 namespace kelp::desktop {
@@ -27,12 +29,20 @@ using tooling::road_of;
 // own shape and keeps square corners.
 constexpr float kCornerRadius = 10;
 
+// The options the application gives its window when it opens on a display.
+windows::WindowSpec declared_options(const app::AppSpec& spec, const std::string& key) {
+  windows::WindowSpec declared{.key = key, .title = spec.title};
+  if (spec.platform_window) spec.platform_window(declared);
+  return declared;
+}
+
 }  // namespace
 
 RunWindow::RunWindow(std::string key, app::AppSpec spec, bool dark, float scale, const gpu::GpuContext& context,
                      gpu::vk::TextureFormat format)
     : key_(std::move(key)),
       spec_(std::move(spec)),
+      declared_(declared_options(spec_, key_)),
       rt_(app::App::create_runtime(spec_, app::App::build_state(spec_, std::nullopt), dark, spec_.geometry.width,
                                    spec_.geometry.height, scale)),
       context_(context),
@@ -44,6 +54,10 @@ RunWindow::RunWindow(std::string key, app::AppSpec spec, bool dark, float scale,
   windows::glue::connect_scroll_states(*rt_);
   road_of(*rt_).attach(renderer_, resources_);
   input_.emplace(std::vector<tooling::script::ScriptEvent>{}, *rt_);
+  // A window declared hidden waits for the application to show it.
+  shown_ = declared_.visible;
+  rt_->set_active(shown_);
+  spec_.handle.shared().set_main_visible(shown_);
 }
 
 RunWindow::~RunWindow() { road_of(*rt_).detach(); }
@@ -53,10 +67,93 @@ void RunWindow::set_focused(bool focused) { windows::glue::set_window_focus(*rt_
 void RunWindow::request_placement(displays::Placement request) { placement_ = std::move(request); }
 
 RaiseFocus RunWindow::take_requests(const displays::DisplayLayout& layout, double t) {
-  if (!placement_) return {};
-  const displays::Placement request = *std::exchange(placement_, std::nullopt);
-  place(layout, request, t);
+  if (placement_) place(layout, *std::exchange(placement_, std::nullopt), t);
+  RaiseFocus result;
+  const windows::AppRequests asked = spec_.handle.shared().take_window_requests();
+  if (asked.activation) result = command({.kind = windows::WindowCommand::Kind::show_and_activate});
+  // A focus request of a hidden window asks for nothing.
+  if (asked.focus && visible()) result = {.raise = true, .focus = true};
+  if (std::exchange(rt_->window_operations.close, runtime::CloseRequest::none) != runtime::CloseRequest::none)
+    close();
+  return result;
+}
+
+bool RunWindow::wants_another_pass() const {
+  return placement_.has_value() || rt_->window_operations.close != runtime::CloseRequest::none;
+}
+
+RaiseFocus RunWindow::command(windows::WindowCommand command) {
+  using Kind = windows::WindowCommand::Kind;
+  switch (command.kind) {
+    case Kind::show_and_activate:
+    case Kind::show:
+      // The activation token has no use without a display server.
+      if (closed_) return {};
+      if (!shown_) show();
+      return {.raise = true, .focus = command.kind == Kind::show_and_activate || !declared_.opens_without_focus};
+    case Kind::hide:
+      if (shown_) hide();
+      return {};
+    case Kind::close:
+      close();
+      return {};
+  }
   return {};
+}
+
+void RunWindow::show() {
+  shown_ = true;
+  // A window that shows without the focus paints at once all the same.
+  if (declared_.opens_without_focus) rt_->needs_commit = true;
+  rt_->set_active(true);
+  spec_.handle.shared().set_main_visible(true);
+}
+
+void RunWindow::hide() {
+  close_popups();
+  input::file_dialog::pump(*rt_);
+  pointer::cancel(*rt_);
+  shown_ = false;
+  hidden_stamp_ = windows::next_hidden_stamp();
+  rt_->set_active(false);
+  spec_.handle.shared().set_main_visible(false);
+}
+
+void RunWindow::close() {
+  if (!shown_ && declared_.hide_on_close) return;
+  if (declared_.on_close) {
+    runtime::Tx tx;
+    declared_.on_close(rt_->handler_states(), tx);
+    apply_tx(std::move(tx));
+  }
+  if (shown_) hide();
+  if (declared_.hide_on_close) return;
+  close_popups();
+  input::file_dialog::pump(*rt_);
+  closed_ = true;
+}
+
+void RunWindow::close_popups() { popups_.window_gone(*rt_); }
+
+void RunWindow::apply_tx(runtime::Tx tx) {
+  rt_->services.input->effects_apply(*rt_, tx);
+  rt_->pending_tx.append(std::move(tx));
+  rt_->needs_commit = true;
+}
+
+RunWindow::ReopenState RunWindow::reopen_state() const {
+  return {.reopenable = !closed_ && !declared_.exclude_from_activation,
+          .shown = shown_,
+          .last_hidden = hidden_stamp_,
+          .fallback = declared_.keep_alive};
+}
+
+bool RunWindow::reopen(bool any_open) {
+  if (!declared_.on_activate || closed_) return false;
+  runtime::Tx tx;
+  const bool handled = declared_.on_activate(rt_->handler_states(), any_open, tx);
+  apply_tx(std::move(tx));
+  return handled;
 }
 
 void RunWindow::place(const displays::DisplayLayout& layout, const displays::Placement& request, double t) {
@@ -95,15 +192,22 @@ std::optional<el::Point> RunWindow::element_point(std::string_view key) const {
 }
 
 bool RunWindow::step(double dt) {
+  if (closed_) return false;
   tooling::headless::run_pending_updates(*rt_, spec_.handle);
   // All advance, as in a headless run: the clock moves one interval a frame.
   const bool animating = rt_->frame(dt, 0.0);
-  popup::pump(*rt_);
+  if (shown_) {
+    popup::pump(*rt_);
+  } else {
+    // Nothing can show a menu or a dialog of a hidden window.
+    close_popups();
+    input::file_dialog::fail(*rt_, input::file_dialog::kHiddenWindow);
+  }
   tooling::headless::run_pending_updates(*rt_, spec_.handle);
   return animating;
 }
 
-bool RunWindow::needs_frame() const { return windows::glue::pending_work(*rt_); }
+bool RunWindow::needs_frame() const { return !closed_ && windows::glue::pending_work(*rt_); }
 
 std::optional<bool> RunWindow::is_dark() const { return rt_->frame_root_is_dark(); }
 

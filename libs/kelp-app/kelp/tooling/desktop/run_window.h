@@ -10,11 +10,13 @@
 
 #include "kelp/app/app_spec.h"
 #include "kelp/gpu/context.h"
+#include "kelp/popup/host.h"
 #include "kelp/render/frame_resources.h"
 #include "kelp/render/renderer.h"
 #include "kelp/tooling/desktop/composite.h"
 #include "kelp/tooling/desktop/window_manager.h"
 #include "kelp/tooling/replay.h"
+#include "kelp/windows/window/host.h"
 
 namespace kelp::desktop {
 
@@ -28,18 +30,35 @@ class RunWindow final : public DesktopWindow {
 
   std::string_view key() const override { return key_; }
   Frame frame() const override { return frame_; }
-  bool visible() const override { return shown_; }
-  bool input_passes_through() const override { return false; }
-  bool on_top() const override { return false; }
+  bool visible() const override { return shown_ && !closed_; }
+  bool input_passes_through() const override { return declared_.click_through; }
+  bool on_top() const override { return declared_.keep_above; }
   void set_focused(bool focused) override;
+  // The pending placement, the application's activation and focus requests,
+  // then a close its handlers asked for.
   RaiseFocus take_requests(const displays::DisplayLayout& layout, double t) override;
-  bool wants_another_pass() const override { return placement_.has_value(); }
+  bool wants_another_pass() const override;
   // Carried out at the next settling.
   void request_placement(displays::Placement request);
   std::optional<std::string> deliver_event(const tooling::script::ScriptEvent& event, el::Point at) override;
   void pointer_left() override;
   std::optional<el::Point> pointer_position() const override;
   std::optional<el::Point> element_point(std::string_view key) const override;
+
+  // Shows, hides or closes the window as the shell would; the raise and
+  // focus it leaves for the window manager.
+  RaiseFocus command(windows::WindowCommand command);
+
+  // What the choice of a window to reopen reads of this one.
+  struct ReopenState {
+    bool reopenable = false;  // not closed, and not kept out of reopening
+    bool shown = false;
+    std::optional<std::uint64_t> last_hidden;  // a larger one was hidden later
+    bool fallback = false;                      // reopened when none was hidden
+  };
+  ReopenState reopen_state() const;
+  // Offers the reopen to the window's own handler; true when it took it.
+  bool reopen(bool any_open);
 
   // Runs a frame of the window's runtime; true while it still has work.
   bool step(double dt);
@@ -53,9 +72,19 @@ class RunWindow final : public DesktopWindow {
 
  private:
   void place(const displays::DisplayLayout& layout, const displays::Placement& request, double t);
+  void show();
+  void hide();
+  void close();
+  // Answers the menus the window's callbacks keep asking for as cancelled:
+  // the window went away.
+  void close_popups();
+  void apply_tx(runtime::Tx tx);
 
   std::string key_;
   app::AppSpec spec_;
+  // The window's options as the application declares them for a platform
+  // window: whether it shows at start, what closing it does, its focus.
+  windows::WindowSpec declared_;
   std::unique_ptr<runtime::Runtime> rt_;
   const gpu::GpuContext& context_;
   render::Renderer renderer_;
@@ -66,8 +95,11 @@ class RunWindow final : public DesktopWindow {
   std::optional<tooling::headless::ScriptReplay> input_;
   std::optional<displays::Placement> placement_;
   Frame frame_;
+  popup::HostPopup popups_;  // no pop-up service: every menu is cancelled
   std::uint32_t display_ = 0;
   bool shown_ = true;
+  bool closed_ = false;
+  std::optional<std::uint64_t> hidden_stamp_;
 };
 
 }  // namespace kelp::desktop
