@@ -65,7 +65,7 @@ void replace_range(el::EditState& s, std::size_t start, std::size_t end, std::st
     s.touched = 1;
     return;
   }
-  std::optional<el::EditSnapshot> before = snapshot(s);
+  std::optional<el::EditSnapshot> before = step_start(s);
   MarkKinds typing;
   if (!with.empty()) typing = typing_marks_for(s, start, end);
   s.pending_marks.reset();
@@ -467,7 +467,7 @@ KeyOutcome paste(el::EditState& s, std::string_view html, std::string_view plain
   const auto [start, end] = selection(s);
   if (structured && s.block(s.line_of(start)).kind == el::BlockKind::Code) return replace_selection(s, fallback);
   history_mut(s);
-  std::optional<el::EditSnapshot> before = snapshot(s);
+  std::optional<el::EditSnapshot> before = step_start(s);
   clear_composition(s);
   if (structured) structured_insert(s, parsed, start, end);
   else flat_insert(s, parsed, start, end);

@@ -39,10 +39,14 @@ bool same_marks(const std::vector<el::Mark>& a, const std::vector<el::Mark>& b) 
   });
 }
 
-std::uint64_t snapshot_cost(const el::EditSnapshot& s) {
-  return (s.text ? s.text->size() : 0) + kMarkCost * s.marks.size() + kLineCost * s.line_kinds.size() +
-         kValueCost * (s.line_values.size() + s.soft_breaks.size());
+// What keeping a content costs: its text's bytes and a weight per record.
+template <class Content>
+std::uint64_t content_cost(std::size_t text_bytes, const Content& c) {
+  return text_bytes + kMarkCost * c.marks.size() + kLineCost * c.line_kinds.size() +
+         kValueCost * (c.line_values.size() + c.soft_breaks.size());
 }
+
+std::uint64_t snapshot_cost(const el::EditSnapshot& s) { return content_cost(s.text ? s.text->size() : 0, s); }
 
 el::EditHistory& unique(el::EditState& s) {
   if (!s.history) s.history = std::make_shared<el::EditHistory>();
@@ -94,6 +98,15 @@ el::EditSnapshot snapshot(const el::EditState& s) {
           .text = shared_text(s.text),
           .anchor = s.anchor,
           .caret = s.caret};
+}
+
+std::optional<el::EditSnapshot> step_start(el::EditState& s) {
+  if (s.secure != 0) return std::nullopt;
+  if (content_cost(s.text.size(), s) <= kMaxUndoCost) return snapshot(s);
+  if (s.history && (!s.history->undo_steps.empty() || !s.history->redo_steps.empty() || s.history->group_open)) {
+    clear(unique(s));
+  }
+  return std::nullopt;
 }
 
 bool same_content(const el::EditSnapshot& a, const el::EditSnapshot& b) {

@@ -15,6 +15,12 @@ inline constexpr std::size_t kMaxUndoSteps = 128;
 inline constexpr std::uint64_t kMaxUndoCost = 1'048'576;
 
 el::EditSnapshot snapshot(const el::EditState& s);
+// What an edit about to change `s` is recorded from: its snapshot, or none
+// when nothing is recorded. A secure state records nothing; a state whose
+// snapshot alone costs more than the history may hold could never keep the
+// step (the limit would drop it and every older step), so its history is
+// emptied instead, without copying the content twice for a step to discard.
+std::optional<el::EditSnapshot> step_start(el::EditState& s);
 // Text, marks and lines; the selection is not compared.
 bool same_content(const el::EditSnapshot& a, const el::EditSnapshot& b);
 // The bytes of both texts plus a weight for every mark and line record.

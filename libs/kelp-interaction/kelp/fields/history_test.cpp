@@ -81,6 +81,43 @@ TEST(UndoHistory, LimitsTrimTheOldestSteps) {
   EXPECT_EQ(big.history->total_cost, 0u);
 }
 
+// A field whose content alone costs more than the history may hold can keep
+// no step: an edit of it empties the history (earlier steps and redo steps
+// too, as the limit would) and leaves nothing to undo.
+TEST(UndoHistory, AFieldTooLargeForTheHistoryKeepsNoStep) {
+  const std::string large(kMaxUndoCost + 1, 'x');
+  const struct {
+    const char* name;
+    std::string grown;  // appended after one small step
+    bool undone_first;  // the small step was undone, leaving a redo step
+  } cases[] = {
+      {"text over the limit", large, false},
+      {"text over the limit, with a redo step", large, true},
+      // 30,000 one-byte words, each marked: the marks' weight passes the limit.
+      {"marks over the limit", std::string(60'000, ' '), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    el::EditState s = el::EditState::from_text("ab");
+    on_key(s, type("c"));
+    if (c.undone_first) {
+      ASSERT_TRUE(undo(s));
+    }
+    s.text += c.grown;
+    if (c.grown[0] == ' ') {
+      for (std::uint32_t at = 3; at + 1 < s.text.size(); at += 2) s.marks.push_back({el::MarkKind::Bold, {at, at + 1}, {}});
+    }
+    s.anchor = s.caret = static_cast<std::uint32_t>(s.text.size());
+    s.after_edit();
+    on_key(s, type("y"));
+    EXPECT_EQ(s.text.back(), 'y');
+    EXPECT_TRUE(s.history->undo_steps.empty());
+    EXPECT_TRUE(s.history->redo_steps.empty());
+    EXPECT_FALSE(undo(s));
+    EXPECT_EQ(s.text.back(), 'y');
+  }
+}
+
 TEST(UndoHistory, MismatchCompositionSecurityAndCopies) {
   {  // the text changed without a step: undo drops the history instead of applying it
     el::EditState s;

@@ -233,7 +233,7 @@ void add_mark(el::EditState& s, PendingMark kind) {
   const auto [a, b] = selection(s);
   if (a < b) {
     history_mut(s);
-    std::optional<el::EditSnapshot> before = snapshot(s);
+    std::optional<el::EditSnapshot> before = step_start(s);
     if (kind.kind == MarkKind::Pill) {
       std::erase_if(s.marks, [&](const Mark& m) {
         return m.kind == MarkKind::Pill && m.range.start < b && a < m.range.end;
@@ -260,7 +260,7 @@ void remove_mark(el::EditState& s, PendingMark kind) {
   const auto [a, b] = selection(s);
   if (a < b) {
     history_mut(s);
-    std::optional<el::EditSnapshot> before = snapshot(s);
+    std::optional<el::EditSnapshot> before = step_start(s);
     std::vector<Mark> next;
     for (Mark& m : s.marks) {
       const bool overlaps = m.range.start < b && a < m.range.end;
@@ -327,7 +327,7 @@ void set_block(el::EditState& s, BlockKind kind, std::uint8_t level) {
   if (is_list_kind(kind)) level = std::min<std::uint8_t>(level, 3);
   s.after_edit();
   history_mut(s);
-  std::optional<el::EditSnapshot> before = snapshot(s);
+  std::optional<el::EditSnapshot> before = step_start(s);
   const auto [first, last] = selected_lines(s);
   for (std::size_t l = first; l <= last && l < s.line_kinds.size(); ++l) s.line_kinds[l] = el::block_entry({kind, level});
   if (kind == BlockKind::Code) s.pending_marks.reset();
@@ -346,7 +346,7 @@ bool shift_list_levels(el::EditState& s, int by) {
   for (std::size_t l = first; l <= last; ++l) any = any || is_list_kind(s.block(l).kind);
   if (!any) return false;
   history_mut(s);
-  std::optional<el::EditSnapshot> before = snapshot(s);
+  std::optional<el::EditSnapshot> before = step_start(s);
   for (std::size_t l = first; l <= last && l < s.line_kinds.size(); ++l) {
     BlockAttr b = s.block(l);
     if (!is_list_kind(b.kind)) continue;
@@ -459,7 +459,7 @@ void insert_line_break(el::EditState& s, BlockAttr block, bool soft) {
   if (s.secure != 0 || s.mode == el::LineMode::Single) return;
   s.after_edit();
   history_mut(s);
-  std::optional<el::EditSnapshot> before = snapshot(s);
+  std::optional<el::EditSnapshot> before = step_start(s);
   const auto [a, b] = selection(s);
   const MarkKinds typing = s.pending_here() ? *s.pending_marks : typing_marks_at(s, a);
   s.pending_marks.reset();
@@ -477,7 +477,7 @@ bool can_exit_block_at_end(const el::EditState& s) {
 void append_paragraph(el::EditState& s) {
   s.after_edit();
   history_mut(s);
-  std::optional<el::EditSnapshot> before = snapshot(s);
+  std::optional<el::EditSnapshot> before = step_start(s);
   s.pending_marks.reset();
   splice(s, s.text.size(), s.text.size(), "\n", {}, 0, 0, false);
   record_history(s, std::move(before), false);

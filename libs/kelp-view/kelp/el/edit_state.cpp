@@ -165,6 +165,9 @@ StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& pain
   // mark, which is much cheaper than building each of tens of thousands anew.
   std::array<std::optional<TextSpan>, kMarkKindCount> looks;
   for (std::size_t k = 0; k < looks.size(); ++k) looks[k] = mark_look(static_cast<MarkKind>(k), style, paint);
+  // A link record is large: each is copied from one blank record rather than
+  // value-initialised (zero-filled whole, then moved) on its own.
+  const TextLink blank_link;
   // Without a pre-edit every mark shows over its own range: no ranges to split.
   const bool direct = !composition;
   runs.spans.reserve(marks.size());
@@ -175,7 +178,11 @@ StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& pain
     else split = display_ranges(m.range.start, m.range.end);
     for (const TextRange r : split) {
       if (m.kind == MarkKind::Strike) runs.edit_ranges.push_back(WordRecord{r.start, r.end});
-      if (m.kind == MarkKind::Link) runs.links.push_back(TextLink{.target = m.value.value_or(std::string()), .range = r});
+      if (m.kind == MarkKind::Link) {
+        TextLink& link = runs.links.emplace_back(blank_link);
+        if (m.value) link.target = *m.value;
+        link.range = r;
+      }
       const std::optional<TextSpan>& look = looks[static_cast<std::size_t>(m.kind)];
       if (!look) continue;
       TextSpan& span = runs.spans.emplace_back(*look);
@@ -212,9 +219,9 @@ StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& pain
                             runs.line_kinds.begin() + static_cast<std::ptrdiff_t>(w + 1));
     }
     const std::uint16_t fill = v < line_kinds.size() ? line_kinds[v] : 0;
-    runs.line_kinds.resize(std::max(runs.line_kinds.size(), plain_lines(t).size()), fill);
+    runs.line_kinds.resize(std::max(runs.line_kinds.size(), base::count_byte(t, '\n') + 1), fill);
   } else {
-    runs.line_kinds.resize(std::max(runs.line_kinds.size(), plain_lines(t).size()), 0);
+    runs.line_kinds.resize(std::max(runs.line_kinds.size(), base::count_byte(t, '\n') + 1), 0);
   }
   // Code lines show in the code colour, after the mark spans.
   const bool any_code = std::any_of(runs.line_kinds.begin(), runs.line_kinds.end(),

@@ -80,7 +80,16 @@ void sync_field_display(TextBody& body, const EditField& field, const EditState&
   }
   StyledRuns runs = state.styled_runs(body.style, body.field_paint);
   std::vector<TextSpan> spans = std::move(runs.spans);
-  spans.reserve(spans.size() + field.spans.size() + body.decoration_runs.size());
+  // Room for what is added below, counted first: a field's own span splits in
+  // two at most, and only decoration runs with a colour add one. Reserving a
+  // span per decoration run would move every mark span of a large field to a
+  // buffer of megabytes on each build.
+  const bool marks_coloured = body.mark_paint && body.mark_paint->color;
+  const std::size_t coloured =
+      marks_coloured ? body.decoration_runs.size()
+                     : static_cast<std::size_t>(std::count_if(body.decoration_runs.begin(), body.decoration_runs.end(),
+                                                              [](const DecorationRun& r) { return r.color.has_value(); }));
+  spans.reserve(spans.size() + 2 * field.spans.size() + coloured);
   for (const TextSpan& own : field.spans) {
     for (const TextRange r : state.display_ranges(own.start, own.end)) {
       TextSpan copy = own;
