@@ -306,6 +306,17 @@ TEST_F(SnippetsPageOverStore, ALongListBuildsTheRowsInViewAndItsKeysAndPromptRea
   key({.key = kelp::el::NamedKey::Enter});
   frame();
   EXPECT_TRUE(page().phrase_edit.focused);
+
+  // A new draft from the list's end scrolls the list back to its start, where the draft's row is.
+  press(row(1));  // a press on a row takes the keyboard back to the list
+  EXPECT_FALSE(page().phrase_edit.focused);
+  key({.key = kelp::el::NamedKey::End});
+  ASSERT_TRUE(shown_in_list(row(kCount - 1)));
+  press("snippet-add");
+  EXPECT_EQ(page().selection, SnippetSelection(sel::New{}));
+  frame();
+  EXPECT_TRUE(shown_in_list("snippet-draft"));
+  EXPECT_TRUE(shown_in_list(row(0)));
 }
 
 }  // namespace
