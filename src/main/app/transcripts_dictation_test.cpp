@@ -1,0 +1,166 @@
+// The real application, signed in, on an X server of the test's own: a
+// dictation made with the shortcut (held through XTest while the test's
+// microphone plays speech) is pasted into the window in front and becomes
+// the top row of the main window's Dictation page, whose Copy button then
+// puts that row's text on the clipboard, read back with xclip.
+#include <xcb/xtest.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <fstream>
+#include <thread>
+
+#include "base/testing/data_home.h"
+#include "base/testing/temp_dir.h"
+#include "history/records/output_settings.h"
+#include "kelp/platform/testing/fake_input.h"
+#include "main/testing/file_bytes.h"
+#include "main/testing/finished_setup.h"
+#include "main/testing/paced_microphone.h"
+#include "main/testing/run_talvo.h"
+#include "main/testing/window_pixels.h"
+#include "platform/testing/x_clients.h"
+#include "platform/testing/x_server_test.h"
+#include "spoken/transcript_rules.h"
+#include "transcription/testing/stand_in_service.h"
+
+namespace talvo::main {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::eventually;
+
+// The top row's Copy button in the 1180 x 800 main window at device scale 1,
+// on a Dictation page without the setup banner, under the account's figures.
+constexpr std::int16_t kCopyX = 1089, kTopRowY = 335;
+constexpr std::int16_t kCopyStrokeX = 1086;  // a stroke of its icon, on the row's middle line
+
+// The shortcut a new installation has: Ctrl+Shift+Space.
+constexpr std::uint32_t kHoldControl = 0xffe3, kHoldShift = 0xffe1, kHoldSpace = 0x20;
+
+xcb_window_t focused_window(xcb_connection_t* c) {
+  const platform::ReplyPtr<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  return focus ? focus->focus : XCB_NONE;
+}
+
+class TranscriptsDictation : public transcription::testing::ServiceTest {
+ protected:
+  void SetUp() override {
+    ServiceTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(xvfb_.start("1280x1024x24"), "") << "the test needs its own X server, as large as the window";
+    ::setenv("XAUTHORITY", (home_.root() / "Xauthority").c_str(), 1);
+    std::ofstream(dir_.path() / "ca.pem") << auth::testing::provider().ca_pem;
+    mic_.emplace(dir_.path());
+    ASSERT_TRUE(mic_->ready()) << "the paced microphone's pipe could not be made";
+    ::setenv("TALVO_API_URL", config_.api_origin.c_str(), 1);
+    ::setenv("TALVO_CLERK_ISSUER", config_.issuer.c_str(), 1);
+    ::setenv("TALVO_CLERK_CLIENT_ID", config_.client_id.c_str(), 1);
+    testing::write_finished_setup(home_.data_dir());
+  }
+
+  std::map<std::string, std::optional<std::string>> env() const {
+    return {{"TALVO_TEST_ROOTS", (dir_.path() / "ca.pem").string()},
+            {"ALSA_CONFIG_PATH", mic_->config().string()},
+            {"TALVO_TEST_WINDOWS", "1"}};
+  }
+
+  // Two seconds of a loud 440 Hz tone: the stand-in service answers with its
+  // scripted text whatever it hears.
+  static std::vector<std::int16_t> sound() {
+    std::vector<std::int16_t> samples(testing::PacedMicrophone::kRate * 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      samples[i] = static_cast<std::int16_t>(12000 * std::sin(2 * std::numbers::pi * 440.0 * double(i) / 48000.0));
+    }
+    return samples;
+  }
+
+  // Holds the shortcut while the microphone plays, and lets it go.
+  void dictate(kelp::platform::testing::FakeInput& input, fixtures::PasteTarget& target) {
+    target.reset();
+    target.activate();
+    input.key(kHoldControl, true);
+    input.key(kHoldShift, true);
+    input.key(kHoldSpace, true);
+    input.sync();
+    mic_->play(sound());
+    std::this_thread::sleep_for(2300ms);
+    input.key(kHoldSpace, false);
+    input.key(kHoldShift, false);
+    input.key(kHoldControl, false);
+    input.sync();
+  }
+
+  fixtures::Xvfb xvfb_;
+  base::testing::DataHome home_;
+  base::testing::TempDir dir_{"transcripts-dictation"};
+  std::optional<testing::PacedMicrophone> mic_;
+};
+
+TEST_F(TranscriptsDictation, ADictationIsTheTopRowAndItsCopyButtonCopiesIt) {
+  const std::string spoken = "lunch at noon with the design team";
+  const auto& service = transcription::testing::stand_in_service();
+  for (int i = 0; i < 20; ++i) {
+    service.script("POST /v1/transcriptions",
+                   R"({"status": 200, "body": "{\"text\": \")" + spoken + R"(\", \"heard\": \"raw\"}"})");
+  }
+  const std::string expected = spoken::apply_transcript_rules(spoken, history::OutputSettings{}, {});
+
+  fixtures::PasteTarget target;
+  testing::TalvoProcess app({}, env(), std::nullopt, testing::talvo_test_program());
+  kelp::platform::testing::FakeInput input;
+  xcb_connection_t* c = input.connection();
+  xcb_window_t window = XCB_NONE;
+  ASSERT_TRUE(eventually([&] { return (window = testing::find_main_window(c, input.root())) != XCB_NONE; }, 60s));
+  // A new main window takes the focus once it shows; the target takes it back
+  // before each hold, and the paste goes where the focus is.
+  EXPECT_TRUE(eventually([&] { return focused_window(c) == window; }, 60s));
+
+  // The program reads its sign-in on a worker; the shortcut does nothing
+  // before that, so it is held again until a text arrives.
+  const auto until = std::chrono::steady_clock::now() + 90s;
+  while (!target.received() && std::chrono::steady_clock::now() < until) {
+    dictate(input, target);
+    eventually([&] { return target.received().has_value(); }, 5s);
+  }
+  if (!target.received()) {
+    app.signal(SIGTERM);
+    const auto ended = app.finish(30s);
+    const std::size_t asked = std::ranges::count_if(service.received(), [](const auto& r) {
+      return r.path.starts_with("/v1/transcriptions");
+    });
+    FAIL() << "no text was pasted after " << asked << " transcriptions; the program (exit status " << ended.status
+           << ") said: " << ended.err << ended.out;
+  }
+  EXPECT_EQ(*target.received(), expected);
+
+  // Something else on the clipboard, once the program has put back what it
+  // held before the paste; then the top row's Copy button.
+  ASSERT_TRUE(eventually([&] { return fixtures::xclip_read("UTF8_STRING").out != expected; }, 60s));
+  fixtures::ClipboardPeer other(
+      fixtures::PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, "something else"}}});
+  ASSERT_TRUE(eventually([&] { return fixtures::xclip_read("UTF8_STRING").out == "something else"; }));
+  // The row is there once its Copy icon is drawn whole (rows fade in).
+  ASSERT_TRUE(eventually([&] { return testing::pixel(c, window, kCopyStrokeX, kTopRowY).luma() < 100; }))
+      << "the dictation's row";
+  // The pointer rests on the button before the press, as a hand's does.
+  input.move_to(kCopyX, kTopRowY);
+  input.sync();
+  std::this_thread::sleep_for(500ms);
+  input.button(1, true);
+  input.button(1, false);
+  input.sync();
+  const bool copied = eventually([&] { return fixtures::xclip_read("UTF8_STRING").out == expected; });
+  EXPECT_TRUE(copied) << fixtures::xclip_read("UTF8_STRING").out;
+
+  app.signal(SIGTERM);
+  const auto ended = app.finish(30s);
+  EXPECT_EQ(ended.status, 0) << ended.err;
+}
+
+}  // namespace
+}  // namespace talvo::main
