@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <variant>
@@ -12,6 +13,7 @@
 #include "kelp/app/app.h"
 #include "kelp/gpu/context.h"
 #include "kelp/gpu/offscreen.h"
+#include "kelp/input/file_dialog/file_dialog.h"
 #include "kelp/pixels/image_decode.h"
 #include "kelp/tooling/capture.h"
 #include "kelp/tooling/crop.h"
@@ -91,8 +93,7 @@ pixels::RgbaImage read_backdrop(const std::string& path) {
 bool is_keyboard_class(const ScriptEvent& e) {
   return std::holds_alternative<kind::Key>(e.kind) || std::holds_alternative<kind::CodedKey>(e.kind) ||
          std::holds_alternative<kind::KeyRelease>(e.kind) || std::holds_alternative<kind::RawKey>(e.kind) ||
-         std::holds_alternative<kind::Paste>(e.kind) || std::holds_alternative<kind::PopupMenuAnswer>(e.kind) ||
-         std::holds_alternative<kind::FileDialogAnswer>(e.kind);
+         std::holds_alternative<kind::Paste>(e.kind);
 }
 
 struct Output {
@@ -115,6 +116,11 @@ class Run {
   std::optional<std::string> replay_due(double t);
   std::optional<std::string> replay(const ScriptEvent& event, double t);
   void reopen(double t);
+  // The key window when `has` holds for it, else the first other window
+  // from the top of the stack for which it does.
+  std::optional<std::size_t> first_window(const std::function<bool(const RunWindow&)>& has) const;
+  // A pop-up menu or file-dialog answer, to the window that has one open.
+  std::optional<std::string> answer(const ScriptEvent& event, bool (RunWindow::*has)() const, std::string none);
   void step_all(double dt, double t);
   std::expected<void, std::string> composite_frame(std::uint64_t i, double t);
   std::expected<void, std::string> write_out(std::vector<tooling::record::ReadFrame> frames);
@@ -262,6 +268,11 @@ std::optional<std::string> Run::replay(const ScriptEvent& event, double t) {
     failed = "script menu: this app has no menu with the item " + menu->id;
   } else if (std::holds_alternative<kind::Reopen>(event.kind)) {
     reopen(t);
+  } else if (std::holds_alternative<kind::PopupMenuAnswer>(event.kind)) {
+    failed = answer(event, &RunWindow::has_popup_menu, "script pop-up menu: no pop-up menu is open");
+  } else if (std::holds_alternative<kind::FileDialogAnswer>(event.kind)) {
+    failed = answer(event, &RunWindow::has_file_dialog,
+                    std::string("script file dialog: ") + input::file_dialog::kNoDialogOpen);
   } else if (is_keyboard_class(event) && desktop_->key() && desktop_->active()) {
     failed = desktop_->window(*desktop_->key()).deliver_event(event, {});
   }
@@ -269,6 +280,20 @@ std::optional<std::string> Run::replay(const ScriptEvent& event, double t) {
   // Captions and ripples show what the script did, whichever window took it.
   if (overlay_) tooling::keycaps::record_script_event(overlay_->state(), event, *p);
   return std::nullopt;
+}
+
+std::optional<std::size_t> Run::first_window(const std::function<bool(const RunWindow&)>& has) const {
+  const std::optional<std::size_t> key = desktop_->key();
+  if (key && has(*run_windows_[*key])) return key;
+  for (auto w = desktop_->stack().rbegin(); w != desktop_->stack().rend(); ++w)
+    if (*w != key && has(*run_windows_[*w])) return *w;
+  return std::nullopt;
+}
+
+std::optional<std::string> Run::answer(const ScriptEvent& event, bool (RunWindow::*has)() const, std::string none) {
+  const std::optional<std::size_t> w = first_window([has](const RunWindow& window) { return (window.*has)(); });
+  if (!w) return none;
+  return run_windows_[*w]->deliver_event(event, {});
 }
 
 // The application opened again with no window named: its windows' own

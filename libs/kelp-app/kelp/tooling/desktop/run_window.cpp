@@ -191,6 +191,10 @@ std::optional<el::Point> RunWindow::element_point(std::string_view key) const {
   return tooling::centre_of(*box);
 }
 
+bool RunWindow::has_popup_menu() const { return rt_->popups.open; }
+
+bool RunWindow::has_file_dialog() const { return rt_->input.dialogs.open.has_value(); }
+
 bool RunWindow::step(double dt) {
   if (closed_) return false;
   tooling::headless::run_pending_updates(*rt_, spec_.handle);

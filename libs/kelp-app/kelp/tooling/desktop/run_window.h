@@ -60,6 +60,10 @@ class RunWindow final : public DesktopWindow {
   // Offers the reopen to the window's own handler; true when it took it.
   bool reopen(bool any_open);
 
+  // Whether a scripted answer has something to answer here.
+  bool has_popup_menu() const;
+  bool has_file_dialog() const;
+
   // Runs a frame of the window's runtime; true while it still has work.
   bool step(double dt);
   bool needs_frame() const;

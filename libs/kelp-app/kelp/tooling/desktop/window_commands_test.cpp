@@ -1,4 +1,5 @@
-// Windows that close, hide and come back in a --desktop run: a handler's
+// Windows that close, hide and come back in a --desktop run, and the
+// windows that scripted menu and dialog answers reach: a handler's
 // close hides a window that hides on close and ends one that does not, the
 // key window moves to the one left on top, and a scripted reopen brings back
 // the window hidden last unless a handler or the application takes it. Read
@@ -23,7 +24,7 @@
 #include "kelp/window_state/popup_state.h"
 #include "kelp/windows/window/host.h"
 
-namespace kelp::desktop {
+namespace kelp::desktop::commands {
 namespace {
 
 struct Pad {};
@@ -204,5 +205,119 @@ TEST(DesktopWindowCommands, MenusThatKeepAskingAreDroppedOnceWhenTheirWindowHide
   EXPECT_EQ(err.find(line, first + 1), std::string::npos) << err;
 }
 
+// Scripted answers to pop-up menus and file dialogs go to the window that
+// has one open, whichever window has the keys; an answer with nothing to
+// answer, or one the menu refuses, ends the run with why.
+
+
+struct Asker {
+  std::string picked = "none";
+};
+
+// A button that asks for a menu of "a" and "b"; the pick shows as an
+// element keyed by it.
+el::El asker_view(el::StateRef s, const std::string& key) {
+  return el::El::column()
+      .key("asker-" + key)
+      .size(200, 120)
+      .background({0.9f, 0.9f, 0.9f, 1})
+      .child(el::El()
+                 .key("ask-" + key)
+                 .size(60, 40)
+                 .background({0.2f, 0.6f, 0.2f, 1})
+                 .interaction_flag(true)
+                 .on_press([](Asker&, el::Tx& tx) {
+                   tx.menus.push_back(std::make_shared<window_state::PopupRequest>(
+                       window_state::PopupMenu{}
+                           .push(window_state::MenuItem{.id = "a", .title = "A"})
+                           .push(window_state::MenuItem{.id = "b", .title = "B"}),
+                       window_state::PointAnchor{},
+                       [](const el::HandlerStates& states, std::optional<std::string_view> id, runtime::Tx&) {
+                         states.get<Asker>().picked = id ? std::string(*id) : "cancelled";
+                       }));
+                 }))
+      .child(el::El().key("picked-" + s.as<Asker>().picked).size(10, 10));
+}
+
+app::AppSpec asker_spec(const std::string& key, float x) {
+  return {.title = key,
+          .view = [key](el::StateRef s) { return asker_view(s, key); },
+          .initial_state = [] { return runtime::app_state(Asker{}); },
+          .geometry = {.width = 200,
+                       .height = 120,
+                       .placement = displays::Placement{
+                           .position = displays::FrameIn{.x = x, .y = 20, .width = 200, .height = 120}}}};
+}
+
+app::AppSpec two_askers() {
+  app::AppSpec spec = asker_spec("main", 20);
+  app::WindowSpec notes = app::WindowSpec::keyed("notes", asker_spec("notes", 240));
+  notes.geometry = notes.app.geometry;
+  spec.windows.push_back(std::make_unique<app::KeyedWindow>(std::move(notes), true));
+  return spec;
+}
+
+struct AnswerDesk {
+  base::testing::TempDir dir{"desktop-answers"};
+  tooling::ToolingArgs options;
+  explicit AnswerDesk(const std::string& script) {
+    pixels::RgbaImage backdrop{.width = 460, .height = 160};
+    backdrop.pixels.assign(std::size_t{460} * 160 * 4, 80);
+    EXPECT_TRUE(pixels::testing::write_png(dir.path() / "backdrop.png", backdrop));
+    std::ofstream(dir.path() / "script.json") << script;
+    options.desktop = (dir.path() / "backdrop.png").string();
+    options.script = (dir.path() / "script.json").string();
+    options.tree = (dir.path() / "tree.json").string();
+    options.scale = 1;
+    options.at = tooling::TimeRef{.seconds = 0.6};
+  }
+  std::string tree() const {
+    std::ifstream in(*options.tree);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+};
+
+TEST(DesktopScriptAnswers, AMenuAnswerGoesToTheWindowWhoseMenuIsOpen) {
+  const struct {
+    const char* name;
+    const char* script;
+    const char* main_picked;
+  } cases[] = {
+      {"main keeps the keys", R"([{"t":0.1,"key":"ask-main"},{"t":0.3,"type":"menu-pick","id":"b"}])", "picked-b"},
+      {"notes took the keys since",
+       R"([{"t":0.1,"key":"ask-main"},{"t":0.25,"key":"asker-notes"},{"t":0.4,"type":"menu-pick","id":"a"}])",
+       "picked-a"},
+      {"a cancel", R"([{"t":0.1,"key":"ask-main"},{"t":0.3,"type":"menu-cancel"}])", "picked-cancelled"},
+  };
+  for (const auto& c : cases) {
+    AnswerDesk desk(c.script);
+    desk.options.window = "main";
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(app::App::run(two_askers(), desk.options)) << c.name;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string tree = desk.tree();
+    EXPECT_NE(tree.find(c.main_picked), std::string::npos) << c.name << ": " << err;
+  }
+}
+
+TEST(DesktopScriptAnswersDeathTest, AnAnswerWithNothingToAnswerEndsTheRun) {
+  // The child ends while its GPU and writer threads run: it starts afresh.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {R"([{"t":0.1,"type":"menu-pick","id":"a"}])", "script pop-up menu: no pop-up menu is open"},
+      {R"([{"t":0.1,"key":"ask-notes"},{"t":0.3,"type":"menu-pick","id":"zz"}])",
+       "script pop-up menu: the pop-up menu has no item \"zz\""},
+      {R"([{"t":0.1,"type":"file-dialog","path":"/tmp/x"}])", "script file dialog: no file dialog is open"},
+  };
+  for (const auto& c : cases) {
+    AnswerDesk desk(c.script);
+    EXPECT_EXIT((void)app::App::run(two_askers(), desk.options), ::testing::ExitedWithCode(2),
+                ::testing::HasSubstr(c.message));
+  }
+}
+
 }  // namespace
-}  // namespace kelp::desktop
+}  // namespace kelp::desktop::commands
