@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@
 #include "kelp/el/el.h"
 #include "kelp/pixels/testing/golden_image.h"
 
-namespace kelp::desktop {
+namespace kelp::desktop::outputs {
 namespace {
 
 struct Card {};
@@ -111,28 +112,33 @@ TEST(DesktopOutputs, TheSnapshotIsCutToTheElementWhereTheDesktopShowsIt) {
   }
 }
 
-TEST(DesktopOutputsDeathTest, ACropTheWindowCannotGiveEndsTheRun) {
+// Each ends the run with status 2 and its reason once the GPU and the
+// writers are gone (an exit with them running freed memory twice).
+TEST(DesktopOutputsDeathTest, OutputsTheRunCannotMakeEndItWithTheirReason) {
   // The child ends while its GPU and writer threads run: it starts afresh.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const struct {
-    std::string key;
+    std::function<void(Desk&)> ask;
     std::string message;
-  } cases[] = {{"badge-notes", "--crop \"badge-notes\": no element has that key or path"},
-               {"nowhere", "--crop \"nowhere\": no element has that key or path"}};
+  } cases[] = {
+      // The notes badge is not in the main window.
+      {[](Desk& d) { d.options.crop_key = "badge-notes"; }, "--crop \"badge-notes\": no element has that key or path"},
+      {[](Desk& d) { d.options.crop_key = "nowhere"; }, "--crop \"nowhere\": no element has that key or path"},
+      {[](Desk& d) { d.options.crop_rects = {{.x = 0, .y = 0, .width = 10, .height = 10}}; },
+       "--crop without --strip in a --desktop run is not built yet"},
+      {[](Desk& d) { d.options.video = d.path("out.mkv"); }, ": use a .mp4, .mov or .webm file"},
+      {[](Desk& d) { d.options.size = tooling::Size{.width = 0, .height = 100}; },
+       "--desktop: the output, 0x100 points at --scale 2, must be 1 to "},
+  };
   for (const auto& c : cases) {
-    Desk cut;
-    cut.options.window = "main";  // the notes badge is not in it
-    cut.options.crop_key = c.key;
-    cut.options.snap = cut.path("cut.png");
-    cut.options.frames = 1;
-    EXPECT_EXIT((void)app::App::run(two_cards(), cut.options), ::testing::ExitedWithCode(2),
+    Desk desk;
+    desk.options.window = "main";
+    desk.options.snap = desk.path("cut.png");
+    desk.options.frames = 1;
+    c.ask(desk);
+    EXPECT_EXIT((void)app::App::run(two_cards(), desk.options), ::testing::ExitedWithCode(2),
                 ::testing::HasSubstr(c.message));
   }
-  Desk unstripped;
-  unstripped.options.crop_rects = {{.x = 0, .y = 0, .width = 10, .height = 10}};
-  unstripped.options.snap = unstripped.path("x.png");
-  EXPECT_EXIT((void)app::App::run(two_cards(), unstripped.options), ::testing::ExitedWithCode(2),
-              ::testing::HasSubstr("--crop without --strip in a --desktop run is not built yet"));
 }
 
 TEST(DesktopOutputs, AStripStacksTheCropRegionsOfEveryFrameOfTheOutput) {
@@ -188,4 +194,4 @@ TEST(DesktopOutputs, TheTraceFollowsTheWindowThatWindowNames) {
 }
 
 }  // namespace
-}  // namespace kelp::desktop
+}  // namespace kelp::desktop::outputs

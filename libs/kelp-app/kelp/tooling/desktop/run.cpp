@@ -107,7 +107,8 @@ class Run {
   Run(std::vector<AppWindow> windows, std::size_t chosen, const tooling::ToolingArgs& options, bool reopen_handled)
       : options_(options), chosen_(chosen), reopen_handled_(reopen_handled), app_windows_(std::move(windows)) {}
 
-  void start();
+  // Failures once the GPU is up are returned, as the frames' are.
+  std::expected<void, std::string> start();
   // Every planned frame, then the outputs finished; a failure is returned
   // so that the GPU and the writers are gone before the process ends.
   std::expected<void, std::string> frames();
@@ -162,7 +163,7 @@ class Run {
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
-void Run::start() {
+std::expected<void, std::string> Run::start() {
   if (options_.list_scenes) exit_with_message("--list-scenes lists one window's scenes; drop --desktop");
   refuse_unbuilt(options_);
   scale_ = options_.scale_or_default();
@@ -194,10 +195,10 @@ void Run::start() {
   largest_side_ = context_->device->limits().max_texture_dimension_2d;
   const double w = std::round(output_.points_w * scale_), h = std::round(output_.points_h * scale_);
   if (!(w >= 1 && h >= 1 && w <= largest_side_ && h <= largest_side_))
-    exit_with_message("--desktop: the output, " + tooling::record::shortest_decimal(output_.points_w) + "x" +
-                      tooling::record::shortest_decimal(output_.points_h) + " points at --scale " +
-                      tooling::record::shortest_decimal(scale_) + ", must be 1 to " + std::to_string(largest_side_) +
-                      " pixels a side");
+    return std::unexpected("--desktop: the output, " + tooling::record::shortest_decimal(output_.points_w) + "x" +
+                           tooling::record::shortest_decimal(output_.points_h) + " points at --scale " +
+                           tooling::record::shortest_decimal(scale_) + ", must be 1 to " +
+                           std::to_string(largest_side_) + " pixels a side");
   output_.width = static_cast<std::uint32_t>(w);
   output_.height = static_cast<std::uint32_t>(h);
 
@@ -230,7 +231,7 @@ void Run::start() {
   ring_.emplace(*context_, *target_, 3);
   writers_.emplace(output_.width, output_.height);
   if (options_.video)
-    if (auto spawned = writers_->spawn_video(*options_.video, plan_.fps); !spawned) exit_with_message(spawned.error());
+    if (auto spawned = writers_->spawn_video(*options_.video, plan_.fps); !spawned) return spawned;
   if (options_.keys || options_.pointer)
     overlay_.emplace(options_,
                      tooling::keycaps::OverlaySetup{.width = output_.points_w,
@@ -246,6 +247,7 @@ void Run::start() {
     for (RunWindow* w : run_windows_) w->step(0);
     desktop_->settle(layout_, 0);
   }
+  return {};
 }
 
 std::optional<std::string> Run::replay(const ScriptEvent& event, double t) {
@@ -518,8 +520,8 @@ void run(std::vector<AppWindow> windows, std::size_t chosen, const tooling::Tool
   std::expected<void, std::string> ran;
   {
     Run r(std::move(windows), chosen, options, reopen_handled);
-    r.start();
-    ran = r.frames();
+    ran = r.start();
+    if (ran) ran = r.frames();
   }
   if (!ran) exit_with_message(ran.error());
 }
