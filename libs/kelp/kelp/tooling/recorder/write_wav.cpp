@@ -10,37 +10,17 @@
 #include <cstring>
 #include <string>
 
+#include "base/wav_header.h"
+
 namespace kelp::tooling::recorder {
 
 namespace {
 
-constexpr std::size_t header_bytes = 44;
+constexpr std::size_t header_bytes = base::kWavHeaderBytes;
 constexpr std::size_t buffer_bytes = 8192;
 
-void put_u32(std::uint8_t* at, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) at[k] = static_cast<std::uint8_t>(v >> (8 * k));
-}
-void put_u16(std::uint8_t* at, std::uint16_t v) {
-  at[0] = static_cast<std::uint8_t>(v);
-  at[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
 std::array<std::uint8_t, header_bytes> wav_header(std::uint32_t sample_rate, std::uint64_t n) {
-  std::array<std::uint8_t, header_bytes> h{};
-  const auto data = static_cast<std::uint32_t>(2 * n);
-  std::memcpy(h.data(), "RIFF", 4);
-  put_u32(h.data() + 4, 36 + data);
-  std::memcpy(h.data() + 8, "WAVEfmt ", 8);
-  put_u32(h.data() + 16, 16);
-  put_u16(h.data() + 20, 1);  // PCM
-  put_u16(h.data() + 22, 1);  // mono
-  put_u32(h.data() + 24, sample_rate);
-  put_u32(h.data() + 28, sample_rate * 2u);
-  put_u16(h.data() + 32, 2);
-  put_u16(h.data() + 34, 16);
-  std::memcpy(h.data() + 36, "data", 4);
-  put_u32(h.data() + 40, data);
-  return h;
+  return base::pcm16_mono_wav_header(sample_rate, static_cast<std::uint32_t>(2 * n));
 }
 
 std::int16_t pcm16(float s) {
