@@ -52,7 +52,7 @@ AppSpec picks_spec(std::vector<native_menu::MenuItem> bar) {
           .menu_bar = std::move(bar)};
 }
 
-std::string read_text(const std::filesystem::path& path) {
+std::string read_tree_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -80,7 +80,7 @@ TEST(MenuBarHeadless, AScriptedStepRunsThePickedItemsAction) {
     const base::testing::TempDir dir("kelp-menu-pick");
     const tooling::ToolingArgs options = menu_step(dir, c.name);
     ASSERT_TRUE(App::run(picks_spec(file_menu()), options)) << c.name;
-    const std::string tree = read_text(*options.tree);
+    const std::string tree = read_tree_file(*options.tree);
     EXPECT_THAT(tree, HasSubstr(c.picked_key)) << c.name;
     EXPECT_THAT(tree, ::testing::Not(HasSubstr("picked-none"))) << c.name;
   }

@@ -14,6 +14,21 @@ std::vector<std::uint8_t> unpad_rows(std::span<const std::byte> mapped, std::uin
   return out;
 }
 
+void map_readback(ReadbackSlot& slot, gpu::vk::MapMode mode) {
+  if (slot.mapping) base::fatal("map readback");
+  slot.mapping = true;
+  slot.ready->store(false);
+  gpu::vk::Buffer::map_async(slot.buffer, mode, [ready = slot.ready](gpu::vk::WorkResult r) {
+    if (r != gpu::vk::WorkResult::Done) base::fatal("map readback");
+    ready->store(true);
+  });
+}
+
+void unmap_readback(ReadbackSlot& slot) {
+  slot.buffer->unmap();
+  slot.mapping = false;
+}
+
 Readback::Readback(const gpu::GpuContext& context, const gpu::OffscreenTarget& target, std::size_t slots)
     : context_(context), width_(target.width), height_(target.height), padded_(target.padded_bytes_per_row) {
   for (std::size_t i = 0; i < slots; ++i) {
@@ -44,12 +59,7 @@ void Readback::copy(gpu::vk::CommandEncoder& encoder, const gpu::OffscreenTarget
 void Readback::submitted() {
   for (Pending& p : pending_) {
     if (p.submitted) continue;
-    Slot& slot = slots_[p.slot];
-    slot.ready->store(false);
-    gpu::vk::Buffer::map_async(slot.buffer, gpu::vk::MapMode::Read, [ready = slot.ready](gpu::vk::WorkResult r) {
-      if (r != gpu::vk::WorkResult::Done) base::fatal("map readback");
-      ready->store(true);
-    });
+    map_readback(slots_[p.slot], gpu::vk::MapMode::Read);
     p.submitted = true;
   }
 }
@@ -58,13 +68,13 @@ std::optional<ReadFrame> Readback::take(bool wait) {
   if (pending_.empty()) return std::nullopt;
   const Pending& oldest = pending_.front();
   if (!oldest.submitted) base::fatal("Readback::submitted after submitting the copy");
-  Slot& slot = slots_[oldest.slot];
+  ReadbackSlot& slot = slots_[oldest.slot];
   if (!slot.ready->load()) {
     if (!wait) return std::nullopt;
     while (!slot.ready->load()) context_.device->poll(true);
   }
   ReadFrame frame{.tag = oldest.tag, .rgba = unpad_rows(slot.buffer->mapped_range(), width_, height_, padded_)};
-  slot.buffer->unmap();
+  unmap_readback(slot);
   pending_.pop_front();
   return frame;
 }

@@ -25,6 +25,23 @@ struct ReadFrame {
   std::vector<std::uint8_t> rgba;
 };
 
+// One buffer of the ring and the state of its mapping.
+struct ReadbackSlot {
+  std::shared_ptr<gpu::vk::Buffer> buffer;
+  // Set by the GPU layer once the mapped data can be read.
+  std::shared_ptr<std::atomic<bool>> ready = std::make_shared<std::atomic<bool>>(false);
+  // A mapping was asked for and not yet undone by `unmap_readback`.
+  bool mapping = false;
+};
+
+// Starts mapping the slot's buffer for reading, its ready flag cleared until
+// the data can be read. A slot mapped again before its unmap stops the
+// program ("map readback"): a frame would then be read while the GPU may
+// still be writing the next one into it.
+void map_readback(ReadbackSlot& slot, gpu::vk::MapMode mode);
+// Gives the slot's buffer back to the GPU once its frame has been read.
+void unmap_readback(ReadbackSlot& slot);
+
 class Readback {
  public:
   Readback(const gpu::GpuContext& context, const gpu::OffscreenTarget& target, std::size_t slots);
@@ -44,10 +61,6 @@ class Readback {
   std::size_t pending() const { return pending_.size(); }
 
  private:
-  struct Slot {
-    std::shared_ptr<gpu::vk::Buffer> buffer;
-    std::shared_ptr<std::atomic<bool>> ready = std::make_shared<std::atomic<bool>>(false);
-  };
   struct Pending {
     headless::FrameCapture tag;
     std::size_t slot = 0;
@@ -57,7 +70,7 @@ class Readback {
   std::optional<ReadFrame> take(bool wait);
 
   const gpu::GpuContext& context_;
-  std::vector<Slot> slots_;
+  std::vector<ReadbackSlot> slots_;
   std::deque<Pending> pending_;
   std::size_t next_ = 0;
   std::uint32_t width_ = 0, height_ = 0, padded_ = 0;

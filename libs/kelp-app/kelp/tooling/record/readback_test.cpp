@@ -68,3 +68,52 @@ TEST(ReadbackRing, AFullRingHandsOutItsOldestFrameToMakeRoomAndFramesKeepTheirOr
 
 }  // namespace
 }  // namespace kelp::tooling::record
+
+namespace kelp::tooling::record {
+namespace {
+
+ReadbackSlot one_slot(const gpu::GpuContext& ctx) {
+  return {.buffer = std::make_shared<gpu::vk::Buffer>(
+              ctx.device, gpu::vk::BufferDesc{.label = "one slot",
+                                              .size = 256,
+                                              .usage = gpu::vk::buffer_usage::MAP_READ | gpu::vk::buffer_usage::COPY_DST,
+                                              .mapped_at_creation = false})};
+}
+
+void wait_ready(const gpu::GpuContext& ctx, const ReadbackSlot& slot) {
+  while (!slot.ready->load()) ctx.device->poll(true);
+}
+
+TEST(ReadbackSlotMapping, ASlotIsMappedAgainOnlyAfterItsUnmap) {
+  const gpu::GpuContext& ctx = gpu::testing::context();
+  ReadbackSlot slot = one_slot(ctx);
+  for (int round = 0; round < 2; ++round) {
+    map_readback(slot, gpu::vk::MapMode::Read);
+    wait_ready(ctx, slot);
+    EXPECT_EQ(slot.buffer->mapped_range().size(), 256u) << round;
+    unmap_readback(slot);
+    EXPECT_TRUE(slot.buffer->mapped_range().empty()) << round;
+  }
+}
+
+TEST(ReadbackSlotMappingDeathTest, MappingASlotTwiceStopsTheProgram) {
+  const struct {
+    const char* name;
+    bool wait_between;
+  } cases[] = {{"before its data was waited for", false}, {"once its data is readable", true}};
+  for (const auto& c : cases) {
+    EXPECT_DEATH(
+        {
+          const gpu::GpuContext& ctx = gpu::testing::context();
+          ReadbackSlot slot = one_slot(ctx);
+          map_readback(slot, gpu::vk::MapMode::Read);
+          if (c.wait_between) wait_ready(ctx, slot);
+          map_readback(slot, gpu::vk::MapMode::Read);
+        },
+        "map readback")
+        << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kelp::tooling::record
