@@ -36,9 +36,10 @@ void ask_for_menu_forever(runtime::Tx& tx) {
       [](const el::HandlerStates&, std::optional<std::string_view>, runtime::Tx& again) { ask_for_menu_forever(again); }));
 }
 
-// A close button, and a button that opens a menu which never stops asking
-// and closes the window in the same press.
-el::El pad_view(std::string key) {
+// A close button, a button that opens a menu which never stops asking and
+// closes the window in the same press, and one that asks the application to
+// show its main window.
+el::El pad_view(std::string key, windows::AppHandle main_app) {
   return el::El::column()
       .key("pad-" + key)
       .size(200, 120)
@@ -57,17 +58,24 @@ el::El pad_view(std::string key) {
                  .on_press([](Pad&, el::Tx& tx) {
                    ask_for_menu_forever(tx);
                    tx.close_window();
-                 }));
+                 }))
+      .child(el::El()
+                 .key("show-main-" + key)
+                 .size(60, 40)
+                 .background({0.2f, 0.7f, 0.2f, 1})
+                 .interaction_flag(true)
+                 .on_press([main_app](Pad&, el::Tx&) { main_app.activate(); }));
 }
 
 struct PadOptions {
+  windows::AppHandle main_app;
   bool hide_on_close = true;
   bool takes_reopen = false;  // its reopen handler takes every reopen
 };
 
 app::AppSpec pad_spec(const std::string& key, float x, PadOptions options) {
   app::AppSpec spec{.title = key,
-                    .view = [key](el::StateRef) { return pad_view(key); },
+                    .view = [key, main_app = options.main_app](el::StateRef) { return pad_view(key, main_app); },
                     .initial_state = [] { return runtime::app_state(Pad{}); },
                     .geometry = {.width = 200,
                                  .height = 120,
@@ -83,10 +91,13 @@ app::AppSpec pad_spec(const std::string& key, float x, PadOptions options) {
 
 // "main" and "notes" hide on close; "scratch" closes for good.
 app::AppSpec three_pads(bool app_takes_reopen = false, bool main_takes_reopen = false) {
-  app::AppSpec spec = pad_spec("main", 20, {.takes_reopen = main_takes_reopen});
+  const windows::AppHandle main_app;
+  app::AppSpec spec = pad_spec("main", 20, {.main_app = main_app, .takes_reopen = main_takes_reopen});
+  spec.handle = main_app;
   spec.desktop_flag = app_takes_reopen;
   for (const auto& [key, x, hides] : {std::tuple{"notes", 240.0f, true}, std::tuple{"scratch", 460.0f, false}}) {
-    app::WindowSpec window = app::WindowSpec::keyed(key, pad_spec(key, x, {.hide_on_close = hides}));
+    app::WindowSpec window =
+        app::WindowSpec::keyed(key, pad_spec(key, x, {.main_app = main_app, .hide_on_close = hides}));
     window.geometry = window.app.geometry;
     spec.windows.push_back(std::make_unique<app::KeyedWindow>(std::move(window), true));
   }
@@ -158,6 +169,11 @@ TEST(DesktopWindowCommands, ClosingHidesOrEndsAWindowAndReopenShowsTheOneHiddenL
        R"([{"t":0.1,"key":"close-scratch"},{"t":0.25,"key":"close-main"},{"t":0.4,"key":"close-notes"},
            {"t":0.55,"reopen":true}])",
        {{"main", false}, {"notes", true}, {"scratch", false}}, "notes"},
+      {"the application shows its hidden main window and gives it the keys",
+       R"([{"t":0.1,"key":"close-main"},{"t":0.25,"key":"show-main-notes"}])",
+       {{"main", true}, {"notes", true}, {"scratch", true}}, "main"},
+      {"the application raises its shown main window and gives it the keys",
+       R"([{"t":0.1,"key":"show-main-scratch"}])", {{"main", true}, {"notes", true}, {"scratch", true}}, "main"},
       {"a window that closed for good after them does not",
        R"([{"t":0.1,"key":"close-main"},{"t":0.25,"key":"close-notes"},{"t":0.4,"key":"close-scratch"},
            {"t":0.55,"reopen":true}])",
