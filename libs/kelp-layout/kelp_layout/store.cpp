@@ -11,6 +11,7 @@ LayoutStore LayoutStore::with_capacity(std::size_t n) {
   LayoutStore s;
   s.nodes_.reserve(n);
   s.flat_index_.reserve(n);
+  s.slot_ids_.reserve(n);
   s.previous_children_.reserve(n);
   s.current_children_.reserve(n);
   s.scratch_.reserve(64);
@@ -40,8 +41,15 @@ void LayoutStore::begin_commit() {
   assigned_ = 0;
 }
 
+std::optional<std::uint32_t> LayoutStore::slot_of(NodeId id, std::uint32_t hint) const {
+  if (hint < slot_ids_.size() && slot_ids_[hint] == id) return hint;
+  const auto found = ids_.find(id);
+  if (found == ids_.end()) return std::nullopt;
+  return found->second;
+}
+
 UpsertResult LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Style style, const Measure& measure,
-                                 std::uint32_t scratch_start, bool force) {
+                                 std::uint32_t scratch_start, bool force, std::uint32_t hint) {
   const bool has_measure = measure.has;
   const std::uint64_t measure_link = measure.link;
   const bool secure = measure.secure;
@@ -52,9 +60,8 @@ UpsertResult LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Sty
   current_children_.insert(current_children_.end(), scratch_.begin() + scratch_start, scratch_.end());
   scratch_.resize(scratch_start);
 
-  auto found = ids_.find(id);
-  if (found != ids_.end()) {
-    const std::uint32_t slot = found->second;
+  if (const std::optional<std::uint32_t> owned = slot_of(id, hint)) {
+    const std::uint32_t slot = *owned;
     LayoutNode& n = node(slot);
     // Children: against the last commit's list, or this commit's when re-keyed already.
     const std::vector<std::uint32_t>& old_list = flat_index_[slot] == kNoIndex ? previous_children_ : current_children_;
@@ -94,10 +101,12 @@ UpsertResult LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Sty
     free_.pop_back();
     nodes_[slot] = std::move(fresh);
     flat_index_[slot] = flat_index;
+    slot_ids_[slot] = id;
   } else {
     slot = static_cast<std::uint32_t>(nodes_.size());
     nodes_.push_back(std::move(fresh));
     flat_index_.push_back(flat_index);
+    slot_ids_.push_back(id);
   }
   ++assigned_;
   dirty_.push_back(slot);
@@ -109,9 +118,9 @@ bool LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Style style
                          bool force) {
   bool has_measure = false;
   std::uint64_t link = 0;
-  if (auto found = ids_.find(id); found != ids_.end()) {
-    has_measure = nodes_[found->second].has_measure();
-    link = nodes_[found->second].measure_link;
+  if (const std::optional<std::uint32_t> slot = slot_of(id, kNoIndex)) {
+    has_measure = nodes_[*slot].has_measure();
+    link = nodes_[*slot].measure_link;
   }
   return upsert(id, flat_index, std::move(style), Measure{has_measure, link, false}, scratch_start, force).changed;
 }
@@ -119,12 +128,18 @@ bool LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Style style
 void LayoutStore::release(std::uint32_t slot) {
   nodes_[slot] = LayoutNode{};
   flat_index_[slot] = kNoIndex;
+  slot_ids_[slot] = kNoId;
   free_.push_back(slot);
 }
 
 void LayoutStore::rekey_range(std::span<const NodeId> previous_ids, std::span<const std::uint32_t> previous_slots,
                               std::span<const NodeId> new_ids, std::uint32_t first_flat_index) {
-  for (NodeId id : previous_ids) ids_.erase(id);
+  for (NodeId id : previous_ids) {
+    const auto gone = ids_.find(id);
+    if (gone == ids_.end()) continue;
+    slot_ids_[gone->second] = kNoId;
+    ids_.erase(gone);
+  }
   for (std::size_t i = 0; i < previous_slots.size(); ++i) {
     const std::uint32_t slot = previous_slots[i];
     if (slot >= nodes_.size()) base::fatal("layout store: slot out of range");
@@ -134,6 +149,7 @@ void LayoutStore::rekey_range(std::span<const NodeId> previous_ids, std::span<co
       if (held_ > 0) --held_;
     }
     ids_[new_ids[i]] = slot;
+    slot_ids_[slot] = new_ids[i];
     if (flat_index_[slot] == kNoIndex) ++assigned_;
     flat_index_[slot] = first_flat_index + static_cast<std::uint32_t>(i);
     LayoutNode& n = node(slot);
@@ -191,6 +207,8 @@ void LayoutStore::compact(std::uint32_t& held_slot, const std::function<void(std
   moved.reserve(n);
   std::vector<std::uint32_t> moved_flat;
   moved_flat.reserve(n);
+  std::vector<NodeId> moved_ids;
+  moved_ids.reserve(n);
   for (auto& [id, slot] : ids_) {
     const auto m = static_cast<std::uint32_t>(moved.size());
     remap[slot] = m;
@@ -203,6 +221,7 @@ void LayoutStore::compact(std::uint32_t& held_slot, const std::function<void(std
     slot = m;
     moved.push_back(std::move(record));
     moved_flat.push_back(f);
+    moved_ids.push_back(id);
   }
   if (held_slot < remap.size() && remap[held_slot] != kNoIndex) held_slot = remap[held_slot];
   for (std::uint32_t& c : current_children_) {
@@ -211,6 +230,7 @@ void LayoutStore::compact(std::uint32_t& held_slot, const std::function<void(std
   }
   nodes_ = std::move(moved);
   flat_index_ = std::move(moved_flat);
+  slot_ids_ = std::move(moved_ids);
   free_ = std::vector<std::uint32_t>();
   std::unordered_map<NodeId, std::uint32_t, IdHash> rebuilt;
   rebuilt.reserve(n);

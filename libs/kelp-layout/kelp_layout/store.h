@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,7 @@ namespace kelp_layout::store {
 
 using NodeId = std::uint64_t;
 inline constexpr std::uint32_t kNoIndex = 0xffffffffu;
+inline constexpr NodeId kNoId = ~NodeId{0};
 inline constexpr std::uint32_t kCountMask = 0x3fffffffu;
 inline constexpr std::uint32_t kDirtyBit = 1u << 30;
 inline constexpr std::uint32_t kMeasureBit = 1u << 31;
@@ -72,8 +74,10 @@ class LayoutStore {
   // list from `scratch_start`) and answers whether it or a descendant changed. A secure
   // text is measured again every commit. `force` (a descendant changed) clears the
   // node's cache and makes the answer true without marking the node dirty.
+  // `hint` is the slot the node had in the last commit, when the caller knows it: a slot
+  // the id still owns is taken without looking the id up.
   UpsertResult upsert(NodeId id, std::uint32_t flat_index, style::Style style, const Measure& measure,
-                      std::uint32_t scratch_start, bool force);
+                      std::uint32_t scratch_start, bool force, std::uint32_t hint = kNoIndex);
   // The same for a node whose measured content does not change here (a virtual stack's
   // own node): its measure link is kept. True when the node is new or changed.
   bool upsert(NodeId id, std::uint32_t flat_index, style::Style style, std::uint32_t scratch_start, bool force);
@@ -113,9 +117,14 @@ class LayoutStore {
 
  private:
   void release(std::uint32_t slot);
+  // The slot `id` owns: `hint` when it still does, else the one the id map names.
+  std::optional<std::uint32_t> slot_of(NodeId id, std::uint32_t hint) const;
 
   std::vector<LayoutNode> nodes_;
   std::vector<std::uint32_t> flat_index_;
+  // The id owning each slot (kNoId: free), so that a hinted slot is checked without a
+  // hash probe; always the inverse of `ids_`.
+  std::vector<NodeId> slot_ids_;
   std::vector<std::uint32_t> free_;
   std::vector<std::uint32_t> previous_children_;
   std::vector<std::uint32_t> current_children_;

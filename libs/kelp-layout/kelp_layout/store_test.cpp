@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -237,6 +239,52 @@ TEST(LayoutStoreUpsert, AnswersAndForce) {
   EXPECT_TRUE(s.upsert(5, 0, std::move(wider), 0, false));
   EXPECT_TRUE(s.node(slot).listed());
   EXPECT_EQ(s.assigned(), 1u);  // visited three times, counted once
+}
+
+// A hint is the slot the node had last commit; the store takes it only while the id
+// still owns it, and otherwise answers as if no hint had been given.
+TEST(LayoutStoreUpsert, AHintIsTakenOnlyWhileItsIdOwnsTheSlot) {
+  struct HintCase {
+    std::string name;
+    bool drop_four;         // the second commit no longer has node 4, freeing its slot
+    bool rekey_two;         // node 2's record moved to id 20 in this commit
+    NodeId id;
+    std::uint32_t hint_of;  // flat index in the first commit whose slot is the hint; 9: beyond the store
+    std::optional<std::uint32_t> want_of;  // flat index whose slot the node takes; none: a slot of its own
+  };
+  const std::vector<HintCase> cases = {
+      {"its own slot", false, false, 2, 1, 1},
+      {"another live node's slot", false, false, 2, 2, 1},
+      {"beyond the store", false, false, 2, 9, 1},
+      {"a new id given a live slot", false, false, 40, 1, std::nullopt},
+      {"a freed slot, for a live id", true, false, 2, 3, 1},
+      {"a freed slot, for the id that had it", true, false, 4, 3, std::nullopt},
+      {"a slot moved to another id", false, true, 2, 1, std::nullopt},
+  };
+  const Spec base = row(1, {leaf(2, 1), leaf(3, 1), leaf(4, 1)});
+  for (const HintCase& c : cases) {
+    LayoutStore s = LayoutStore::with_capacity(32);
+    const testing::Flattened first = testing::commit(s, base);
+    testing::commit(s, c.drop_four ? row(1, {leaf(2, 1), leaf(3, 1)}) : base);
+    s.begin_commit();
+    if (c.rekey_two) {
+      const std::vector<NodeId> prev_ids = {2}, new_ids = {20};
+      const std::vector<std::uint32_t> prev_slots = {first.slots[1]};
+      s.rekey_range(prev_ids, prev_slots, new_ids, 0);
+    }
+    std::map<NodeId, std::uint32_t> others(s.ids().begin(), s.ids().end());
+    others.erase(c.id);
+    const std::uint32_t hint = c.hint_of < first.slots.size() ? first.slots[c.hint_of] : 1000;
+    const UpsertResult r = s.upsert(c.id, 0, style::Style(), Measure{}, s.scratch_height(), false, hint);
+    if (c.want_of) {
+      EXPECT_EQ(r.slot, first.slots[*c.want_of]) << c.name;
+    }
+    EXPECT_EQ(s.ids().at(c.id), r.slot) << c.name;
+    for (const auto& [id, slot] : others) {
+      EXPECT_EQ(s.ids().at(id), slot) << c.name << ": id " << id << " lost its slot";
+      EXPECT_NE(slot, r.slot) << c.name << ": id " << id << " shares the slot";
+    }
+  }
 }
 
 }  // namespace

@@ -247,7 +247,10 @@ FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path
 
   // 14. The node.
   const bool took_over = !cx.pairs.empty() && cx.pairs.back().second == index;
-  Rc<el::PaintProps> paint = paint_record(std::move(props), took_over ? &cx.previous[cx.pairs.back().first] : nullptr);
+  const FlatNode* const previous = took_over ? &cx.previous[cx.pairs.back().first] : nullptr;
+  // The node that took over a previous one most likely owns that node's layout slot still.
+  const std::uint32_t previous_slot = previous != nullptr ? previous->layout_slot : kelp_layout::store::kNoIndex;
+  Rc<el::PaintProps> paint = paint_record(std::move(props), previous);
   const bool row_children =
       direction_of(style) != FlexDirection::Column && direction_of(style) != FlexDirection::ColumnReverse;
   list.push_back(FlatNode{
@@ -312,7 +315,7 @@ FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path
   const kelp_layout::store::UpsertResult synced = store.upsert(
       list[index].id, index, std::move(style),
       kelp_layout::store::Measure{.has = prepared.has_key, .link = prepared.key, .secure = prepared.secure},
-      scratch_start, changed);
+      scratch_start, changed, previous_slot);
   list[index].layout_slot = synced.slot;
 
   // 18. Where the memoised subtree landed.
