@@ -1,0 +1,97 @@
+// A whole runtime frame in which one row's text changes, in a window of 10,000
+// nodes: 100 memoised sections of 49 rows (a box holding a label) each. Every frame
+// the application's tick changes one label; the view rebuilds that row's section and
+// hands the other 99 back as they were built. The frame runs the view step, the
+// flatten, the layout, the apply and the paint build; counters give the nodes and
+// the heap blocks taken per frame.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "counting_new.h"
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
+#include "kelp/runtime/paint/window_services.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
+
+namespace {
+
+using kelp::el::El;
+
+constexpr int kSections = 100;
+constexpr int kRowsPerSection = 49;  // section + title + 49 x (row + label) = 100 nodes
+
+struct Rows {
+  int changed_section = 0;
+  int changed_row = 0;
+  int stamp = 0;
+  // The last build of each section, handed back while its rows did not change.
+  std::vector<El> built;
+};
+
+El row(int r, const std::string& text) {
+  return El::group()
+      .key("r" + std::to_string(r))
+      .height(24)
+      .padding_x(8)
+      .background({0.1f, 0.1f, 0.1f, 1})
+      .child(El::text(text));
+}
+
+El section(int s, const Rows& rows) {
+  std::vector<El> items{El::group().height(30)};
+  for (int r = 0; r < kRowsPerSection; ++r) {
+    const bool changed = s == rows.changed_section && r == rows.changed_row;
+    items.push_back(row(r, changed ? "row " + std::to_string(r) + " #" + std::to_string(rows.stamp)
+                                   : "row " + std::to_string(r)));
+  }
+  El built = El::column().key("s" + std::to_string(s)).gap(2).shared_children(
+      kelp::el::Rc<kelp::el::SharedChildren>::make(kelp::el::SharedChildren{.items = std::move(items)}));
+  auto handle = std::make_shared<const kelp::el::MemoHandle>(kelp::el::MemoHandle{
+      .key = static_cast<std::uint64_t>(s + 1) << 32 | static_cast<std::uint32_t>(rows.stamp),
+      .valid = true,
+      .element = built});
+  return std::move(built).memo(std::move(handle));
+}
+
+El rows_view(kelp::el::StateRef state) {
+  Rows& rows = state.as<Rows>();
+  if (rows.built.empty()) {
+    for (int s = 0; s < kSections; ++s) rows.built.push_back(section(s, rows));
+  }
+  rows.built[static_cast<std::size_t>(rows.changed_section)] = section(rows.changed_section, rows);
+  El root = El::column().key("app").padding(10);
+  for (const El& s : rows.built) root = std::move(root).child(El(s));
+  return root;
+}
+
+void BM_OneRowTextChangeFrame(benchmark::State& state) {
+  const auto rt = std::make_unique<kelp::runtime::Runtime>(
+      kelp::runtime::WindowDescription{}, rows_view, kelp::runtime::app_state(Rows{}), true,
+      std::make_unique<kelp::text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 800.0f,
+      600.0f, 1.0f, kelp::runtime::paint::window_services());
+  // Each tick moves the change to another row of another section.
+  rt->tick = [](kelp::el::StateRef s, kelp::runtime::Tx&, double) {
+    Rows& rows = s.as<Rows>();
+    ++rows.stamp;
+    rows.changed_section = (rows.changed_section + 37) % kSections;
+    rows.changed_row = (rows.changed_row + 11) % kRowsPerSection;
+    return true;
+  };
+  for (int i = 0; i < 5; ++i) rt->frame(0.016, 0.016);
+  const std::uint64_t commits = rt->commit_count;
+  const std::size_t before = bench_support::heap_blocks();
+  for (int i = 0; i < 20; ++i) rt->frame(0.016, 0.016);
+  const std::size_t blocks = bench_support::heap_blocks() - before;
+  for (auto _ : state) rt->frame(0.016, 0.016);
+  state.counters["nodes"] = static_cast<double>(rt->nodes.size());
+  state.counters["commits_in_20_frames"] = static_cast<double>(rt->commit_count - commits);
+  state.counters["heap_blocks_per_frame"] = static_cast<double>(blocks) / 20;
+}
+BENCHMARK(BM_OneRowTextChangeFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
