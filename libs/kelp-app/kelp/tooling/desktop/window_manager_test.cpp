@@ -52,14 +52,14 @@ class NotedWindow final : public DesktopWindow {
   std::string element_;
 };
 
-struct Desk {
+struct StackedDesk {
   Calls calls;
   std::vector<NotedWindow*> w;
   std::optional<DesktopWindows> desk;
 
   // Windows a, b, c in creation order; `tune` sets their flags before the
   // manager sees them.
-  explicit Desk(const std::vector<Frame>& frames, const std::function<void(std::vector<NotedWindow*>&)>& tune = {}) {
+  explicit StackedDesk(const std::vector<Frame>& frames, const std::function<void(std::vector<NotedWindow*>&)>& tune = {}) {
     std::vector<std::unique_ptr<DesktopWindow>> owned;
     for (std::size_t i = 0; i < frames.size(); ++i) {
       auto win = std::make_unique<NotedWindow>(std::string(1, char('a' + i)), frames[i], calls);
@@ -100,7 +100,7 @@ TEST(DesktopWindows, StartStackAndKeyWindowFollowTheStackingRule) {
       {"none takes input", [](auto& w) { for (auto* x : w) x->visible_ = false; }, {0, 1, 2}, std::nullopt},
   };
   for (const auto& c : cases) {
-    Desk d({{}, {}, {}}, c.tune);
+    StackedDesk d({{}, {}, {}}, c.tune);
     EXPECT_EQ(d.desk->stack(), c.stack) << c.name;
     EXPECT_EQ(d.desk->key(), c.key) << c.name;
   }
@@ -116,13 +116,13 @@ TEST(DesktopWindows, WindowAtTakesLeftAndTopEdgesOnlyAndSkipsPassThroughWindows)
       {{100, 150}, false, std::nullopt}, {{0, 0}, false, 0}, {{75, 75}, true, 0}, {{120, 120}, true, std::nullopt},
   };
   for (const auto& c : cases) {
-    Desk d(kOverlapping, [&](auto& w) { w[1]->passes_ = c.b_passes; });
+    StackedDesk d(kOverlapping, [&](auto& w) { w[1]->passes_ = c.b_passes; });
     EXPECT_EQ(d.desk->window_at(c.p), c.hit) << c.p.x << "," << c.p.y << " passes " << c.b_passes;
   }
 }
 
 TEST(DesktopWindows, APressLeavesTheHoveredWindowMovesTheFocusRaisesAndDelivers) {
-  Desk d(kOverlapping);
+  StackedDesk d(kOverlapping);
   route(*d.desk, at(kind::PointerMove{}, 120, 120));
   EXPECT_EQ(d.take(), (std::vector<std::string>{"b event 8 at 70,70"}));
   route(*d.desk, at(kind::PrimaryPress{}, 10, 10));
@@ -134,7 +134,7 @@ TEST(DesktopWindows, APressLeavesTheHoveredWindowMovesTheFocusRaisesAndDelivers)
 }
 
 TEST(DesktopWindows, OnTopWindowsStayAboveAPressedWindow) {
-  Desk d({{}, {.width = 10, .height = 10}, {.x = 20, .width = 10, .height = 10}},
+  StackedDesk d({{}, {.width = 10, .height = 10}, {.x = 20, .width = 10, .height = 10}},
          [](auto& w) { w[0]->on_top_ = true; w[0]->visible_ = true; w[0]->frame_ = {.x = 40, .width = 5, .height = 5}; });
   route(*d.desk, at(kind::PrimaryPress{}, 5, 5));
   EXPECT_EQ(d.desk->stack(), (std::vector<std::size_t>{2, 1, 0}));
@@ -142,7 +142,7 @@ TEST(DesktopWindows, OnTopWindowsStayAboveAPressedWindow) {
 }
 
 TEST(DesktopWindows, ADragIsCapturedByThePressedWindow) {
-  Desk d(kOverlapping);
+  StackedDesk d(kOverlapping);
   route(*d.desk, at(kind::PrimaryPress{}, 10, 10));
   d.take();
   route(*d.desk, at(kind::PointerMove{}, 140, 140));
@@ -155,7 +155,7 @@ TEST(DesktopWindows, ADragIsCapturedByThePressedWindow) {
 }
 
 TEST(DesktopWindows, APressOnTheBareDesktopTakesTheFocusUntilTheNextPressOnAWindow) {
-  Desk d(kOverlapping);
+  StackedDesk d(kOverlapping);
   route(*d.desk, at(kind::PrimaryPress{}, 500, 500));
   EXPECT_EQ(d.take(), (std::vector<std::string>{"b unfocused"}));
   EXPECT_FALSE(d.desk->active());
@@ -167,7 +167,7 @@ TEST(DesktopWindows, APressOnTheBareDesktopTakesTheFocusUntilTheNextPressOnAWind
 }
 
 TEST(DesktopWindows, FocusEventsSwitchTheDesktopOnlyWhenItChanges) {
-  Desk d(kOverlapping);
+  StackedDesk d(kOverlapping);
   const struct {
     bool flag;
     std::vector<std::string> calls;
@@ -180,7 +180,7 @@ TEST(DesktopWindows, FocusEventsSwitchTheDesktopOnlyWhenItChanges) {
 }
 
 TEST(DesktopWindows, RaiseAndFocusLeaveHiddenWindowsAlone) {
-  Desk d(kOverlapping);
+  StackedDesk d(kOverlapping);
   d.w[0]->visible_ = false;
   d.desk->raise_and_focus(0, {.raise = true, .focus = true});
   EXPECT_EQ(d.desk->stack(), (std::vector<std::size_t>{0, 1}));
@@ -189,7 +189,7 @@ TEST(DesktopWindows, RaiseAndFocusLeaveHiddenWindowsAlone) {
 }
 
 TEST(DesktopWindows, SettlingEndsAfterEightPassesWhenWindowsKeepAskingForFocus) {
-  Desk d(kOverlapping, [](auto& w) { w[0]->asks_focus_ = w[1]->asks_focus_ = true; });
+  StackedDesk d(kOverlapping, [](auto& w) { w[0]->asks_focus_ = w[1]->asks_focus_ = true; });
   testing::internal::CaptureStderr();
   d.desk->settle({}, 1.25);
   const std::string said = testing::internal::GetCapturedStderr();
@@ -200,7 +200,7 @@ TEST(DesktopWindows, SettlingEndsAfterEightPassesWhenWindowsKeepAskingForFocus) 
 }
 
 TEST(DesktopWindows, SettlingFindsANewKeyWindowWhenTheOldOneIsHidden) {
-  Desk d(kOverlapping);
+  StackedDesk d(kOverlapping);
   d.w[1]->visible_ = false;
   d.desk->settle({}, 0);
   EXPECT_EQ(d.take(), (std::vector<std::string>{"b unfocused", "a focused"}));
@@ -208,7 +208,7 @@ TEST(DesktopWindows, SettlingFindsANewKeyWindowWhenTheOldOneIsHidden) {
 }
 
 TEST(DesktopWindows, PointsResolveFromElementsPressesAndTheHoveredPointer) {
-  Desk d(kOverlapping, [](auto& w) { w[0]->element_ = "only-a"; w[1]->pointer_ = el::Point{3, 4}; });
+  StackedDesk d(kOverlapping, [](auto& w) { w[0]->element_ = "only-a"; w[1]->pointer_ = el::Point{3, 4}; });
   const struct {
     ScriptEvent event;
     std::optional<el::Point> p;
@@ -226,7 +226,7 @@ TEST(DesktopWindows, PointsResolveFromElementsPressesAndTheHoveredPointer) {
 }
 
 TEST(DesktopWindows, AFileDragLeavesTheWindowItMovesFrom) {
-  Desk d(kOverlapping);
+  StackedDesk d(kOverlapping);
   const auto drag = [&](tooling::script::DragPhase phase, float x, float y) {
     return at(kind::FileDrag{.phase = phase, .paths = {"/tmp/a.wav"}}, x, y);
   };

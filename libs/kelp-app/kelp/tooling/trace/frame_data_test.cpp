@@ -24,6 +24,7 @@
 #include "kelp/tooling/headless.h"
 #include "kelp/video/player.h"
 #include "kelp/video/testing/media_files.h"
+#include "kelp/tooling/testing/json_member.h"
 
 namespace kelp::tooling::trace::frame_data {
 namespace {
@@ -47,12 +48,7 @@ json::Value read_document(const std::string& path) {
   return parse(std::string{std::istreambuf_iterator<char>(in), {}});
 }
 
-const json::Value* member(const json::Value& v, const std::string& key) {
-  const json::Value::Object* o = v.as_object();
-  if (o == nullptr) return nullptr;
-  const auto found = o->find(key);
-  return found == o->end() ? nullptr : &found->second;
-}
+using ::kelp::tooling::testing::member;
 
 const json::Value::Array& array_or_empty(const json::Value* v) {
   static const json::Value::Array empty;

@@ -19,6 +19,7 @@
 #include "kelp/el/edit_state.h"
 #include "kelp/el/el.h"
 #include "kelp/tooling/headless.h"
+#include "kelp/tooling/testing/json_member.h"
 
 namespace kelp::tooling::trace {
 namespace {
@@ -77,12 +78,7 @@ std::vector<json::Value> read_lines(const std::filesystem::path& path) {
   return out;
 }
 
-const json::Value* member(const json::Value& v, const std::string& key) {
-  const json::Value::Object* o = v.as_object();
-  if (o == nullptr) return nullptr;
-  const auto found = o->find(key);
-  return found == o->end() ? nullptr : &found->second;
-}
+using ::kelp::tooling::testing::member;
 
 std::vector<std::string> keys_of(const json::Value& v) {
   std::vector<std::string> out;

@@ -19,6 +19,7 @@
 #include "kelp/tooling/headless.h"
 #include "kelp/video/player.h"
 #include "kelp/video/testing/media_files.h"
+#include "kelp/tooling/testing/json_member.h"
 
 namespace kelp::tooling::trace::media_tree {
 namespace {
@@ -47,12 +48,7 @@ json::Value tree_of(const std::filesystem::path& path) {
   return value ? *value : json::Value();
 }
 
-const json::Value* member(const json::Value& v, const std::string& key) {
-  const json::Value::Object* o = v.as_object();
-  if (o == nullptr) return nullptr;
-  const auto found = o->find(key);
-  return found == o->end() ? nullptr : &found->second;
-}
+using ::kelp::tooling::testing::member;
 
 // The element of the tree whose path ends with `key`.
 const json::Value* element_at(const json::Value& tree, const std::string& key) {

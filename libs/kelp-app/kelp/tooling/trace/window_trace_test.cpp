@@ -17,6 +17,7 @@
 #include "json/value.h"
 #include "kelp/app/app.h"
 #include "kelp/el/el.h"
+#include "kelp/tooling/testing/json_member.h"
 
 namespace kelp::tooling::trace {
 namespace {
@@ -44,12 +45,7 @@ std::vector<json::Value> read_lines(const std::string& path) {
   return out;
 }
 
-const json::Value* member(const json::Value& v, const std::string& key) {
-  const json::Value::Object* o = v.as_object();
-  if (o == nullptr) return nullptr;
-  const auto found = o->find(key);
-  return found == o->end() ? nullptr : &found->second;
-}
+using ::kelp::tooling::testing::member;
 
 // The totals of presents and failed acquires of a "kelp: frames" line.
 struct FramesLine {
