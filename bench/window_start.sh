@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Start-up and memory of the program with its main window open: starts
+# build/release/src/talvo (as `make run` builds it) RUNS times on its own Xvfb
+# with a session bus and a private home, and reads the launch report the
+# program writes into KELP_READY_DIR once the main window presented its first
+# frame (ready_ms: from the process's start). SETTLE seconds later it reads the
+# resident memory (VmRSS) and its peak (VmHWM) and ends the program. The cache
+# folder is kept from run to run, as a user's is: the first run starts cold.
+# Prints each run, then the first run and the medians of the others.
+#   bench/window_start.sh [runs]    (default 9; run from the top of the tree)
+# BINARY=path overrides the program, SETTLE=seconds the wait before reading memory.
+set -euo pipefail
+
+runs=${1:-9}
+binary=${BINARY:-build/release/src/talvo}
+settle=${SETTLE:-3}
+[ -x "$binary" ] || { echo "window_start: $binary is missing; build it with 'make run' first" >&2; exit 1; }
+for tool in Xvfb dbus-run-session; do
+  command -v "$tool" > /dev/null || { echo "window_start: $tool is missing (scripts/install-deps)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+pid=
+stop_app() {
+  # The program first (dbus-run-session does not pass its end on), then its session.
+  if [ -n "$pid" ]; then
+    kill "$pid" 2> /dev/null || true
+    for _ in $(seq 100); do kill -0 "$pid" 2> /dev/null || break; sleep 0.05; done
+    kill -9 "$pid" 2> /dev/null || true
+  fi
+  pid=
+  if [ -n "$app_pid" ]; then
+    kill "$app_pid" 2> /dev/null || true
+    wait "$app_pid" 2> /dev/null || true
+  fi
+  app_pid=
+}
+cleanup() {
+  stop_app
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null && wait "$xvfb_pid" 2> /dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 10 display <&3 || { echo "window_start: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+exec 3<&-
+
+median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) {print "-"; exit} print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
+kb_of() { awk -v field="$1:" '$1 == field {print $2}' "/proc/$2/status"; }
+
+mkdir -p "$work/cache"
+printf '%-4s %10s %10s %10s\n' run ready_ms rss_mb peak_mb
+for run in $(seq "$runs"); do
+  home="$work/run$run"
+  mkdir -p "$home/home" "$home/config" "$home/data" "$home/state" "$home/runtime" "$home/ready"
+  chmod 700 "$home/runtime"
+  env -i PATH="$PATH" DISPLAY=":$display" HOME="$home/home" \
+    XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$work/cache" \
+    XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/runtime" LANG=C.UTF-8 KELP_READY_DIR="$home/ready" \
+    dbus-run-session -- "$binary" > "$home/talvo.log" 2>&1 &
+  app_pid=$!
+  record=
+  for _ in $(seq 600); do
+    record=$(find "$home/ready" -maxdepth 1 -type f ! -name '.*' | head -n1)
+    [ -n "$record" ] && break
+    kill -0 "$app_pid" 2> /dev/null || break
+    sleep 0.05
+  done
+  [ -n "$record" ] || { echo "window_start: run $run showed no window" >&2; cat "$home/talvo.log" >&2; exit 1; }
+  ready=$(sed -n 's/.*"ready_ms":\([0-9]*\).*/\1/p' "$record")
+  pid=$(sed -n 's/^{"pid":\([0-9]*\).*/\1/p' "$record")
+  sleep "$settle"
+  kill -0 "$pid" 2> /dev/null || { echo "window_start: run $run exited" >&2; cat "$home/talvo.log" >&2; exit 1; }
+  rss=$(kb_of VmRSS "$pid")
+  peak=$(kb_of VmHWM "$pid")
+  stop_app
+  printf '%-4s %10s %10.1f %10.1f\n' "$run" "$ready" "$(echo "$rss / 1024" | bc -l)" "$(echo "$peak / 1024" | bc -l)" |
+    tee -a "$work/runs"
+done
+
+first=$(head -n1 "$work/runs" | awk '{print $2}')
+printf 'first (cold cache) start: %s ms\n' "$first"
+printf 'later starts, median: %s ms; resident memory, median: %s MB (peak %s MB)\n' \
+  "$(tail -n +2 "$work/runs" | awk '{print $2}' | median)" \
+  "$(awk '{print $3}' "$work/runs" | median)" "$(awk '{print $4}' "$work/runs" | median)"
