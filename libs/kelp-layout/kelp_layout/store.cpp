@@ -48,6 +48,14 @@ std::optional<std::uint32_t> LayoutStore::slot_of(NodeId id, std::uint32_t hint)
   return found->second;
 }
 
+bool LayoutStore::owned_by(std::span<const std::uint32_t> slots, std::span<const NodeId> ids) const {
+  if (slots.size() != ids.size()) return false;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (slots[i] >= slot_ids_.size() || slot_ids_[slots[i]] != ids[i]) return false;
+  }
+  return true;
+}
+
 UpsertResult LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Style style, const Measure& measure,
                                  std::uint32_t scratch_start, bool force, std::uint32_t hint) {
   const bool has_measure = measure.has;
@@ -134,7 +142,10 @@ void LayoutStore::release(std::uint32_t slot) {
 
 void LayoutStore::rekey_range(std::span<const NodeId> previous_ids, std::span<const std::uint32_t> previous_slots,
                               std::span<const NodeId> new_ids, std::uint32_t first_flat_index) {
-  for (NodeId id : previous_ids) {
+  // A subtree reused at its old path keeps its ids: the id map already says what
+  // it would be rewritten to, so only the slots' commit records move.
+  const bool keeps_ids = std::ranges::equal(previous_ids, new_ids) && owned_by(previous_slots, previous_ids);
+  for (NodeId id : keeps_ids ? std::span<const NodeId>() : previous_ids) {
     const auto gone = ids_.find(id);
     if (gone == ids_.end()) continue;
     slot_ids_[gone->second] = kNoId;
@@ -143,13 +154,15 @@ void LayoutStore::rekey_range(std::span<const NodeId> previous_ids, std::span<co
   for (std::size_t i = 0; i < previous_slots.size(); ++i) {
     const std::uint32_t slot = previous_slots[i];
     if (slot >= nodes_.size()) base::fatal("layout store: slot out of range");
-    auto taken = ids_.find(new_ids[i]);
-    if (taken != ids_.end() && taken->second != slot) {
-      release(taken->second);
-      if (held_ > 0) --held_;
+    if (!keeps_ids) {
+      auto taken = ids_.find(new_ids[i]);
+      if (taken != ids_.end() && taken->second != slot) {
+        release(taken->second);
+        if (held_ > 0) --held_;
+      }
+      ids_[new_ids[i]] = slot;
+      slot_ids_[slot] = new_ids[i];
     }
-    ids_[new_ids[i]] = slot;
-    slot_ids_[slot] = new_ids[i];
     if (flat_index_[slot] == kNoIndex) ++assigned_;
     flat_index_[slot] = first_flat_index + static_cast<std::uint32_t>(i);
     LayoutNode& n = node(slot);

@@ -119,6 +119,8 @@ class LayoutStore {
   void release(std::uint32_t slot);
   // The slot `id` owns: `hint` when it still does, else the one the id map names.
   std::optional<std::uint32_t> slot_of(NodeId id, std::uint32_t hint) const;
+  // Whether each of `slots` is owned by the id at the same place in `ids`.
+  bool owned_by(std::span<const std::uint32_t> slots, std::span<const NodeId> ids) const;
 
   std::vector<LayoutNode> nodes_;
   std::vector<std::uint32_t> flat_index_;

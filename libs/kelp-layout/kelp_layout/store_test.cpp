@@ -209,6 +209,35 @@ TEST(LayoutStoreRekey, MovedSubtreeKeepsItsLayoutNodes) {
   EXPECT_EQ(s.child(f.slots[1], 0), f.slots[2]);
 }
 
+// Reused at its old path, a subtree keeps its ids and slots; its records move to
+// their new flat places and its children come over from the last commit.
+TEST(LayoutStoreRekey, ASubtreeKeepingItsIdsKeepsItsSlots) {
+  LayoutStore s = LayoutStore::with_capacity(32);
+  const testing::Flattened f = testing::commit(s, row(1, {leaf(9, 2), row(2, {leaf(3, 4), leaf(4, 5)})}));
+  lay_out(s, f.slots[0]);
+  const float width_before = s.node(f.slots[3]).layout.width;
+  s.begin_commit();
+  const std::uint64_t held_before = s.held();
+  const std::vector<NodeId> ids = {2, 3, 4};
+  const std::vector<std::uint32_t> slots = {f.slots[2], f.slots[3], f.slots[4]};
+  s.rekey_range(ids, slots, ids, 1);  // node 9 is gone: the subtree now starts at flat index 1
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_EQ(s.ids().at(ids[i]), slots[i]) << "id " << ids[i];
+    EXPECT_EQ(s.flat_index(slots[i]), 1 + i) << "id " << ids[i];
+  }
+  EXPECT_EQ(s.ids().at(9), f.slots[1]);  // not visited yet, still held
+  EXPECT_EQ(s.held(), held_before);
+  EXPECT_EQ(s.assigned(), 3u);
+  EXPECT_EQ(s.free_count(), 0u);
+  ASSERT_EQ(s.node(slots[0]).child_count(), 2u);
+  EXPECT_EQ(s.child(slots[0], 0), slots[1]);
+  EXPECT_EQ(s.child(slots[0], 1), slots[2]);
+  EXPECT_EQ(s.node(slots[1]).layout.width, width_before);
+  // A later upsert of a reused node finds it by its hint and by its id alike.
+  EXPECT_EQ(s.upsert(4, 3, style::Style(), Measure{}, s.scratch_height(), false, slots[2]).slot, slots[2]);
+  EXPECT_EQ(s.upsert(3, 2, style::Style(), Measure{}, s.scratch_height(), false).slot, slots[1]);
+}
+
 }  // namespace
 }  // namespace kelp_layout::store
 
