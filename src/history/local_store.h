@@ -95,6 +95,9 @@ class LocalStore {
   // Asks the service for the billing page on a worker and opens it in the
   // browser; nothing while no account service is set or a request runs.
   void open_billing_page(BillingKind kind);
+  // The user gave up on a checkout: waiting for it ends (Idle) without a word
+  // to the service; any other billing state stays as it is.
+  void cancel_checkout();
 
   // For workers started from outside the store (the billing page): where
   // they report, and the generation their answer must carry.

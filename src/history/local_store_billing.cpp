@@ -23,4 +23,10 @@ void LocalStore::open_billing_page(BillingKind kind) {
   ++revision_;
 }
 
+void LocalStore::cancel_checkout() {
+  if (!std::holds_alternative<billing::AwaitingPurchase>(billing_)) return;
+  billing_ = billing::Idle{};
+  ++revision_;
+}
+
 }  // namespace talvo::history

@@ -117,6 +117,7 @@ enum class Ask : std::uint8_t {
   WindowFocused,    // with 1 or 0
   SetTheme,         // with the theme byte
   OpenBilling,      // with 0 for the subscription portal, 1 for the checkout
+  CancelCheckout,   // stops waiting for a checkout; the service hears nothing
   // The setup session: the steps take the step's byte, progress its packed form.
   BeginSetup,
   SetSetupStep,

@@ -52,6 +52,26 @@ El rail_card(const kelp_kit::KitTheme& t) {
   return El::column().padding(12).gap(10).radius(10).background(t.colors.surface).border(1, t.colors.outline).border_in_layout();
 }
 
+// A small quiet text button of the rail's plan card.
+El rail_text_button(std::string key, const char* label, void (*action)(MainWindow&), const kelp_kit::KitTheme& t) {
+  kelp_kit::Modifiers mods;
+  mods.push_back([action](El e) { return std::move(e).on_press([action](MainWindow& s, Tx&) { action(s); }); });
+  return kelp_kit::Button::view(ButtonConfig{.label = label, .modifiers = std::move(mods), .size = 2, .kind = ButtonKind::Subtle}, t)
+      .key(std::move(key));
+}
+
+El centred_row(El content) { return El().justify_content(kelp::el::content_align::center).child(std::move(content)); }
+
+// A press on "Cancel" acts only while the checkout is still awaited; the
+// store checks it again when the ask arrives.
+void cancel_checkout(MainWindow& s) {
+  if (std::holds_alternative<history::billing::AwaitingPurchase>(s.link->store().billing)) s.link->ask(Ask::CancelCheckout);
+}
+
+void sign_out(MainWindow& s) {
+  if (window_status(s.link->controller()).account == AccountStage::SignedIn) s.link->ask(Ask::SignOut);
+}
+
 El tab(const MainWindow& w, std::uint8_t i, const kelp_kit::KitTheme& t) {
   const bool selected = w.page == i;
   El row = El()
@@ -133,18 +153,11 @@ El plan_card(const MainWindow& w, const history::AccountQuota& quota, const hist
   if (const auto* failed = std::get_if<history::billing::Failed>(&billing)) {
     card = std::move(card).child(note_text(failed->sentence, t.colors.danger, t.text_styles.small));
   }
-  kelp_kit::Modifiers sign_out;
-  sign_out.push_back([](El e) {
-    return std::move(e).on_press([](MainWindow& s, Tx&) {
-      if (window_status(s.link->controller()).account == AccountStage::SignedIn) s.link->ask(Ask::SignOut);
-    });
-  });
-  El link = kelp_kit::Button::view(ButtonConfig{.label = "Sign out", .modifiers = std::move(sign_out), .size = 2,
-                                                .kind = ButtonKind::Subtle},
-                                   t)
-                .key("sign-out");
-  return El::column().gap(6).child(std::move(card)).child(
-      El().justify_content(kelp::el::content_align::center).child(std::move(link)));
+  if (waiting) {
+    card = std::move(card).child(centred_row(rail_text_button("rail-cancel-checkout", "Cancel", cancel_checkout, t)));
+  }
+  El link = rail_text_button("sign-out", "Sign out", sign_out, t);
+  return El::column().gap(6).child(std::move(card)).child(centred_row(std::move(link)));
 }
 
 }  // namespace

@@ -194,11 +194,16 @@ void apply_ask(Controller& c, mw::Ask what, std::uint8_t value) {
     case mw::Ask::SetupShortcut:
     case mw::Ask::WriteProgress: c.apply_setup_ask(what, value); break;
     case mw::Ask::OpenBilling:
-      // A second press while the page opens does nothing.
-      if (!std::holds_alternative<history::billing::Opening>(c.store->billing())) {
-        c.store->open_billing_page(value == 0 ? history::BillingKind::portal : history::BillingKind::checkout);
-      }
-      break;
+    case mw::Ask::CancelCheckout: apply_billing_ask(*c.store, what, value); break;
+  }
+}
+
+void apply_billing_ask(history::LocalStore& store, mw::Ask what, std::uint8_t value) {
+  if (what == mw::Ask::CancelCheckout) {
+    store.cancel_checkout();
+  } else if (what == mw::Ask::OpenBilling && !std::holds_alternative<history::billing::Opening>(store.billing())) {
+    // A second press while the page opens does nothing.
+    store.open_billing_page(value == 0 ? history::BillingKind::portal : history::BillingKind::checkout);
   }
 }
 

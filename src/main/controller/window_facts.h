@@ -17,6 +17,9 @@ class Controller;
 main_window::ControllerFacts controller_facts(const Controller& c);
 main_window::StoreFacts store_facts(const history::LocalStore& store);
 void apply_ask(Controller& c, main_window::Ask what, std::uint8_t value);
+// The rail's billing asks: open the portal (0) or the checkout (1), or stop
+// waiting for a checkout.
+void apply_billing_ask(history::LocalStore& store, main_window::Ask what, std::uint8_t value);
 // The pages' requests (page_requests.cpp); their answers go to `Controller::page_answers`.
 void apply_page_request(Controller& c, main_window::PageRequest what);
 // Hands a snippet change to the store; the start or the refusal goes to `answers`.
