@@ -15,6 +15,7 @@
 #include "base/testing/xvfb.h"
 #include "kelp/app/app.h"
 #include "kelp/el/el.h"
+#include "kelp/pixels/testing/golden_image.h"
 
 namespace kelp::app {
 namespace {
@@ -76,13 +77,23 @@ TEST(MenuBarHeadless, AScriptedStepRunsThePickedItemsAction) {
       {"Open", "picked-open"},      // by title
       {"recent-b", "picked-recent"},  // a shared title's item, by its id
   };
-  for (const PickCase& c : cases) {
-    const base::testing::TempDir dir("kelp-menu-pick");
-    const tooling::ToolingArgs options = menu_step(dir, c.name);
-    ASSERT_TRUE(App::run(picks_spec(file_menu()), options)) << c.name;
-    const std::string tree = read_tree_file(*options.tree);
-    EXPECT_THAT(tree, HasSubstr(c.picked_key)) << c.name;
-    EXPECT_THAT(tree, ::testing::Not(HasSubstr("picked-none"))) << c.name;
+  // The same steps in a headless run of the one window and in a desktop run.
+  for (const bool desktop : {false, true}) {
+    for (const PickCase& c : cases) {
+      const base::testing::TempDir dir("kelp-menu-pick");
+      tooling::ToolingArgs options = menu_step(dir, c.name);
+      if (desktop) {
+        pixels::RgbaImage backdrop{.width = 300, .height = 200};
+        backdrop.pixels.assign(std::size_t{300} * 200 * 4, 90);
+        ASSERT_TRUE(pixels::testing::write_png(dir.path() / "backdrop.png", backdrop));
+        options.desktop = (dir.path() / "backdrop.png").string();
+        options.scale = 1;
+      }
+      ASSERT_TRUE(App::run(picks_spec(file_menu()), options)) << c.name << (desktop ? " on the desktop" : "");
+      const std::string tree = read_tree_file(*options.tree);
+      EXPECT_THAT(tree, HasSubstr(c.picked_key)) << c.name << (desktop ? " on the desktop" : "");
+      EXPECT_THAT(tree, ::testing::Not(HasSubstr("picked-none"))) << c.name << (desktop ? " on the desktop" : "");
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include "kelp/keys/key_entry.h"
 #include "kelp/keys/key_up.h"
 #include "kelp/native_menu/native_menu.h"
+#include "kelp/tooling/script/menu_step.h"
 #include "kelp/pointer/fling.h"
 #include "kelp/pointer/pointer.h"
 #include "kelp/pointer/wheel_x.h"
@@ -32,18 +33,6 @@ using script::key_event;
 using script::ScriptEvent;
 
 constexpr double kDueSlack = 1e-9;
-
-// A scripted menu step picks the item as a menu service would; a run that
-// serves no bar has no running menu to pick from.
-std::expected<void, std::string> activate_menu_item(const std::shared_ptr<native_menu::MenuShared>& menu,
-                                                    const std::string& name) {
-  if (!menu)
-    return std::unexpected("script menu: " +
-                           native_menu::NativeMenuError{.kind = native_menu::MenuErrorKind::AppNotRunning}.message());
-  if (auto picked = native_menu::NativeMenu::activate(menu, name, std::nullopt); !picked)
-    return std::unexpected("script menu: " + picked.error().message());
-  return {};
-}
 
 bool is_mark(const ScriptEvent& e) { return std::holds_alternative<kind::Mark>(e.kind); }
 
@@ -219,7 +208,7 @@ std::expected<void, std::string> ScriptReplay::deliver_at(runtime::Runtime& rt, 
         if constexpr (std::is_same_v<K, kind::WindowFocus>) {
           windows::glue::set_window_focus(rt, k.focused);
         } else if constexpr (std::is_same_v<K, kind::MenuActivate>) {
-          return activate_menu_item(menu_, k.id);
+          return script::activate_menu_item(menu_, k.id);
         } else if constexpr (std::is_same_v<K, kind::PopupMenuAnswer>) {
           return answer_popup(rt, k);
         } else if constexpr (std::is_same_v<K, kind::FileDialogAnswer>) {

@@ -11,9 +11,11 @@
 
 #include "base/quoted.h"
 #include "kelp/app/app.h"
+#include "kelp/app/menu_bar.h"
 #include "kelp/gpu/context.h"
 #include "kelp/gpu/offscreen.h"
 #include "kelp/input/file_dialog/file_dialog.h"
+#include "kelp/native_menu/native_menu.h"
 #include "kelp/pixels/image_decode.h"
 #include "kelp/tooling/capture.h"
 #include "kelp/tooling/crop.h"
@@ -29,6 +31,7 @@
 #include "kelp/tooling/record/save_png.h"
 #include "kelp/tooling/record/video_args.h"
 #include "kelp/tooling/script/load.h"
+#include "kelp/tooling/script/menu_step.h"
 #include "kelp/tooling/strip.h"
 #include "kelp/tooling/trace/frame_line.h"
 #include "kelp/tooling/trace/json_text.h"
@@ -147,6 +150,10 @@ class Run {
   std::optional<gpu::GpuContext> context_;
   std::uint32_t largest_side_ = 0;
   std::vector<RunWindow*> run_windows_;
+  // The application's bar, served in-process: scripted menu steps pick its
+  // items and their actions reach the windows as the application's messages.
+  std::shared_ptr<native_menu::MenuShared> menu_;
+  std::optional<native_menu::NativeMenu> served_menu_;
   std::optional<DesktopWindows> desktop_;
   std::optional<composite::Compositor> compositor_;
   std::optional<gpu::OffscreenTarget> target_;
@@ -203,6 +210,8 @@ std::expected<void, std::string> Run::start() {
   output_.height = static_cast<std::uint32_t>(h);
 
   const std::string sans = app_windows_.front().spec.sans_family, mono = app_windows_.front().spec.mono_family;
+  // The bar is the application's; each window's declaration carries a copy.
+  menu_ = app::menu_bar(app_windows_.front().spec);
   std::vector<std::unique_ptr<DesktopWindow>> windows;
   for (AppWindow& a : app_windows_) {
     const float ww = a.spec.geometry.width, wh = a.spec.geometry.height;
@@ -218,6 +227,7 @@ std::expected<void, std::string> Run::start() {
     windows.push_back(std::move(window));
   }
   desktop_.emplace(std::move(windows), output_.origin, scale_);
+  served_menu_.emplace(native_menu::NativeMenu::install(menu_, true));
   if (options_.trace) {
     const RunWindow& traced = *run_windows_[chosen_];
     trace_.emplace(tooling::trace::write_header(*options_.trace, "virtual", static_cast<float>(traced.frame().width),
@@ -267,7 +277,7 @@ std::optional<std::string> Run::replay(const ScriptEvent& event, double t) {
   } else if (const auto* chord = std::get_if<kind::GlobalShortcut>(&event.kind)) {
     failed = "script shortcut: no global shortcut is registered for " + chord->chord.fmt();
   } else if (const auto* menu = std::get_if<kind::MenuActivate>(&event.kind)) {
-    failed = "script menu: this app has no menu with the item " + menu->id;
+    if (auto picked = tooling::script::activate_menu_item(menu_, menu->id); !picked) failed = picked.error();
   } else if (std::holds_alternative<kind::Reopen>(event.kind)) {
     reopen(t);
   } else if (std::holds_alternative<kind::PopupMenuAnswer>(event.kind)) {
@@ -330,6 +340,7 @@ std::optional<std::string> Run::replay_due(double t) {
 void Run::step_all(double dt, double t) {
   desktop_->settle(layout_, t);
   for (RunWindow* w : run_windows_) w->step(dt);
+  if (served_menu_) served_menu_->sync();
   desktop_->settle(layout_, t);
   for (int pass = 0; pass < kFollowUpPasses; ++pass) {
     bool framed = false;
