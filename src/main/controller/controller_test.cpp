@@ -745,6 +745,29 @@ TEST_F(ControllerTest, ClosingTheControllerStopsARunningUploadAndWaitsForIt) {
 }
 
 
+// The windows are woken whenever the facts differ from the last they were
+// handed: the poll count is part of them only while recording, where the
+// pill's bars ripple with it.
+TEST_F(ControllerTest, AnotherPollChangesTheWindowsFactsOnlyWhileRecording) {
+  const struct {
+    const char* name;
+    DictationPhase phase;
+    bool differs;
+  } cases[] = {
+      {"idle", phase::Idle{}, false},
+      {"writing", phase::Writing{}, false},
+      {"recording", phase::Recording{}, true},
+  };
+  for (const auto& k : cases) {
+    c().phase = k.phase;
+    c().polls = 7;
+    const main_window::ControllerFacts before = controller_facts(c());
+    c().polls = 8;
+    EXPECT_EQ(controller_facts(c()) != before, k.differs) << k.name;
+  }
+  c().phase = phase::Idle{};
+}
+
 // The main window's link when the window and the controller share a thread:
 // what the window asks is carried out at once, and it reads fresh facts.
 class SameThreadLink final : public main_window::ControllerLink {

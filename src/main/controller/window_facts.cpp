@@ -104,7 +104,10 @@ mw::ControllerFacts controller_facts(const Controller& c) {
   f.job_kept = c.pending_job.has_value();
   f.stream_open = c.microphone.has_value();
   if (c.microphone) f.level = c.microphone->recorder()->level();
-  f.polls = c.polls;
+  // The pill's bars ripple with the poll count while recording, and nothing
+  // else reads it: counted in other phases it would make every poll a change
+  // that wakes the windows to redraw what has not changed.
+  f.polls = f.phase == mw::Phase::Recording ? c.polls : 0;
   f.main_window_requests = c.main_window_requests;
   f.answers = c.page_answers;
   const updates::ChannelInfo channel = updates::update_channel_info();
