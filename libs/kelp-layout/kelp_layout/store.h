@@ -112,7 +112,6 @@ class LayoutStore {
   std::uint64_t held() const { return held_; }
   std::uint64_t assigned() const { return assigned_; }
   std::size_t free_count() const { return free_.size(); }
-  std::size_t scratch_room() const { return scratch_.capacity(); }
   const std::unordered_map<NodeId, std::uint32_t, IdHash>& ids() const { return ids_; }
 
  private:

@@ -169,7 +169,6 @@ class Store {
   const Segment& lane_segment(std::uint32_t lane) const { return segment_[lane_check(lane)]; }
   std::size_t stacked_count(std::uint32_t lane) const;
   std::size_t pending_count(std::uint32_t lane) const;
-  bool node_has_clock(NodeId node) const { return node_clock_.contains(node); }
   bool any_node_clock() const { return !node_clock_.empty(); }
   std::uint32_t clock_users(std::uint32_t clock) const { return clocks_.at(clock).users; }
   std::optional<std::uint32_t> node_clock(NodeId node) const;

@@ -88,7 +88,6 @@ class SurfaceStats {
   bool woken_since_redraw = false;
 
   const PacingMode& pacing() const { return pacing_; }
-  std::uint32_t spin_seconds() const { return spin_seconds_; }
 
  private:
   std::string report_line() const;  // under the shared lock

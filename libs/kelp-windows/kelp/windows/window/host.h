@@ -189,7 +189,6 @@ class WindowHost final : public AnyHost {
   const std::shared_ptr<platform::PlatformWindow>& window() const { return window_; }
   const std::shared_ptr<WindowShared>& shared() const { return shared_; }
   const std::shared_ptr<WindowHandle>& handle() const { return handle_; }
-  const std::shared_ptr<SurfaceShared>& surface_shared() const { return surface_shared_; }
   bool visible() const { return visible_; }
   bool occluded() const { return occluded_; }
   bool displayed() const { return displayed_; }
@@ -200,7 +199,6 @@ class WindowHost final : public AnyHost {
   bool launched() const { return launched_; }
   bool show_pending() const { return show_pending_; }
   const std::optional<Watchdog>& watchdog() const { return watchdog_; }
-  const std::optional<Instant>& next_draw() const { return next_draw_; }
   std::uint64_t presented_frames() const { return presented_frames_; }
   std::uint64_t skipped_repeats() const { return skipped_repeats_; }
   // The last frame drawn, as it went to the surface (tests compare it).
