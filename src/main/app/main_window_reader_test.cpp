@@ -16,6 +16,7 @@
 #include "kelp/platform/testing/fake_input.h"
 #include "main/testing/finished_setup.h"
 #include "main/testing/run_talvo.h"
+#include "main/testing/window_pixels.h"
 #include "platform/testing/x_server_test.h"
 #include "talvo_build_paths.h"
 
@@ -104,7 +105,16 @@ TEST_F(MainWindowReader, TheRailsTabsAndThePalettesResultsAreNamed) {
   EXPECT_FALSE(rail.find("nav-Settings", nullptr)->states.contains("selected"));
 
   // Primary+K, a click in the query field and a query that finds two settings.
+  // The tree is read from the first frame, before the window is mapped: keys
+  // pressed until it shows would go to the root, so they wait for it.
   kelp::platform::testing::FakeInput input;
+  xcb_connection_t* c = input.connection();
+  xcb_window_t window = XCB_NONE;
+  ASSERT_TRUE(testing::eventually([&] { return (window = testing::find_main_window(c, input.root())) != XCB_NONE; },
+                                  60s));
+  // Below the palette's card only its scrim darkens the page.
+  const auto below_card = [&] { return testing::pixel(c, window, 550, 400); };
+  const testing::Pixel page = below_card();
   input.move_to(600, 400);
   input.key(0xffe3, true);
   input.tap('k');
@@ -112,15 +122,19 @@ TEST_F(MainWindowReader, TheRailsTabsAndThePalettesResultsAreNamed) {
   input.sync();
   const auto has_palette = [](const spi::DesktopRead& r) { return r.find("palette", nullptr) != nullptr; };
   ASSERT_TRUE(has_palette(read_tree_when(desktop, has_palette)));
+  // The palette fades in from nothing, and what cannot be seen takes no press:
+  // the click waits until it shows, as a user's would.
+  ASSERT_TRUE(testing::eventually([&] { return !(below_card() == page); }, 60s)) << "the palette is drawn";
   input.move_to(500, 138);
   input.button(1, true);
   input.button(1, false);
   for (const char ch : std::string("sound")) input.tap(static_cast<std::uint32_t>(ch));
   input.sync();
-  // The results follow each typed character; the last of them names the third.
+  // The results follow each typed character: the read that holds the whole
+  // query holds its results.
   const spi::DesktopRead palette = read_tree_when(desktop, [](const spi::DesktopRead& r) {
-    const spi::ReadAccessible* third = r.find("palette-hit-2", nullptr);
-    return third != nullptr && third->name == "Error sound";
+    const spi::ReadAccessible* field = r.find("palette-query", "input");
+    return field != nullptr && field->text == "sound";
   });
   const spi::ReadAccessible* dialog = palette.find("palette", nullptr);
   ASSERT_NE(dialog, nullptr);

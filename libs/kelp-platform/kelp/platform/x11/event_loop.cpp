@@ -160,6 +160,14 @@ bool deliver_dnd(Step step, std::vector<std::pair<WindowId, WindowEvent>>& out) 
   return handled;
 }
 
+// Each focused window hears the held modifiers when they differ from what it was last told.
+void tell_focused_modifiers(Connection& c, std::vector<std::pair<WindowId, WindowEvent>>& out) {
+  const Modifiers held = c.keyboard().modifiers();
+  for (const auto& [id, w] : c.windows()) {
+    if (w->has_focus() && w->note_modifiers(held)) out.emplace_back(id, ModifiersChanged{held});
+  }
+}
+
 }  // namespace
 
 void X11EventLoop::translate(const xcb_generic_event_t& event, std::vector<Delivery>& out) {
@@ -350,15 +358,17 @@ void X11EventLoop::translate_xkb(const xcb_generic_event_t& event, std::vector<D
   switch (kind) {
     case XCB_XKB_NEW_KEYBOARD_NOTIFY:
     case XCB_XKB_MAP_NOTIFY:
+      // The state is read anew from the server, which may already hold a
+      // modifier pressed since: the state change that told of it then
+      // changes nothing here, so the windows hear of it now.
       c.keyboard().reload(c.xcb());
+      tell_focused_modifiers(c, out);
       return;
     case XCB_XKB_STATE_NOTIFY: {
       const auto& e = reinterpret_cast<const xcb_xkb_state_notify_event_t&>(event);
-      if (e.deviceID != c.keyboard().device() || !c.keyboard().update(e)) return;
-      const Modifiers held = c.keyboard().modifiers();
-      for (const auto& [id, w] : c.windows()) {
-        if (w->has_focus() && w->note_modifiers(held)) out.emplace_back(id, ModifiersChanged{held});
-      }
+      if (e.deviceID != c.keyboard().device()) return;
+      c.keyboard().update(e);
+      tell_focused_modifiers(c, out);
       return;
     }
     default:

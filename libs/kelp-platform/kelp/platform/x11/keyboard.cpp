@@ -59,11 +59,9 @@ void Keyboard::reload(xcb_connection_t* connection) {
   state_ = std::move(state);
 }
 
-bool Keyboard::update(const xcb_xkb_state_notify_event_t& e) {
-  const Modifiers before = modifiers();
+void Keyboard::update(const xcb_xkb_state_notify_event_t& e) {
   xkb_state_update_mask(state_.get(), e.baseMods, e.latchedMods, e.lockedMods, static_cast<xkb_layout_index_t>(e.baseGroup),
                         static_cast<xkb_layout_index_t>(e.latchedGroup), e.lockedGroup);
-  return modifiers() != before;
 }
 
 Modifiers Keyboard::modifiers() const { return xkb_modifiers(state_.get()); }

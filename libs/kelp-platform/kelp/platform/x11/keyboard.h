@@ -28,8 +28,8 @@ class Keyboard {
 
   // Reads the keymap again (the keyboard or its layout changed).
   void reload(xcb_connection_t* connection);
-  // True when the modifier word changed.
-  bool update(const xcb_xkb_state_notify_event_t& event);
+  // Takes the server's modifier and layout state.
+  void update(const xcb_xkb_state_notify_event_t& event);
 
   KeyEvent key(xcb_keycode_t keycode, KeyState state, bool repeat) const;
   Modifiers modifiers() const;

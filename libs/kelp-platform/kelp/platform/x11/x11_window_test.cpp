@@ -245,6 +245,34 @@ TEST_F(X11Window, TypedKeysArriveWithTextKeysymsAndModifiers) {
                                                   static_cast<std::uint8_t>(Modifier::Control), 0}));
 }
 
+// The first keys a new input device types switch the server's keyboard, and
+// the client reads the keymap and state again. When the server has already
+// taken a Control press by then, the read state holds Control and the state
+// change that follows tells nothing new: the window must still hear Control
+// before the key typed with it.
+TEST_F(X11Window, AModifierPressedBeforeTheKeyboardIsReadAgainReachesTheWindowBeforeItsKey) {
+  const auto window = open_shown();
+  const WindowId id = window->id();
+  input_->key(XKB_KEY_Control_L, true);
+  input_->tap(XKB_KEY_k);
+  input_->sync();  // the server has taken all three before the client reads any
+  const auto k_index = [&]() -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < handler_.events.size(); ++i) {
+      const auto* key = std::get_if<KeyboardInput>(&handler_.events[i].event);
+      if (handler_.events[i].id == id && key && key->event.state == KeyState::Pressed && key->event.keysym == XKB_KEY_k) return i;
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(until([&] { return k_index().has_value(); }));
+  bool control_before = false;
+  for (std::size_t i = 0; i < *k_index(); ++i) {
+    const auto* m = std::get_if<ModifiersChanged>(&handler_.events[i].event);
+    if (handler_.events[i].id == id && m) control_before = m->modifiers.control();
+  }
+  EXPECT_TRUE(control_before) << "the window heard Control before the key typed with it";
+  input_->key(XKB_KEY_Control_L, false);
+}
+
 TEST_F(X11Window, AHeldKeyRepeatsAsPressesMarkedRepeat) {
   const auto window = open_shown();
   const WindowId id = window->id();
