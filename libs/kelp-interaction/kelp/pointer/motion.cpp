@@ -2,6 +2,8 @@
 // pointer interaction, and ending a drag early.
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/rect_box.h"
@@ -145,6 +147,11 @@ void defer_move(window_state::WindowState& rt, float x, float y) {
     return;
   }
   motion(rt, true, x, y);
+}
+
+void take_pending_move(window_state::WindowState& rt) {
+  const std::optional<el::Point> p = std::exchange(rt.input.pointer.pending_move, std::nullopt);
+  if (p) motion(rt, true, p->x, p->y);
 }
 
 void leave(window_state::WindowState& rt) {

@@ -40,14 +40,17 @@ bool help_changes(const window_state::WindowState& rt, const input::HitView& v, 
 
 bool moved_needs_frame(window_state::WindowState& rt, float x, float y) {
   const window_state::PointerState& ptr = rt.input.pointer;
-  if (ptr.inside && ptr.pos.x == x && ptr.pos.y == y) return false;
+  // A move back to the handled point still replaces one held back.
+  if (ptr.inside && ptr.pos.x == x && ptr.pos.y == y && !ptr.pending_move) return false;
   const input::HitView v = input::hit_view(rt);
   const el::Point to{x, y};
   const bool visible_change = look_changes(rt, v, to) || help_changes(rt, v, to);
   const std::size_t queued = rt.events.size();
   const bool was_inside = ptr.press_inside;
-  motion(rt, true, x, y);
-  return visible_change || rt.events.size() > queued || ptr.press_inside != was_inside;
+  defer_move(rt, x, y);
+  // A move held back waits for the frame that handles it.
+  return visible_change || rt.events.size() > queued || ptr.press_inside != was_inside ||
+         ptr.pending_move.has_value();
 }
 
 }  // namespace kelp::pointer

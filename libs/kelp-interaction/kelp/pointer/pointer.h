@@ -27,11 +27,15 @@ void motion(window_state::WindowState& rt, bool real_move, float x, float y);
 // A move from the window host: held back as the pending move while a press is
 // tracked with move deferral on (a later move replaces it), else handled at once.
 void defer_move(window_state::WindowState& rt, float x, float y);
+// Handles the move `defer_move` held back, once; nothing when none waits. The
+// frame's input step calls it before taking the queued events, and hosts call it
+// before a button or the wheel so that they act at the latest point.
+void take_pending_move(window_state::WindowState& rt);
 // The pointer left the window or its position became unknown.
 void leave(window_state::WindowState& rt);
-// An overlay's pointer movement: runs the motion and answers whether a frame
-// must be drawn (a look or a help region changes, events were queued, or the
-// press left or re-entered its element).
+// An overlay's pointer movement: enters it through `defer_move` and answers whether
+// a frame must be drawn (a look or a help region changes, events were queued, the
+// press left or re-entered its element, or the move waits for the frame).
 bool moved_needs_frame(window_state::WindowState& rt, float x, float y);
 // Ends every pointer interaction.
 void cancel(window_state::WindowState& rt);

@@ -134,6 +134,7 @@ void OverlayHost::platform_event(const OverlayInputEvent& event) {
           pointer::leave(rt);
           frame_needed_ = true;
         } else if constexpr (std::is_same_v<E, PointerButton>) {
+          pointer::take_pending_move(rt);
           if (ptr.inside) pointer_button(e.button, e.pressed, ptr.pos);
           frame_needed_ = true;
         } else if constexpr (std::is_same_v<E, KeyDown>) {
@@ -351,6 +352,7 @@ void OverlayHost::on_window_event(EventLoop& loop, const platform::WindowEvent& 
         } else if constexpr (std::is_same_v<E, platform::Button>) {
           if (!shown_ || pass_through) return;
           const bool pressed = e.state == platform::ButtonState::Pressed;
+          pointer::take_pending_move(rt);
           if (e.button == platform::MouseButton::Left) {
             button(pressed, std::nullopt);
             apply_input_mode();

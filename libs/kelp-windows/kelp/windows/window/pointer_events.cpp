@@ -53,8 +53,8 @@ void WindowHost::on_pointer(const platform::WindowEvent& event) {
   runtime::Runtime& rt = *runtime_;
   const float to_points = rt.scale > 0 ? 1.0f / rt.scale : 1.0f;
   if (const auto* moved = std::get_if<platform::PointerMoved>(&event)) {
-    pointer::motion(rt, true, static_cast<float>(moved->position.x) * to_points,
-                           static_cast<float>(moved->position.y) * to_points);
+    pointer::defer_move(rt, static_cast<float>(moved->position.x) * to_points,
+                        static_cast<float>(moved->position.y) * to_points);
     take_drag_out();
   } else if (std::holds_alternative<platform::PointerLeft>(event)) {
     pointer::leave(rt);
@@ -81,6 +81,7 @@ void WindowHost::on_button(const platform::Button& b) {
   runtime::Runtime& rt = *runtime_;
   const std::optional<runtime::PressButton> button = press_button(b);
   if (!button) return;
+  pointer::take_pending_move(rt);
   const el::Point at = rt.input.pointer.pos;
   if (b.state == platform::ButtonState::Pressed) {
     gesture::pointer_pressed(rt, *button, at.x, at.y);
@@ -124,6 +125,7 @@ void WindowHost::on_wheel(const platform::Wheel& wheel) {
     return;
   }
   if (dx == 0 && modifiers_.shift()) std::swap(dx, dy);
+  pointer::take_pending_move(rt);
   const el::Point at = rt.input.pointer.pos;
   if (modifiers_.control() && gesture::magnify_at(rt, at.x, at.y, dy)) {
     request_redraw();

@@ -101,6 +101,20 @@ el::El drag_view(el::StateRef) {
   return el::El::column().key("app").padding(8).background({1, 1, 1, 1}).child(std::move(handle));
 }
 
+// The same handle noting each drag call's phase and displacement from the press.
+el::El drag_steps_view(el::StateRef) {
+  el::El handle = el::El::column()
+                      .key("handle")
+                      .size(120, 40)
+                      .background({0.3f, 0.5f, 0.7f, 1})
+                      .on_drag([](TestState& s, el::DragRecord& r, el::Tx&) {
+                        s.heard.push_back(std::to_string(static_cast<int>(r.phase)) + " " +
+                                          std::to_string(static_cast<int>(r.dx)) + "," +
+                                          std::to_string(static_cast<int>(r.dy)));
+                      });
+  return el::El::column().key("app").padding(8).background({1, 1, 1, 1}).child(std::move(handle));
+}
+
 struct Fixture {
   explicit Fixture(runtime::RootView view = input_view) : run(spec_of(), std::move(view)) {}
   WindowRun run;
@@ -189,6 +203,35 @@ TEST(WindowPointer, ADragReportsThePointersScreenCoordinates) {
   ASSERT_TRUE(f.run.until([&] { return heard.size() >= 3 && f.run.host()->idle(); })) << heard.size();
   EXPECT_EQ(heard.back(), "150,90");
   EXPECT_EQ(std::ranges::count(heard, "unknown"), 0);
+}
+
+// The host enters moves through the deferring entry: with move deferral off each
+// move drags at once, with it on the moves made during the press wait for the
+// window's next frame. Either way the drag follows the pointer to its last point.
+TEST(WindowPointer, ADragFollowsThePointerWithMoveDeferralOffOrOn) {
+  for (const std::uint8_t deferral : {std::uint8_t{0}, std::uint8_t{1}}) {
+    Fixture f(drag_steps_view);
+    ASSERT_TRUE(f.ready()) << f.run.failure();
+    window_state::PointerState& ptr = f.rt().input.pointer;
+    ptr.move_deferral = {deferral, 0};
+    const std::vector<std::string>& heard = f.rt().state_ref().as<TestState>().heard;
+    f.move_to(40, 30);
+    f.input.button(1, true);
+    f.input.sync();
+    ASSERT_TRUE(f.run.until([&] { return !heard.empty() && f.run.host()->idle(); })) << int{deferral};
+    EXPECT_EQ(heard.front(), "0 0,0") << int{deferral};
+    f.move_to(60, 35);
+    f.move_to(90, 42);
+    f.input.sync();
+    ASSERT_TRUE(f.run.until([&] { return heard.back() == "1 50,12" && f.run.host()->idle(); }))
+        << int{deferral} << ": " << heard.back();
+    EXPECT_EQ(ptr.pos.x, 90.0f) << int{deferral};
+    EXPECT_FALSE(ptr.pending_move.has_value()) << int{deferral};
+    f.input.button(1, false);
+    f.input.sync();
+    EXPECT_TRUE(f.run.until([&] { return heard.back() == "2 50,12" && f.run.host()->idle(); }))
+        << int{deferral} << ": " << heard.back();
+  }
 }
 
 TEST(WindowPointer, AWheelNotchScrollsTheListUnderThePointer) {

@@ -1,4 +1,4 @@
-// The input pass: ticks, intake of queued events and inbox records, routing
+// The input pass: ticks, the held-back pointer move, intake of queued events and inbox records, routing
 // of every event in arrival order with a commit before each routed kind that
 // must see a pending change, selection changes, effects and wake requests.
 
@@ -8,6 +8,7 @@
 
 #include "kelp/el/key.h"
 #include "kelp/keys/host_queue.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/runtime/frame/passes.h"
 #include "kelp/runtime/interaction/runtime_step.h"
 #include "kelp/runtime/runtime.h"
@@ -172,6 +173,9 @@ void run_ticks(Runtime& rt, FrameState& f) {
 void input_pass(Runtime& rt, FrameState& f) {
   first_commit_guard(rt);
   rt.services.selection->virtual_window_refresh(rt);
+  // A move held back during a press is handled once per frame, before the intake, so
+  // that what it queues is routed in this frame.
+  pointer::take_pending_move(rt);
   if (rt.pending_drag_end) {
     rt.events.push(std::move(*rt.pending_drag_end));
     rt.pending_drag_end.reset();
