@@ -11,10 +11,35 @@
 #include "kelp/paint/feed/painted_input.h"
 #include "kelp/paint/feed/tape_record.h"
 #include "kelp/paint/pass/anim_why.h"
+#include "kelp/paint/pass/observers.h"
+#include "kelp/paint/pass/settle_requests.h"
 #include "kelp/selection/paint_ranges.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::paint::feed {
+
+bool WindowPaint::build_once(const paint::build::BuildInputs& in) {
+  ++builds_;
+  return paint::build::build(in, tables_);
+}
+
+template <class Gather>
+bool WindowPaint::build_and_settle(paint::build::BuildInputs& in, const Gather& gather) {
+  bool queued = build_once(in);
+  if (!scrolls_ || !pending_ || pending_->empty()) return queued;
+  // Read again after every build: a build may grow the tables.
+  const auto drawn = [&] {
+    return paint::pass::DrawnTree{
+        .nodes = in.nodes, .drawn = tables_.drawn_rect, .states = tables_.states, .exiting = in.exiting};
+  };
+  for (int builds = 1; builds < paint::pass::kMaxBuilds && paint::pass::settle_requests(drawn(), *pending_, *scrolls_);
+       ++builds) {
+    in.effects = gather();
+    queued = build_once(in) || queued;
+  }
+  paint::pass::release_settled(drawn(), *pending_);
+  return queued;
+}
 
 bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame, commit::index::TreeIndex& tree,
                         bool encode_srgb, std::unordered_map<std::uint64_t, std::uint64_t>* retained) {
@@ -28,20 +53,24 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   images_.begin_frame();
   WindowFrame this_frame = frame;
   this_frame.picture_arrivals = images_.arrivals();
-  if (marked_glyphs_) marked_glyphs_->clear();
-  content_.begin(rt.nodes,
-                 {.device_scale = rt.scale,
-                  .encode_srgb = encode_srgb,
-                  .now = frame.anim_t,
-                  .text = rt.text_cx.get(),
-                  .images = &images_.placer(),
-                  .filtered_footprints = marked_glyphs_ ? &*marked_glyphs_ : nullptr},
-                 &rt, &images_, fields::field_scrolls(rt.text_cx.get()), &text_flights_);
-  const paint::build::EffectInputs& effects = feed_.gather(rt, this_frame, scrolls_, retained, encode_srgb);
   const std::vector<paint::SelectedRange> selected = selection::frame_ranges(rt);
   commit::index::tree_index(rt.nodes, tree);
   BuiltHover hover(rt, tables_);
-  const paint::build::BuildInputs in{.nodes = rt.nodes,
+  // Each build gathers its inputs afresh: a rebuild draws the offsets the requests
+  // settled by the build before it moved.
+  const auto gather = [&] {
+    if (marked_glyphs_) marked_glyphs_->clear();
+    content_.begin(rt.nodes,
+                   {.device_scale = rt.scale,
+                    .encode_srgb = encode_srgb,
+                    .now = frame.anim_t,
+                    .text = rt.text_cx.get(),
+                    .images = &images_.placer(),
+                    .filtered_footprints = marked_glyphs_ ? &*marked_glyphs_ : nullptr},
+                   &rt, &images_, fields::field_scrolls(rt.text_cx.get()), &text_flights_);
+    return &feed_.gather(rt, this_frame, scrolls_, retained, encode_srgb);
+  };
+  paint::build::BuildInputs in{.nodes = rt.nodes,
                               .scene = rt.motion.get(),
                               .scale = rt.scale,
                               .viewport = rt.viewport,
@@ -66,11 +95,11 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
                               .hover = &hover,
                               .events = &rt.events,
                               .real_time_clock = rt.start_instant.has_value(),
-                              .effects = &effects,
+                              .effects = gather(),
                               .field_scrolls = fields::field_scrolls(rt.text_cx.get()),
                               .text = rt.text_cx.get()};
   // True when painting queued events: they want another input and paint pass.
-  const bool queued = paint::build::build(in, tables_);
+  const bool queued = build_and_settle(in, gather);
   images_.end_frame();
   // A picture whose size painting just learnt may give an image box its ratio: the
   // next frame's aspect watch looks.
@@ -92,10 +121,11 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
       rt, tables_.drawn_rect,
       {.now = frame.anim_t, .reduced_motion = rt.reduced_motion, .scale = rt.scale, .text = rt.text_cx.get()},
       tables_.list.instances);
+  // The tag table, while kept, covers the text flights' instances too.
+  if (in.gpu_springs) paint::pass::pad_tags(tables_.list.instance_tags, tables_.list.instances.size());
   rt.input.regions_stale = false;
   // A visibility change is heard in the next input pass, which needs a frame.
   const bool watched = observers_.queue(rt, tables_.drawn_rect, scrolls_);
-  ++builds_;
   // Why the next frames are needed: motion still running, a container that still
   // moves on its own, rows of following stacks that still chase their extents, a
   // running loop, snapped edges still easing onto whole pixels.

@@ -1,8 +1,9 @@
 #pragma once
 // One window's paint: builds its display list from the committed flat nodes and the
 // motion store, with content painted through content painting and the effect steps fed
-// from the window's state. What reaches the renderer, and what the runtime keeps of
-// the frame's loops, is left to the caller.
+// from the window's state, and builds it again while the requests pending against its
+// scroll containers still move them. What reaches the renderer, and what the runtime
+// keeps of the frame's loops, is left to the caller.
 //
 // The frame steps the window's motion scene before; the paint reports whether motion
 // still runs or a visible loop needs every frame. Image elements are drawn from the
@@ -24,6 +25,7 @@
 #include "kelp/paint/feed/observer_events.h"
 #include "kelp/paint/feed/text_flights.h"
 #include "kelp/paint/window_images.h"
+#include "kelp/runtime/scroll_requests_pending.h"
 
 namespace kelp::window_state {
 struct WindowState;
@@ -40,7 +42,11 @@ class WindowPaint {
              bool encode_srgb, std::unordered_map<std::uint64_t, std::uint64_t>* retained);
 
   // The scroll states the window's commit keeps; none: no container scrolls.
-  void read_scrolls(const commit::ScrollStates* states) { scrolls_ = states; }
+  void read_scrolls(commit::ScrollStates* states) { scrolls_ = states; }
+  // The requests to bring an element to its place in its scroll container that the
+  // commit keeps pending: each paint settles them against what it drew, moving their
+  // containers and drawing again (at most four builds), and drops those it settled.
+  void settle_pending(std::vector<runtime::scroll_requests::ScrollRequest>* pending) { pending_ = pending; }
   // Where each paint leaves what the next commit's apply reads of it; none: nowhere.
   void write_last_paint(commit::apply::LastPaint* out) { last_paint_ = out; }
   // Why the last paint asked for more frames (`paint::pass::anim_why` bits); 0: it did
@@ -55,6 +61,7 @@ class WindowPaint {
   }
 
   const paint::build::PaintTables& tables() const { return tables_; }
+  // The display-list builds of all paints so far.
   std::uint64_t builds() const { return builds_; }
   EffectFeed& feed() { return feed_; }
   paint::WindowImages& images() { return images_; }
@@ -62,13 +69,21 @@ class WindowPaint {
   const TextFlights& text_flights() const { return text_flights_; }
 
  private:
+  // The first build, then rebuilds while the pending requests still move offsets; true
+  // when a build queued events.
+  // `gather` gathers the effect inputs afresh.
+  template <class Gather>
+  bool build_and_settle(paint::build::BuildInputs& in, const Gather& gather);
+  bool build_once(const paint::build::BuildInputs& in);
+
   paint::build::PaintTables tables_;
   NodeContent content_;
   paint::WindowImages images_;
   EffectFeed feed_;
   ObserverEvents observers_;
   TextFlights text_flights_;
-  const commit::ScrollStates* scrolls_ = nullptr;
+  commit::ScrollStates* scrolls_ = nullptr;
+  std::vector<runtime::scroll_requests::ScrollRequest>* pending_ = nullptr;
   commit::apply::LastPaint* last_paint_ = nullptr;
   std::uint64_t builds_ = 0;
   std::uint16_t anim_why_ = 0;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "kelp/paint/pass/observers.h"
 #include "kelp/runtime/paint/feed_frame.h"
 #include "kelp/runtime/runtime.h"
 
@@ -44,11 +45,13 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   const kelp::paint::sequences::SequenceWakes& wakes = window_.tables().effects.wakes;
   rt.motion_wake.reset();
   if (wakes.next) rt.motion_wake = runtime::MotionWake{.wake_at = wakes.next->running, .motion_target = wakes.next->motion};
-  // A video playing on the real clock wakes the window when its next picture is due.
+  // A video playing on the real clock wakes the window when its next picture is due,
+  // unscaled by the motion time.
   if (const std::optional<double> in = video_.next_picture_in(); in && !rt.on_virtual_time()) {
-    const double at = rt.clock + *in;
-    if (!rt.motion_wake || at < rt.motion_wake->wake_at) {
-      rt.motion_wake = runtime::MotionWake{.wake_at = at, .motion_target = rt.motion_wake ? rt.motion_wake->motion_target : 0.0};
+    const std::optional<double> stored = rt.motion_wake ? std::optional(rt.motion_wake->wake_at) : std::nullopt;
+    const std::optional<double> at = kelp::paint::pass::wake_deadline(stored, *in, 0.0, 1.0f, rt.clock);
+    if (at != stored) {
+      rt.motion_wake = runtime::MotionWake{.wake_at = *at, .motion_target = rt.motion_wake ? rt.motion_wake->motion_target : 0.0};
     }
   }
   rt.min_step = wakes.min_step;

@@ -42,7 +42,9 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   // Frames are built without preparing them (the renderer is gone).
   void detach() { renderer_ = nullptr; resources_ = nullptr; }
   // The scroll states the window's commit keeps; none: no container scrolls.
-  void read_scrolls(const commit::ScrollStates* states) { window_.read_scrolls(states); }
+  void read_scrolls(commit::ScrollStates* states) { window_.read_scrolls(states); }
+  // The requests the commit keeps pending, which each paint settles against what it drew.
+  void settle_pending(std::vector<runtime::scroll_requests::ScrollRequest>* pending) { window_.settle_pending(pending); }
   // Where each paint leaves what the next commit's apply reads of it; none: nowhere.
   void write_last_paint(commit::apply::LastPaint* out) { window_.write_last_paint(out); }
 

@@ -14,6 +14,7 @@ runtime::Services window_services() {
   auto paint = std::make_unique<PaintRoad>();
   if (auto* driver = dynamic_cast<runtime::commit_driver::Driver*>(s.commit.get())) {
     paint->read_scrolls(&driver->state.scroll_states);
+    paint->settle_pending(&driver->state.pending_scroll.requests);
     if (auto* motion = dynamic_cast<commit::apply::motion::SceneMotion*>(&driver->motion())) {
       paint->feed().growth().read(&motion->follow_stacks(), &motion->row_followers());
       paint->feed().flights().read(&motion->flight_state());
