@@ -207,7 +207,7 @@ TEST(NodeProps, EveryDecorationAttributeCounts) {
       {"scale motion", [](el::Decoration& d) { d.scale_motion = kelp_motion::MotionSpec::spring(0.2f, 0); }},
       {"rotation motion", [](el::Decoration& d) { d.rotation_motion = kelp_motion::MotionSpec::spring(0.2f, 0); }},
       {"blur motion", [](el::Decoration& d) { d.blur_motion = kelp_motion::MotionSpec::spring(0.2f, 0); }},
-      {"group rest", [](el::Decoration& d) { d.group_rest = 0.5f; }},
+      {"group rest", [](el::Decoration& d) { d.group_rest = el::GroupRest{.rest = 0.5f, .hovered = 1}; }},
       {"entry delay", [](el::Decoration& d) { d.entry_delay = 0.1f; }},
       {"child exit", [](el::Decoration& d) { d.child_exit = kelp_motion::PresenceSpec{}; }},
       {"top layer", [](el::Decoration& d) { d.top_layer = true; }},

@@ -107,6 +107,13 @@ struct CutoutCircle {
   bool operator==(const CutoutCircle&) const = default;
 };
 
+// Opacities of a group that shows with its ancestor's hover.
+struct GroupRest {
+  float rest = 1;
+  float hovered = 1;
+  bool operator==(const GroupRest&) const = default;
+};
+
 // Rarer paint properties, shared between elements and copied on write.
 struct Decoration {
   std::vector<BoxShadow> shadows;                // painted in list order
@@ -151,8 +158,9 @@ struct Decoration {
   // How the element's offset, scale, rotation and blur move to new values;
   // absent: with the commit's spring.
   std::optional<kelp_motion::MotionSpec> offset_motion, scale_motion, rotation_motion, blur_motion;
-  // The level the element's group rests at while set (1 is fully at rest).
-  std::optional<float> group_rest;
+  // The group's opacity at rest and while its nearest hover-driven ancestor is
+  // hovered, followed by that ancestor's hover amount; absent: always opaque.
+  std::optional<GroupRest> group_rest;
   float entry_delay = 0;  // seconds before the entry starts
   // The exit look of children that leave this element.
   std::optional<kelp_motion::PresenceSpec> child_exit;

@@ -70,7 +70,7 @@ const el::Decoration* decoration_of(const FlatNode& n) { return paint_of(n).deco
 
 // Whether a parent in the paint-order list needs its children painted in its own group.
 bool needs_group(const BuildInputs& in, const FlatNode& n) {
-  if (node_clip_radii(n, {}) || n.group_rest || paint_of(n).opacity < 1.0f) return true;
+  if (node_clip_radii(n, {}) || group_rest_pair(n) || paint_of(n).opacity < 1.0f) return true;
   if (n.visual && n.visual->loop && sequences::drives_value(*n.visual->loop)) return true;  // fades with its loop
   const auto r = in.scene->resolved(n.id);
   return r && ((r->opacity > 0 && r->opacity < 1.0f) || r->blur > 0 || std::fabs(r->rotation) > 1e-6f);
@@ -1092,14 +1092,15 @@ void paint_node(Walk& w, std::size_t i) {
   const bool hover_driven = hover_colour(n).a > 0;
   const auto sequence = sequence_of(w.ex, n);
   const auto sequence_factor = sequence ? w.ex.sequences->paint_factor(*sequence) : std::nullopt;
+  const auto rest_pair = group_rest_pair(n);
   const Opacity op = opacity_of({
       .inherited = st.opacity,
       .parent_hover = st.group_hover,
       .scene_opacity = r.opacity,
       .presence_blur = r.blur,
       .element_opacity = paint_of(n).opacity,
-      .group_rest = n.group_rest ? std::optional<std::pair<float, float>>({1.0f, 1.0f}) : std::nullopt,
-      .group_rest_value = n.group_rest ? in.scene->scalar(n.id, prop_id(MotionProp::group_rest)) : std::nullopt,
+      .group_rest = rest_pair,
+      .group_rest_value = rest_pair ? in.scene->scalar(n.id, prop_id(MotionProp::group_rest)) : std::nullopt,
       .hover_driven = hover_driven,
       .hover_value = hover_driven ? in.scene->scalar(n.id, prop_id(MotionProp::hover)) : std::nullopt,
       .sequence_factor = sequence_factor,

@@ -6,13 +6,6 @@ namespace kelp::paint::build {
 
 namespace {
 
-float group_rest_factor(const OpacityInputs& in) {
-  if (!in.group_rest) return 1.0f;
-  const auto [rest, hovered] = *in.group_rest;
-  const float x = in.group_rest_value.value_or(rest);
-  return x + (hovered - x) * in.parent_hover;
-}
-
 bool layer_for_parts(const OpacityInputs& in) {
   if (in.has_child) return true;
   if (in.shape_segments >= 2) return true;
@@ -21,9 +14,16 @@ bool layer_for_parts(const OpacityInputs& in) {
 
 }  // namespace
 
+float group_rest_factor(std::optional<std::pair<float, float>> pair, std::optional<float> current, float parent_hover) {
+  if (!pair) return 1.0f;
+  const auto [rest, hovered] = *pair;
+  const float x = current.value_or(rest);
+  return x + (hovered - x) * parent_hover;
+}
+
 Opacity opacity_of(const OpacityInputs& in) {
   Opacity out;
-  float o = in.scene_opacity * group_rest_factor(in);
+  float o = in.scene_opacity * group_rest_factor(in.group_rest, in.group_rest_value, in.parent_hover);
   out.group_opacity = in.inherited * o;
   out.group_hover = in.hover_driven ? std::clamp(in.hover_value.value_or(0.0f), 0.0f, 1.0f) : in.parent_hover;
   if (in.sequence_factor) o *= *in.sequence_factor;

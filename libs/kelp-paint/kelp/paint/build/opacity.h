@@ -41,4 +41,8 @@ struct Opacity {
 
 Opacity opacity_of(const OpacityInputs& in);
 
+// The group-rest factor: the store's current value (the rest value without one)
+// moved towards the hovered value by the parent's hover amount; 1 without a pair.
+float group_rest_factor(std::optional<std::pair<float, float>> pair, std::optional<float> current, float parent_hover);
+
 }  // namespace kelp::paint::build

@@ -5,6 +5,7 @@
 #include "base/fatal.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/motion_prop.h"
+#include "kelp/paint/build/opacity.h"
 
 namespace kelp::paint::build {
 
@@ -21,9 +22,11 @@ std::optional<float> sequence_factor(const sequences::SequenceTable* sequences, 
 
 }  // namespace
 
-float group_rest_factor(float rest, float hovered, std::optional<float> current, float parent_hover) {
-  const float x = current.value_or(rest);
-  return x + (hovered - x) * parent_hover;
+std::optional<std::pair<float, float>> group_rest_pair(const commit::FlatNode& node) {
+  const el::Decoration* d = paint_of(node).decoration.get();
+  if (d && d->group_rest) return std::pair{d->group_rest->rest, d->group_rest->hovered};
+  if (node.group_rest) return std::pair{1.0f, 1.0f};
+  return std::nullopt;
 }
 
 void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const std::size_t> paint_order,
@@ -47,8 +50,8 @@ void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const s
     const auto resolved = scene.resolved(node.id);
     if (!resolved) continue;
     float o = resolved->opacity;  // carries the element's own opacity
-    if (node.group_rest)
-      o *= group_rest_factor(1.0f, 1.0f, scene.scalar(node.id, el::prop_id(el::MotionProp::group_rest)), p);
+    if (const auto pair = group_rest_pair(node))
+      o *= group_rest_factor(pair, scene.scalar(node.id, el::prop_id(el::MotionProp::group_rest)), p);
     if (const auto v = sequence_factor(sequences, node)) o *= *v;
     if (o > 0.001f && o < 1.0f) out.marks[i] = 1;
   }

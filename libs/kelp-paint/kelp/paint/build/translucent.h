@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "kelp/commit/flat_list.h"
@@ -18,9 +19,9 @@ struct TranslucentMarks {
   std::vector<float> group_hover;   // per node, its hover amount for its children
 };
 
-// The group-rest factor: the stored (rest, hovered) pair moved towards hovered by the
-// parent's hover amount, starting from the store's current value when it has one.
-float group_rest_factor(float rest, float hovered, std::optional<float> current, float parent_hover);
+// The node's group-rest pair (rest, hovered): its decoration's, else (1, 1) while its
+// group-rest track moves back to rest after the pair went away, else none.
+std::optional<std::pair<float, float>> group_rest_pair(const commit::FlatNode& node);
 
 // Visits the nodes in paint order (positions past the list: document order).
 void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const std::size_t> paint_order,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/paint/build/opacity.h"
 
 namespace kelp::paint::build {
 namespace {
@@ -64,9 +65,10 @@ TEST(TranslucentMembers, PartlyTransparentChildrenOfGroupFadingParents) {
 }
 
 TEST(TranslucentMembers, GroupRestFactorMovesTowardsHovered) {
-  EXPECT_FLOAT_EQ(group_rest_factor(0.2f, 1.0f, std::nullopt, 0.5f), 0.6f);
-  EXPECT_FLOAT_EQ(group_rest_factor(0.2f, 1.0f, 0.4f, 0), 0.4f);
-  EXPECT_FLOAT_EQ(group_rest_factor(1, 1, std::nullopt, 0.7f), 1.0f);
+  EXPECT_FLOAT_EQ(group_rest_factor(std::pair{0.2f, 1.0f}, std::nullopt, 0.5f), 0.6f);
+  EXPECT_FLOAT_EQ(group_rest_factor(std::pair{0.2f, 1.0f}, 0.4f, 0), 0.4f);
+  EXPECT_FLOAT_EQ(group_rest_factor(std::pair{1.0f, 1.0f}, std::nullopt, 0.7f), 1.0f);
+  EXPECT_FLOAT_EQ(group_rest_factor(std::nullopt, 0.3f, 0.7f), 1.0f);
 }
 
 TEST(TranslucentMembers, PaintOrderShorterThanTheNodesFallsBackToDocumentOrder) {

@@ -113,8 +113,8 @@ void offset(PassContext& cx, std::uint32_t i, const NodeSprings& s, const Slide&
   }
 }
 
-// While the element declares a rest level its group moves there; once the
-// level goes away the group moves back to 1 and its track is let go at rest.
+// While the element declares a group rest its track moves to the rest opacity
+// (the paint moves it on towards the hovered one); once the pair goes away the group moves back to 1 and its track is let go at rest.
 void group_rest(PassContext& cx, FlatNode& n, const NodeSprings& s, bool quiet) {
   n.group_rest = false;
   const MotionSpec spec = n.visual && n.visual->prop_motion ? *n.visual->prop_motion : s.motion_spec;
@@ -122,7 +122,7 @@ void group_rest(PassContext& cx, FlatNode& n, const NodeSprings& s, bool quiet) 
   const el::Decoration* d = decoration_of(n);
   const std::optional<float> goal = cx.scene.store.goal1(n.id, prop_id(MotionProp::group_rest));
   if (d && d->group_rest) {
-    const float v = *d->group_rest;
+    const float v = d->group_rest->rest;
     if (jump) return cx.scene.retarget1(n.id, prop_id(MotionProp::group_rest), Invalidation::Opacity, v);
     if (goal && *goal == v) return;
     if (!goal) cx.scene.retarget1(n.id, prop_id(MotionProp::group_rest), Invalidation::Opacity, 1.0f);

@@ -155,7 +155,7 @@ TEST_F(Motion, AChangedPropertyFollowsItsSpringFromTheOldValue) {
          decoration(n).blur_motion = kelp_motion::MotionSpec::spring(0.2f, 0);
        },
        prop::Blur, {0}, {2}, 0.2f, 0.0f},
-      {"group rest from 1", {}, [](FlatNode& n) { decoration(n).group_rest = 0.5f; }, prop_id(MotionProp::group_rest),
+      {"group rest from 1", {}, [](FlatNode& n) { decoration(n).group_rest = el::GroupRest{.rest = 0.5f, .hovered = 1}; }, prop_id(MotionProp::group_rest),
        {1}, {0.5f}, 0.4f, 0.2f},
       {"hover colour", [](FlatNode& n) { paint_mut(n).further_colors[0] = kRed; },
        [](FlatNode& n) { paint_mut(n).further_colors[0] = kBlue; }, prop_id(MotionProp::hover_colour), lanes_of(kRed),
@@ -236,7 +236,7 @@ TEST_F(Motion, QuietCommitsSetValuesAtOnceAndUnchangedValuesMakeNoTracks) {
       {"a rotation that stays 0", [](FlatNode& n) { paint_mut(n).opacity = 0.9f; }, false, prop::Rotation, {}},
       {"no group rest", [](FlatNode& n) { paint_mut(n).opacity = 0.9f; }, false, prop_id(MotionProp::group_rest), {}},
       {"an offset on an instant commit", [](FlatNode& n) { paint_mut(n).offset = {3, 4}; }, true, prop::Offset, {3, 4}},
-      {"a group rest on an instant commit", [](FlatNode& n) { decoration(n).group_rest = 0.25f; }, true,
+      {"a group rest on an instant commit", [](FlatNode& n) { decoration(n).group_rest = el::GroupRest{.rest = 0.25f, .hovered = 1}; }, true,
        prop_id(MotionProp::group_rest), {0.25f}},
       {"a hover colour that never shows", [](FlatNode& n) { paint_mut(n).further_colors[0] = {0, 0, 1, 0}; }, false,
        prop_id(MotionProp::hover_colour), {}},
@@ -289,7 +289,7 @@ TEST_F(Motion, ANodeThatLosesAShadowFreesItsTracksAndAScaleBackTo1KeepsMoving) {
 // A group rest that goes away moves back to 1, the node marked meanwhile;
 // once at rest the next commit lets the track go.
 TEST_F(Motion, AGroupRestThatGoesAwayReturnsTo1AndIsReleasedAtRest) {
-  change([](FlatNode& n) { decoration(n).group_rest = 0.5f; }, [](FlatNode& n) { decoration(n).group_rest = 0.5f; });
+  change([](FlatNode& n) { decoration(n).group_rest = el::GroupRest{.rest = 0.5f, .hovered = 1}; }, [](FlatNode& n) { decoration(n).group_rest = el::GroupRest{.rest = 0.5f, .hovered = 1}; });
   frames(120);
   commit(row_list());
   EXPECT_TRUE(retained.list[1].group_rest);

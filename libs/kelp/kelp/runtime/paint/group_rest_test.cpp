@@ -1,0 +1,111 @@
+// A group with a rest pair shows with its hovered ancestor: through committed frames
+// of a window runtime, the group's painted opacity is its rest value until the
+// pointer is over the pressable ancestor, then its hovered value, and a member stays
+// pressable while the press lasts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "kelp/el/el.h"
+#include "kelp/el/hover_style.h"
+#include "kelp/pointer/pointer.h"
+#include "kelp/runtime/paint/testing/window.h"
+
+namespace kelp::runtime::paint {
+namespace {
+
+constexpr el::Color kCard{1, 1, 1, 1};
+constexpr el::Color kHover{0, 0, 0, 0.1f};
+constexpr el::Color kButton{0.2f, 0.4f, 0.8f, 1};
+
+int g_copies = 0;
+
+// row (pressable, hover-driven) > actions (the rest pair) > copy (pressable).
+runtime::RootView row_view(el::GroupRest pair) {
+  return [pair](el::StateRef) {
+    el::El actions = el::El().key("actions").size(60, 30).child(
+        el::El().key("copy").size(30, 30).background(kButton).on_press([](testing::NoState&, el::Tx& tx) {
+          ++g_copies;
+          tx.request_commit();
+        }));
+    actions.decor_mut().group_rest = pair;
+    return el::El::column().key("app").child(el::El()
+                                                 .key("row")
+                                                 .size(300, 40)
+                                                 .background(kCard)
+                                                 .further_color(0, kHover)
+                                                 .hover_style(el::HoverStyle{.hover_amount = 1})
+                                                 .on_press([](testing::NoState&, el::Tx&) {})
+                                                 .child(el::El().key("text").size(200, 40))
+                                                 .child(std::move(actions)));
+  };
+}
+
+float painted_opacity(const testing::Window& w, std::string_view key) {
+  const std::uint32_t i = w.index(key);
+  EXPECT_EQ(w.road.tables().stored[i], 1) << key << " was painted this frame";
+  return w.road.tables().states[i].opacity;
+}
+
+bool takes_input(const testing::Window& w, std::string_view key) {
+  const auto& regions = w.rt.input.painted.hit_regions;
+  const commit::NodeId id = w.node(key).id;
+  return std::ranges::any_of(regions, [&](const window_state::HitRegion& r) { return r.id == id; });
+}
+
+void settle(testing::Window& w) {
+  for (int k = 0; k < 8; ++k) w.frame(0.25);
+}
+
+TEST(GroupRest, TheGroupShowsItsRestValueUntilItsPressableAncestorIsHovered) {
+  struct Case {
+    const char* what;
+    el::GroupRest pair;
+    bool at_rest_takes_input;
+  };
+  const Case cases[] = {
+      {"hidden at rest", {.rest = 0, .hovered = 1}, false},
+      {"faint at rest", {.rest = 0.25f, .hovered = 1}, true},
+      {"dimmer when hovered", {.rest = 1, .hovered = 0.5f}, true},
+  };
+  for (const Case& c : cases) {
+    testing::Window w(row_view(c.pair));
+    settle(w);
+    EXPECT_NEAR(painted_opacity(w, "actions"), c.pair.rest, 1e-4) << c.what;
+    EXPECT_EQ(takes_input(w, "copy"), c.at_rest_takes_input) << c.what;
+
+    pointer::motion(w.rt, true, 100, 20);  // over the row's text, not the actions
+    settle(w);
+    EXPECT_NEAR(painted_opacity(w, "actions"), c.pair.hovered, 1e-4) << c.what;
+    EXPECT_TRUE(takes_input(w, "copy")) << c.what;
+
+    pointer::motion(w.rt, true, 100, 150);  // off the row again
+    settle(w);
+    EXPECT_NEAR(painted_opacity(w, "actions"), c.pair.rest, 1e-4) << c.what;
+  }
+}
+
+// The press on a member that faded in keeps the group shown, so the release lands
+// on a member that still takes input and the press counts.
+TEST(GroupRest, AMemberThatFadedInStaysShownAndPressableWhilePressed) {
+  g_copies = 0;
+  testing::Window w(row_view({.rest = 0, .hovered = 1}));
+  settle(w);
+  pointer::motion(w.rt, true, 100, 20);
+  settle(w);
+  pointer::motion(w.rt, true, 215, 20);  // onto the copy button
+  settle(w);
+  pointer::button(w.rt, 215, 20);
+  for (int k = 0; k < 4; ++k) {
+    w.frame(0.1);
+    EXPECT_NEAR(painted_opacity(w, "actions"), 1.0f, 1e-4) << "frame " << k << " of the press";
+    EXPECT_TRUE(takes_input(w, "copy")) << "frame " << k << " of the press";
+  }
+  pointer::button_release(w.rt, 215, 20);
+  w.frame(0.1);
+  EXPECT_EQ(g_copies, 1);
+}
+
+}  // namespace
+}  // namespace kelp::runtime::paint
