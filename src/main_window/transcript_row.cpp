@@ -1,6 +1,8 @@
 #include <ctime>
 
 #include "history/history_time.h"
+#include "kelp/el/hover_style.h"
+#include "kelp/el/paint.h"
 #include "kelp_kit/controls/button.h"
 #include "kelp_kit/controls/icon_button.h"
 #include "main_window/formats.h"
@@ -118,6 +120,8 @@ El transcript_row(const MainWindow& w, const feed_rows::Entry& row, const KitThe
     actions = std::move(actions).child(El::group().key(user_key("row-menu-", id) + "-trigger").child(
         icon_button(user_key("more-", id), "talvo-dots", "More", menu, !menu, [id](MainWindow& s) { s.toggle_row_menu(id); }, t)));
   }
+  // A quiet row shows its actions only while the pointer is over it.
+  if (!selected && !menu && !feedback) actions.decor_mut().group_rest = kelp::el::GroupRest{.rest = 0, .hovered = 1};
 
   const float top = row.first_of_day ? 12 : 0;
   const float bottom = row.last_of_day ? 12 : 0;
@@ -138,7 +142,11 @@ El transcript_row(const MainWindow& w, const feed_rows::Entry& row, const KitThe
   if (selected && w.focused && !page.search_input.focused) {
     container = std::move(container).child(El().absolute(4, 10, std::nullopt, 10).width(3).radius(2).background(t.colors.accent));
   }
-  if (!selected) container = kelp_kit::live_overlays(std::move(container), t.colors.hover_overlay, {0, 0, 0, 0});
+  // The hover look: kelp moves the row's hover value, which its fill and its actions follow.
+  if (!selected) {
+    container = kelp_kit::live_overlays(std::move(container), t.colors.hover_overlay, {0, 0, 0, 0})
+                    .hover_style(kelp::el::HoverStyle{.hover_amount = 1});
+  }
   return std::move(container)
       .child(std::move(time))
       .child(std::move(column))

@@ -38,6 +38,23 @@ using testing::eventually;
 // on a Dictation page without the setup banner, under the account's figures.
 constexpr std::int16_t kCopyX = 1089, kTopRowY = 335;
 constexpr std::int16_t kCopyStrokeX = 1086;  // a stroke of its icon, on the row's middle line
+constexpr std::int16_t kCopyLeft = 1080, kCopyRight = 1098;  // the icon's extent on that line
+constexpr std::int16_t kTextLeft = 357, kTextRight = 580;    // the row's text on that line
+constexpr std::int16_t kRowFillX = 900;                      // the row's own fill, beside its text
+
+// The darkest pixel of the row's middle line between two columns.
+int darkest(xcb_connection_t* c, xcb_window_t window, std::int16_t left, std::int16_t right) {
+  int out = 255;
+  for (std::int16_t x = left; x <= right; ++x) out = std::min(out, testing::pixel(c, window, x, kTopRowY).luma());
+  return out;
+}
+
+// Whether every pixel of the Copy icon's extent on the row's middle line is `fill`.
+bool copy_shows_only(xcb_connection_t* c, xcb_window_t window, const testing::Pixel& fill) {
+  for (std::int16_t x = kCopyLeft; x <= kCopyRight; ++x)
+    if (testing::pixel(c, window, x, kTopRowY) != fill) return false;
+  return true;
+}
 
 // The shortcut a new installation has: Ctrl+Shift+Space.
 constexpr std::uint32_t kHoldControl = 0xffe3, kHoldShift = 0xffe1, kHoldSpace = 0x20;
@@ -144,9 +161,20 @@ TEST_F(TranscriptsDictation, ADictationIsTheTopRowAndItsCopyButtonCopiesIt) {
   fixtures::ClipboardPeer other(
       fixtures::PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, "something else"}}});
   ASSERT_TRUE(eventually([&] { return fixtures::xclip_read("UTF8_STRING").out == "something else"; }));
-  // The row is there once its Copy icon is drawn whole (rows fade in).
-  ASSERT_TRUE(eventually([&] { return testing::pixel(c, window, kCopyStrokeX, kTopRowY).luma() < 100; }))
-      << "the dictation's row";
+  // The row is there once its text is drawn whole (rows fade in). Its actions
+  // show only while the pointer is over the row: until then the Copy button's
+  // place holds the row's own fill.
+  ASSERT_TRUE(eventually([&] { return darkest(c, window, kTextLeft, kTextRight) < 100; })) << "the dictation's row";
+  testing::Pixel fill;
+  EXPECT_TRUE(eventually([&] {
+    fill = testing::pixel(c, window, kRowFillX, kTopRowY);
+    return copy_shows_only(c, window, fill);
+  }, 5s)) << "the Copy button is hidden before the row is hovered";
+  input.move_to(kRowFillX, kTopRowY);
+  input.sync();
+  EXPECT_TRUE(eventually([&] { return testing::pixel(c, window, kCopyStrokeX, kTopRowY).luma() < 100; }, 5s))
+      << "hovering the row shows its Copy button";
+  EXPECT_NE(testing::pixel(c, window, kRowFillX, kTopRowY), fill) << "the hovered row takes the hover fill";
   // The pointer rests on the button before the press, as a hand's does.
   input.move_to(kCopyX, kTopRowY);
   input.sync();
