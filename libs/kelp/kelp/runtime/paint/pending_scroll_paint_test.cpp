@@ -15,9 +15,12 @@
 namespace kelp::runtime::paint {
 namespace {
 
-// A 100-point viewport over twenty rows of 20 points: 300 points of room.
+// A 100-point viewport over a 20-point header stuck to its top and twenty rows of
+// 20 points: 320 points of room.
 el::El rows_view(el::StateRef) {
-  el::El rows = el::El::column().key("rows");
+  el::El head = el::El().key("head").height(20);
+  head.visual_mut().sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.edge = el::StickyEdge::Top});
+  el::El rows = el::El::column().key("rows").child(std::move(head));
   for (int i = 0; i < 20; ++i) rows = std::move(rows).child(el::El().key("r" + std::to_string(i)).height(20));
   return el::El::column().key("app").child(
       el::El::column().key("vp").scroll(el::ScrollKind::Plain).height(100).child(std::move(rows)));
@@ -33,12 +36,15 @@ struct PendingCase {
 
 TEST(PendingScrollPaint, APendingRequestIsSettledByARebuildOfTheSamePaint) {
   const PendingCase cases[] = {
-      {.key = "r7", .margin = 0, .offset = 140, .drawn_below_top = 0, .builds = 2},
-      {.key = "r7", .margin = 10, .offset = 130, .drawn_below_top = 10, .builds = 2},
+      {.key = "r7", .margin = 0, .offset = 160, .drawn_below_top = 0, .builds = 2},
+      {.key = "r7", .margin = 10, .offset = 150, .drawn_below_top = 10, .builds = 2},
       // Below the room: the viewport stops at its end, and the next round moves nothing.
-      {.key = "r19", .margin = 0, .offset = 300, .drawn_below_top = 80, .builds = 2},
+      {.key = "r19", .margin = 0, .offset = 320, .drawn_below_top = 80, .builds = 2},
       // Already in its place: nothing moves, nothing is drawn twice.
-      {.key = "r0", .margin = 0, .offset = 0, .drawn_below_top = 0, .builds = 1},
+      {.key = "head", .margin = 0, .offset = 0, .drawn_below_top = 0, .builds = 1},
+      // A stuck header never reaches a place above the top: every round moves the
+      // viewport again, and the paint stops after its fourth build.
+      {.key = "head", .margin = -50, .offset = 150, .drawn_below_top = 0, .builds = 4},
   };
   for (const PendingCase& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " margin " + std::to_string(c.margin));
