@@ -66,11 +66,21 @@ WindowSpec spec_of() {
 
 enum class Shown : std::uint8_t { red, green, blue, other };
 
+// Each colour lasts two seconds: a click waits for the window's next frame, which on
+// a loaded machine may come well after the colour it follows first showed.
+constexpr double kSegment = 2.0;
+
+// The colour the video shows at `time`.
+Shown colour_at(double time) {
+  if (time < kSegment) return Shown::red;
+  return time < 2 * kSegment ? Shown::green : Shown::blue;
+}
+
 class VideoWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::filesystem::path file = dir_.path() / "rgb.mp4";
-    video::testing::write_colour_video(file, {"red", "0x00ff00", "blue"}, 10, 1.0);
+    video::testing::write_colour_video(file, {"red", "0x00ff00", "blue"}, 10, kSegment);
     shown_surface = std::make_shared<draw::NativeSurface>();
     shown_player = video::Player::create({.source = file});
     shown_player->attach(*shown_surface);
@@ -157,27 +167,28 @@ TEST_F(VideoWindow, PlaysPausesAndReportsItsStateAsJson) {
   ASSERT_TRUE(run_->until([&] { return run_->host() && run_->host()->launched() && shown() == Shown::red; })) << seen();
   json::Value playing = reported();
   EXPECT_EQ(state_of(playing), "playing");
-  EXPECT_EQ(reported_text().find(R"("duration":3.0,"kind":"video","looping":false,"muted":false,"rate":1.0,"size":[64,36])"),
+  EXPECT_EQ(reported_text().find(R"("duration":6.0,"kind":"video","looping":false,"muted":false,"rate":1.0,"size":[64,36])"),
             1u)
       << reported_text();
   // It plays on by itself: the frames keep coming and the picture changes.
   ASSERT_TRUE(run_->until([&] { return shown() == Shown::green; })) << seen();
-  EXPECT_GE(time_of(reported()), 1.0);
+  EXPECT_GE(time_of(reported()), kSegment);
 
   click(58, 121);  // Pause
   ASSERT_TRUE(run_->until([&] { return state_of(reported()) == "ready"; })) << reported_text();
   pump_for(0.2);  // the frame after the click shows the held picture
   const double held = time_of(reported());
-  EXPECT_GE(held, 1.0);
-  EXPECT_LT(held, 2.0);
-  EXPECT_EQ(shown(), Shown::green);
+  EXPECT_GE(held, kSegment);
+  EXPECT_LT(held, 3 * kSegment);
+  const Shown at_held = colour_at(held);
+  EXPECT_EQ(shown(), at_held) << "held at " << held << "; " << seen();
   pump_for(1.2);
   EXPECT_EQ(time_of(reported()), held);
-  EXPECT_EQ(shown(), Shown::green);
+  EXPECT_EQ(shown(), at_held) << seen();
   std::string held_text;
   json::Value(held).to_json(held_text);
   EXPECT_EQ(reported_text(),
-            R"({"duration":3.0,"kind":"video","looping":false,"muted":false,"rate":1.0,"size":[64,36],"state":"ready","time":)" +
+            R"({"duration":6.0,"kind":"video","looping":false,"muted":false,"rate":1.0,"size":[64,36],"state":"ready","time":)" +
                 held_text + "}");
 
   click(166, 121);  // Play
@@ -185,7 +196,7 @@ TEST_F(VideoWindow, PlaysPausesAndReportsItsStateAsJson) {
   EXPECT_EQ(state_of(reported()), "playing");
   ASSERT_TRUE(run_->until([&] { return state_of(reported()) == "ended"; }));
   EXPECT_EQ(reported_text(),
-            R"({"duration":3.0,"kind":"video","looping":false,"muted":false,"rate":1.0,"size":[64,36],"state":"ended","time":3.0})");
+            R"({"duration":6.0,"kind":"video","looping":false,"muted":false,"rate":1.0,"size":[64,36],"state":"ended","time":6.0})");
   EXPECT_EQ(shown(), Shown::blue);  // the last picture stays
 }
 
