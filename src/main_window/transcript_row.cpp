@@ -143,9 +143,10 @@ El transcript_row(const MainWindow& w, const feed_rows::Entry& row, const KitThe
     container = std::move(container).child(El().absolute(4, 10, std::nullopt, 10).width(3).radius(2).background(t.colors.accent));
   }
   // The hover look: kelp moves the row's hover value, which its fill and its actions follow.
+  // The keyboard focus inside the row counts as hover, so a button reached with Tab is seen.
   if (!selected) {
     container = kelp_kit::live_overlays(std::move(container), t.colors.hover_overlay, {0, 0, 0, 0})
-                    .hover_style(kelp::el::HoverStyle{.hover_amount = 1});
+                    .hover_style(kelp::el::HoverStyle{.hover_amount = 1, .focus_within = true});
   }
   return std::move(container)
       .child(std::move(time))

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/input/queue.h"
 #include "kelp/runtime/runtime.h"
 #include "main/app/app_windows.h"
 #include "main/app/window_bridge.h"
@@ -62,6 +63,17 @@ const kelp::commit::FlatNode* node_keyed(const kelp::runtime::Runtime& rt, const
   return nullptr;
 }
 
+// Whether the frame's paint gave the node keyed `key` a place that takes the pointer:
+// members of a row's actions get none while the actions rest unseen.
+bool takes_input(const kelp::runtime::Runtime& rt, const std::string& key) {
+  const kelp::commit::FlatNode* node = node_keyed(rt, key);
+  if (node == nullptr) return false;
+  for (const auto& region : rt.input.painted.hit_regions) {
+    if (region.id == node->id) return true;
+  }
+  return false;
+}
+
 class TranscriptsWindow : public fixtures::XServerTest {
  protected:
   std::unique_ptr<kelp::runtime::Runtime> window_over(const std::shared_ptr<WindowBridge>& bridge) {
@@ -113,6 +125,23 @@ TEST_F(TranscriptsWindow, TheCopyButtonPutsTheRowsTextOnTheClipboard) {
     copied_shown |= node.text && node.text->text == "Copied" && node.key_path.find("/" + main_window::user_key("row-", "t1") + "/") != std::string::npos;
   }
   EXPECT_TRUE(copied_shown);
+}
+
+// A keyboard user who tabs onto a quiet row's Copy button sees it: focus inside the
+// row shows the row's actions as the pointer over it does.
+TEST_F(TranscriptsWindow, TheKeyboardFocusOnAQuietRowsCopyButtonShowsTheRowsActions) {
+  auto bridge = std::make_shared<WindowBridge>(kelp::windows::AppHandle());
+  bridge->publish(signed_in(), records_with({dictated("t1", "Earlier note", noon_)}, 1));
+  auto rt = window_over(bridge);
+  const std::string copy = main_window::user_key("copy-", "t1");
+  ASSERT_FALSE(takes_input(*rt, copy)) << "a quiet row's actions rest unseen";
+  for (int k = 0; k < 40 && !(node_keyed(*rt, copy) && rt->focused_key == node_keyed(*rt, copy)->key_path); ++k) {
+    kelp::input::push_window_event(*rt, kelp::el::KeyEvent{.key = kelp::el::NamedKey::Tab});
+    rt->frame(0.016, 0.016);
+  }
+  ASSERT_EQ(rt->focused_key, node_keyed(*rt, copy)->key_path) << "Tab reaches the Copy button";
+  for (int k = 0; k < 8; ++k) rt->frame(0.1, 0.1);
+  EXPECT_TRUE(takes_input(*rt, copy)) << "the focused Copy button is shown";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "kelp/el/el.h"
 #include "kelp/el/hover_style.h"
+#include "kelp/input/queue.h"
 #include "kelp/pointer/pointer.h"
 #include "kelp/runtime/paint/testing/window.h"
 
@@ -22,10 +23,10 @@ constexpr el::Color kButton{0.2f, 0.4f, 0.8f, 1};
 int g_copies = 0;
 
 // row (pressable, hover-driven) > actions (the rest pair) > copy (pressable).
-runtime::RootView row_view(el::GroupRest pair) {
-  return [pair](el::StateRef) {
+runtime::RootView row_view(el::GroupRest pair, bool focus_within = false) {
+  return [pair, focus_within](el::StateRef) {
     el::El actions = el::El().key("actions").size(60, 30).child(
-        el::El().key("copy").size(30, 30).background(kButton).on_press([](testing::NoState&, el::Tx& tx) {
+        el::El().key("copy").size(30, 30).background(kButton).interaction_flag(true).on_press([](testing::NoState&, el::Tx& tx) {
           ++g_copies;
           tx.request_commit();
         }));
@@ -35,7 +36,8 @@ runtime::RootView row_view(el::GroupRest pair) {
                                                  .size(300, 40)
                                                  .background(kCard)
                                                  .further_color(0, kHover)
-                                                 .hover_style(el::HoverStyle{.hover_amount = 1})
+                                                 .hover_style(el::HoverStyle{.hover_amount = 1,
+                                                                             .focus_within = focus_within})
                                                  .on_press([](testing::NoState&, el::Tx&) {})
                                                  .child(el::El().key("text").size(200, 40))
                                                  .child(std::move(actions)));
@@ -105,6 +107,26 @@ TEST(GroupRest, AMemberThatFadedInStaysShownAndPressableWhilePressed) {
   pointer::button_release(w.rt, 215, 20);
   w.frame(0.1);
   EXPECT_EQ(g_copies, 1);
+}
+
+// A member reached by the keyboard shows its group when the hover-driven ancestor
+// counts focus within it as hover; otherwise the focused member stays at rest.
+TEST(GroupRest, AMemberFocusedByTheKeyboardShowsItsGroupWhenFocusWithinCounts) {
+  struct Case {
+    bool focus_within;
+    float painted;
+  };
+  for (const Case c : {Case{true, 1.0f}, Case{false, 0.0f}}) {
+    testing::Window w(row_view({.rest = 0, .hovered = 1}, c.focus_within));
+    settle(w);
+    for (int k = 0; k < 4 && w.rt.focused_key != w.node("copy").key_path; ++k) {
+      input::push_window_event(w.rt, el::KeyEvent{.key = el::NamedKey::Tab});
+      w.frame(0.1);
+    }
+    ASSERT_EQ(w.rt.focused_key, w.node("copy").key_path) << "Tab reaches the copy button";
+    settle(w);
+    EXPECT_NEAR(painted_opacity(w, "actions"), c.painted, 1e-4) << "focus within counts: " << c.focus_within;
+  }
 }
 
 }  // namespace
