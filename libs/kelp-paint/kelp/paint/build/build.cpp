@@ -1097,6 +1097,8 @@ void paint_node(Walk& w, std::size_t i) {
       .inherited = st.opacity,
       .parent_hover = st.group_hover,
       .scene_opacity = r.opacity,
+      .inherited_goal = st.goal_opacity,
+      .scene_goal = settled_opacity(*in.scene, *record),
       .presence_blur = r.blur,
       .element_opacity = paint_of(n).opacity,
       .group_rest = rest_pair,
@@ -1306,6 +1308,7 @@ void paint_node(Walk& w, std::size_t i) {
   st.turn_layer = turn.turn_ref;
   if (turn.turn_ref != 0) st.no_snap = true;
   st.opacity = op.node_opacity;
+  st.goal_opacity = op.goal_opacity;
   st.layer_opacity = group.opened ? 1.0f : std::clamp(st.layer_opacity * op.passed_on, 0.0f, 1.0f);
   merge_fades(st.child_clip, st.clip.fades, st.clip.origin);
   st.child_clip.rect = intersect(st.child_clip.rect, st.clip.rect);
@@ -1324,6 +1327,7 @@ void paint_node(Walk& w, std::size_t i) {
   st.blur = g.blur_total;
   st.group_hover = op.group_hover;
   st.opacity *= handoff;
+  st.goal_opacity *= handoff;
   st.layer_opacity *= handoff;
   if (st.scale_mode == ScaleMotion::still) {
     st.base_origin_pre = {o[0], o[1]};
@@ -1333,7 +1337,7 @@ void paint_node(Walk& w, std::size_t i) {
   out.stored[i] = 1;
 
   // Input regions.
-  const bool takes_input = !is_leaving(in, i) && !n.inert && inside_modal(in, i) && on_screen && op.node_opacity > 0.001f;
+  const bool takes_input = !is_leaving(in, i) && !n.inert && inside_modal(in, i) && on_screen && shown_for_input(op);
   const auto& cr = inherited_child_clip.rect;
   record_regions(out.regions,
                  {.node = n.id,

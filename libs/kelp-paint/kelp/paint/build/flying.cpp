@@ -21,6 +21,7 @@ void fresh_state(PaintState& st, const ClipSet& c) {
   st.snap_reference = {};
   st.snap_layer = 0;
   st.opacity = 1;
+  st.goal_opacity = 1;
   st.layer_opacity = 1;
   st.zoom = st.base_zoom;
   st.zoom_origins = {st.base_origin_pre[0], st.base_origin_pre[1], st.base_origin_post[0], st.base_origin_post[1]};

@@ -23,11 +23,14 @@ float group_rest_factor(std::optional<std::pair<float, float>> pair, std::option
 
 Opacity opacity_of(const OpacityInputs& in) {
   Opacity out;
-  float o = in.scene_opacity * group_rest_factor(in.group_rest, in.group_rest_value, in.parent_hover);
+  const float rest = group_rest_factor(in.group_rest, in.group_rest_value, in.parent_hover);
+  float o = in.scene_opacity * rest;
   out.group_opacity = in.inherited * o;
   out.group_hover = in.hover_driven ? std::clamp(in.hover_value.value_or(0.0f), 0.0f, 1.0f) : in.parent_hover;
   if (in.sequence_factor) o *= *in.sequence_factor;
   out.node_opacity = std::clamp(in.inherited * o, 0.0f, 1.0f);
+  out.goal_opacity =
+      std::clamp(in.inherited_goal * in.scene_goal * rest * in.sequence_factor.value_or(1.0f), 0.0f, 1.0f);
   // The scene's opacity already carries the element's own: the apply springs the
   // node's opacity track toward it, so multiplying it in again would square it.
   out.passed_on = o;
@@ -43,5 +46,7 @@ Opacity opacity_of(const OpacityInputs& in) {
   }
   return out;
 }
+
+bool shown_for_input(const Opacity& op) { return op.node_opacity > 0.001f || op.goal_opacity > 0.001f; }
 
 }  // namespace kelp::paint::build

@@ -13,6 +13,9 @@ struct OpacityInputs {
   float inherited = 1;      // from the paint state
   float parent_hover = 0;   // the parent's hover amount
   float scene_opacity = 1;  // resolved by the motion scene: presence look × the opacity track
+  // The same two once the running fades settle: what the node is on its way to.
+  float inherited_goal = 1;
+  float scene_goal = 1;
   float presence_blur = 0;
   // The element's declared opacity, which the scene's already carries (its track
   // moves toward it): it only decides whether a layer must apply it at once.
@@ -35,11 +38,19 @@ struct Opacity {
   float node_opacity = 1;   // inherited × scene × group rest × sequence, clamped to [0, 1]
   float own_opacity = 1;    // scene × group rest × sequence: what this node's layer applies
   float passed_on = 1;      // the same: what descendants inherit
+  // `node_opacity` with the inherited and scene opacities at their goals, the group
+  // rest and sequence factors as they are now.
+  float goal_opacity = 1;
   bool visible = true;
   bool opacity_layer = false;
 };
 
 Opacity opacity_of(const OpacityInputs& in);
+
+// Whether the node's opacity lets it take pointer input: it is visible, or fading in
+// towards a visible goal. A press made as a pop-up starts to fade in from nothing is
+// meant for it; what rests invisible, or has faded out, takes none.
+bool shown_for_input(const Opacity& op);
 
 // The group-rest factor: the store's current value (the rest value without one)
 // moved towards the hovered value by the parent's hover amount; 1 without a pair.

@@ -39,6 +39,26 @@ TEST(Opacity, LayerOnlyWhereOneInstanceCannotCarryIt) {
   }
 }
 
+// A node takes pointer input while it is seen or fading in towards being seen.
+TEST(Opacity, InputWhileShownOrFadingInTowardsShown) {
+  struct Case {
+    const char* what;
+    OpacityInputs in;
+    bool takes_input;
+  };
+  const Case cases[] = {
+      {"shown", {}, true},
+      {"entering from nothing", {.scene_opacity = 0.0f}, true},
+      {"under a parent entering from nothing", {.inherited = 0.0f}, true},
+      {"at rest at opacity 0", {.scene_opacity = 0.0f, .scene_goal = 0.0f}, false},
+      {"faded out below 1/1000", {.scene_opacity = 0.0005f, .scene_goal = 0.0f}, false},
+      {"still seen while fading out", {.scene_opacity = 0.3f, .scene_goal = 0.0f}, true},
+      {"under a parent that rests hidden", {.inherited = 0.0f, .inherited_goal = 0.0f}, false},
+      {"in a group resting at 0", {.group_rest = std::pair{0.0f, 1.0f}}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shown_for_input(opacity_of(c.in)), c.takes_input) << c.what;
+}
+
 TEST(Opacity, GroupRestFollowsTheParentsHover) {
   const Opacity o = opacity_of({.parent_hover = 0.5f, .group_rest = std::pair{0.2f, 1.0f}});
   EXPECT_FLOAT_EQ(o.own_opacity, 0.6f);

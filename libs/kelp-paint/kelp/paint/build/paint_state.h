@@ -23,6 +23,7 @@ struct PaintState {
   std::uint32_t snap_layer = 0;         // 1-based snap-layer record of this frame; 0 = none
   bool no_snap = false;
   float opacity = 1;        // the inherited opacity
+  float goal_opacity = 1;   // the same once the running fades settle
   float layer_opacity = 1;  // the part of it that no open layer applies
   ClipSet child_clip;       // the whole clip the descendants lie in
   ClipSet clip;             // the part the node still applies to its own drawing

@@ -83,7 +83,10 @@ bool is_hit_target(const commit::FlatNode& node) {
          static_cast<bool>(h->on_secondary_press) || static_cast<bool>(h->on_hover) ||
          static_cast<bool>(h->on_hover_change) || static_cast<bool>(h->on_pointer_move_local) ||
          static_cast<bool>(h->on_drag) || static_cast<bool>(h->drag_out) || static_cast<bool>(h->on_drag_start) ||
-         static_cast<bool>(h->on_drag_end) || h->on_held_press.has_value();
+         static_cast<bool>(h->on_drag_end) || h->on_held_press.has_value() ||
+         // A dismissable layer covers what it shows: a press on its own background is
+         // inside it, not a press outside that dismisses it.
+         h->on_dismiss.has_value();
 }
 
 bool takes_input_on_links_only(const commit::FlatNode& node) {

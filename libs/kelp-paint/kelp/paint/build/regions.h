@@ -84,7 +84,7 @@ struct RegionInputs {
 void record_regions(Regions& out, const RegionInputs& in);
 
 // Whether a node takes pointer input at all: pointer handlers, a drag record, an edit
-// state, the "textbox" role, links in its text or selectable text.
+// state, the "textbox" role, links in its text, selectable text or a dismiss handler.
 bool is_hit_target(const commit::FlatNode& node);
 // A text with links that takes input only on its links: selectable text takes it as a whole.
 bool takes_input_on_links_only(const commit::FlatNode& node);

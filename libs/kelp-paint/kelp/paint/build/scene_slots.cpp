@@ -1,5 +1,7 @@
 #include "kelp/paint/build/scene_slots.h"
 
+#include <algorithm>
+
 namespace kelp::paint::build {
 
 namespace {
@@ -44,6 +46,19 @@ std::optional<kelp_motion::Rect> destination_at(const kelp_motion::Scene& scene,
                                                 kelp_motion::NodeId id) {
   if (scene.goal_of(slot).moved == 0) return std::nullopt;
   return scene.destination_rect(id);
+}
+
+float settled_opacity(const kelp_motion::Scene& scene, const SceneRecord& record) {
+  const kelp_motion::SceneNode& n = *record.node;
+  const auto goal = [&](kelp_motion::PropId prop) -> std::optional<float> {
+    const std::optional<kelp_motion::PropSlot>& s = n.props[prop];
+    if (!scene.slot_live(s)) return std::nullopt;
+    return scene.store.effective_goal(scene.store.first_lane(s->track));
+  };
+  // As the scene's resolve: the look opacities mixed by the presence, times the track.
+  const float p = goal(kelp_motion::prop::Presence).value_or(1.0f);
+  const float look = n.look_a[0] * (1.0f - p) + n.look_b[0] * p;
+  return std::clamp(look * goal(kelp_motion::prop::Opacity).value_or(n.base_opacity), 0.0f, 1.0f);
 }
 
 }  // namespace kelp::paint::build

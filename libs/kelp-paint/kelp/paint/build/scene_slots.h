@@ -40,4 +40,8 @@ void prefetch_scene_record(const SceneSlots& table, const kelp_motion::Scene& sc
 std::optional<kelp_motion::Rect> destination_at(const kelp_motion::Scene& scene, std::uint32_t slot,
                                                 kelp_motion::NodeId id);
 
+// The opacity the record's node resolves to once the motions now running settle: the
+// presence look its entry or exit heads for times its opacity track's goal.
+float settled_opacity(const kelp_motion::Scene& scene, const SceneRecord& record);
+
 }  // namespace kelp::paint::build
