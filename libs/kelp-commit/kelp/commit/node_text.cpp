@@ -31,6 +31,13 @@ std::uint64_t measure_key(const el::TextBody& body) {
     h.write(span.end);
     h.write_f32(span.background_padding);
   }
+  // A pill's room in its line: its range, whether it has an icon, its picture's side.
+  for (const el::TextPill& pill : body.pills) {
+    h.write(pill.start);
+    h.write(pill.end);
+    h.write_bool(pill.icon != nullptr);
+    h.write_opt_f32(pill.picture ? std::optional<float>(pill.picture->size) : std::nullopt);
+  }
   h.write(body.wrap);
   h.write(body.truncate);
   h.write(body.fade);

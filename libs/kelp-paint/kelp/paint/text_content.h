@@ -16,6 +16,7 @@
 #include "base/rc.h"
 #include "kelp/el/color.h"
 #include "kelp/el/edit_state.h"
+#include "kelp/el/text_pill.h"
 #include "kelp/paint/content.h"
 #include "kelp/paint/link_looks.h"
 #include "kelp/text/decorations.h"
@@ -62,15 +63,8 @@ struct LeavingFlight {
 };
 float leaving_flight_weight(const LeavingFlight& flight, double now, bool reduced_motion);
 
-// What a pill style gives a text's pills: a background, or a background and a foreground.
-enum class PillLook : std::uint8_t { Background, BackgroundAndForeground };
-
-// The look of a text's pills; none: the default tint's.
-struct PillStyle {
-  std::optional<PillLook> look;
-  el::Color background;
-  el::Color foreground;
-};
+using el::PillLook;
+using el::PillStyle;
 
 struct PillImage {
   std::optional<ContentImage> image;

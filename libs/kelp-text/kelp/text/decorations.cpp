@@ -386,7 +386,8 @@ void place_inline_objects(float scale, const TextLayout& l, std::span<const Inli
   if (std::none_of(items.begin(), items.end(), [](const InlineItem& i) { return i.object.has_value(); })) return;
   for (const Line& line : l.lines) {
     for (const LineItem& it : line.items) {
-      if (!it.is_box) continue;
+      // An object sits in the room of its leading box; its trailing box only closes its text.
+      if (!it.is_box || l.boxes[it.index].edge != BoxEdge::leading) continue;
       std::uint32_t index = l.boxes[it.index].object;
       if (index >= items.size() || !items[index].object) continue;
       const InlineItem& item = items[index];

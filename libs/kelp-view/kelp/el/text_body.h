@@ -17,6 +17,7 @@
 #include "kelp/el/handlers.h"
 #include "kelp/el/link_style.h"
 #include "kelp/el/mark_kind.h"
+#include "kelp/el/text_pill.h"
 #include "kelp/el/text_style.h"
 #include "kelp/runtime/live/live_cell.h"
 
@@ -153,6 +154,9 @@ struct TextFields {
   Color selection_color{1, 1, 1, 0.2f};
   std::optional<MarkPaint> mark_paint;
   std::vector<TextMark> marks;  // in declaration order; the index is a mark's identity
+  std::vector<TextPill> pills;  // inline tokens in its lines
+  PillStyle pill_style;
+  Color default_pill_tint{0.5f, 0.5f, 0.5f, 1};
   float fade_limit = -1.0f;    // negative: unset
   float fade_length = 1.5f;    // in multiples of the font size
   // Appended words fade in one after another, each over this many seconds;

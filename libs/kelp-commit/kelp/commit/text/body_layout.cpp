@@ -82,7 +82,7 @@ std::uint64_t base_key(const BodyInputs& in) {
   if (b.layout_key && std::bit_cast<std::uint32_t>(b.layout_key->width) == std::bit_cast<std::uint32_t>(in.scale)) {
     return b.layout_key->key;
   }
-  return text::cache_key(b.text, b.spans, in.style, in.scale, b.break_anywhere != 0 ? 1 : 0, 0, {});
+  return text::cache_key(b.text, b.spans, in.style, in.scale, b.break_anywhere != 0 ? 1 : 0, 0, el::pill_objects(b.pills));
 }
 
 base::Rc<TextLayout> layout_text(TextCx& cx, const BodyInputs& in, std::string_view text,
@@ -104,6 +104,9 @@ base::Rc<TextLayout> layout_text(TextCx& cx, const BodyInputs& in, std::string_v
   r.alignment = alignment;
   r.edit_flag = b.break_anywhere != 0 ? 1 : 0;
   r.cacheable = !is_secure(b);
+  // The pills keep their room in the whole text; a shortened candidate shows none.
+  const std::vector<text::InlineObject> pills = whole_text ? el::pill_objects(b.pills) : std::vector<text::InlineObject>{};
+  r.inline_objects = pills;
   return text::layout(cx, r);
 }
 

@@ -7,6 +7,7 @@
 #include "kelp/el/motion_prop.h"
 #include "kelp/paint/build/colours.h"
 #include "kelp/paint/field_view.h"
+#include "kelp/pixels/pixels.h"
 #include "kelp/input/links/links.h"
 #include "kelp/text/para.h"
 #include "kelp/window_state/window_state.h"
@@ -60,6 +61,33 @@ void marks_of(const el::TextBody& body, const std::optional<paint::Elision>& eli
   }
 }
 
+// The pills of a text as its painters read them: item i is pill i, whose layout room is
+// the layout's inline object i; a pill with a picture is an object with its image.
+void pills_of(const el::TextBody& body, const std::optional<paint::Elision>& elided, paint::TextContent& out) {
+  out.pills.clear();
+  out.pill_images.clear();
+  out.pill_style = body.pill_style;
+  out.default_pill_tint = body.default_pill_tint;
+  if (elided) return;  // a shortened text is laid out without its pills' room
+  for (std::uint32_t i = 0; i < body.pills.size(); ++i) {
+    const el::TextPill& p = body.pills[i];
+    text::InlineItem item{.icon = p.icon, .flags = p.color ? 1u : 0u, .color = p.color.value_or(el::Color{}),
+                          .start = p.start, .end = p.end};
+    paint::PillImage image;
+    if (p.picture) {
+      item.object = i;
+      item.size = p.picture->size;
+      image.corner_radius = p.picture->corner_radius;
+      if (p.picture->pixels) {
+        const auto [width, height] = p.picture->pixels->size();
+        image.image = paint::ContentImage{.pixels = p.picture->pixels, .width = width, .height = height};
+      }
+    }
+    out.pills.push_back(item);
+    out.pill_images.push_back(std::move(image));
+  }
+}
+
 }  // namespace
 
 paint::ContentParams content_params(const paint::build::ContentContext& c) {
@@ -110,6 +138,7 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
   text_.link_state = window_ && !body.links.empty() ? input::links::link_paint_state(*window_, static_cast<std::uint32_t>(node))
                                                 : paint::LinkPaintState{};
   marks_of(body, text_.elided, *n.text_layout, text_);
+  pills_of(body, text_.elided, text_);
   const bool flights = flights_ && !flights_->empty();
   text_.flight_target = flights && flights_->is_target(n.key_path, n.key);
   text_.edit.reset();

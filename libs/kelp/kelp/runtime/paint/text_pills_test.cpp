@@ -1,0 +1,162 @@
+// Inline pills of a text through the whole road: the text body's pills are laid out with
+// their room in the line, built into the display list by the runtime's paint pass (a
+// tinted box with its icon, a picture placed in the window's image atlas) and drawn by
+// the renderer into an offscreen target on the software Vulkan device (validation on),
+// compared with the committed golden image at device scale 1 and 2.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kelp/el/el.h"
+#include "kelp/gpu/testing/gpu_test.h"
+#include "kelp/pixels/pixels.h"
+#include "kelp/pixels/testing/golden_image.h"
+#include "kelp/runtime/paint/paint_service.h"
+#include "kelp/runtime/paint/window_services.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/text/icon.h"
+#include "kelp/text/text_cx.h"
+#include "talvo_build_paths.h"
+
+namespace kelp::runtime::paint {
+namespace {
+
+constexpr float kWidth = 180, kHeight = 40;  // points
+constexpr float kPictureSide = 14, kPictureRadius = 2;  // points
+constexpr std::string_view kWords = "Ask Ann for a map";
+const el::Color kTint{0.1f, 0.3f, 0.9f, 1};
+
+const text::IconSource kDot{R"(<circle cx="8" cy="8" r="6"/>)", 16};
+
+struct PillState {};
+
+// Four by two pixels: the left half red, the right half blue.
+std::shared_ptr<const pixels::Pixels> halves() {
+  auto p = std::make_shared<pixels::Pixels>();
+  std::vector<std::uint8_t> rgba;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) rgba.insert(rgba.end(), {std::uint8_t(x < 2 ? 255 : 0), 0, std::uint8_t(x < 2 ? 0 : 255), 255});
+  p->set(4, 2, std::move(rgba));
+  return p;
+}
+
+// "Ann" is a pill in the default tint with a dot at its lead; "map" follows a picture.
+el::El pill_view(el::StateRef) {
+  el::El words = el::El::text(std::string(kWords)).key("words").color({0.1f, 0.1f, 0.1f, 1});
+  el::TextBody& body = words.text_mut();
+  body.default_pill_tint = kTint;
+  body.pills = {el::TextPill{.start = 4, .end = 7, .icon = &kDot},
+                el::TextPill{.start = 14,
+                             .end = 17,
+                             .picture = el::PillPicture{.pixels = halves(), .corner_radius = kPictureRadius,
+                                                        .size = kPictureSide}}};
+  return el::El::column()
+      .key("app")
+      .size(kWidth, kHeight)
+      .padding(10)
+      .background({1, 1, 1, 1})
+      .align_items(el::item_align::start)
+      .child(std::move(words));
+}
+
+struct Painted {
+  pixels::RgbaImage frame;
+  std::vector<draw::Instance> instances;
+};
+
+Painted paint_at(float scale) {
+  const gpu::GpuContext& ctx = gpu::testing::context();
+  runtime::Services services = window_services();
+  PaintRoad& road = dynamic_cast<PaintRoad&>(*services.paint);
+  runtime::Runtime rt({}, pill_view, runtime::app_state(PillState{}), false,
+                      std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), kWidth,
+                      kHeight, scale, std::move(services));
+  render::Renderer renderer(ctx, gpu::vk::TextureFormat::Rgba8UnormSrgb);
+  render::FrameResources resources{.atlas = &rt.text_cx->atlas};
+  road.attach(renderer, resources);
+  rt.frame(0.0, 0.0);
+  const TargetSize size = road.prepared_size();
+  const gpu::OffscreenTarget target = renderer.offscreen_target(size.width, size.height, gpu::vk::TextureFormat::Rgba8UnormSrgb);
+  gpu::vk::CommandEncoder encoder(ctx.device, "frame");
+  renderer.render(encoder, target.view, gpu::vk::LoadClear{{1, 1, 1, 1}});
+  target.encode_copy(encoder);
+  EXPECT_TRUE(renderer.submit(*ctx.queue, std::move(encoder)));
+  return {.frame = {.width = size.width, .height = size.height, .pixels = target.read_pixels(ctx)},
+          .instances = road.tables().list.instances};
+}
+
+std::vector<draw::Instance> of_kind(const std::vector<draw::Instance>& all, draw::InstanceKind kind) {
+  std::vector<draw::Instance> out;
+  std::ranges::copy_if(all, std::back_inserter(out), [&](const auto& in) { return draw::kind_of(in) == static_cast<int>(kind); });
+  return out;
+}
+
+bool inside(const draw::Vec4& inner, const draw::Vec4& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.z <= outer.x + outer.z &&
+         inner.y + inner.w <= outer.y + outer.w;
+}
+
+float right(const draw::Vec4& r) { return r.x + r.z; }
+float middle_y(const draw::Vec4& r) { return r.y + r.w * 0.5f; }
+
+// What the paint build emits for the two pills at a device scale, read from the instances
+// alone. The glyph instances are the dot, then the text's letters in text order (spaces
+// draw none): 0 the dot, 1-3 "Ask", 4-6 "Ann", 7-9 "for", 10 "a", 11-13 "map".
+void expect_pill_instances(const Painted& p, float scale) {
+  SCOPED_TRACE(scale);
+  const auto glyphs = of_kind(p.instances, draw::InstanceKind::Glyph);
+  ASSERT_EQ(glyphs.size(), std::string("AskAnnforamap").size() + 1);
+  const draw::Vec4 dot = glyphs[0].rect;
+
+  // The pill: one box in the default tint at alpha 0.2 around its label and its dot,
+  // the words beside it outside it.
+  std::vector<draw::Instance> tinted;
+  std::ranges::copy_if(of_kind(p.instances, draw::InstanceKind::Rect), std::back_inserter(tinted),
+                       [](const auto& in) { return std::abs(in.fill.w - 0.2f) < 1e-6f; });
+  ASSERT_EQ(tinted.size(), 1u);
+  const draw::Vec4 pill = tinted[0].rect;
+  for (std::size_t g = 4; g <= 6; ++g) EXPECT_TRUE(inside(glyphs[g].rect, pill)) << "glyph " << g;
+  EXPECT_TRUE(inside(dot, pill));
+  EXPECT_LE(right(dot), glyphs[4].rect.x);  // at the lead, before "Ann"
+  EXPECT_LE(right(glyphs[3].rect), pill.x);
+  EXPECT_LE(right(pill), glyphs[7].rect.x);
+  EXPECT_EQ(glyphs[0].fill, glyphs[1].fill);  // without a pill style the dot takes the text's colour
+
+  // The picture: one image, the 4:2 picture fitted in a square of the pill's side,
+  // centred on the line's middle as the pill is, its corners cut to the pill's radius,
+  // in the room kept before its label "map".
+  const auto images = of_kind(p.instances, draw::InstanceKind::Image);
+  ASSERT_EQ(images.size(), 1u);
+  const draw::Instance& picture = images[0];
+  const float side = std::round(kPictureSide * scale), radius = kPictureRadius * scale;
+  EXPECT_EQ(picture.rect.z, side);
+  EXPECT_EQ(picture.rect.w, side / 2);
+  EXPECT_NEAR(middle_y(picture.rect), middle_y(pill), 1.0f);
+  EXPECT_EQ(picture.radii, (draw::Vec4{radius, radius, radius, radius}));
+  EXPECT_EQ(picture.fill, (draw::Vec4{0, 0, 0, 1}));
+  EXPECT_EQ(picture.params.y, 7.0f);
+  EXPECT_LE(right(glyphs[10].rect), picture.rect.x);
+  EXPECT_LE(right(picture.rect), glyphs[11].rect.x);
+  EXPECT_GE(glyphs[11].rect.x - right(glyphs[10].rect), side);
+}
+
+void expect_golden(const Painted& p, const std::string& name) {
+  pixels::testing::expect_golden(p.frame, std::string(TALVO_SOURCE_DIR) + "/libs/kelp/kelp/runtime/paint/goldens", name,
+                                 std::string(TALVO_BINARY_DIR) + "/kelp-goldens");
+}
+
+TEST(TextPills, PillsAndPicturesOfATextAreDrawnInItsLines) {
+  for (const float scale : {1.0f, 2.0f}) {
+    const Painted painted = paint_at(scale);
+    expect_pill_instances(painted, scale);
+    expect_golden(painted, scale == 1.0f ? "text_pills_1x" : "text_pills_2x");
+  }
+}
+
+}  // namespace
+}  // namespace kelp::runtime::paint
