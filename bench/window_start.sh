@@ -9,6 +9,8 @@
 # Prints each run, then the first run and the medians of the others.
 #   bench/window_start.sh [runs]    (default 9; run from the top of the tree)
 # BINARY=path overrides the program, SETTLE=seconds the wait before reading memory.
+# The peer: BINARY=build/bench/bench/gtk4_window (a GTK 4 window of the same size
+# writing the same launch record), with GSK_RENDERER=cairo or gl passed through.
 set -euo pipefail
 
 runs=${1:-9}
@@ -62,7 +64,7 @@ for run in $(seq "$runs"); do
   env -i PATH="$PATH" DISPLAY=":$display" HOME="$home/home" \
     XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$work/cache" \
     XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/runtime" LANG=C.UTF-8 KELP_READY_DIR="$home/ready" \
-    dbus-run-session -- "$binary" > "$home/talvo.log" 2>&1 &
+    ${GSK_RENDERER:+GSK_RENDERER="$GSK_RENDERER"} dbus-run-session -- "$binary" > "$home/talvo.log" 2>&1 &
   app_pid=$!
   record=
   for _ in $(seq 600); do
