@@ -6,6 +6,7 @@
 
 #include "json/value.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/paint/pass/anim_why.h"
 #include "kelp/runtime/reads/tooling_elements.h"
 #include "kelp/runtime/reads/trace_reads.h"
 #include "kelp/runtime/runtime.h"
@@ -242,8 +243,7 @@ json::Value quality(runtime::Runtime& rt, double cpu_ms, std::uint16_t reasons) 
   const auto [error_px, edges] = scene_error(rt);
   Array why;
   if (rt.animating)
-    for (std::size_t bit = 0; bit < reason_table.size(); ++bit)
-      if (reasons & (1u << bit)) why.push_back(json::Value(std::string(reason_table[bit])));
+    for (std::string& name : paint::pass::anim_why_names(reasons)) why.push_back(json::Value(std::move(name)));
   const runtime::trace_reads::Retargets retargets = runtime::trace_reads::take_retargets(rt).value_or(runtime::trace_reads::Retargets{});
   return json::Value(json::Value::Object{
       {"animating", json::Value(rt.animating)},

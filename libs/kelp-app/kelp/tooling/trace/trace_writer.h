@@ -26,10 +26,6 @@
 
 namespace kelp::tooling::trace {
 
-// The names of the reason bits, bit i being row i.
-inline constexpr std::array<std::string_view, 10> reason_table{
-    "tracks", "growth", "scroll", "reveal", "loop", "scale-settle", "video", "text-flight", "live", "virtual-fill"};
-
 // An element's state as last written: painted rect × 100, opacity × 1000,
 // scene scalar × 100, the flags and, when displaced, the box × 100.
 struct QuantState {

@@ -122,6 +122,19 @@ void NodeContent::begin(std::span<const commit::FlatNode> nodes, const paint::Co
   glyphs_ = 0;
 }
 
+void NodeContent::reveal_of(const commit::FlatNode& n, paint::TextContent& out) const {
+  out.reveal.reset();
+  if (!reveals_ || n.text->word_duration < 0) return;
+  const auto mark = reveals_->find(n.id);
+  if (mark == reveals_->end() || mark->second.words.empty()) return;
+  out.reveal = paint::RevealMark{.marks = mark->second.words, .duration = mark->second.duration};
+  // A node on a clock of its own fades its words in on that clock.
+  if (window_ && window_->motion) {
+    const kelp_motion::Store& store = window_->motion->store;
+    if (store.node_clock(n.id).value_or(0) != 0) out.reveal->clock = store.clock_time(n.id);
+  }
+}
+
 const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::FlatNode& n) {
   if (!n.text || !n.text_layout) return nullptr;
   const el::TextBody& body = *n.text;
@@ -139,6 +152,7 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
                                                 : paint::LinkPaintState{};
   marks_of(body, text_.elided, *n.text_layout, text_);
   pills_of(body, text_.elided, text_);
+  reveal_of(n, text_);
   const bool flights = flights_ && !flights_->empty();
   text_.flight_target = flights && flights_->is_target(n.key_path, n.key);
   text_.edit.reset();

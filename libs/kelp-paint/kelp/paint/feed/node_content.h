@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "kelp/commit/apply/motion/word_reveal.h"
 #include "kelp/commit/flat_list.h"
 #include "kelp/paint/build/content.h"
 #include "kelp/paint/content.h"
@@ -48,6 +49,9 @@ class NodeContent final : public paint::build::ContentPainter {
              const window_state::WindowState* window = nullptr, paint::WindowImages* images = nullptr,
              text::FieldScrolls* scrolls = nullptr, const TextFlights* flights = nullptr);
 
+  // The reveal marks of texts that show word by word; none: every text shows whole.
+  void read_reveals(const commit::apply::motion::WordSchedules* marks) { reveals_ = marks; }
+
   void paint(std::size_t node, const paint::build::ContentContext& context,
              std::span<const paint::SelectedRange> selected, std::uint64_t& cached_instances,
              std::vector<draw::Instance>& out) override;
@@ -58,6 +62,8 @@ class NodeContent final : public paint::build::ContentPainter {
  private:
   // The node's text as content painting reads it, into the reused record.
   const paint::TextContent* text_of(std::size_t node, const commit::FlatNode& n);
+  // The node's reveal marks, when its words are still showing.
+  void reveal_of(const commit::FlatNode& n, paint::TextContent& out) const;
 
   std::span<const commit::FlatNode> nodes_;
   const window_state::WindowState* window_ = nullptr;
@@ -66,6 +72,7 @@ class NodeContent final : public paint::build::ContentPainter {
   paint::WindowImages* images_ = nullptr;
   text::FieldScrolls* scrolls_ = nullptr;
   const TextFlights* flights_ = nullptr;
+  const commit::apply::motion::WordSchedules* reveals_ = nullptr;
   std::optional<paint::ContentImage> image_;  // the painted node's picture
   std::uint32_t glyphs_ = 0;
 };

@@ -13,6 +13,7 @@
 #include "kelp/paint/pass/anim_why.h"
 #include "kelp/paint/pass/observers.h"
 #include "kelp/paint/pass/settle_requests.h"
+#include "kelp/paint/pass/time_step.h"
 #include "kelp/selection/paint_ranges.h"
 #include "kelp/window_state/window_state.h"
 
@@ -41,6 +42,18 @@ bool WindowPaint::build_and_settle(paint::build::BuildInputs& in, const Gather& 
   return queued;
 }
 
+bool WindowPaint::settle_reveals(const window_state::WindowState& rt) {
+  if (!reveals_ || !rt.motion) return false;
+  const kelp_motion::Store& store = rt.motion->store;
+  bool young = false;
+  for (auto& [id, mark] : *reveals_) {
+    // A node on a clock of its own reveals on that clock; a paused clock still reads its time.
+    const bool clock_moves = store.clock_rate(id) > 0.0f;
+    young = paint::pass::settle_reveal(mark, store.clock_time(id), clock_moves) || young;
+  }
+  return young;
+}
+
 bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame, commit::index::TreeIndex& tree,
                         bool encode_srgb, std::unordered_map<std::uint64_t, std::uint64_t>* retained) {
   // A scroll since the frame's commit moves the stacks' visible rows; their
@@ -50,6 +63,7 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   // The apply put the committed nodes in the scene; the frame steps their
   // motion to the motion clock and resolves what is drawn.
   const bool animating = rt.motion->frame().animating;
+  const bool revealing = settle_reveals(rt);
   images_.begin_frame();
   WindowFrame this_frame = frame;
   this_frame.picture_arrivals = images_.arrivals();
@@ -133,7 +147,8 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   const bool growing = feed_.growth().moving();
   const std::uint16_t low = (animating ? paint::pass::anim_why::TRACKS : 0) |
                             (growing ? paint::pass::anim_why::GROWTH : 0) |
-                            (scrolling ? paint::pass::anim_why::SCROLL : 0);
+                            (scrolling ? paint::pass::anim_why::SCROLL : 0) |
+                            (revealing ? paint::pass::anim_why::REVEAL : 0);
   const paint::pass::PassResult result = paint::pass::pass_result({.low = low,
                                                                    .loop = wakes.running,
                                                                    .scale_settle_snap = tables_.pixel_snap.converging,

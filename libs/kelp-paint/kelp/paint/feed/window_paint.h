@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kelp/commit/apply/motion/word_reveal.h"
 #include "kelp/commit/apply/unseen.h"
 #include "kelp/commit/index/tree_index.h"
 #include "kelp/commit/view_cx.h"
@@ -49,6 +50,13 @@ class WindowPaint {
   void settle_pending(std::vector<runtime::scroll_requests::ScrollRequest>* pending) { pending_ = pending; }
   // Where each paint leaves what the next commit's apply reads of it; none: nowhere.
   void write_last_paint(commit::apply::LastPaint* out) { last_paint_ = out; }
+  // The reveal marks the commit schedules for texts that show word by word: content
+  // painting fades each word in from its start, and each paint clears the marks whose
+  // words have all shown. None: no text reveals.
+  void read_reveals(commit::apply::motion::WordSchedules* marks) {
+    reveals_ = marks;
+    content_.read_reveals(marks);
+  }
   // Why the last paint asked for more frames (`paint::pass::anim_why` bits); 0: it did
   // not, or only for the events it queued.
   std::uint16_t anim_why() const { return anim_why_; }
@@ -75,6 +83,9 @@ class WindowPaint {
   template <class Gather>
   bool build_and_settle(paint::build::BuildInputs& in, const Gather& gather);
   bool build_once(const paint::build::BuildInputs& in);
+  // Clears the marks whose words have all shown; true while one is still young on a
+  // clock that runs.
+  bool settle_reveals(const window_state::WindowState& window);
 
   paint::build::PaintTables tables_;
   NodeContent content_;
@@ -85,6 +96,7 @@ class WindowPaint {
   commit::ScrollStates* scrolls_ = nullptr;
   std::vector<runtime::scroll_requests::ScrollRequest>* pending_ = nullptr;
   commit::apply::LastPaint* last_paint_ = nullptr;
+  commit::apply::motion::WordSchedules* reveals_ = nullptr;
   std::uint64_t builds_ = 0;
   std::uint16_t anim_why_ = 0;
   std::optional<std::vector<paint::FilteredFootprint>> marked_glyphs_;

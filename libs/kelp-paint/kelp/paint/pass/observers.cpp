@@ -1,8 +1,6 @@
 #include "kelp/paint/pass/observers.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace kelp::paint::pass {
 
@@ -19,14 +17,6 @@ bool is_visible(Rect r, const VisibleArea& area) {
   return visible_w * visible_h >= 0.5f * std::min(r.width * r.height, vw * vh);
 }
 
-bool drawn_layout_changed(const std::optional<Rect>& remembered, const Rect& now, std::uint32_t quiet_frames) {
-  if (quiet_frames <= 3) return false;
-  if (!remembered) return true;
-  const Rect& a = *remembered;
-  return std::fabs(a.x - now.x) > 0.5f || std::fabs(a.y - now.y) > 0.5f || std::fabs(a.width - now.width) > 0.5f ||
-         std::fabs(a.height - now.height) > 0.5f;
-}
-
 std::optional<bool> scroll_end_event(EdgeState& state, double offset, double max_offset) {
   const bool at_end = offset >= max_offset - 1;
   if (state.at_end == at_end) return std::nullopt;
@@ -41,10 +31,6 @@ std::optional<bool> scroll_remaining_event(EdgeState& state, double offset, doub
   if (state.far == far) return std::nullopt;
   state.far = far;
   return far;
-}
-
-std::uint64_t next_tape_frame(std::uint64_t frame) {
-  return frame == std::numeric_limits<std::uint64_t>::max() ? 1 : frame + 1;
 }
 
 std::optional<double> wake_deadline(std::optional<double> stored, double deadline, double motion_time,

@@ -1,6 +1,6 @@
 #pragma once
-// The paint pass's rules for what observers are told: visibility, drawn layout, scroll
-// edges, the rewind tape's frame counter, the motion deadline and the tag table.
+// The paint pass's rules for what observers are told: visibility, scroll edges, the
+// motion deadline and the tag table.
 
 #include <cstdint>
 #include <optional>
@@ -25,10 +25,6 @@ struct VisibleArea {
 // of the smaller of the node's and the viewport's areas.
 bool is_visible(Rect rect, const VisibleArea& area);
 
-// A settled node's rectangle is reported when none was remembered or a component moved by
-// more than 0.5, and only after more than three quiet frames.
-bool drawn_layout_changed(const std::optional<Rect>& remembered, const Rect& now, std::uint32_t quiet_frames);
-
 // The last reported edges; empty until the first report.
 struct EdgeState {
   std::optional<bool> at_end;
@@ -40,9 +36,6 @@ std::optional<bool> scroll_end_event(EdgeState& state, double offset, double max
 // Scroll remaining: far = (effective max - offset) > max(threshold, node height).
 std::optional<bool> scroll_remaining_event(EdgeState& state, double offset, double max_offset,
                                            std::optional<double> second_limit, double threshold, float node_height);
-
-// The rewind tape's frame counter: from the all-ones value to 1, never 0.
-std::uint64_t next_tape_frame(std::uint64_t frame);
 
 // Step 25: the frame-clock time of a motion deadline, when it is earlier than the stored one.
 std::optional<double> wake_deadline(std::optional<double> stored, double deadline, double motion_time,

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include "kelp/paint/pass/anim_why.h"
 #include "kelp/paint/pass/observers.h"
 #include "kelp/paint/pass/time_step.h"
@@ -28,13 +26,13 @@ TEST(PaintTime, ScaledStepMovesTheMotionTimeAndClocks) {
 }
 
 TEST(PaintTime, RevealMarksCountWhileYoungOnAMovingClock) {
-  RevealMark young{.stamps = {1.0, 1.9}, .duration = 0.5f};
+  RevealMark young{.words = {{0, 1.0}, {6, 1.9}}, .duration = 0.5f};
   EXPECT_TRUE(settle_reveal(young, 2.0, true));
   EXPECT_FALSE(settle_reveal(young, 2.0, false));  // a paused clock: kept, not counted
-  EXPECT_EQ(young.stamps.size(), 2u);
-  RevealMark old{.stamps = {1.0, 1.5}, .duration = 0.5f};
+  EXPECT_EQ(young.words.size(), 2u);
+  RevealMark old{.words = {{0, 1.0}, {6, 1.5}}, .duration = 0.5f};
   EXPECT_FALSE(settle_reveal(old, 2.0, true));
-  EXPECT_TRUE(old.stamps.empty());
+  EXPECT_TRUE(old.words.empty());
 }
 
 TEST(PaintObservers, Visibility) {
@@ -55,14 +53,6 @@ TEST(PaintObservers, Visibility) {
   for (const auto& c : cases) EXPECT_EQ(is_visible(c.rect, c.area), c.visible);
 }
 
-TEST(PaintObservers, DrawnLayoutMovesOfMoreThanHalfAPointAfterQuietFrames) {
-  const Rect a{10, 10, 50, 20};
-  EXPECT_FALSE(drawn_layout_changed(a, {10.5f, 10, 50, 20}, 4));
-  EXPECT_TRUE(drawn_layout_changed(a, {10.6f, 10, 50, 20}, 4));
-  EXPECT_FALSE(drawn_layout_changed(a, {20, 10, 50, 20}, 3));
-  EXPECT_TRUE(drawn_layout_changed(std::nullopt, a, 4));
-}
-
 TEST(PaintObservers, ScrollEdgesReportChangesOnly) {
   EdgeState s;
   EXPECT_EQ(scroll_end_event(s, 0, 100), false);  // the first pass always reports
@@ -74,9 +64,7 @@ TEST(PaintObservers, ScrollEdgesReportChangesOnly) {
   EXPECT_EQ(scroll_remaining_event(s, 0, 1000, 200.0, 100, 300), false);
 }
 
-TEST(PaintObservers, TapeCounterDeadlineAndTags) {
-  EXPECT_EQ(next_tape_frame(std::numeric_limits<std::uint64_t>::max()), 1u);
-  EXPECT_EQ(next_tape_frame(5), 6u);
+TEST(PaintObservers, DeadlineAndTags) {
   EXPECT_EQ(wake_deadline(std::nullopt, 3.0, 2.0, 0.5f, 100.0), 102.0);
   EXPECT_EQ(wake_deadline(101.0, 3.0, 2.0, 0.5f, 100.0), 101.0);
   EXPECT_EQ(wake_deadline(std::nullopt, 1.0, 2.0, 1.0f, 100.0), 100.0);

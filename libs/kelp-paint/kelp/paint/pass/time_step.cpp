@@ -23,11 +23,11 @@ void advance_clocks(std::vector<SubtreeClock>& clocks, double clock_delta) {
 }
 
 bool settle_reveal(RevealMark& mark, double clock_time, bool clock_moves) {
-  const bool all_old = std::all_of(mark.stamps.begin(), mark.stamps.end(), [&](double stamp) {
-    return static_cast<double>(mark.duration) <= clock_time - stamp;
+  const bool all_old = std::ranges::all_of(mark.words, [&](const auto& word) {
+    return static_cast<double>(mark.duration) <= clock_time - word.second;
   });
   if (all_old) {
-    mark.stamps.clear();
+    mark.words.clear();
     return false;
   }
   return clock_moves;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kelp/commit/apply/motion/word_reveal.h"
+
 namespace kelp::paint::pass {
 
 struct MotionTime {
@@ -31,13 +33,13 @@ struct SubtreeClock {
 // Entry 0 stands for the motion time itself and never moves here; a rate of 0 pauses.
 void advance_clocks(std::vector<SubtreeClock>& clocks, double clock_delta);
 
-struct RevealMark {
-  std::vector<double> stamps;
-  float duration = 0;
-};
+// A text's reveal marks are its words' start times, which the commit schedules and
+// content painting fades in from.
+using RevealMark = commit::apply::motion::WordSchedule;
 
-// Clears the stamps of a mark whose every stamp is at least its duration old; returns
-// whether the mark still counts as "reveal" (young, on the motion time or a clock that runs).
+// Clears the words of a mark whose every word started at least its duration ago (on the
+// node's clock); returns whether the mark still counts as "reveal": young, on the motion
+// time or a clock that runs.
 bool settle_reveal(RevealMark& mark, double clock_time, bool clock_moves);
 
 }  // namespace kelp::paint::pass

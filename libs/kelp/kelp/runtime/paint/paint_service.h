@@ -47,6 +47,8 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   void settle_pending(std::vector<runtime::scroll_requests::ScrollRequest>* pending) { window_.settle_pending(pending); }
   // Where each paint leaves what the next commit's apply reads of it; none: nowhere.
   void write_last_paint(commit::apply::LastPaint* out) { window_.write_last_paint(out); }
+  // The reveal marks the commit schedules for texts that show word by word.
+  void read_reveals(commit::apply::motion::WordSchedules* marks) { window_.read_reveals(marks); }
 
   // A change of the device scale: texts in flight carry glyphs of the old one.
   void drop_text_flights() { window_.text_flights().clear(); }

@@ -18,6 +18,7 @@ runtime::Services window_services() {
     if (auto* motion = dynamic_cast<commit::apply::motion::SceneMotion*>(&driver->motion())) {
       paint->feed().growth().read(&motion->follow_stacks(), &motion->row_followers());
       paint->feed().flights().read(&motion->flight_state());
+      paint->read_reveals(&motion->word_schedules());
     }
     paint->write_last_paint(&driver->state.last_paint);
     // Image boxes take their ratio from the pictures painting decodes.

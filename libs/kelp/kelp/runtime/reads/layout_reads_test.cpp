@@ -234,6 +234,33 @@ TEST(CollectChanges, DriftAddsUpAgainstTheLastReport) {
   EXPECT_EQ(c.queued.size(), 2u);
 }
 
+// A drawn layout is reported again only when one of its edges or sizes moved by more
+// than half a point since the last report.
+TEST(CollectChanges, DrawnLayoutsReportMovesOfMoreThanHalfAPoint) {
+  struct Case {
+    float dx0, dy0, dx1, dy1;  // the card's edges moved by
+    bool reported;
+  };
+  const Case cases[] = {
+      {0.5f, 0, 0.5f, 0, false},  // exactly half a point: not yet
+      {0.6f, 0, 0.6f, 0, true},   {0, 0.5f, 0, 0.5f, false}, {0, 0.6f, 0, 0.6f, true},
+      {0, 0, 0.5f, 0, false},     // a width of half a point more
+      {0, 0, 0, 0.75f, true},     // a height of more than half a point more
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    on_layout(s.nodes[3], true);
+    LayoutChanges changes;
+    Changes q;
+    EXPECT_TRUE(collect_changes(changes, s.scene, s.nodes, q.steps, false, true));  // first sight
+    commit::Rect& r = s.nodes[3].rect;
+    r = {r.x0 + c.dx0, r.y0 + c.dy0, r.x1 + c.dx1, r.y1 + c.dy1};
+    EXPECT_EQ(collect_changes(changes, s.scene, s.nodes, q.steps, false, true), c.reported)
+        << c.dx0 << " " << c.dy0 << " " << c.dx1 << " " << c.dy1;
+    EXPECT_EQ(q.queued.size(), c.reported ? 2u : 1u);
+  }
+}
+
 TEST(CollectChanges, MovingTheWindowReportsDrawnLayoutsOnly) {
   Scene s;
   on_layout(s.nodes[2], true);

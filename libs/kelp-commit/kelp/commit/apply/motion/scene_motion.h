@@ -32,6 +32,8 @@ class SceneMotion : public MotionSteps {
   FollowStacks& follow_stacks() { return stacks_; }
   RowFollowers& row_followers() { return followers_; }
   const WordSchedules& word_schedules() const { return words_; }
+  // The paint fades the words in and clears the marks whose words have all shown.
+  WordSchedules& word_schedules() { return words_; }
 
  private:
   ScrollWindowSizes scroll_sizes_;
