@@ -10,12 +10,12 @@
 namespace kelp::windows::pacing {
 
 FrameFacts frame_facts(const runtime::Runtime& rt, const runtime::paint::PaintRoad* road,
-                       const surface::Configuration* surface, std::optional<double> timer_reference, bool displayed) {
+                       const surface::Configuration* surface, bool displayed) {
   FrameFacts facts;
   facts.activity.queued_input = !rt.events.empty();
   facts.activity.queued_requests = rt.needs_commit || rt.needs_relayout;
   facts.activity.live_values_changed = rt.live_dirty || rt.wake_handle->requested();
-  facts.timer_deadline = timer_deadline(glue::times(rt, timer_reference));
+  facts.timer_deadline = timer_deadline(glue::times(rt));
   facts.frame_items_want_frame = rt.animating;
   if (road != nullptr) {
     const auto& instances = road->tables().list.instances;

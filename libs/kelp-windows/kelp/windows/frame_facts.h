@@ -3,8 +3,6 @@
 // repeat it exactly: how quiet its runtime is, what its display list holds
 // and what the surface it goes to looks like.
 
-#include <optional>
-
 #include "kelp/windows/repeat_check.h"
 #include "kelp/windows/surface/swapchain.h"
 
@@ -20,6 +18,6 @@ namespace kelp::windows::pacing {
 
 // `road` and `surface` may be absent; `displayed` is the host's own mark.
 FrameFacts frame_facts(const runtime::Runtime& rt, const runtime::paint::PaintRoad* road,
-                       const surface::Configuration* surface, std::optional<double> timer_reference, bool displayed);
+                       const surface::Configuration* surface, bool displayed);
 
 }  // namespace kelp::windows::pacing

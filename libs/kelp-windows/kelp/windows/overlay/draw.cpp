@@ -11,6 +11,7 @@
 #include "kelp/gpu/pick.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
+#include "kelp/runtime/timing/host_glue.h"
 #include "kelp/text/text_cx.h"
 #include "kelp/windows/acquire.h"
 #include "kelp/windows/frame_facts.h"
@@ -141,8 +142,7 @@ bool OverlayHost::run_frame(Instant now) {
 void OverlayHost::hand_off() { requests_.drain(*runtime_); }
 
 pacing::FrameFacts OverlayHost::frame_facts() const {
-  return pacing::frame_facts(*runtime_, road_, surface_ ? &surface_->swapchain->config() : nullptr, std::nullopt,
-                             shown_);
+  return pacing::frame_facts(*runtime_, road_, surface_ ? &surface_->swapchain->config() : nullptr, shown_);
 }
 
 void OverlayHost::skip_repeat(Instant now) {
@@ -157,7 +157,7 @@ void OverlayHost::skip_repeat(Instant now) {
 bool OverlayHost::wants_frame() const { return glue::pending_work(*runtime_) || runtime_->wake_handle->requested(); }
 
 void OverlayHost::tick(Instant now) {
-  if (!runtime_->events.empty() || drag_out_->has_outcomes() || shown_) {
+  const auto full_frame = [&] {
     const std::uint64_t generation = runtime_->commit_generation;
     const bool busy = !idle_;
     const bool more = run_frame(now);
@@ -167,17 +167,22 @@ void OverlayHost::tick(Instant now) {
       frame_needed_ = true;
       idle_ = false;
     }
-    return;
-  }
-  // Hidden with nothing queued: only what is due runs.
-  if (wants_frame()) {
+  };
+  if (!runtime_->events.empty() || drag_out_->has_outcomes() || shown_) return full_frame();
+  // Hidden with nothing queued: the light step runs the frame callback and
+  // turns its wakes into wake times. Input it queued takes the full frame;
+  // work it left runs a frame too, which need not run the callback again.
+  const bool wanted = runtime::poll_wake(*runtime_);
+  if (!runtime_->events.empty()) return full_frame();
+  if (wanted || !runtime::is_idle(*runtime_)) {
+    runtime::hold_callback(*runtime_, true);
     run_frame(now);
     frame_needed_ = true;
   }
   hand_off();
   // A menu answered here leaves its callback's changes for a frame, which a
   // hidden overlay runs at once.
-  if (open_popups() && wants_frame()) {
+  if (open_popups() && !runtime::is_idle(*runtime_)) {
     run_frame(now);
     hand_off();
     frame_needed_ = true;

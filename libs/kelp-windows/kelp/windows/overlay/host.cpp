@@ -90,7 +90,7 @@ void OverlayHost::new_events(EventLoop&, const WakeCause& cause) {
     park_deadline_.reset();
     park_gpu();
   }
-  const std::optional<Instant> frame = pacing::frame_deadline(glue::times(*runtime_, std::nullopt));
+  const std::optional<Instant> frame = pacing::frame_deadline(glue::times(*runtime_));
   if (frame && *frame <= now) {
     if (!shown_ || (retry_deadline_ && *retry_deadline_ > now)) {
       tick(now);
@@ -106,7 +106,7 @@ void OverlayHost::new_events(EventLoop&, const WakeCause& cause) {
 }
 
 std::optional<Instant> OverlayHost::next_wake() {
-  std::optional<Instant> wake = pacing::frame_deadline(glue::times(*runtime_, std::nullopt));
+  std::optional<Instant> wake = pacing::frame_deadline(glue::times(*runtime_));
   const auto earliest = [&](const std::optional<Instant>& other) {
     if (other && (!wake || *other < *wake)) wake = other;
   };

@@ -8,6 +8,7 @@
 #include "kelp/render/surface_frame.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
+#include "kelp/runtime/timing/host_glue.h"
 #include "kelp/windows/acquire.h"
 #include "kelp/windows/frame_facts.h"
 #include "kelp/windows/host_timing.h"
@@ -27,8 +28,8 @@ constexpr double kLongestStep = 0.25;
 }  // namespace
 
 pacing::FrameFacts WindowHost::frame_facts() {
-  pacing::FrameFacts facts = pacing::frame_facts(*runtime_, road_, swapchain_ ? &swapchain_->config() : nullptr,
-                                                 timer_reference_, displayed_);
+  pacing::FrameFacts facts =
+      pacing::frame_facts(*runtime_, road_, swapchain_ ? &swapchain_->config() : nullptr, displayed_);
   // A runtime whose last frame asked for the next one while motion still runs
   // (a press look springing back, a fade) is not quiet: the window keeps
   // drawing until the motion settles. Loops wake the window at their own steps.
@@ -60,6 +61,21 @@ void WindowHost::frame_without_drawing() {
   retained_.reset();
   if (!launch_callback_fired_) launch_deadline_ = monotonic_now();
   if (visible_) set_displayed(false);
+  run_undrawn();
+}
+
+void WindowHost::run_undrawn() {
+  // Queued input and finished drags out need the full frame. Otherwise the
+  // light step runs the frame callback and turns the wakes into wake times;
+  // a frame follows only when the runtime then wants one, and it does not
+  // run the callback a second time.
+  if (runtime_->events.empty() && !drag_out_->has_outcomes()) {
+    if (!runtime::poll_wake(*runtime_)) {
+      requests_.drain(*runtime_);
+      return;
+    }
+    runtime::hold_callback(*runtime_, true);
+  }
   drag_out_->deliver(*runtime_);
   runtime_->frame(kStep, kStep);
   requests_.drain(*runtime_);
@@ -75,9 +91,7 @@ void WindowHost::no_frame(pacing::NoFrame mode, Instant now) {
   }
   next_draw_ = pacing::next_deadline(mode, now, backoff_);
   stats_.counters.skipped += 1;
-  drag_out_->deliver(*runtime_);
-  runtime_->frame(kStep, kStep);
-  requests_.drain(*runtime_);
+  run_undrawn();
 }
 
 void WindowHost::open_trace(Instant frame_start) {

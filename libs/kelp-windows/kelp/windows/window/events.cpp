@@ -11,6 +11,7 @@
 #include "kelp/keys/key_entry.h"
 #include "kelp/keys/key_up.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/timing/host_glue.h"
 #include "kelp/windows/reduce_motion.h"
 #include "kelp/windows/window/host.h"
 #include "kelp/windows/window/input_method.h"
@@ -93,7 +94,7 @@ void WindowHost::on_resized(platform::PhysicalSize size) {
   if (size.width == 0 || size.height == 0) {
     // A window of no size counts as hidden until it has one again.
     retained_.reset();
-    timer_reference_.reset();
+    runtime::release_callback_hold(*runtime_);
     idle_ = true;
     return;
   }
@@ -223,7 +224,7 @@ void WindowHost::on_occluded(bool occluded) {
   if (visible_) {
     if (occluded) {
       set_displayed(false);
-      timer_reference_.reset();
+      runtime::release_callback_hold(*runtime_);
       idle_ = true;
       return;
     }

@@ -290,6 +290,11 @@ class WindowHost final : public AnyHost {
   // The presented frame's line; true once the trace has all its frames.
   bool trace_frame(Instant frame_start, Instant present);
   void frame_without_drawing();
+  // The runtime of a window that is not drawn, run as a drag-out waits for:
+  // a full frame for queued input or a finished drag, else the light step.
+  void run_undrawn();
+  // The frame deadline of a visible window.
+  void timer_wake(EventLoop& loop);
   void no_frame(pacing::NoFrame mode, Instant now);
   pacing::FrameFacts frame_facts();
   // Helpers.
@@ -366,7 +371,6 @@ class WindowHost final : public AnyHost {
   std::optional<Instant> launch_deadline_;
   std::optional<Instant> hidden_check_;
   std::optional<Instant> last_frame_;
-  std::optional<double> timer_reference_;
   std::optional<Instant> trace_start_;  // when the trace of the window's frames opened
 
   // Flags.

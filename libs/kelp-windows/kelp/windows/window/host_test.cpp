@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/motion_prop.h"
@@ -380,7 +381,11 @@ TEST(WindowHost, ATimerRedrawThatWouldRepeatTheLastFrameIsSkipped) {
   ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
   WindowHost& host = *run.host();
   const std::uint64_t presented = host.presented_frames();
-  // A wake the runtime asked for shortly after its last frame changes nothing on screen.
+  // A wake the runtime asked for shortly after its last frame, whose frame
+  // callback reports a change that shows nothing new on screen.
+  host.runtime().tick = [reported = false](el::StateRef, runtime::Tx&, double) mutable {
+    return !std::exchange(reported, true);
+  };
   host.runtime().add_wake_deadlines(std::vector<runtime::WakeAfter>{{0, 20'000'000}}, host.runtime().clock);
   ASSERT_TRUE(run.until([&] { return host.skipped_repeats() == 1; }));
   EXPECT_EQ(host.presented_frames(), presented);

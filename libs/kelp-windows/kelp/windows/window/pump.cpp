@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/timing/host_glue.h"
 #include "kelp/windows/window/host.h"
 #include "kelp/windows/window/runtime_glue.h"
 
@@ -31,10 +32,7 @@ bool WindowHost::run_messages() {
   return changed;
 }
 
-void WindowHost::merge_wakes() {
-  const std::vector<runtime::WakeAfter> wakes = std::exchange(runtime_->pending_tx.wakes, {});
-  if (!wakes.empty()) runtime_->add_wake_deadlines(wakes, runtime_->clock);
-}
+void WindowHost::merge_wakes() { runtime::hold_callback(*runtime_, false); }
 
 void WindowHost::quit_from_pump(EventLoop& loop) {
   close_popups();

@@ -57,14 +57,14 @@ bool pending_work(const runtime::Runtime& rt) {
          rt.frame_requests != 0;
 }
 
-pacing::RuntimeTimes times(const runtime::Runtime& rt, std::optional<double> timer_reference) {
+pacing::RuntimeTimes times(const runtime::Runtime& rt) {
   std::optional<double> paint_wake;
   if (rt.motion_wake) paint_wake = rt.motion_wake->wake_at;
   return pacing::RuntimeTimes{.clock_origin = rt.start_instant,
                               .wake_deadlines = rt.wake_deadlines,
                               .paint_wake = paint_wake,
                               .frame_time = rt.clock,
-                              .timer_reference = timer_reference};
+                              .timer_reference = rt.poll_skip};
 }
 
 // The runtime's own focus step calls the application's window-focus hook,

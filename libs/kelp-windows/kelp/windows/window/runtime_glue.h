@@ -21,8 +21,9 @@ bool resize(runtime::Runtime& rt, float width, float height, float scale);
 // A repaint, a commit, queued events, pending effects or a drag end wait.
 bool pending_work(const runtime::Runtime& rt);
 
-// The times the deadlines read; `timer_reference` is the host's.
-pacing::RuntimeTimes times(const runtime::Runtime& rt, std::optional<double> timer_reference);
+// The times the deadlines read. The timer reference is the frame time at
+// which the host held the frame callback back (it ran without a frame).
+pacing::RuntimeTimes times(const runtime::Runtime& rt);
 
 // Lets input find the scroll state of a container (wheel, scroll keys) in
 // the commit driver that keeps it; nothing when the runtime commits otherwise.

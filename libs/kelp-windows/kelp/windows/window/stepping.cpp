@@ -9,6 +9,7 @@
 #include "kelp/input/drop/drop.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
+#include "kelp/runtime/timing/host_glue.h"
 #include "kelp/windows/window/host.h"
 #include "kelp/windows/window/runtime_glue.h"
 
@@ -288,18 +289,43 @@ void WindowHost::new_events(EventLoop& loop, const WakeCause& cause) {
   // 5.
   if (std::holds_alternative<WaitCancelled>(cause) || std::holds_alternative<InitWake>(cause)) return;
   // 6. The frame deadline.
-  const std::optional<Instant> deadline = pacing::frame_deadline(glue::times(*runtime_, timer_reference_));
+  const std::optional<Instant> deadline = pacing::frame_deadline(glue::times(*runtime_));
   if (!deadline || now < *deadline) return;
   if (window_ && visible_ && !occluded_ && !minimized()) {
-    if (!next_draw_ || watchdog_) {
-      timer_redraw_ = true;
-      request_redraw();
-    }
+    if (!next_draw_ || watchdog_) timer_wake(loop);
   } else {
-    drag_out_->deliver(*runtime_);
-    runtime_->frame(1.0 / 120.0, 1.0 / 120.0);
-    requests_.drain(*runtime_);
+    run_undrawn();
     sync(loop);
+  }
+}
+
+void WindowHost::timer_wake(EventLoop& loop) {
+  // A window that shows its settled last frame asks the runtime first: the
+  // frame callback alone may find that nothing needs drawing.
+  if (!idle_ || !retained_) {
+    timer_redraw_ = true;
+    request_redraw();
+    return;
+  }
+  const runtime::IdleAnswer answer = runtime::poll_idle(*runtime_);
+  if (answer == runtime::IdleAnswer::Busy) {
+    timer_redraw_ = true;
+    request_redraw();
+    return;
+  }
+  requests_.drain(*runtime_);
+  sync(loop);
+  if (answer == runtime::IdleAnswer::Idle) {
+    merge_wakes();
+    return;
+  }
+  // The callback already ran at this frame time: the frame that draws what
+  // it changed does not run it again. A window that went away meanwhile
+  // only keeps the wakes it asked for.
+  runtime::hold_callback(*runtime_, visible_);
+  if (visible_) {
+    timer_redraw_ = true;
+    request_redraw();
   }
 }
 
@@ -308,7 +334,7 @@ std::optional<Instant> WindowHost::next_wake() {
   const auto offer = [&](std::optional<Instant> candidate) {
     if (candidate && (!earliest || *candidate < *earliest)) earliest = candidate;
   };
-  offer(pacing::frame_deadline(glue::times(*runtime_, timer_reference_)));
+  offer(pacing::frame_deadline(glue::times(*runtime_)));
   if (watchdog_) offer(watchdog_->next_check);
   if (!launch_callback_fired_) offer(launch_deadline_);
   offer(next_draw_);

@@ -66,13 +66,13 @@ bool live_changed(const Runtime& rt) {
   return rt.active && (rt.live_dirty || (rt.wake_handle && rt.wake_handle->requested()));
 }
 
-// A stepping loop's next step is a wake time of its own: once it is due the
-// animation time must catch up with it, so the runtime is not idle.
-bool motion_wake_due(const Runtime& rt) { return rt.motion_wake && !total_less(rt.clock, rt.motion_wake->wake_at); }
-
+// The paint's motion wake is work from the moment it is set: the animation
+// time has to reach its target by then, which only a frame does (the frame
+// callback alone would let the wake pass and the loop fall behind). Likewise a
+// drag repeat waits for a frame to deliver it.
 bool work_pending(const Runtime& rt) {
   return rt.animating || rt.frame_requests != 0 || rt.needs_commit || rt.needs_relayout || rt.settle_pending ||
-         motion_wake_due(rt) ||
+         rt.motion_wake.has_value() || rt.input.pointer.drag_repeat.has_value() ||
          rt.instant_frame || requests_pending(rt.pending_tx) || !rt.events.empty() || !rt.delayed_hovers.empty() ||
          live_changed(rt) || (rt.inbox && !rt.inbox->empty()) ||
          (!rt.wake_deadlines.empty() && !total_less(rt.clock, rt.wake_deadlines.front())) ||

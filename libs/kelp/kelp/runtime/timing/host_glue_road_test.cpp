@@ -1,5 +1,5 @@
 // What a host asks of a painting window between frames: a stepping loop's next
-// step is a wake time of its own, a frame callback that repeats a window
+// step is work until a frame takes it, a frame callback that repeats a window
 // setting wants no frame for it, and a window that is not active leaves its
 // changed live values for later.
 #include <gtest/gtest.h>
@@ -29,23 +29,36 @@ el::El four_step_dot(el::StateRef) {
       el::El().key("dot").size(10, 10).background({0, 0, 0, 1}).loop(spec));
 }
 
-TEST(HostGlueRoad, ASteppingLoopIsIdleUntilItsNextStepAndBusyOnceItIsDue) {
+TEST(HostGlueRoad, ASteppingLoopsNextStepIsWorkFromTheMomentItIsSet) {
   Window w(four_step_dot);
   w.frame(0);
   w.frame(1);  // the dot's entry has settled; the loop sleeps until its next step
   ASSERT_TRUE(w.rt.motion_wake);
   ASSERT_TRUE(w.rt.wake_deadlines.empty());
-  EXPECT_TRUE(is_idle(w.rt)) << "nothing to do before the step";
+  ASSERT_LT(w.rt.clock, w.rt.motion_wake->wake_at);
+  int ticks = 0;
+  w.rt.tick = [&ticks](el::StateRef, Tx&, double) {
+    ++ticks;
+    return false;
+  };
+  // Before the step: the frame callback alone would let the step go by, so
+  // the host is told to run a frame and the callback waits for it.
+  EXPECT_FALSE(is_idle(w.rt));
+  EXPECT_EQ(poll_idle(w.rt), IdleAnswer::Busy);
+  EXPECT_EQ(ticks, 0);
 
   w.rt.clock = w.rt.motion_wake->wake_at;  // the host's timer fired at the step
   EXPECT_FALSE(is_idle(w.rt));
-  EXPECT_EQ(poll_idle(w.rt), IdleAnswer::Busy);
 
   // The frame at the step catches the loop up and sets its next step.
   const double step_at = w.rt.clock;
   w.frame(0);
   ASSERT_TRUE(w.rt.motion_wake);
   EXPECT_NEAR(w.rt.motion_wake->wake_at, step_at + 0.25, 1e-6);
+  EXPECT_FALSE(is_idle(w.rt));
+
+  // A window that is no longer active drops the step and has nothing to do.
+  w.rt.set_active(false);
   EXPECT_TRUE(is_idle(w.rt));
 }
 
