@@ -112,9 +112,6 @@ TEST_F(MainWindowReader, TheRailsTabsAndThePalettesResultsAreNamed) {
   xcb_window_t window = XCB_NONE;
   ASSERT_TRUE(testing::eventually([&] { return (window = testing::find_main_window(c, input.root())) != XCB_NONE; },
                                   60s));
-  // Below the palette's card only its scrim darkens the page.
-  const auto below_card = [&] { return testing::pixel(c, window, 550, 400); };
-  const testing::Pixel page = below_card();
   input.move_to(600, 400);
   input.key(0xffe3, true);
   input.tap('k');
@@ -122,9 +119,8 @@ TEST_F(MainWindowReader, TheRailsTabsAndThePalettesResultsAreNamed) {
   input.sync();
   const auto has_palette = [](const spi::DesktopRead& r) { return r.find("palette", nullptr) != nullptr; };
   ASSERT_TRUE(has_palette(read_tree_when(desktop, has_palette)));
-  // The palette fades in from nothing, and what cannot be seen takes no press:
-  // the click waits until it shows, as a user's would.
-  ASSERT_TRUE(testing::eventually([&] { return !(below_card() == page); }, 60s)) << "the palette is drawn";
+  // The click comes as soon as the tree holds the palette, while it may still
+  // fade in from nothing: a press made then is for the palette.
   input.move_to(500, 138);
   input.button(1, true);
   input.button(1, false);

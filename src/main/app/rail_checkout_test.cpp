@@ -19,7 +19,7 @@
 #include "main_window/views.h"
 #include "transcription/testing/stand_in_service.h"
 
-namespace talvo::main {
+namespace talvo::main::rail_checkout {
 namespace {
 
 using main_window::MainWindow;
@@ -204,4 +204,4 @@ TEST_F(RailCheckout, ACancelOutsideAWaitingCheckoutChangesNothing) {
 }
 
 }  // namespace
-}  // namespace talvo::main
+}  // namespace talvo::main::rail_checkout
