@@ -5,6 +5,8 @@
 # involuntary, from /proc/PID/task/*/status) over the measured window and
 # prints wakes per second per thread and for the whole process.
 #   bench/idle_wakeups.sh [seconds]    (default 60; run from the top of the tree)
+# The program starts as after a finished setup (SETUP=pending starts it as a
+# first start, with the setup flow open).
 # BINARY=path overrides the program, SETTLE=seconds the wait before counting.
 set -euo pipefail
 
@@ -19,7 +21,10 @@ done
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
+pid=
 cleanup() {
+  # The program first: dbus-run-session does not pass its end on.
+  [ -n "$pid" ] && kill "$pid" 2> /dev/null
   [ -n "$app_pid" ] && kill "$app_pid" 2> /dev/null && wait "$app_pid" 2> /dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null && wait "$xvfb_pid" 2> /dev/null
   rm -rf "$work"
@@ -28,6 +33,10 @@ trap cleanup EXIT
 
 mkdir -p "$work/home" "$work/config" "$work/data" "$work/cache" "$work/state" "$work/runtime"
 chmod 700 "$work/runtime"
+if [ "${SETUP:-complete}" = complete ]; then
+  mkdir -p "$work/data/talvo"
+  echo '{"setup":{"status":"complete"}}' > "$work/data/talvo/history.json"
+fi
 
 # Xvfb picks a free display and writes its number to the pipe.
 exec 3<> <(:)
@@ -43,7 +52,6 @@ env -i PATH="$PATH" DISPLAY=":$display" HOME="$work/home" \
 app_pid=$!
 
 # The program runs as a child of dbus-run-session; find it.
-pid=
 for _ in $(seq 100); do
   pid=$(pgrep -P "$app_pid" -f "$(basename "$binary")" | head -n1 || true)
   [ -n "$pid" ] && break

@@ -4,15 +4,17 @@
 #include <xcb/shape.h>
 #include <xcb/xinput.h>
 
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
 
-#include <sys/socket.h>
 #include <vector>
 
+#include "kelp/platform/waker.h"
 #include "kelp/platform/x11/displays.h"
 #include "kelp/platform/x11/reply.h"
 
@@ -21,9 +23,6 @@ namespace kelp::windows::overlay {
 using platform::x11::Reply;
 
 namespace {
-
-// How long the watcher's worker waits for motion before it looks at its stop flag.
-constexpr int kWatchPollMs = 100;
 
 xcb_window_t root_of(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 
@@ -65,12 +64,10 @@ class RawMotionWatcher {
     return std::unique_ptr<RawMotionWatcher>(new RawMotionWatcher(c, std::move(observer)));
   }
 
-  // The socket is shut down first, so the worker's wait ends at once; a
-  // failure of that is of no consequence, the stop flag ends it within a poll.
-  // The worker is always joined before the connection goes.
+  // The stop signal ends the worker's wait at once; the worker is always
+  // joined before the connection goes.
   ~RawMotionWatcher() {
-    stop_ = true;
-    static_cast<void>(::shutdown(xcb_get_file_descriptor(connection_), SHUT_RDWR));
+    stop_signal_.signal();
     worker_.join();
     xcb_disconnect(connection_);
   }
@@ -83,11 +80,15 @@ class RawMotionWatcher {
   RawMotionWatcher(xcb_connection_t* c, std::shared_ptr<input::PointerObserver> observer)
       : connection_(c), observer_(std::move(observer)), worker_([this] { run(); }) {}
 
+  // Sleeps until the server sends something or the watcher stops: a pointer
+  // that does not move costs no wake-up.
   void run() {
     const xcb_window_t root = root_of(connection_);
-    pollfd fd{.fd = xcb_get_file_descriptor(connection_), .events = POLLIN, .revents = 0};
-    while (!stop_) {
-      static_cast<void>(::poll(&fd, 1, kWatchPollMs));
+    std::array<pollfd, 2> fds{pollfd{.fd = xcb_get_file_descriptor(connection_), .events = POLLIN, .revents = 0},
+                              pollfd{.fd = stop_signal_.fd(), .events = POLLIN, .revents = 0}};
+    while (true) {
+      if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+      if (fds[1].revents != 0) break;
       bool moved = false;
       while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
         moved = moved || (e->response_type & 0x7f) == XCB_GE_GENERIC;
@@ -104,7 +105,7 @@ class RawMotionWatcher {
 
   xcb_connection_t* connection_;
   std::shared_ptr<input::PointerObserver> observer_;
-  std::atomic<bool> stop_{false};
+  platform::WakeSignal stop_signal_;
   std::atomic<bool> running_{true};
   std::thread worker_;
 };
