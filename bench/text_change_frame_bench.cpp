@@ -87,9 +87,10 @@ void BM_OneRowTextChangeFrame(benchmark::State& state) {
   const std::size_t before = bench_support::heap_blocks();
   for (int i = 0; i < 20; ++i) rt->frame(0.016, 0.016);
   const std::size_t blocks = bench_support::heap_blocks() - before;
+  const std::uint64_t commits_in_20 = rt->commit_count - commits;
   for (auto _ : state) rt->frame(0.016, 0.016);
   state.counters["nodes"] = static_cast<double>(rt->nodes.size());
-  state.counters["commits_in_20_frames"] = static_cast<double>(rt->commit_count - commits);
+  state.counters["commits_in_20_frames"] = static_cast<double>(commits_in_20);
   state.counters["heap_blocks_per_frame"] = static_cast<double>(blocks) / 20;
 }
 BENCHMARK(BM_OneRowTextChangeFrame)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kelp/commit/flat_list.h"
+#include "kelp/commit/id_index.h"
 #include "kelp/commit/memo_types.h"
 #include "kelp/el/color.h"
 #include "kelp/el/el_fwd.h"
@@ -30,7 +31,7 @@ struct PathHash {
   std::size_t operator()(std::string_view path) const noexcept { return std::hash<std::string_view>{}(path); }
 };
 using PathMap = std::unordered_map<std::string, NodeId, PathHash, std::equal_to<>>;
-using IdMap = std::unordered_map<NodeId, std::uint32_t>;
+using IdMap = IdIndex;
 
 // What every flatten call of one commit shares.
 struct FlattenContext {

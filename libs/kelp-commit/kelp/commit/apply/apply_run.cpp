@@ -28,23 +28,15 @@ const kelp_motion::Scene& scene_of(const ApplyWindow& window) {
   return window.scene ? *window.scene : no_scene;
 }
 
-// Every old node is still at its own position in the new list, as after a commit that
-// changed no node's place: then every old node is in the new list, which a position by
-// position look shows without an index of the new list.
-bool old_ids_in_place(std::span<const FlatNode> old_nodes, std::span<const FlatNode> new_nodes) {
-  if (old_nodes.size() > new_nodes.size()) return false;
-  for (std::size_t j = 0; j < old_nodes.size(); ++j) {
-    if (old_nodes[j].id != new_nodes[j].id) return false;
-  }
-  return true;
-}
-
-// Whether every old node is in the new list, through an index of the new list's ids.
-bool old_ids_indexed(std::span<const FlatNode> old_nodes, std::span<const FlatNode> new_nodes) {
-  IdMap index;
-  index.reserve(new_nodes.size());
-  for (std::uint32_t i = 0; i < new_nodes.size(); ++i) index.emplace(new_nodes[i].id, i);
-  return old_nodes_covered(old_nodes, index);
+// The new list's id index, filled once per commit in the apply's kept storage.
+const IdMap& new_list_index(ApplyRun& run) {
+  IdMap& index = run.scratch.new_index;
+  if (run.new_index_filled) return index;
+  index.clear();
+  index.reserve(run.flat.list.size());
+  for (std::uint32_t i = 0; i < run.flat.list.size(); ++i) index.emplace(run.flat.list[i].id, i);
+  run.new_index_filled = true;
+  return index;
 }
 
 }  // namespace
@@ -160,7 +152,7 @@ void drop_reset_motion(ApplyRun& run) {
 
 void find_unseen_old_nodes(ApplyRun& run) {
   run.old_covered = old_ids_in_place(run.retained.list, run.flat.list) ||
-                    old_ids_indexed(run.retained.list, run.flat.list);
+                    old_nodes_covered(run.retained.list, new_list_index(run));
   if (run.old_covered && !rows_replaced(run.window.virtual_stacks)) {
     run.unseen_old.clear();
     return;
@@ -188,18 +180,15 @@ void find_reused_spans(ApplyRun& run) {
 }
 
 void mark_unseen_nodes(ApplyRun& run) {
-  run.new_index.clear();
   run.scratch.unseen.clear();
   // Without a paint of the old list there is nothing to compare: no index.
   const LastPaint& paint = run.st.last_paint;
   if (!paint.valid || paint.visible.size() != run.retained.list.size() || run.retained.list.empty()) return;
-  run.new_index.reserve(run.flat.list.size());
-  for (std::uint32_t i = 0; i < run.flat.list.size(); ++i) run.new_index.emplace(run.flat.list[i].id, i);
   unseen_marks({.old_nodes = run.retained.list,
                 .new_nodes = run.flat.list,
                 .paint = run.st.last_paint,
                 .old_index = run.retained.id_map,
-                .new_index = run.new_index,
+                .new_index = new_list_index(run),
                 .spans = run.spans,
                 .scroll_states = run.st.scroll_states,
                 .window_width = run.window.viewport[0],

@@ -37,7 +37,7 @@ struct ApplyRun {
   MotionMode mode;
   LandingHold hold;
   std::vector<ReusedSpan> spans;
-  IdMap new_index;
+  bool new_index_filled = false;  // scratch.new_index holds the new list
   // Every old node is in the new list: nothing leaves.
   bool old_covered = true;
   std::unordered_set<NodeId> unseen_old;  // old nodes the last paint did not show

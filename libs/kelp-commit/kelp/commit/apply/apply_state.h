@@ -32,6 +32,7 @@ struct Scratch {
   std::vector<std::uint8_t> hold_marks;
   std::vector<std::uint8_t> unseen;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> claims;
+  IdMap new_index;  // stable id -> index in the new list, filled when a step asks
 };
 
 // Where focus goes back to when its owner (a dialog, a popup) leaves the tree.

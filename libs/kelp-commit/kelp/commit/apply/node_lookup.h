@@ -7,16 +7,16 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "kelp/commit/flat_list.h"
+#include "kelp/commit/id_index.h"
 
 namespace kelp::commit::apply {
 
 struct NodeLookup {
-  std::optional<std::unordered_map<NodeId, std::uint64_t>> index;
+  std::optional<IdTable<std::uint64_t>> index;
   std::uint64_t cursor = 0;
 };
 

@@ -121,6 +121,14 @@ void unseen_marks(const UnseenInputs& in, std::vector<std::uint8_t>& marks) {
   }
 }
 
+bool old_ids_in_place(std::span<const FlatNode> old_nodes, std::span<const FlatNode> new_nodes) {
+  if (old_nodes.size() > new_nodes.size()) return false;
+  for (std::size_t j = 0; j < old_nodes.size(); ++j) {
+    if (old_nodes[j].id != new_nodes[j].id) return false;
+  }
+  return true;
+}
+
 bool old_nodes_covered(std::span<const FlatNode> old_nodes, const IdMap& new_index) {
   return std::all_of(old_nodes.begin(), old_nodes.end(), [&](const FlatNode& n) { return new_index.contains(n.id); });
 }

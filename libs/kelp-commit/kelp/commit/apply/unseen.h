@@ -42,6 +42,11 @@ struct UnseenInputs {
 // One byte per new node, 1 = unseen; empty when no node is.
 void unseen_marks(const UnseenInputs& in, std::vector<std::uint8_t>& marks);
 
+// Every old node is still at its own position in the new list, as after a commit that
+// changed no node's place: then every old node is in the new list, which a position by
+// position look shows without an index of the new list.
+bool old_ids_in_place(std::span<const FlatNode> old_nodes, std::span<const FlatNode> new_nodes);
+
 // Every old node is still in the new list (`new_index`); an empty old list is.
 bool old_nodes_covered(std::span<const FlatNode> old_nodes, const IdMap& new_index);
 

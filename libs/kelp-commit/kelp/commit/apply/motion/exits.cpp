@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_map>
 
+#include "kelp/commit/apply/unseen.h"
+#include "kelp/commit/id_index.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/commit/text/layout_node.h"
 #include "kelp/el/visual.h"
@@ -11,7 +12,7 @@
 namespace kelp::commit::apply::motion {
 namespace {
 
-using Index = std::unordered_map<NodeId, std::uint32_t>;
+using Index = IdIndex;
 
 enum class Parent { Root, Living, Gone };
 
@@ -76,6 +77,8 @@ FlatNode ghost_of(const FlatNode& node, std::optional<std::uint32_t> parent, con
 
 std::size_t exit_removed_nodes(kelp_motion::Scene& scene, const ExitInputs& in) {
   const std::size_t real_count = in.new_nodes.size();
+  // The common commit keeps every old node at its place: nothing left, no index needed.
+  if (old_ids_in_place(in.old_nodes, in.new_nodes)) return 0;
   Index index;
   index.reserve(real_count);
   for (std::uint32_t i = 0; i < real_count; ++i) index.emplace(in.new_nodes[i].id, i);

@@ -31,6 +31,8 @@ std::uint32_t skip_span(PassContext& cx, const ReusedSpan& span) {
   FlatList& new_nodes = cx.plan.new_nodes;
   for (std::uint64_t k = 0; k < span.count; ++k)
     new_nodes.at(span.new_start + k).scale_tracked = old_nodes.at(span.old_start + k).scale_tracked;
+  // The node after the span most likely follows the span's last old node.
+  cx.lookup.cursor = span.old_start + span.count;
   return static_cast<std::uint32_t>(span.new_start + span.count);
 }
 

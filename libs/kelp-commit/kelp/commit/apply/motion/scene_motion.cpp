@@ -12,6 +12,7 @@
 #include "kelp/commit/apply/motion/paint_tracks.h"
 #include "kelp/commit/apply/motion/travel.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/id_index.h"
 #include "kelp/el/visual.h"
 
 namespace kelp::commit::apply::motion {
@@ -36,10 +37,14 @@ void SceneMotion::follow_pass(const ApplyWindow& window, ApplyState& st, const A
                            .virtual_stacks = &window.virtual_stacks,
                            .reveal_viewports = reveal_viewports});
   // Stacks that left the tree and rows no stack holds any more are dropped.
-  std::unordered_set<NodeId> live, rows;
-  for (const FlatNode& n : plan.new_nodes) live.insert(n.id);
-  std::erase_if(stacks_, [&](const auto& e) { return !live.contains(e.first); });
-  std::erase_if(words_, [&](const auto& e) { return !live.contains(e.first); });
+  if (!stacks_.empty() || !words_.empty()) {
+    IdTable<bool> live;
+    live.reserve(plan.new_nodes.size());
+    for (const FlatNode& n : plan.new_nodes) live.try_emplace(n.id, true);
+    std::erase_if(stacks_, [&](const auto& e) { return !live.contains(e.first); });
+    std::erase_if(words_, [&](const auto& e) { return !live.contains(e.first); });
+  }
+  std::unordered_set<NodeId> rows;
   for (const auto& [id, stack] : stacks_) rows.insert(stack.rows.begin(), stack.rows.end());
   std::erase_if(followers_, [&](const auto& e) { return !rows.contains(e.first); });
   std::erase_if(st.pending_scroll.held_targets, [&](const auto& e) { return !rows.contains(e.first); });
