@@ -156,17 +156,23 @@ TEST(PageGolden, TranscriptsSettingsAndReportStates) {
       {"transcripts_menu_dark_1x", 1, true, nullptr, menu_open},
       {"transcripts_menu_dark_2x", 2, true, nullptr, menu_open},
       {"transcripts_no_match_light_1x", 1, false, nullptr, no_match},
+      {"transcripts_no_match_light_2x", 2, false, nullptr, no_match},
       {"transcripts_history_off_light_1x", 1, false, history_off, nullptr},
+      {"transcripts_history_off_light_2x", 2, false, history_off, nullptr},
       {"transcripts_nothing_yet_light_1x", 1, false, nothing, nullptr},
+      {"transcripts_nothing_yet_light_2x", 2, false, nothing, nullptr},
       {"transcripts_signed_out_light_1x", 1, false, signed_out, nullptr},
       {"transcripts_signed_out_light_2x", 2, false, signed_out, nullptr},
       {"report_dialog_light_1x", 1, false, nullptr, report_open},
       {"report_dialog_light_2x", 2, false, nullptr, report_open},
       {"report_sent_light_1x", 1, false, nullptr, report_sent},
+      {"report_sent_light_2x", 2, false, nullptr, report_sent},
       {"settings_capture_light_1x", 1, false, missing_mic, settings_capture},
       {"settings_capture_light_2x", 2, false, missing_mic, settings_capture},
       {"settings_microphones_dark_1x", 1, true, missing_mic, mic_menu},
+      {"settings_microphones_dark_2x", 2, true, missing_mic, mic_menu},
       {"settings_loading_light_1x", 1, false, settings_loading, settings_page},
+      {"settings_loading_light_2x", 2, false, settings_loading, settings_page},
   };
   for (const PageCase& c : cases) {
     SCOPED_TRACE(c.name);

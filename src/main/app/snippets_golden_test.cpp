@@ -1,7 +1,8 @@
 // The Snippets page drawn through the whole road (view, commit, layout, paint
 // pass, renderer on the software Vulkan device with validation on) in its
-// empty state, with the editor open on an edited snippet (at device scale 1
-// and 2), and asking to confirm a deletion, compared with their golden images.
+// empty state, with the editor open on an edited snippet, and asking to
+// confirm a deletion, at device scale 1 and 2, compared with their golden
+// images.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -86,9 +87,11 @@ TEST(SnippetsGolden, EmptyEditingAndConfirmingADeletion) {
   };
   const SnippetsCase cases[] = {
       {"snippets_empty_light_1x", 1, false, nullptr},
+      {"snippets_empty_light_2x", 2, false, nullptr},
       {"snippets_editor_light_1x", 1, true, editing},
       {"snippets_editor_light_2x", 2, true, editing},
       {"snippets_delete_light_1x", 1, true, confirming},
+      {"snippets_delete_light_2x", 2, true, confirming},
   };
   for (const SnippetsCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -90,9 +90,13 @@ TEST(WindowGolden, MainWindowStatesAtDeviceScaleOneAndTwo) {
       {"main_palette_light_1x", 0, 1, "rail"},
       {"main_palette_light_2x", 0, 2, "rail"},
       {"main_palette_empty_dark_1x", 1, 1, ""},
+      {"main_palette_empty_dark_2x", 1, 2, ""},
       {"main_settings_dark_1x", 1, 1, nullptr, 3},
+      {"main_settings_dark_2x", 1, 2, nullptr, 3},
       {"main_signed_out_light_1x", 0, 1, nullptr, 0, true},
+      {"main_signed_out_light_2x", 0, 2, nullptr, 0, true},
       {"main_free_plan_light_1x", 0, 1, nullptr, 0, false, true},
+      {"main_free_plan_light_2x", 0, 2, nullptr, 0, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,10 +138,15 @@ TEST(WindowGolden, SetupStepsAtDeviceScaleOneAndTwo) {
       {"setup_account_signed_out_1x", SetupStep::account, 1, true},
       {"setup_account_signed_out_2x", SetupStep::account, 2, true},
       {"setup_account_signed_in_1x", SetupStep::account},
+      {"setup_account_signed_in_2x", SetupStep::account, 2},
       {"setup_microphone_listening_1x", SetupStep::microphone, 1, false, {MicState::Listening, 0.1f, ""}},
+      {"setup_microphone_listening_2x", SetupStep::microphone, 2, false, {MicState::Listening, 0.1f, ""}},
       {"setup_microphone_level_low_1x", SetupStep::microphone, 1, false, {MicState::LevelLow, 0, ""}},
+      {"setup_microphone_level_low_2x", SetupStep::microphone, 2, false, {MicState::LevelLow, 0, ""}},
       {"setup_shortcut_1x", SetupStep::shortcut},
+      {"setup_shortcut_2x", SetupStep::shortcut, 2},
       {"setup_try_it_waiting_1x", SetupStep::try_it},
+      {"setup_try_it_waiting_2x", SetupStep::try_it, 2},
       {"setup_try_it_done_1x", SetupStep::try_it, 1, false, {}, {PracticeStage::Done, false, 0, "Meet me at the station at noon."}, true},
       {"setup_try_it_done_2x", SetupStep::try_it, 2, false, {}, {PracticeStage::Done, false, 0, "Meet me at the station at noon."}, true},
   };

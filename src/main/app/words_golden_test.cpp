@@ -113,14 +113,19 @@ TEST(WordsGolden, ThePagesStates) {
   const auto empty = [](MainWindow& w) { load(w, {}); };
   const WordsCase cases[] = {
       {"words_signed_out_light_1x", 1, false, nullptr},
+      {"words_signed_out_light_2x", 2, false, nullptr},
       {"words_empty_light_1x", 1, true, empty},
+      {"words_empty_light_2x", 2, true, empty},
       {"words_list_light_1x", 1, true, listed},
       {"words_list_light_2x", 2, true, listed},
       {"words_editor_light_1x", 1, true, editing},
       {"words_editor_light_2x", 2, true, editing},
       {"words_conflict_light_1x", 1, true, conflict},
+      {"words_conflict_light_2x", 2, true, conflict},
       {"words_remove_light_1x", 1, true, removing},
+      {"words_remove_light_2x", 2, true, removing},
       {"words_guard_light_1x", 1, true, guarded},
+      {"words_guard_light_2x", 2, true, guarded},
       {"words_spoken_light_1x", 1, true, spoken},
       {"words_spoken_light_2x", 2, true, spoken},
   };
