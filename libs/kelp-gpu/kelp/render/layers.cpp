@@ -326,11 +326,13 @@ void Renderer::route_composites() {
 
 void Renderer::make_pipelines_for_layers() {
   const bool any_target = std::any_of(targets_.begin(), targets_.end(), [](const auto& t) { return t.has_value(); });
+  const bool any_dissolve = std::any_of(scopes_.begin(), scopes_.end(), [](const LayerScope& s) { return s.dissolve; });
+  // Compiled together first; the calls below then find them made.
+  pipelines_.prepare_layers(any_target, any_dissolve);
   if (any_target) {
     ensure_format(vk::TextureFormat::Rgba16Float);
     for (const auto format : pipelines_.formats()) layer_pipeline(format);
   }
-  const bool any_dissolve = std::any_of(scopes_.begin(), scopes_.end(), [](const LayerScope& s) { return s.dissolve; });
   if (any_dissolve) pipelines_.ensure_dissolve();
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "base/fatal.h"
 #include "kelp/gpu/shaders/spirv.h"
@@ -147,6 +149,62 @@ void UberPipelines::ensure_dissolve() {
   // The first draws a dissolve layer's contents, the second composites layers into it.
   dissolve_ = std::pair{make(vk::TextureFormat::Rgba16Float, vk::BLEND_ADDITIVE),
                         make(vk::TextureFormat::Rgba16Float, vk::BLEND_ADDITIVE, true)};
+}
+
+void UberPipelines::prepare_layers(bool targets, bool dissolve) {
+  struct Job {
+    vk::TextureFormat format;
+    bool additive = false;
+    bool composite = false;
+    std::shared_ptr<vk::RenderPipeline> made;
+  };
+  std::vector<Job> jobs;
+  const auto has_composite = [&](vk::TextureFormat f) {
+    return std::any_of(composites_.begin(), composites_.end(), [&](const auto& e) { return e.first == f; });
+  };
+  if (targets) {
+    std::vector<vk::TextureFormat> all = formats();
+    if (std::find(all.begin(), all.end(), vk::TextureFormat::Rgba16Float) == all.end()) {
+      jobs.push_back({.format = vk::TextureFormat::Rgba16Float});
+      all.push_back(vk::TextureFormat::Rgba16Float);
+    }
+    for (const vk::TextureFormat f : all) {
+      if (!has_composite(f)) jobs.push_back({.format = f, .composite = true});
+    }
+  }
+  if (dissolve && !dissolve_) {
+    jobs.push_back({.format = vk::TextureFormat::Rgba16Float, .additive = true});
+    jobs.push_back({.format = vk::TextureFormat::Rgba16Float, .additive = true, .composite = true});
+  }
+  const auto run = [this](Job& job) {
+    job.made = make(job.format, job.additive ? vk::BLEND_ADDITIVE : vk::BLEND_PREMULTIPLIED, job.composite);
+  };
+  {
+    // The first job runs here; each thread is joined before its job is read. Without a
+    // thread the job runs here too.
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 1; i < jobs.size(); ++i) {
+      Job& job = jobs[i];
+      try {
+        threads.emplace_back([&run, &job] { run(job); });
+      } catch (const std::system_error&) {
+        run(job);
+      }
+    }
+    if (!jobs.empty()) run(jobs[0]);
+  }
+  std::shared_ptr<vk::RenderPipeline> additive;
+  std::shared_ptr<vk::RenderPipeline> additive_composite;
+  for (Job& job : jobs) {
+    if (job.additive) {
+      (job.composite ? additive_composite : additive) = std::move(job.made);
+    } else if (job.composite) {
+      composites_.emplace_back(job.format, std::move(job.made));
+    } else {
+      others_.emplace_back(job.format, std::move(job.made));
+    }
+  }
+  if (additive && additive_composite) dissolve_ = std::pair{std::move(additive), std::move(additive_composite)};
 }
 
 const std::shared_ptr<vk::RenderPipeline>& UberPipelines::dissolve_pipeline() const {

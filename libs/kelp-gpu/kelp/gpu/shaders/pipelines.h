@@ -95,6 +95,11 @@ class UberPipelines {
   const std::shared_ptr<vk::RenderPipeline>& layer_pipeline(vk::TextureFormat format);
   // The two additive rgba16float pipelines of dissolve layers, made on first need.
   void ensure_dissolve();
+  // Makes at once what a frame's layers need and is still missing: with `targets` the
+  // rgba16float pipeline and a composite for every format, with `dissolve` the additive
+  // pair. A driver compiles each pipeline for tens of milliseconds and the frame waits
+  // for all of them, so they are compiled side by side on threads of their own.
+  void prepare_layers(bool targets, bool dissolve);
   bool has_dissolve() const { return dissolve_.has_value(); }
   const std::shared_ptr<vk::RenderPipeline>& dissolve_pipeline() const;
 

@@ -32,6 +32,40 @@ TEST(UberPipelines, FormatsComeAndGoWithoutRebuilding) {
   EXPECT_EQ(p.dissolve_pipeline()->format(), TextureFormat::Rgba16Float);
 }
 
+// What a layered frame needs is made in one go; the frame's later lookups find those
+// objects, and a second frame makes nothing new.
+TEST(UberPipelines, LayerPipelinesAreMadeTogetherAndKept) {
+  const GpuContext& ctx = gpu::testing::context();
+  UberPipelines p(ctx.device, TextureFormat::Bgra8UnormSrgb);
+  p.prepare_layers(true, true);
+  ASSERT_TRUE(p.has_dissolve());
+  const auto dissolve = p.dissolve_pipeline();
+  EXPECT_EQ(dissolve->format(), TextureFormat::Rgba16Float);
+  const auto wide = p.pipeline_for(TextureFormat::Rgba16Float);
+  EXPECT_EQ(p.format(), TextureFormat::Bgra8UnormSrgb);
+  const auto frame_composite = p.layer_pipeline(TextureFormat::Bgra8UnormSrgb);
+  const auto layer_composite = p.layer_pipeline(TextureFormat::Rgba16Float);
+  EXPECT_EQ(frame_composite->format(), TextureFormat::Bgra8UnormSrgb);
+  EXPECT_EQ(layer_composite->format(), TextureFormat::Rgba16Float);
+  EXPECT_NE(layer_composite, wide);
+  p.prepare_layers(true, true);
+  p.ensure_dissolve();
+  EXPECT_EQ(p.dissolve_pipeline(), dissolve);
+  EXPECT_EQ(p.pipeline_for(TextureFormat::Rgba16Float), wide);
+  EXPECT_EQ(p.layer_pipeline(TextureFormat::Bgra8UnormSrgb), frame_composite);
+  EXPECT_EQ(p.layer_pipeline(TextureFormat::Rgba16Float), layer_composite);
+  EXPECT_EQ(p.formats().size(), 2u);
+}
+
+// Without layers nothing is compiled.
+TEST(UberPipelines, NoLayersMakeNoPipelines) {
+  const GpuContext& ctx = gpu::testing::context();
+  UberPipelines p(ctx.device, TextureFormat::Rgba8Unorm);
+  p.prepare_layers(false, false);
+  EXPECT_FALSE(p.has_dissolve());
+  EXPECT_EQ(p.formats(), std::vector<TextureFormat>{TextureFormat::Rgba8Unorm});
+}
+
 TEST(UberPipelinesDeath, DrawingAnUnknownFormat) {
   const GpuContext& ctx = gpu::testing::context();
   UberPipelines p(ctx.device, TextureFormat::Rgba8Unorm);
