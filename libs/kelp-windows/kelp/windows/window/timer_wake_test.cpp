@@ -1,11 +1,13 @@
 // A window's timed wakes on a real X server (Xvfb): at its frame deadline an
 // idle window asks its runtime first, whose frame callback decides whether
 // anything needs drawing; a frame follows only when it does, and that frame
-// does not run the callback a second time.
+// does not run the callback a second time. Work the runtime holds of its own
+// (a drag's repeat) always gets its frame.
 #include "kelp/windows/window/host.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/platform/testing/fake_input.h"
 #include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/testing/screenshot.h"
@@ -138,6 +141,78 @@ TEST(WindowTimerWake, AHiddenWindowsWakeRunsOnlyItsCallback) {
   wait(run, std::chrono::milliseconds(100));
   EXPECT_TRUE(rt.wake_deadlines.empty());
   EXPECT_EQ(builds(host), built) << "a wake with nothing to do runs no frame";
+}
+
+// A frame callback that asks for the same text rendering at every wake: only
+// a request that differs from the one asked for before needs a frame.
+TEST(WindowTimerWake, ARepeatedWindowSettingDrawsOnlyWhenItChanges) {
+  const auto seen = std::make_shared<Seen>();
+  WindowRun run(spec_of({200, 120}), bar_view(seen));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  WindowHost& host = *run.host();
+  runtime::Runtime& rt = host.runtime();
+  const auto asked = std::make_shared<std::uint8_t>(0);
+  rt.tick = [seen, asked](el::StateRef, runtime::Tx& tx, double) {
+    ++seen->ticks;
+    tx.text_rendering = *asked;
+    return false;
+  };
+  struct Step {
+    std::uint8_t asked;
+    bool framed;
+  };
+  for (const Step step : {Step{1, true}, Step{1, false}, Step{2, true}, Step{2, false}}) {
+    SCOPED_TRACE(static_cast<int>(step.asked));
+    *asked = step.asked;
+    const int ticks = seen->ticks;
+    const std::uint64_t built = builds(host);
+    wake_soon(rt);
+    ASSERT_TRUE(run.until([&] { return seen->ticks > ticks && host.idle(); }));
+    wait(run, std::chrono::milliseconds(100));
+    EXPECT_EQ(builds(host) > built, step.framed);
+  }
+}
+
+// A handle whose drags ask to be heard again every 100 ms while they last,
+// noting each repeat.
+el::El repeating_handle_view(el::StateRef) {
+  el::El handle = el::El::column()
+                      .key("handle")
+                      .size(120, 40)
+                      .background({0.3f, 0.5f, 0.7f, 1})
+                      .on_drag([](TestState& s, el::DragRecord& r, el::Tx& tx) {
+                        if (tx.input.drag_replay) s.heard.push_back("again");
+                        if (r.phase != el::DragPhase::end) tx.input.drag_repeat = runtime::WakeAfter{0, 100'000'000};
+                      });
+  return el::El::column().key("app").padding(8).background({1, 1, 1, 1}).child(std::move(handle));
+}
+
+// A drag that rests while its window has settled is still heard again: its
+// pending repeat is work only a frame delivers, not a wake the frame callback
+// may let pass.
+TEST(WindowTimerWake, ARestingDragKeepsHearingItsRepeats) {
+  WindowRun run(spec_of({200, 120}), repeating_handle_view);
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  WindowHost& host = *run.host();
+  const auto repeats = [&] {
+    const std::vector<std::string>& heard = host.runtime().state_ref().as<TestState>().heard;
+    return std::count(heard.begin(), heard.end(), "again");
+  };
+  const platform::PhysicalPosition origin = host.window()->inner_position().value_or(platform::PhysicalPosition{});
+  platform::testing::FakeInput input;
+  input.move_to(static_cast<std::int16_t>(origin.x + 40), static_cast<std::int16_t>(origin.y + 28));
+  input.button(1, true);
+  input.move_to(static_cast<std::int16_t>(origin.x + 70), static_cast<std::int16_t>(origin.y + 28));
+  input.sync();
+  ASSERT_TRUE(run.until([&] { return host.runtime().input.pointer.drag_repeat.has_value() && host.idle(); }));
+  const auto before = repeats();
+  wait(run, std::chrono::milliseconds(600));
+  EXPECT_GE(repeats() - before, 3);
+  input.button(1, false);
+  input.sync();
+  ASSERT_TRUE(run.until([&] { return !host.runtime().input.pointer.press.has_value(); }));
 }
 
 }  // namespace
