@@ -15,6 +15,7 @@
 #include "kelp/runtime/runtime.h"
 #include "main/app/app_windows.h"
 #include "main/controller/window_facts.h"
+#include "main/testing/commit_now.h"
 #include "main_window/look.h"
 #include "main_window/views.h"
 #include "transcription/testing/stand_in_service.h"
@@ -132,7 +133,7 @@ class RailCheckout : public transcription::testing::ServiceTest {
   void settle() {
     for (int i = 0; i < 20; ++i) frame();
     link_->refresh();
-    rt_->settle_commit();
+    testing::commit_now(*rt_);
   }
 
   std::optional<history::LocalStore> store_;

@@ -21,6 +21,7 @@
 #include "kelp/runtime/runtime.h"
 #include "main/app/app_windows.h"
 #include "main/controller/window_facts.h"
+#include "main/testing/commit_now.h"
 #include "main_window/look.h"
 #include "main_window/views.h"
 #include "transcription/testing/stand_in_service.h"
@@ -104,7 +105,7 @@ class SnippetsPageOverStore : public transcription::testing::ServiceTest {
   // A commit after the test changed the state itself (as typing would).
   void commit() {
     link_->refresh();
-    rt_->settle_commit();
+    testing::commit_now(*rt_);
   }
   main_window::SnippetsPage& page() { return rt_->state_ref().as<MainWindow>().snippets; }
   const kelp::commit::FlatNode* node(const std::string& key) const {

@@ -19,6 +19,7 @@
 #include "kelp/runtime/runtime.h"
 #include "main/app/app_windows.h"
 #include "main/controller/window_facts.h"
+#include "main/testing/commit_now.h"
 #include "main_window/look.h"
 #include "main_window/views.h"
 #include "transcription/testing/stand_in_service.h"
@@ -121,7 +122,7 @@ class WordsPageOverService : public transcription::testing::ServiceTest {
   // A commit after the test changed the state itself (as typing would).
   void commit() {
     link_->refresh();
-    rt_->settle_commit();
+    testing::commit_now(*rt_);
   }
   MainWindow& window() { return rt_->state_ref().as<MainWindow>(); }
   DictionaryPage& page() { return window().words; }
