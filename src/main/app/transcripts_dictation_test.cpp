@@ -174,7 +174,10 @@ TEST_F(TranscriptsDictation, ADictationIsTheTopRowAndItsCopyButtonCopiesIt) {
   input.sync();
   EXPECT_TRUE(eventually([&] { return testing::pixel(c, window, kCopyStrokeX, kTopRowY).luma() < 100; }, 5s))
       << "hovering the row shows its Copy button";
-  EXPECT_NE(testing::pixel(c, window, kRowFillX, kTopRowY), fill) << "the hovered row takes the hover fill";
+  // The fill follows the same hover value as the icon, which may reach the icon's
+  // threshold a frame before the fill's pixel is read back changed.
+  EXPECT_TRUE(eventually([&] { return testing::pixel(c, window, kRowFillX, kTopRowY) != fill; }, 5s))
+      << "the hovered row takes the hover fill";
   // The pointer rests on the button before the press, as a hand's does.
   input.move_to(kCopyX, kTopRowY);
   input.sync();
