@@ -30,6 +30,19 @@ std::shared_ptr<vk::Instance> shared() {
   return instance;
 }
 
+namespace {
+
+void log_pipeline_cache(const vk::Device& device) {
+  const vk::PipelineCache* cache = device.pipeline_cache_record();
+  if (cache == nullptr || !cache->path()) return;
+  const char* how = "none yet";
+  if (cache->start() == vk::CacheStart::Loaded) how = "loaded";
+  if (cache->start() == vk::CacheStart::Refused) how = "refused (not whole, or of another driver); replaced on release";
+  std::fprintf(stderr, "kelp: pipeline cache %s: %s\n", cache->path()->c_str(), how);
+}
+
+}  // namespace
+
 std::expected<std::pair<std::shared_ptr<vk::Device>, std::shared_ptr<vk::Queue>>, std::string> request_device(
     const std::shared_ptr<vk::Instance>& instance, const vk::Adapter& adapter, std::uint64_t native_features,
     std::uint64_t web_features) {
@@ -41,6 +54,7 @@ std::expected<std::pair<std::shared_ptr<vk::Device>, std::shared_ptr<vk::Queue>>
   };
   auto device = vk::Device::create(instance, adapter, request);
   if (!device) return std::unexpected("no GPU device: " + device.error());
+  if (gpu_log_on()) log_pipeline_cache(**device);
   auto queue = std::make_shared<vk::Queue>(*device);
   return std::pair{std::move(*device), std::move(queue)};
 }

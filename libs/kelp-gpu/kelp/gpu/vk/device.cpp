@@ -91,6 +91,7 @@ std::expected<std::shared_ptr<Device>, std::string> Device::create(std::shared_p
     return std::unexpected(result_name(r));
   }
   self->name(VK_OBJECT_TYPE_DEVICE, reinterpret_cast<std::uint64_t>(self->device_), request.label);
+  self->pipeline_cache_ = PipelineCache::open(self->device_, adapter.physical);
   return self;
 }
 
@@ -106,6 +107,9 @@ Device::~Device() {
   for (auto& w : waiters_) w.callback(WorkResult::Failed);
   waiters_.clear();
   if (timeline_ != VK_NULL_HANDLE) vkDestroySemaphore(device_, timeline_, nullptr);
+  // A cache that cannot be written only costs the next start its compiling.
+  if (pipeline_cache_) (void)pipeline_cache_->save();
+  pipeline_cache_.reset();
   vkDestroyDevice(device_, nullptr);
 }
 

@@ -15,6 +15,7 @@
 #include <vulkan/vulkan.h>
 
 #include "kelp/gpu/vk/instance.h"
+#include "kelp/gpu/vk/pipeline_cache.h"
 
 namespace kelp::gpu::vk {
 
@@ -99,6 +100,11 @@ class Device : public std::enable_shared_from_this<Device> {
 
   VkCommandPool create_command_pool() const;
 
+  // The cache every pipeline of this device is compiled through (null when the driver
+  // has none); it is written to its file when the device is released.
+  VkPipelineCache pipeline_cache() const { return pipeline_cache_ ? pipeline_cache_->handle() : VK_NULL_HANDLE; }
+  const PipelineCache* pipeline_cache_record() const { return pipeline_cache_.get(); }
+
  private:
   struct InFlight {
     std::uint64_t serial = 0;
@@ -121,6 +127,7 @@ class Device : public std::enable_shared_from_this<Device> {
   VkQueue queue_ = VK_NULL_HANDLE;
   VkSemaphore timeline_ = VK_NULL_HANDLE;
   VkPhysicalDeviceMemoryProperties memory_{};
+  std::unique_ptr<PipelineCache> pipeline_cache_;
 
   mutable std::mutex mutex_;  // the queue, the timeline and the lists below
   std::uint64_t next_serial_ = 0;

@@ -293,7 +293,7 @@ RenderPipeline::RenderPipeline(std::shared_ptr<Device> device, const RenderPipel
       .pDynamicState = &dynamic,
       .layout = layout_->handle(),
   };
-  if (vkCreateGraphicsPipelines(device_->handle(), VK_NULL_HANDLE, 1, &info, nullptr, &pipeline_) != VK_SUCCESS) {
+  if (vkCreateGraphicsPipelines(device_->handle(), device_->pipeline_cache(), 1, &info, nullptr, &pipeline_) != VK_SUCCESS) {
     pipeline_ = VK_NULL_HANDLE;
     device_->report_error("render pipeline \"" + label_ + "\" not created");
     return;
