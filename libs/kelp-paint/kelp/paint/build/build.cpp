@@ -1268,7 +1268,7 @@ void paint_node(Walk& w, std::size_t i) {
                         .edge_fades = st.clip.fades,
                         .hover_amount = st.group_hover,
                         .base_zoom = st.base_zoom,
-                        .snap = false,
+                        .snap = node_snap.snap_flag,
                         .scale_mode = st.scale_mode};
       in.content->paint(i, cx, in.selected_ranges, out.cached_instances, out.list.instances);
     }

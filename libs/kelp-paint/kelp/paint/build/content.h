@@ -35,6 +35,8 @@ struct ContentContext {
   std::array<float, 4> edge_fades{};
   float hover_amount = 0;  // the parent's
   float base_zoom = 1;
+  // Snapped by the pixel-snap state (moved or scaled), not plainly: a text's origin
+  // fraction goes into its glyphs' sub-pixel phase.
   bool snap = false;
   ScaleMotion scale_mode = ScaleMotion::still;
 };
