@@ -58,15 +58,10 @@ void paint_image(ContentFrame& f, const ContentImage& image, const ContentParams
     radii = {std::min(radii.x, limit), std::min(radii.y, limit), std::min(radii.z, limit), std::min(radii.w, limit)};
   }
   const Vec4& t = placed->texels;
-  Instance in;
-  in.rect = {d.x, d.y, d.width, d.height};
-  in.radii = radii;
-  in.fill = {0, 0, 0, p.opacity};
-  in.params = {placed->page, 7, placed->premultiplied ? 1.0f : 0.0f, 1};
-  in.uv = {t.x + std::round(d.u0 * t.z), t.y + std::round(d.v0 * t.w), (d.u1 - d.u0) * t.z, (d.v1 - d.v0) * t.w};
-  in.clip = p.clip.clip;
-  in.fade = p.clip.fade();
-  f.instances->push_back(in);
+  const Vec4 uv{t.x + std::round(d.u0 * t.z), t.y + std::round(d.v0 * t.w), (d.u1 - d.u0) * t.z, (d.v1 - d.v0) * t.w};
+  f.instances->push_back(
+      atlas_image_instance(*placed, {.rect = {d.x, d.y, d.width, d.height}, .radii = radii, .uv = uv, .alpha = p.opacity},
+                           p.clip));
 }
 
 std::uint32_t raster_size(float n) {
@@ -102,14 +97,8 @@ void paint_icon(ContentFrame& f, const ContentNode& node, const ContentIcon& ico
     const ContentImage image{.pixels = raster, .width = width, .height = height};
     const auto placed = f.images->place(image, side, side);
     if (!placed) return;
-    Instance in;
-    in.rect = {x, y, side, side};
-    in.fill = {0, 0, 0, p.opacity * colour.a};
-    in.params = {placed->page, 7, placed->premultiplied ? 1.0f : 0.0f, 1};
-    in.uv = placed->texels;
-    in.clip = p.clip.clip;
-    in.fade = p.clip.fade();
-    f.instances->push_back(in);
+    f.instances->push_back(atlas_image_instance(
+        *placed, {.rect = {x, y, side, side}, .radii = {}, .uv = placed->texels, .alpha = p.opacity * colour.a}, p.clip));
     return;
   }
   const auto quad = text::paint::icon_instance(*f.text, *icon.source, size, x, y);
@@ -167,6 +156,19 @@ draw::Instance icon_glyph_instance(const IconGlyph& g, const ClipSource& clip,
   }
   in.fill = g.colour;
   in.params = {g.turn, 2, static_cast<float>(page), 1};
+  in.clip = clip.clip;
+  in.fade = clip.fade();
+  return in;
+}
+
+draw::Instance atlas_image_instance(const ImagePlacer::Placement& placed, const AtlasPicture& picture,
+                                    const ClipSource& clip) {
+  Instance in;
+  in.rect = picture.rect;
+  in.radii = picture.radii;
+  in.fill = {0, 0, 0, picture.alpha};
+  in.params = {placed.page, 7, placed.premultiplied ? 1.0f : 0.0f, 1};
+  in.uv = picture.uv;
   in.clip = clip.clip;
   in.fade = clip.fade();
   return in;

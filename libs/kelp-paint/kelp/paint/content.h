@@ -114,4 +114,15 @@ struct IconGlyph {
 draw::Instance icon_glyph_instance(const IconGlyph& icon, const ClipSource& clip,
                                      std::vector<FilteredFootprint>* footprints);
 
+// One picture placed in the image atlas, drawn over `rect` from the atlas texels `uv`
+// (x, y, width, height) with its corner radii, at opacity `alpha`.
+struct AtlasPicture {
+  draw::Vec4 rect;
+  draw::Vec4 radii;
+  draw::Vec4 uv;
+  float alpha = 1;
+};
+draw::Instance atlas_image_instance(const ImagePlacer::Placement& placed, const AtlasPicture& picture,
+                                    const ClipSource& clip);
+
 }  // namespace kelp::paint

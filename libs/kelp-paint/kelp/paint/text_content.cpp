@@ -85,15 +85,11 @@ void pills(ContentFrame& f, const TextContent& t, const TextFrame& tf, const el:
       const auto where = f.images->place(*pi->image, w * lambda, h * lambda);
       if (!where) continue;
       const float radius = std::min(pi->corner_radius * f.device_scale * c, std::min(w, h) * lambda * 0.5f);
-      Instance in;
-      in.rect = {at.x + (side - w * lambda) * 0.5f, at.y + (side - h * lambda) * 0.5f, w * lambda, h * lambda};
-      in.radii = {radius, radius, radius, radius};
-      in.fill = {0, 0, 0, tf.opacity};
-      in.params = {where->page, 7, where->premultiplied ? 1.0f : 0.0f, 1};
-      in.uv = where->texels;
-      in.clip = tf.clip.clip;
-      in.fade = tf.clip.fade();
-      f.instances->push_back(in);
+      // Centred in the pill's square.
+      const Vec4 rect{at.x + (side - w * lambda) * 0.5f, at.y + (side - h * lambda) * 0.5f, w * lambda, h * lambda};
+      f.instances->push_back(atlas_image_instance(
+          *where, {.rect = rect, .radii = {radius, radius, radius, radius}, .uv = where->texels, .alpha = tf.opacity},
+          tf.clip));
     } else if (item.icon) {
       const el::Color tint = (item.flags & 1u) ? item.color : colour;
       pill_icon(f, *item.icon, at, side, place.size, r, tint, tf.opacity, tf.clip);
