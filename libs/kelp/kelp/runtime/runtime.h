@@ -137,6 +137,9 @@ class Runtime : public window_state::WindowState {
   // Runs one commit carrying `reasons`, recording them for the frame and
   // the open interaction.
   void run_commit(std::uint16_t reasons, Tx& tx);
+  // A commit with a fresh transaction and no reasons, then a scroll step of 0:
+  // what the scroll requests run while virtual lists re-window.
+  void settle_commit();
 
   // --- construction ---
   WindowDescription description;

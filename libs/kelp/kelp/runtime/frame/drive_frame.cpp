@@ -58,6 +58,13 @@ void Runtime::run_commit(std::uint16_t reasons, Tx& tx) {
   commit_reasons = 0;
 }
 
+void Runtime::settle_commit() {
+  Tx fresh;
+  playground::commit_stage(*this);
+  services.commit->commit(*this, fresh);
+  services.scroll->step(*this, 0.0f);
+}
+
 bool Runtime::drive_frame(double span, double advance, double paint_advance) {
   const StampScope stamp(InputStamp{});
   FrameTiming& timing = *services.timing;
