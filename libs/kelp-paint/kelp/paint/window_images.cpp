@@ -26,4 +26,10 @@ std::optional<ContentImage> WindowImages::image_of(const el::ImageSource& source
                       .alignment = image_alignment(false, ImageAlign::centre, ImageAlign::centre)};
 }
 
+void WindowImages::watch(const pixels::Pixels& picture) {
+  if (!picture_waker_) return;
+  pixels::ChangeSignal& signal = picture.signal();
+  if (watched_.insert(signal.id()).second) signal.subscribe(picture_waker_);
+}
+
 }  // namespace kelp::paint

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "kelp/el/paint.h"
@@ -16,6 +18,7 @@
 #include "kelp/paint/content.h"
 #include "kelp/pixels/image_atlas.h"
 #include "kelp/pixels/image_sizes.h"
+#include "kelp/pixels/pixels.h"
 #include "kelp/pixels/source_images.h"
 
 namespace kelp::paint {
@@ -36,7 +39,15 @@ class WindowImages {
   }
   // Called on a decoding thread when a picture's answer is ready (see
   // pixels::SourceImages::wake_with).
-  void wake_with(std::function<void()> waker) { sources_.wake_with(std::move(waker)); }
+  // The pictures watched for changes (see watch) wake the window with it too.
+  void wake_with(std::function<void()> waker) {
+    picture_waker_ = std::make_shared<pixels::ChangeSignal::Waker>(waker);
+    watched_.clear();  // their subscriptions hold the old waker
+    sources_.wake_with(std::move(waker));
+  }
+  // A picture drawn that its owner may fill again on any thread (a text pill's): its next
+  // change wakes the window, whose following frame draws it. Watched once per picture.
+  void watch(const pixels::Pixels& picture);
   // How many frames took a newly decoded picture or reduced copy: what was drawn before
   // one arrived (a cached layer's texture) may hold the placeholder instead.
   std::uint64_t arrivals() const { return arrivals_; }
@@ -63,6 +74,8 @@ class WindowImages {
   pixels::ImageAtlas atlas_;
   AtlasImages placer_{atlas_, &sources_};
   std::uint64_t arrivals_ = 0;
+  std::shared_ptr<pixels::ChangeSignal::Waker> picture_waker_;
+  std::unordered_set<std::uint64_t> watched_;  // the change signals subscribed to
 };
 
 ImageFit content_fit(el::ImageFit fit);

@@ -63,7 +63,9 @@ void marks_of(const el::TextBody& body, const std::optional<paint::Elision>& eli
 
 // The pills of a text as its painters read them: item i is pill i, whose layout room is
 // the layout's inline object i; a pill with a picture is an object with its image.
-void pills_of(const el::TextBody& body, const std::optional<paint::Elision>& elided, paint::TextContent& out) {
+// `images`, when given, watches the pictures for changes.
+void pills_of(const el::TextBody& body, const std::optional<paint::Elision>& elided, paint::WindowImages* images,
+              paint::TextContent& out) {
   out.pills.clear();
   out.pill_images.clear();
   out.pill_style = body.pill_style;
@@ -79,6 +81,7 @@ void pills_of(const el::TextBody& body, const std::optional<paint::Elision>& eli
       item.size = p.picture->size;
       image.corner_radius = p.picture->corner_radius;
       if (p.picture->pixels) {
+        if (images) images->watch(*p.picture->pixels);
         const auto [width, height] = p.picture->pixels->size();
         image.image = paint::ContentImage{.pixels = p.picture->pixels, .width = width, .height = height};
       }
@@ -151,7 +154,7 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
   text_.link_state = window_ && !body.links.empty() ? input::links::link_paint_state(*window_, static_cast<std::uint32_t>(node))
                                                 : paint::LinkPaintState{};
   marks_of(body, text_.elided, *n.text_layout, text_);
-  pills_of(body, text_.elided, text_);
+  pills_of(body, text_.elided, images_, text_);
   reveal_of(n, text_);
   const bool flights = flights_ && !flights_->empty();
   text_.flight_target = flights && flights_->is_target(n.key_path, n.key);

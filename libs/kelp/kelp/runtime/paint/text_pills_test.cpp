@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kelp/el/el.h"
@@ -36,12 +37,16 @@ const text::IconSource kDot{R"(<circle cx="8" cy="8" r="6"/>)", 16};
 struct PillState {};
 
 // Four by two pixels: the left half red, the right half blue.
-std::shared_ptr<const pixels::Pixels> halves() {
-  auto p = std::make_shared<pixels::Pixels>();
+std::vector<std::uint8_t> halves_rgba() {
   std::vector<std::uint8_t> rgba;
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) rgba.insert(rgba.end(), {std::uint8_t(x < 2 ? 255 : 0), 0, std::uint8_t(x < 2 ? 0 : 255), 255});
-  p->set(4, 2, std::move(rgba));
+  return rgba;
+}
+
+std::shared_ptr<const pixels::Pixels> halves() {
+  auto p = std::make_shared<pixels::Pixels>();
+  p->set(4, 2, halves_rgba());
   return p;
 }
 
@@ -156,6 +161,40 @@ TEST(TextPills, PillsAndPicturesOfATextAreDrawnInItsLines) {
     expect_pill_instances(painted, scale);
     expect_golden(painted, scale == 1.0f ? "text_pills_1x" : "text_pills_2x");
   }
+}
+
+// The picture of "map", empty until the test fills it.
+std::shared_ptr<pixels::Pixels> later;
+
+el::El later_view(el::StateRef) {
+  el::El words = el::El::text("See map").key("words").color({0.1f, 0.1f, 0.1f, 1});
+  words.text_mut().pills = {el::TextPill{
+      .start = 4, .end = 7, .icon = &kDot, .picture = el::PillPicture{.pixels = later, .size = kPictureSide}}};
+  return el::El::column().key("app").size(kWidth, kHeight).padding(10).child(std::move(words));
+}
+
+// Until its picture has pixels a pill's icon stands in for it; the picture filled on
+// another thread wakes the window, and the frame that follows draws it instead.
+TEST(TextPills, APictureFilledLaterWakesTheWindowAndTakesTheIconsPlace) {
+  later = std::make_shared<pixels::Pixels>();
+  runtime::Services services = window_services();
+  PaintRoad& road = dynamic_cast<PaintRoad&>(*services.paint);
+  runtime::Runtime rt({}, later_view, runtime::app_state(PillState{}), false,
+                      std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), kWidth,
+                      kHeight, 1, std::move(services));
+  for (int i = 0; i < 3 && (i == 0 || rt.wake_handle->requested()); ++i) rt.frame(0.0, 0.0);
+  ASSERT_FALSE(rt.wake_handle->requested());
+  const auto glyphs = [&] { return of_kind(road.tables().list.instances, draw::InstanceKind::Glyph).size(); };
+  const auto images = [&] { return of_kind(road.tables().list.instances, draw::InstanceKind::Image).size(); };
+  EXPECT_EQ(glyphs(), std::string("Seemap").size() + 1);  // the letters and the dot
+  EXPECT_EQ(images(), 0u);
+
+  std::thread([] { later->set(4, 2, halves_rgba()); }).join();
+  EXPECT_TRUE(rt.wake_handle->requested());
+  rt.frame(0.0, 0.0);
+  EXPECT_EQ(glyphs(), std::string("Seemap").size());
+  ASSERT_EQ(images(), 1u);
+  EXPECT_EQ(of_kind(road.tables().list.instances, draw::InstanceKind::Image)[0].rect.z, kPictureSide);
 }
 
 }  // namespace
