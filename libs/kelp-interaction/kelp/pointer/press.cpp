@@ -97,7 +97,9 @@ void press_focus(window_state::WindowState& rt, const input::HitView& v, std::ui
   if (!target_focusable && !plain_text(t) && t.parent) {
     walk_up(v, *t.parent, [&](std::uint32_t i) {
       const commit::FlatNode& n = v.nodes[i];
-      const bool candidate = focusable_flag(n) || static_cast<bool>(n.edit);
+      // A text field takes the focus only while it is open for editing.
+      const bool editing = n.edit && input::hit::editable_target(v, i) == std::optional(i);
+      const bool candidate = focusable_flag(n) || editing;
       if (candidate && (!v.is_focusable || v.is_focusable(i))) {
         focus_target = i;
         return false;

@@ -2,6 +2,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/control.h"
+#include "kelp/el/edit_field.h"
 #include "kelp/pointer/pointer.h"
 #include "kelp/input/testing/window.h"
 
@@ -224,6 +225,49 @@ TEST(Press, TitlebarBandAndDragRegion) {
   band.state().clock = 1.4;
   pointer::button(band.state(), 100, 10);
   EXPECT_EQ(b.titlebar_request, window_state::TitlebarRequest::toggle_maximize);
+}
+
+// A press on an element that takes no focus gives it to the nearest ancestor
+// that takes it: a focusable control, or a text field open for editing. A
+// field that is not (nothing edits its text) takes nothing, and the focus
+// held elsewhere is cleared as on a press on empty space.
+TEST(Press, FocusGoesToTheNearestAncestorThatTakesIt) {
+  enum class Box : std::uint8_t { focusable, editing, not_editing };
+  struct Case {
+    const char* name;
+    Box box;
+    std::optional<std::string> focused_after;
+  } cases[] = {
+      {"a focusable ancestor", Box::focusable, "root/box"},
+      {"an ancestor field open for editing", Box::editing, "root/box"},
+      {"an ancestor field nothing edits", Box::not_editing, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    TestWindow w;
+    w.install({{.key = "root", .parent = std::nullopt, .rect = {0, 0, 400, 300}, .handlers = {}, .region = false},
+               {.key = "root/box", .parent = 0, .rect = {10, 10, 210, 110}, .handlers = {}, .region = false},
+               {.key = "root/box/icon", .parent = 1, .rect = kPressButton, .handlers = clickable(w)}});
+    commit::FlatNode& box = w.state().nodes[1];
+    if (c.box == Box::focusable) {
+      el::ControlRecord control;
+      control.focusable = 1;
+      box.interaction = el::Rc<el::ControlRecord>::make(std::move(control));
+    } else {
+      el::EditField field;
+      if (c.box == Box::editing) {
+        field.field_callbacks.binding = el::EditBinding([](const el::HandlerStates&) -> el::EditState& {
+          static el::EditState edited;
+          return edited;
+        });
+      }
+      box.edit = el::Rc<el::EditField>::make(std::move(field));
+    }
+    w.state().focused_key = "root/other";
+    pointer::motion(w.state(), true, 50, 30);
+    pointer::button(w.state(), 50, 30);
+    w.drain();
+    EXPECT_EQ(w.state().focused_key, c.focused_after) << c.name;
+  }
 }
 
 }  // namespace
