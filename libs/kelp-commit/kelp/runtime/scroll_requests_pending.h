@@ -40,6 +40,9 @@ struct PendingScroll {
   // Per row of a following stack whose shrink was held: the key path of the
   // scroll target inside that row.
   std::unordered_map<std::uint64_t, std::string> held_targets;
+  // The user changed the window's height: the last paint's places were drawn
+  // in a viewport that is gone, so the next commit keeps no anchor from them.
+  bool anchors_dropped = false;
 };
 
 }  // namespace kelp::runtime::scroll_requests

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "kelp/input/queue.h"
@@ -22,6 +23,7 @@ namespace kelp::windows {
 
 namespace {
 constexpr float kScaleEpsilon = 1.1920929e-7f;
+constexpr float kOwnSizeSlop = 1.0f;  // points
 }
 
 void WindowHost::window_event(EventLoop& loop, WindowId id, const WindowEvent& wrapped) {
@@ -106,8 +108,16 @@ void WindowHost::on_resized(platform::PhysicalSize size) {
   const bool differs = width != runtime_->viewport[0] || height != runtime_->viewport[1] ||
                        std::fabs(scale - runtime_->scale) > kScaleEpsilon;
   if (surface_changed || differs) {
-    glue::resize(*runtime_, width, height, scale);
-    asked_size_.reset();
+    // 5. A size the host asked for lands within a point of the request; any
+    // other is the user's (or the window manager's).
+    const std::optional<Points> asked = std::exchange(asked_size_, std::nullopt);
+    const bool own = asked && std::fabs(width - asked->width) <= kOwnSizeSlop &&
+                     std::fabs(height - asked->height) <= kOwnSizeSlop;
+    if (own) {
+      glue::resize(*runtime_, width, height, scale);
+    } else {
+      glue::resize_by_user(*runtime_, width, height, scale, size_request_.has_value());
+    }
     retained_.reset();
     request_redraw();
   } else if (just_displayed || moved) {
@@ -124,7 +134,7 @@ void WindowHost::on_scale_changed() {
   const float width = static_cast<float>(inner.width) / scale, height = static_cast<float>(inner.height) / scale;
   if (surface_changed || width != runtime_->viewport[0] || height != runtime_->viewport[1] ||
       std::fabs(scale - runtime_->scale) > kScaleEpsilon) {
-    glue::resize(*runtime_, width, height, scale);
+    glue::resize_by_user(*runtime_, width, height, scale, size_request_.has_value());
     retained_.reset();
     request_redraw();
   }

@@ -3,6 +3,7 @@
 #include "kelp/keys/window_focus.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kelp/commit/memo/memo_table.h"
 #include "kelp/el/visual.h"
@@ -50,6 +51,13 @@ bool resize(runtime::Runtime& rt, float width, float height, float scale) {
   rt.needs_commit = true;
   rt.needs_relayout = true;
   return true;
+}
+
+bool resize_by_user(runtime::Runtime& rt, float width, float height, float scale, bool host_resize_pending) {
+  auto* driver = dynamic_cast<runtime::commit_driver::Driver*>(rt.services.commit.get());
+  if (driver != nullptr && !host_resize_pending && std::fabs(height - rt.viewport[1]) > 0.5f)
+    driver->state.pending_scroll.anchors_dropped = true;
+  return resize(rt, width, height, scale);
 }
 
 bool pending_work(const runtime::Runtime& rt) {

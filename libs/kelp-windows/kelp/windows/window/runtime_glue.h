@@ -18,6 +18,12 @@ namespace kelp::windows::glue {
 // (the runtime then builds a new frame).
 bool resize(runtime::Runtime& rt, float width, float height, float scale);
 
+// A size the user (or the window manager) gave the window, not one the host
+// asked for: as `resize`, but a height change of more than half a point drops
+// the scroll anchoring taken from the last paint, unless a size the host asks
+// for is still to come (`host_resize_pending`).
+bool resize_by_user(runtime::Runtime& rt, float width, float height, float scale, bool host_resize_pending);
+
 // A repaint, a commit, queued events, pending effects or a drag end wait.
 bool pending_work(const runtime::Runtime& rt);
 

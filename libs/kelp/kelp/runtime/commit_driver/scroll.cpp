@@ -254,6 +254,7 @@ bool StateScroll::any_motion(const window_state::WindowState& rt) {
 // handler's request for the same container replaces it. Anchors are only chosen from
 // a paint of the current tree: a commit since then leaves none.
 void StateScroll::add_anchors(runtime::Runtime& rt, runtime::Tx& tx) {
+  if (std::exchange(driver_.state.pending_scroll.anchors_dropped, false)) return;
   const bool drawn_current = driver_.state.last_paint.valid;
   const commit::scroll_anchor::AnchorInputs in{
       .nodes = rt.nodes,
