@@ -10,7 +10,9 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "main/testing/file_bytes.h"
 #include "main/testing/run_talvo.h"
@@ -131,6 +133,33 @@ TEST_F(WindowedStart, TheXServerGoingAwayEndsTheRunAndFreesTheLock) {
   testing::TalvoProcess app({}, env());
   ASSERT_TRUE(window.wait_drawn(60s)) << "the window opened and drew";
   expect_clean_end_when_the_display_goes(app, home_.data_dir() / "app.lock", [&] { xvfb_.stop(); });
+}
+
+// The windows compile their pipelines through a cache kept in the application's
+// cache folder: the first start writes it as it ends, the next start loads it.
+TEST_F(WindowedStart, TheNextStartLoadsThePipelinesTheFirstKept) {
+  const std::filesystem::path cache = home_.root() / "cache";
+  auto with_cache = env();
+  with_cache["XDG_CACHE_HOME"] = cache.string();
+  with_cache["KELP_GPU_LOG"] = "1";
+  std::vector<std::string> logs;
+  for (int run = 0; run < 2; ++run) {
+    FirstWindow window;
+    testing::TalvoProcess app({}, with_cache);
+    ASSERT_TRUE(window.wait_drawn(60s)) << "the window opened and drew";
+    app.signal(SIGTERM);
+    const auto ended = app.finish(30s);
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    logs.push_back(ended.err);
+  }
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(cache / "talvo")) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(files[0].filename().string().starts_with("pipelines-"));
+  const std::string line = "kelp: pipeline cache " + files[0].string() + ": ";
+  EXPECT_NE(logs[0].find(line + "none yet\n"), std::string::npos) << logs[0];
+  EXPECT_EQ(logs[0].find(line + "loaded\n"), std::string::npos) << logs[0];
+  EXPECT_NE(logs[1].find(line + "loaded\n"), std::string::npos) << logs[1];
 }
 
 // Whether the compositor's tree holds the Talvo window within `limit`, asked through sway's IPC socket.
