@@ -6,10 +6,10 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "kelp/commit/flat_list.h"
+#include "kelp/commit/id_index.h"
 #include "kelp/el/handler_args.h"
 #include "kelp/draw/instance.h"
 #include "kelp/runtime/reads/paint_entry.h"
@@ -63,7 +63,7 @@ struct PaintedInput {
   std::vector<ScrollRegion> scroll_regions;
   std::vector<HelpRegion> help_regions;
   std::vector<DropZone> drop_zones;
-  std::unordered_map<NodeId, std::uint32_t> index;  // node id to flat position
+  commit::IdIndex index;  // node id to flat position
 };
 
 }  // namespace kelp::window_state

@@ -161,7 +161,7 @@ std::unordered_set<std::string> empty_leaf_paths(std::span<const commit::FlatNod
 }
 
 std::optional<std::uint32_t> node_for_key_path(const kelp_layout::anchor::KeyPathIds& ids,
-                                               const std::unordered_map<commit::NodeId, std::uint32_t>& index,
+                                               const commit::IdIndex& index,
                                                std::span<const commit::FlatNode> nodes, std::string_view key_path) {
   if (ids.empty()) return std::nullopt;
   const auto id = ids.find(key_path);

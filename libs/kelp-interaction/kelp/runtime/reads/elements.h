@@ -11,11 +11,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "kelp/commit/flat_list.h"
+#include "kelp/commit/id_index.h"
 #include "kelp/el/handler_args.h"
 #include "kelp/el/states.h"
 #include "kelp/runtime/reads/paint_entry.h"
@@ -72,7 +72,7 @@ std::unordered_set<std::string> empty_leaf_paths(std::span<const commit::FlatNod
 // The node whose key path is exactly `key_path`, through the key path to id map and the
 // id to index map that the commit's write-back keeps.
 std::optional<std::uint32_t> node_for_key_path(const kelp_layout::anchor::KeyPathIds& ids,
-                                               const std::unordered_map<commit::NodeId, std::uint32_t>& index,
+                                               const commit::IdIndex& index,
                                                std::span<const commit::FlatNode> nodes, std::string_view key_path);
 
 }  // namespace kelp::runtime

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kelp/commit/id_index.h"
 #include "kelp/paint/build/cache_scan.h"
 #include "kelp/paint/build/cached_layer.h"
 #include "kelp/paint/build/edge_fades.h"
@@ -74,7 +75,7 @@ struct EffectInputs {
   bool dark = false;
   BubbleText* bubble_text = nullptr;
   std::vector<double>* wakes = nullptr;
-  const std::unordered_map<commit::NodeId, std::uint32_t>* index_of = nullptr;
+  const commit::IdIndex* index_of = nullptr;
   // Unseen rows.
   std::span<PendingRows> pending_rows;
   const std::unordered_map<std::string, commit::NodeId>* key_index = nullptr;

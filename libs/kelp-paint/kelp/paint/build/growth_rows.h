@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kelp/commit/flat_list.h"
+#include "kelp/commit/id_index.h"
 
 namespace kelp::paint::build {
 
@@ -39,7 +40,7 @@ struct GrowthList {
 struct GrowthWorld {
   std::span<const GrowthList> lists;
   const std::unordered_map<commit::NodeId, GrowthTrack>* tracks = nullptr;
-  const std::unordered_map<commit::NodeId, std::uint32_t>* index_of = nullptr;  // node id -> flat index
+  const commit::IdIndex* index_of = nullptr;  // node id -> flat index
   // The window offset of the virtual stack at a list's key path, when it has one.
   const std::unordered_map<std::string, float>* stack_offsets = nullptr;
   // Row node id -> the node that keeps its place inside the row (resolved through the key index).

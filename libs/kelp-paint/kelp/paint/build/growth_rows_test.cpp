@@ -13,7 +13,7 @@ using commit::FlatNode;
 // A list (index 0) with rows 1..3 and a child of each row.
 struct Lists {
   commit::FlatList nodes;
-  std::unordered_map<commit::NodeId, std::uint32_t> index;
+  commit::IdIndex index;
   std::unordered_map<commit::NodeId, GrowthTrack> tracks;
   std::vector<GrowthList> lists;
   std::unordered_map<commit::NodeId, std::string> row_keys;

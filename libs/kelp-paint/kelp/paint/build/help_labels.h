@@ -8,10 +8,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "kelp/commit/flat_list.h"
+#include "kelp/commit/id_index.h"
 #include "kelp/paint/build/regions.h"
 
 namespace kelp::paint::build {
@@ -32,7 +32,7 @@ struct HelpLabel {
 // What the help steps ask about nodes beyond the flat list.
 struct HelpLookup {
   std::span<const commit::FlatNode> nodes;
-  const std::unordered_map<commit::NodeId, std::uint32_t>* index_of = nullptr;
+  const commit::IdIndex* index_of = nullptr;
   std::span<const std::uint8_t> modal_mask;          // empty: none
   std::function<bool(std::size_t)> exiting;          // empty: nothing leaves
   std::function<Vec4(commit::NodeId, const Vec4&)> turned_bounds;  // empty: no turn layers

@@ -14,7 +14,7 @@ using commit::FlatNode;
 // A panel (0) with help, a button inside it (1), a popover (2) painted above it.
 struct Frame {
   commit::FlatList nodes;
-  std::unordered_map<commit::NodeId, std::uint32_t> index;
+  commit::IdIndex index;
   Regions regions;
 
   Frame() {

@@ -79,7 +79,7 @@ TEST(PreWalkBuild, GrowingRowsArePaintedAtTheirAnimatedExtents) {
   el::visual_mut(v.nodes[0].visual).growth = el::GrowthSpec{};
   v.add(2, 0, {0, 0, 100, 30});
   v.add(3, 0, {0, 34, 100, 64});
-  const std::unordered_map<commit::NodeId, std::uint32_t> index{{1, 0}, {2, 1}, {3, 2}};
+  const commit::IdIndex index{{1, 0}, {2, 1}, {3, 2}};
   // The first row shrinks towards nothing, the second grows: each is drawn at its
   // animated height, the second right below the first plus the gap.
   const std::unordered_map<commit::NodeId, GrowthTrack> tracks{{2, {.value = 10, .target = 0}},

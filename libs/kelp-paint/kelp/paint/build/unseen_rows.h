@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "kelp/commit/flat_list.h"
+#include "kelp/commit/id_index.h"
 #include "kelp/paint/build/anchor_step.h"
 #include "kelp/paint/build/clip_math.h"
 #include "kelp/runtime/virtual/keys.h"
@@ -24,7 +25,7 @@ struct PendingRows {
 
 struct UnseenInputs {
   const std::unordered_map<std::string, commit::NodeId>* key_index = nullptr;
-  const std::unordered_map<commit::NodeId, std::uint32_t>* index_of = nullptr;
+  const commit::IdIndex* index_of = nullptr;
   std::span<const DrawnRect> drawn;
   // The clip of a node's parent in window device pixels.
   std::function<Vec4(std::size_t)> parent_clip;

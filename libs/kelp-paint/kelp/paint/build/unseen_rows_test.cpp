@@ -25,7 +25,7 @@ TEST(UnseenRows, VisibilityInsideClipAndWindow) {
 
 TEST(UnseenRows, UnseenRowsOfEveryStackAndEmptiedSets) {
   std::unordered_map<std::string, commit::NodeId> keys{{"list/a", 1}, {"list/b", 2}, {"other/c", 3}};
-  std::unordered_map<commit::NodeId, std::uint32_t> index{{1, 0}, {2, 1}, {3, 2}};
+  commit::IdIndex index{{1, 0}, {2, 1}, {3, 2}};
   const std::vector<DrawnRect> drawn{{0, 10, 100, 20}, {0, 500, 100, 20}, {0, 900, 100, 20}};
   runtime::virtual_list::KeySet first{"a", "b", "gone"};
   runtime::virtual_list::KeySet second{"c"};

@@ -214,12 +214,11 @@ const paint::build::EffectInputs& EffectFeed::gather(window_state::WindowState& 
                                               bool srgb_encode) {
   in_ = {};
   index_of_.clear();
-  ids_.clear();
+  index_of_.reserve(rt.nodes.size());
   bool sticky = false;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     const commit::FlatNode& n = rt.nodes[i];
     index_of_[n.id] = i;
-    ids_.insert(n.id);
     sticky = sticky || (n.visual && n.visual->sticky && n.visual->sticky->edge.has_value());
   }
   // Focus ring: the window's own style when it has one, else the appearance's default.
@@ -276,7 +275,7 @@ const paint::build::EffectInputs& EffectFeed::gather(window_state::WindowState& 
 }
 
 void EffectFeed::finish(window_state::WindowState& rt, std::unordered_map<std::uint64_t, std::uint64_t>* retained) {
-  const auto gone = [&](const auto& e) { return !ids_.contains(e.first); };
+  const auto gone = [&](const auto& e) { return !index_of_.contains(e.first); };
   std::erase_if(cache_, gone);
   if (retained) std::erase_if(*retained, gone);
   rt.input.help.current = help_.target.kind != paint::build::HelpTargetKind::None;

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "kelp/commit/id_index.h"
 #include "kelp/commit/view_cx.h"
 #include "kelp/el/color.h"
 #include "kelp/el/control.h"
@@ -137,8 +137,7 @@ class EffectFeed {
   std::unordered_map<std::uint64_t, std::uint64_t> own_retained_;  // without a renderer: nothing retained
   paint::build::HelpState help_;
   std::unordered_map<commit::NodeId, paint::build::ScrollRead> scrolls_;
-  std::unordered_map<commit::NodeId, std::uint32_t> index_of_;
-  std::unordered_set<commit::NodeId> ids_;
+  commit::IdIndex index_of_;
   std::vector<paint::build::PendingRows> pending_rows_;
   std::unordered_map<std::string, commit::NodeId> paths_;  // key path -> node id, while rows are pending
 };

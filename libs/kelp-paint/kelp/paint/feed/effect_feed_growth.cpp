@@ -28,7 +28,7 @@ paint::build::GrowthTrack growth_track(const runtime::scroll::ScrollFollower& f,
           .hold = f.growth_hold};
 }
 
-const paint::build::GrowthWorld* GrowthFeed::gather(const std::unordered_map<commit::NodeId, std::uint32_t>& index_of,
+const paint::build::GrowthWorld* GrowthFeed::gather(const commit::IdIndex& index_of,
                                              float scale) {
   lists_.clear();
   tracks_.clear();

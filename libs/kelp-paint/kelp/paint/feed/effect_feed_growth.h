@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelp/commit/apply/motion/follow_stacks.h"
+#include "kelp/commit/id_index.h"
 #include "kelp/paint/build/growth_rows.h"
 
 namespace kelp::paint::feed {
@@ -26,7 +27,7 @@ class GrowthFeed {
     followers_ = followers;
   }
   // The growing lists of this frame; none when the window has no following stack.
-  const paint::build::GrowthWorld* gather(const std::unordered_map<commit::NodeId, std::uint32_t>& index_of,
+  const paint::build::GrowthWorld* gather(const commit::IdIndex& index_of,
                                           float scale);
   // The node's row track while it belongs to a growing list.
   const paint::build::GrowthTrack* track(commit::NodeId id) const;

@@ -79,7 +79,7 @@ TEST(GrowthFeed, ARowsLagIsItsRevealFloor) {
 
 TEST(GrowthFeed, NoFollowingStackNoGrowingList) {
   GrowthFeed feed;
-  const std::unordered_map<commit::NodeId, std::uint32_t> index;
+  const commit::IdIndex index;
   EXPECT_EQ(feed.gather(index, 1), nullptr);
   const commit::apply::motion::FollowStacks none;
   feed.read(&none, nullptr);

@@ -119,6 +119,7 @@ void record_last_paint(const paint::build::PaintTables& tables, std::span<const 
 void publish_input(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes,
                    window_state::PaintedInput& out) {
   out.index.clear();
+  out.index.reserve(nodes.size());
   for (std::uint32_t i = 0; i < nodes.size(); ++i) out.index[nodes[i].id] = i;
   publish_drawn(tables, nodes, out);
   out.hit_regions.clear();
