@@ -113,6 +113,8 @@ class LayoutStore {
   std::uint64_t assigned() const { return assigned_; }
   std::size_t free_count() const { return free_.size(); }
   const std::unordered_map<NodeId, std::uint32_t, IdHash>& ids() const { return ids_; }
+  // Whether `id` owns `slot`: what the id map says, read without a hash probe.
+  bool owns(NodeId id, std::uint32_t slot) const { return slot < slot_ids_.size() && slot_ids_[slot] == id; }
 
  private:
   void release(std::uint32_t slot);

@@ -18,8 +18,7 @@ bool range_available(const FlatList& previous, std::uint32_t start, std::uint32_
   for (std::uint32_t i = start; i < end; ++i) {
     const FlatNode& n = previous[i];
     if (n.taken || n.key_path.empty()) return false;
-    const auto found = store.ids().find(n.id);
-    if (found == store.ids().end() || found->second != n.layout_slot) return false;
+    if (!store.owns(n.id, n.layout_slot)) return false;
     if (n.layout_slot >= store.slot_count() || store.flat_index(n.layout_slot) != kNoIndex) return false;
     if (store.node(n.layout_slot).listed()) return false;
   }
@@ -101,12 +100,14 @@ std::optional<std::uint32_t> try_reuse(const el::El& element, const MemoEnv& env
     for (std::uint32_t i = s; i < e; ++i) {
       FlatNode& old_node = cx.previous[i];
       const std::optional<std::uint32_t> parent = new_parent(old_node, i, s, new_first, args);
-      FlatNode node = cx.move_nodes ? std::exchange(old_node, placeholder_of(old_node)) : old_node;
+      // Moved straight into its place in the new list; the placeholder keeps what
+      // the rest of the commit reads of the old one.
+      FlatNode& node = cx.move_nodes ? list.emplace_back(std::move(old_node)) : list.emplace_back(old_node);
+      if (cx.move_nodes) old_node = placeholder_of(node);
       old_node.taken = true;
       node.parent = parent;
       node.quiet_entry = i == s && element.flags().quiet_entry;
       reset_for_new_list(node);
-      list.push_back(std::move(node));
     }
   } else {
     // The subtree moved to another path: every node takes the id of its new
