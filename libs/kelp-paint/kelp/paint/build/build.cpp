@@ -726,14 +726,19 @@ std::optional<sequences::NodeSequence> sequence_of(const EffectInputs& ex, const
   return ex.sequences ? ex.sequences->find(n) : std::nullopt;
 }
 
-// The node's snapped rectangle without its offset motion, for its loop's wake-up:
-// content that a loop does not drive is tested at its unmoved place.
-Vec4 unmoved_rect(const Walk& w, const FlatNode& n, const Vec4& snapped, bool loop_driven, float ds) {
+// The node's snapped rectangle for its loop's wake-up. It is taken back from where the
+// loop's sweep (`swept`, points under the inherited `zoom`) carried it: a sweep that
+// leaves its clip must keep its frames coming to come back. Content that a loop does
+// not drive is tested at its unmoved place, without its offset motion either.
+Vec4 unmoved_rect(const Walk& w, const FlatNode& n, const Vec4& snapped, bool loop_driven, float ds,
+                  std::array<float, 2> swept, float zoom) {
+  const float sx = ds * zoom * swept[0], sy = ds * zoom * swept[1];
+  const Vec4 back{snapped.x - sx, snapped.y - sy, snapped.z - sx, snapped.w - sy};
   const el::Decoration* d = decoration_of(n);
   const bool content = n.text || (d && (d->image || d->shape || d->icon));
-  if (!content || loop_driven) return snapped;
+  if (!content || loop_driven) return back;
   const auto o = w.in.scene->value2(n.id, kelp_motion::prop::Offset).value_or(std::array<float, 2>{0, 0});
-  return {snapped.x - ds * o[0], snapped.y - ds * o[1], snapped.z - ds * o[0], snapped.w - ds * o[1]};
+  return {back.x - ds * o[0], back.y - ds * o[1], back.z - ds * o[0], back.w - ds * o[1]};
 }
 
 // A visible node's loop asks the frame driver for its next frames.
@@ -1084,13 +1089,21 @@ void paint_node(Walk& w, std::size_t i) {
                           .device_scale = ds});
   }
   if (flying) fly_node(w, n, st);
+  // A looping sweep moves the node and all it holds the way its offset motion does:
+  // what it draws, where it takes input and where its children are placed.
+  const auto sequence = sequence_of(w.ex, n);
+  const std::array<float, 2> swept =
+      sequence ? w.ex.sequences->displacement(*sequence, {r.rect[2], r.rect[3]}).value_or(std::array<float, 2>{0, 0})
+               : std::array<float, 2>{0, 0};
+  const float inherited_zoom = st.zoom;
+  st.translation[0] += swept[0];
+  st.translation[1] += swept[1];
 
   // Opacity.
   const el::Decoration* d = decoration_of(n);
   const bool has_child = next_is_child(w, i);
   const int parts = own_parts(n);  // for the opacity and the group decisions
   const bool hover_driven = hover_colour(n).a > 0;
-  const auto sequence = sequence_of(w.ex, n);
   const auto sequence_factor = sequence ? w.ex.sequences->paint_factor(*sequence) : std::nullopt;
   const auto rest_pair = group_rest_pair(n);
   const Opacity op = opacity_of({
@@ -1175,7 +1188,7 @@ void paint_node(Walk& w, std::size_t i) {
       turn.layer_clip && turn.turn_ref > 0 ? &out.turns.layers[turn.turn_ref - 1] : nullptr;
   if (sequence) {
     sequence_wakes(w, *sequence,
-                   {.rect = unmoved_rect(w, n, snapped, sequence_factor.has_value(), ds),
+                   {.rect = unmoved_rect(w, n, snapped, sequence_factor.has_value(), ds, swept, inherited_zoom),
                     .clip = st.clip.rect,
                     .child_clip = st.child_clip.rect,
                     .turn = layer,

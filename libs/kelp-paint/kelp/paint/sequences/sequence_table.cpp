@@ -26,6 +26,13 @@ std::optional<float> SequenceTable::paint_factor(const NodeSequence& s) const {
   return value(s);
 }
 
+std::optional<std::array<float, 2>> SequenceTable::displacement(const NodeSequence& s,
+                                                                std::array<float, 2> size) const {
+  const std::optional<kelp_motion::Vec2> o = s.loop->offset(reduced_, s.time);
+  if (!o) return std::nullopt;
+  return std::array<float, 2>{o->x * size[0], o->y * size[1]};
+}
+
 std::optional<float> step_rate(const kelp_motion::LoopSpec& spec) {
   const auto* sweep = std::get_if<kelp_motion::curve::Sweep>(&spec.curve);
   if (!sweep || sweep->easing.kind != kelp_motion::Easing::Steps) return std::nullopt;

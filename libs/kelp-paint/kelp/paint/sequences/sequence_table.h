@@ -1,8 +1,10 @@
 #pragma once
 // The runtime's looping motions and one-shot keyframe sequences as painting reads
-// them: each node's loop on the node's own clock, its value, and whether it moves in
-// steps (an idle window then sleeps between the steps instead of painting each frame).
+// them: each node's loop on the node's own clock, its value, how far it moves its node,
+// and whether it moves in steps (an idle window then sleeps between the steps instead
+// of painting each frame).
 
+#include <array>
 #include <optional>
 
 #include "kelp/commit/flat_list.h"
@@ -40,6 +42,10 @@ class SequenceTable {
   float value(const NodeSequence& s) const;
   // The value when the loop scales what its node paints (see `drives_value`).
   std::optional<float> paint_factor(const NodeSequence& s) const;
+  // How far a sweep or swing moves its node, in points: the loop's offset counts in
+  // units of the node's own `size` (its midway pose under reduced motion). None for the
+  // loops that do not move their node.
+  std::optional<std::array<float, 2>> displacement(const NodeSequence& s, std::array<float, 2> size) const;
   const SequenceClock& clock() const { return clock_; }
   bool reduced_motion() const { return reduced_; }
   // Whether painting computes wake-ups for the visible loops.
