@@ -183,7 +183,10 @@ TEST_F(X11OverlayCompanion, WatchesThePointerOverTheScreenOnlyWhileItsOverlayNee
     input_->sync();
     return reports->until([&] { return (moved = c.pointer_moved(2.0f)).has_value(); });
   };
+  // The watcher stores the position before it reports it: the first wait may
+  // find the position while the report is still on its way.
   ASSERT_TRUE(moved_to(130, 100));
+  ASSERT_TRUE(reports->until([&] { return reports->count > 0; }));
   EXPECT_GT(reports->count, 0);
   EXPECT_EQ(*moved, (std::pair<float, float>{15.0f, 10.0f}));
   // The first position outside is reported, so the overlay sees the pointer leave.
