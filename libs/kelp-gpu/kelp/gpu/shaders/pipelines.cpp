@@ -1,5 +1,7 @@
 #include "kelp/gpu/shaders/pipelines.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 #include <system_error>
@@ -193,6 +195,11 @@ void UberPipelines::prepare_layers(bool targets, bool dissolve) {
     }
     if (!jobs.empty()) run(jobs[0]);
   }
+#if defined(__GLIBC__)
+  // Each compiling thread took a heap arena of its own, and the compiler's scratch
+  // memory, freed, stays resident there (the heap keeps what it frees): give it back.
+  if (jobs.size() > 1) malloc_trim(0);
+#endif
   std::shared_ptr<vk::RenderPipeline> additive;
   std::shared_ptr<vk::RenderPipeline> additive_composite;
   for (Job& job : jobs) {
