@@ -137,8 +137,8 @@ class OffscreenWindow {
   // The frames whose copies are readable now, or, waiting, every one.
   std::vector<record::ReadFrame> poll() { return ring_ ? ring_->poll() : std::vector<record::ReadFrame>{}; }
   std::vector<record::ReadFrame> drain() { return ring_ ? ring_->drain() : std::vector<record::ReadFrame>{}; }
-  pixels::RgbaImage image_of(record::ReadFrame frame) const {
-    return {.width = target_->width, .height = target_->height, .pixels = std::move(frame.rgba)};
+  static pixels::RgbaImage image_of(record::ReadFrame frame) {
+    return {.width = frame.width, .height = frame.height, .pixels = std::move(frame.rgba)};
   }
 
  private:

@@ -8,6 +8,8 @@
 
 #include "kelp/pixels/testing/golden_image.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -169,6 +171,29 @@ TEST(ScriptReplay, ResizesGrowTheWindowFromWhereTheirSequenceStarts) {
     EXPECT_EQ(snap.width, c.width) << c.script;
     EXPECT_EQ(snap.height, c.height) << c.script;
   }
+}
+
+// Frames still being read back when the window grows keep the size they were
+// drawn at: each dumped frame of a growing window shows the tiles where they are.
+TEST(ScriptReplay, EveryFrameDumpedWhileTheWindowGrowsHoldsItsOwnSize) {
+  const base::testing::TempDir dir("kelp-replay-grow-dump");
+  ToolingArgs options = scripted(dir, R"([{"type":"resize","dw":30,"dh":10,"dur":0.5}])");
+  options.snap.reset();
+  options.out = (dir.path() / "frames").string();
+  options.frames = 40;
+  run(switch_spec(), options, false);
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(*options.out)) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 40u);
+  std::uint32_t widest = 0;
+  for (const std::filesystem::path& file : files) {
+    const pixels::RgbaImage frame = pixels::testing::read_png_or_fail(file);
+    ASSERT_EQ(frame.pixels.size(), std::size_t{frame.width} * frame.height * 4) << file;
+    widest = std::max(widest, frame.width);
+    EXPECT_EQ(pixels::testing::pixel_at(frame, 10, 15), (std::array<std::uint8_t, 4>{0, 255, 0, 255})) << file;
+    EXPECT_EQ(pixels::testing::pixel_at(frame, 30, 25), (std::array<std::uint8_t, 4>{255, 255, 255, 255})) << file;
+  }
+  EXPECT_EQ(widest, 70u) << "the window grew";
 }
 
 // Two tiles, green over red, in a scrolling column one tile high.

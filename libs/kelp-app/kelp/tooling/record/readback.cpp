@@ -73,7 +73,10 @@ std::optional<ReadFrame> Readback::take(bool wait) {
     if (!wait) return std::nullopt;
     while (!slot.ready->load()) context_.device->poll(true);
   }
-  ReadFrame frame{.tag = oldest.tag, .rgba = unpad_rows(slot.buffer->mapped_range(), width_, height_, padded_)};
+  ReadFrame frame{.tag = oldest.tag,
+                  .rgba = unpad_rows(slot.buffer->mapped_range(), width_, height_, padded_),
+                  .width = width_,
+                  .height = height_};
   unmap_readback(slot);
   pending_.pop_front();
   return frame;

@@ -23,6 +23,8 @@ namespace kelp::tooling::record {
 struct ReadFrame {
   headless::FrameCapture tag;
   std::vector<std::uint8_t> rgba;
+  // The size the frame was drawn at: a window resized since has a target of another size.
+  std::uint32_t width = 0, height = 0;
 };
 
 // One buffer of the ring and the state of its mapping.

@@ -38,6 +38,8 @@ TEST(ReadbackRing, RowPaddingFollowsTheWidthAndIsLeftOutOfThePixels) {
     const std::vector<ReadFrame> frames = ring.drain();
     ASSERT_EQ(frames.size(), 1u);
     ASSERT_EQ(frames[0].rgba.size(), std::size_t{c.width} * 3 * 4) << c.width;
+    EXPECT_EQ(frames[0].width, c.width);
+    EXPECT_EQ(frames[0].height, 3u);
     EXPECT_EQ(frames[0].rgba[0], 200);
     EXPECT_EQ(frames[0].rgba[frames[0].rgba.size() - 4], 200) << "the last pixel of the last row";
   }
