@@ -2,16 +2,21 @@
 // the test's own: its shortcut opens it over the window, a click on a story
 // row stages that story, and dragging the story list's edge saves its width
 // to prefs.json. What the window shows is read back from the server's pixels
-// and compared with golden frames of the window, the story list and the stage.
+// and compared with golden frames of the window, the story list and the stage,
+// at device scale 1 and 2 (the server's Xft.dpi).
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "base/testing/data_home.h"
@@ -28,27 +33,30 @@ namespace talvo::main::playground_window {
 using namespace std::chrono_literals;
 
 constexpr std::uint32_t kControl = 0xffe3, kAlt = 0xffe9, kShift = 0xffe1;
-constexpr int kWidth = 1180, kHeight = 800;
+constexpr int kWidth = 1180, kHeight = 800;  // points
 
 using main::testing::eventually;
 using main::testing::find_main_window;
 
-// The window's pixels as an opaque RGBA image, read in bands of rows (one
-// reply for the whole window would pass the server's request limit).
-kelp::pixels::RgbaImage window_image(xcb_connection_t* c, xcb_window_t window) {
+// The window's pixels (`scale` pixels a point) as an opaque RGBA image, read
+// in bands of rows (one reply for the whole window would pass the server's
+// request limit).
+kelp::pixels::RgbaImage window_image(xcb_connection_t* c, xcb_window_t window, int scale) {
   constexpr int kBand = 64;
-  kelp::pixels::RgbaImage out{.width = kWidth, .height = kHeight, .pixels = {}};
-  out.pixels.reserve(static_cast<std::size_t>(kWidth) * kHeight * 4);
-  for (int top = 0; top < kHeight; top += kBand) {
-    const int rows = std::min(kBand, kHeight - top);
+  const int width = kWidth * scale, height = kHeight * scale;
+  kelp::pixels::RgbaImage out{
+      .width = static_cast<std::uint32_t>(width), .height = static_cast<std::uint32_t>(height), .pixels = {}};
+  out.pixels.reserve(static_cast<std::size_t>(width) * height * 4);
+  for (int top = 0; top < height; top += kBand) {
+    const int rows = std::min(kBand, height - top);
     const platform::ReplyPtr<xcb_get_image_reply_t> image(xcb_get_image_reply(
         c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, static_cast<std::int16_t>(top), kWidth,
-                      static_cast<std::uint16_t>(rows), ~0u),
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, static_cast<std::int16_t>(top),
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(rows), ~0u),
         nullptr));
-    if (!image || xcb_get_image_data_length(image.get()) < kWidth * rows * 4) return {};
+    if (!image || xcb_get_image_data_length(image.get()) < width * rows * 4) return {};
     const std::uint8_t* bgrx = xcb_get_image_data(image.get());
-    for (int i = 0; i < kWidth * rows; ++i) {
+    for (int i = 0; i < width * rows; ++i) {
       out.pixels.insert(out.pixels.end(), {bgrx[i * 4 + 2], bgrx[i * 4 + 1], bgrx[i * 4], 255});
     }
   }
@@ -56,11 +64,11 @@ kelp::pixels::RgbaImage window_image(xcb_connection_t* c, xcb_window_t window) {
 }
 
 // The window as it stays: two reads a moment apart that agree.
-kelp::pixels::RgbaImage settled(xcb_connection_t* c, xcb_window_t window) {
-  kelp::pixels::RgbaImage last = window_image(c, window);
+kelp::pixels::RgbaImage settled(xcb_connection_t* c, xcb_window_t window, int scale) {
+  kelp::pixels::RgbaImage last = window_image(c, window, scale);
   eventually([&] {
     std::this_thread::sleep_for(150ms);
-    kelp::pixels::RgbaImage now = window_image(c, window);
+    kelp::pixels::RgbaImage now = window_image(c, window, scale);
     const bool same = !now.pixels.empty() && now.pixels == last.pixels;
     last = std::move(now);
     return same;
@@ -87,10 +95,26 @@ std::string read(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// An X server of the test's own whose screen holds the whole window.
-class PlaygroundWindow : public ::testing::Test {
+// An X server of the test's own whose screen holds the whole window, at the
+// device scale the test's parameter names: the root's Xft.dpi is 96 a scale
+// step, set before the program starts.
+class PlaygroundWindow : public ::testing::TestWithParam<int> {
  protected:
-  void SetUp() override { ASSERT_EQ(xvfb_.start("1280x1024x24"), "") << "the test needs its own X server"; }
+  void SetUp() override {
+    const int scale = GetParam();
+    const std::string screen = std::to_string(1280 * scale) + "x" + std::to_string(1024 * scale) + "x24";
+    ASSERT_EQ(xvfb_.start(screen), "") << "the test needs its own X server";
+    if (scale == 1) return;
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(xcb_connect(nullptr, nullptr),
+                                                                         xcb_disconnect);
+    ASSERT_EQ(xcb_connection_has_error(c.get()), 0);
+    const std::string resources = "Xft.dpi:\t" + std::to_string(96 * scale) + "\n";
+    const xcb_void_cookie_t set = xcb_change_property_checked(
+        c.get(), XCB_PROP_MODE_REPLACE, xcb_setup_roots_iterator(xcb_get_setup(c.get())).data->root,
+        XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(resources.size()), resources.data());
+    const std::unique_ptr<xcb_generic_error_t, void (*)(void*)> error(xcb_request_check(c.get(), set), std::free);
+    ASSERT_EQ(error, nullptr) << "the server takes the dpi";
+  }
   std::map<std::string, std::optional<std::string>> env() const {
     return {{"XAUTHORITY", (home_.root() / "Xauthority").string()},
             {"TALVO_API_URL", "http://127.0.0.1:9"}, {"TALVO_CLERK_ISSUER", "https://127.0.0.1:9"},
@@ -102,40 +126,45 @@ class PlaygroundWindow : public ::testing::Test {
   base::testing::DataHome home_;
 };
 
-TEST_F(PlaygroundWindow, TheShortcutOpensItAndAClickStagesAStory) {
+TEST_P(PlaygroundWindow, TheShortcutOpensItAndAClickStagesAStory) {
+  const int scale = GetParam();
+  const std::string suffix = "_dark_" + std::to_string(scale) + "x";
+  // A point of the window on the screen, in pixels.
+  const auto at = [scale](int points) { return static_cast<std::int16_t>(points * scale); };
   main::testing::write_finished_setup(home_.data_dir());
   main::testing::TalvoProcess app({}, env());
   kelp::platform::testing::FakeInput input;
   xcb_connection_t* c = input.connection();
   xcb_window_t window = XCB_NONE;
-  ASSERT_TRUE(eventually([&] { return (window = find_main_window(c, input.root())) != XCB_NONE; }));
-  const kelp::pixels::RgbaImage main_window = settled(c, window);
+  ASSERT_TRUE(eventually([&] { return (window = find_main_window(c, input.root(), scale)) != XCB_NONE; }));
+  const kelp::pixels::RgbaImage main_window = settled(c, window, scale);
 
   // Ctrl+Alt+Shift+P opens the playground at the first story of its list.
-  input.move_to(900, 600);
+  input.move_to(at(900), at(600));
   for (const std::uint32_t k : {kControl, kAlt, kShift}) input.key(k, true);
   input.tap('p');
   for (const std::uint32_t k : {kShift, kAlt, kControl}) input.key(k, false);
   input.sync();
   ASSERT_FALSE(main_window.pixels.empty()) << "the window can be read";
-  ASSERT_TRUE(eventually([&] { return window_image(c, window).pixels != main_window.pixels; })) << "the playground shows";
-  const kelp::pixels::RgbaImage opened = settled(c, window);
+  ASSERT_TRUE(eventually([&] { return window_image(c, window, scale).pixels != main_window.pixels; }))
+      << "the playground shows";
+  const kelp::pixels::RgbaImage opened = settled(c, window, scale);
 
   // A click on the story row "Danger" (Controls, Buttons, then Primary, Neutral, Danger) stages it.
-  input.move_to(80, 198);
+  input.move_to(at(80), at(198));
   input.button(1, true);
   input.button(1, false);
   input.sync();
-  ASSERT_TRUE(eventually([&] { return window_image(c, window).pixels != opened.pixels; })) << "the story changed";
-  const kelp::pixels::RgbaImage staged = settled(c, window);
-  expect_golden(staged, "playground_danger_dark_1x");
-  expect_golden(cut(staged, 0, 200), "playground_sidebar_dark_1x");
-  expect_golden(cut(staged, 201, kWidth - 200 - 264 - 2), "playground_stage_dark_1x");
+  ASSERT_TRUE(eventually([&] { return window_image(c, window, scale).pixels != opened.pixels; })) << "the story changed";
+  const kelp::pixels::RgbaImage staged = settled(c, window, scale);
+  expect_golden(staged, "playground_danger" + suffix);
+  expect_golden(cut(staged, 0, at(200)), "playground_sidebar" + suffix);
+  expect_golden(cut(staged, at(201), at(kWidth - 200 - 264 - 2)), "playground_stage" + suffix);
 
   // Dragging the story list's edge 60 points to the right widens it and saves the width.
-  input.move_to(200, 400);
+  input.move_to(at(200), at(400));
   input.button(1, true);
-  for (int x = 210; x <= 260; x += 10) input.move_to(static_cast<std::int16_t>(x), 400);
+  for (int x = 210; x <= 260; x += 10) input.move_to(at(x), at(400));
   input.button(1, false);
   input.sync();
   const std::filesystem::path prefs = prefs_dir() / "Talvo" / "prefs.json";
@@ -145,5 +174,8 @@ TEST_F(PlaygroundWindow, TheShortcutOpensItAndAClickStagesAStory) {
   app.signal(SIGTERM);
   (void)app.finish(30s);
 }
+
+INSTANTIATE_TEST_SUITE_P(DeviceScales, PlaygroundWindow, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "x"; });
 
 }  // namespace talvo::main::playground_window

@@ -21,8 +21,9 @@ struct Pixel {
   bool operator==(const Pixel&) const = default;
 };
 
-// The mapped top-level window of the main window's size (1180 x 800).
-inline xcb_window_t find_main_window(xcb_connection_t* c, xcb_window_t root) {
+// The mapped top-level window of the main window's size (1180 x 800 points,
+// in pixels at the given device scale).
+inline xcb_window_t find_main_window(xcb_connection_t* c, xcb_window_t root, int scale = 1) {
   const platform::ReplyPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
   if (!tree) return XCB_NONE;
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
@@ -31,8 +32,8 @@ inline xcb_window_t find_main_window(xcb_connection_t* c, xcb_window_t root) {
         xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr));
     const platform::ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
-    if (geometry && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && geometry->width == 1180 &&
-        geometry->height == 800) {
+    if (geometry && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && geometry->width == 1180 * scale &&
+        geometry->height == 800 * scale) {
       return children[i];
     }
   }
