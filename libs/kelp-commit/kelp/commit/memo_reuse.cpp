@@ -1,5 +1,6 @@
 #include "kelp/commit/memo_reuse.h"
 
+#include <string>
 #include <vector>
 
 #include "base/fatal.h"
@@ -52,6 +53,19 @@ FlatNode placeholder_of(const FlatNode& n) {
                   .taken = true};
 }
 
+// Kept per thread so that reusing a range takes no heap block once the lists
+// have grown to the largest range; nothing a reuse calls reuses again.
+struct RangeScratch {
+  std::string root_path;  // the subtree root's new key path
+  std::vector<NodeId> ids;
+  std::vector<std::uint32_t> slots;
+};
+
+RangeScratch& range_scratch() {
+  thread_local RangeScratch scratch;
+  return scratch;
+}
+
 std::optional<std::uint32_t> new_parent(const FlatNode& old_node, std::uint32_t i, std::uint32_t start,
                                         std::uint32_t new_first, const FlattenArgs& args) {
   if (i == start) return args.parent;
@@ -84,12 +98,16 @@ std::optional<std::uint32_t> try_reuse(const el::El& element, const MemoEnv& env
   if (!range_available(cx.previous, s, e, store)) return std::nullopt;
 
   const auto new_first = static_cast<std::uint32_t>(list.size());
-  const std::string new_root_path = key_path::join(parent_path, element.key(), args.sibling_index);
+  RangeScratch& range = range_scratch();
+  std::string& new_root_path = range.root_path;
+  new_root_path.assign(parent_path);
+  key_path::push(new_root_path, element.key(), args.sibling_index);
   const bool same_paths = new_root_path == root.key_path;
-  std::vector<NodeId> old_ids;
-  std::vector<std::uint32_t> slots;
-  old_ids.reserve(entry.count);
-  slots.reserve(entry.count);
+  // The range's ids and layout slots, as the store takes them.
+  range.ids.clear();
+  range.slots.clear();
+  std::vector<NodeId>& old_ids = range.ids;
+  std::vector<std::uint32_t>& slots = range.slots;
   for (std::uint32_t i = s; i < e; ++i) {
     old_ids.push_back(cx.previous[i].id);
     slots.push_back(cx.previous[i].layout_slot);
