@@ -32,9 +32,12 @@ pacing::FrameFacts WindowHost::frame_facts() {
       pacing::frame_facts(*runtime_, road_, swapchain_ ? &swapchain_->config() : nullptr, displayed_);
   // A runtime whose last frame asked for the next one while motion still runs
   // (a press look springing back, a fade) is not quiet: the window keeps
-  // drawing until the motion settles. Loops wake the window at their own steps.
-  facts.activity.frame_in_progress =
-      runtime_->animating && runtime_->motion && runtime_->motion->store.running_count() > 0;
+  // drawing until the motion settles. So is one that shows a loop moving
+  // smoothly (a sweep, a spin, a pulse): it wants every frame while it runs.
+  // Loops that move in steps wake the window at their own steps.
+  const bool moving = runtime_->motion && runtime_->motion->store.running_count() > 0;
+  const bool looping = road_ && road_->tables().effects.wakes.running;
+  facts.activity.frame_in_progress = runtime_->animating && (moving || looping);
   return facts;
 }
 

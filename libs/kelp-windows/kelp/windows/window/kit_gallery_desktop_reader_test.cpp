@@ -67,7 +67,8 @@ TEST(KitGalleryDesktopReader, ReadsEveryControlOverTheDesktopsOwnServices) {
   spec.size = Points{kelp_kit::GALLERY_WIDTH, kelp_kit::GALLERY_HEIGHT};
   testing::WindowRun run(std::move(spec), light_kit_gallery);
   ASSERT_EQ(run.failure(), "");
-  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  // The gallery's spinners and waiting bar keep the window drawing: it is read once shown.
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->presented_frames() > 0; }));
 
   desktop.turn_screen_reader_on();
   // The reader finds the accessibility bus as a screen reader does, through

@@ -85,7 +85,8 @@ TEST(KitGalleryScreenReader, ReadsEveryControlsRoleNameAndStates) {
   spec.size = Points{kelp_kit::GALLERY_WIDTH, kelp_kit::GALLERY_HEIGHT};
   testing::WindowRun run(std::move(spec), gallery_in_light);
   ASSERT_EQ(run.failure(), "");
-  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  // The gallery's spinners and waiting bar keep the window drawing: it is read once shown.
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->presented_frames() > 0; }));
 
   desktop.launcher.set_screen_reader(true);
   ASSERT_TRUE(run.until([&] { return client.seen(atspi::kRootPath, "ChildrenChanged", "add"); }));
