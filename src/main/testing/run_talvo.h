@@ -37,6 +37,11 @@ inline std::filesystem::path talvo_test_program() {
   return std::filesystem::path(TALVO_BINARY_DIR) / "src" / "talvo_test_program";
 }
 
+// How long a run of the program may take before the test gives up on it: a
+// headless run under the sanitizers on the software GPU takes close to a
+// minute on a loaded machine, and the test runner's own limit still ends a hang.
+inline constexpr std::chrono::seconds kRunLimit{150};
+
 // A running talvo program. `env`: a value sets the variable, none removes it.
 class TalvoProcess {
  public:
@@ -101,7 +106,7 @@ class TalvoProcess {
 
   // Reads the output as it comes until standard error holds `text`; false
   // when the program ended (or `limit` passed) first. finish() keeps what was read.
-  bool wait_for_err(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  bool wait_for_err(const std::string& text, std::chrono::seconds limit = kRunLimit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (result_.err.find(text) == std::string::npos) {
       if (open_fds_ == 0 || !read_some(deadline)) return false;
@@ -110,7 +115,7 @@ class TalvoProcess {
   }
 
   // Collects the output until the program exits; kills it after `limit`.
-  ProcessResult finish(std::chrono::seconds limit = std::chrono::seconds(60)) {
+  ProcessResult finish(std::chrono::seconds limit = kRunLimit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     bool killed = false;
     while (open_fds_ > 0) {
@@ -190,7 +195,7 @@ class TalvoProcess {
 inline ProcessResult run_talvo(const std::vector<std::string>& args,
                                const std::map<std::string, std::optional<std::string>>& env = {},
                                const std::optional<std::filesystem::path>& cwd = std::nullopt,
-                               std::chrono::seconds limit = std::chrono::seconds(60)) {
+                               std::chrono::seconds limit = kRunLimit) {
   TalvoProcess process(args, env, cwd);
   return process.finish(limit);
 }
@@ -198,7 +203,7 @@ inline ProcessResult run_talvo(const std::vector<std::string>& args,
 inline ProcessResult run_talvo_program(const std::filesystem::path& binary, const std::vector<std::string>& args,
                                        const std::map<std::string, std::optional<std::string>>& env = {},
                                        const std::optional<std::filesystem::path>& cwd = std::nullopt,
-                                       std::chrono::seconds limit = std::chrono::seconds(60)) {
+                                       std::chrono::seconds limit = kRunLimit) {
   TalvoProcess process(args, env, cwd, binary);
   return process.finish(limit);
 }
