@@ -5,11 +5,13 @@
 #include <atomic>
 #include <csignal>
 #include <cstdint>
+#include <optional>
 #include <thread>
 
 #include "audio/speech_check.h"
 #include "corrections/correction_watch.h"
 #include "history/local_store.h"
+#include "kelp/gpu/context.h"
 #include "latency/log.h"
 #include "main/app/app_windows.h"
 #include "main/app/window_bridge.h"
@@ -105,6 +107,9 @@ void end_session() {
 }
 
 AppExit build_app(bool inspect) {
+  // The GPU drivers load while the state and the workers are made: the window needs them next.
+  std::optional<kelp::gpu::InstanceWarmUp> gpu_start;
+  if (app_windows_enabled()) gpu_start.emplace();
   // Every thread posts through the application's handle; the loop below
   // sleeps on the eventfd its waker writes.
   const kelp::windows::AppHandle app;

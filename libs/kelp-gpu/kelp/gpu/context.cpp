@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <system_error>
 #include <vector>
+
+#include "base/thread_name.h"
 
 namespace kelp::gpu {
 
@@ -28,6 +31,19 @@ std::shared_ptr<vk::Instance> shared() {
   auto instance = vk::Instance::create();
   registry.emplace_back(ALL_BACKENDS, instance);
   return instance;
+}
+
+InstanceWarmUp::InstanceWarmUp() {
+  try {
+    thread_ = std::jthread([] {
+      base::name_this_thread("kelp-gpu-start");
+      // Under the set-up lock, so a window's set-up finds the adapters listed.
+      std::lock_guard init(init_lock());
+      (void)shared()->adapters();
+    });
+  } catch (const std::system_error&) {
+    // Without a thread the first window makes the instance itself.
+  }
 }
 
 namespace {

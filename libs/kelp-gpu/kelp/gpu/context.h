@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "kelp/gpu/pick.h"
@@ -35,6 +36,20 @@ std::recursive_mutex& init_lock();
 
 // The registered instance, created on first use.
 std::shared_ptr<vk::Instance> shared();
+
+// Makes the registered instance and lists its adapters on a thread of its own. The
+// driver loader's first call opens every installed driver (tens of milliseconds), so a
+// program that starts this early has it done while it builds its state and window;
+// a window that asks sooner waits on the set-up lock. Joined on destruction.
+class InstanceWarmUp {
+ public:
+  InstanceWarmUp();
+  InstanceWarmUp(const InstanceWarmUp&) = delete;
+  InstanceWarmUp& operator=(const InstanceWarmUp&) = delete;
+
+ private:
+  std::jthread thread_;
+};
 
 std::expected<GpuContext, std::string> init(std::shared_ptr<vk::Instance> instance, const Surface* surface,
                                             std::uint64_t native_features, std::uint64_t web_features,
