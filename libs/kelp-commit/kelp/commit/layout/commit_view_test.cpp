@@ -46,7 +46,7 @@ TEST(CommitView, HeaderListAndInput) {
   store.begin_commit();
   std::string path;
   const FlattenResult root = flatten(view(), root_args(1), path, store, nodes, fcx);
-  Inputs in{.window = {1, 320, 480, false}, .text = cx, .ids = {paths, next_id, index}};
+  Inputs in{.window = {1, 320, 480, false}, .text = cx, .ids = {paths, next_id, &index}};
   Laid laid = run(in, std::move(store), root.slot, std::move(nodes));
 
   // Window 320 x 480. Header: 12 points of padding around a 20-point line, 44 high; the

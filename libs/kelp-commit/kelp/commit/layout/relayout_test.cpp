@@ -58,7 +58,7 @@ class Relayout : public ::testing::Test {
   PathMap paths_;
   NodeId next_id_ = 1;
   IdMap index_;
-  IdTables ids_{paths_, next_id_, index_};
+  IdTables ids_{paths_, next_id_, &index_};
 };
 text::TextCx* Relayout::cx_ = nullptr;
 
@@ -156,7 +156,7 @@ TEST_F(Relayout, WriteBackIdsRectanglesAndHeightFromContent) {
     // Ids come from the key paths and stay with them.
     for (std::uint32_t i = 0; i < 4; ++i) {
       EXPECT_EQ(ids_.key_paths.at(out.nodes[i].key_path), out.nodes[i].id);
-      EXPECT_EQ(ids_.node_index.at(out.nodes[i].id), i);
+      EXPECT_EQ(index_.at(out.nodes[i].id), i);
     }
   }
 }
@@ -182,11 +182,11 @@ TEST_F(Relayout, TextIsLaidOutAtTheContentWidth) {
 }
 
 TEST_F(Relayout, EmptyListEmptiesTheIndex) {
-  ids_.node_index[5] = 0;
+  index_[5] = 0;
   Inputs in = inputs(10, 10);
   Laid out = run(in, LayoutStore::with_capacity(0), 0, {});
   EXPECT_TRUE(out.nodes.empty());
-  EXPECT_TRUE(ids_.node_index.empty());
+  EXPECT_TRUE(index_.empty());
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ std::optional<remount::Outcome> commit(remount::Context& cx) {
   IdMap node_index;
   relayout::Inputs layout{.window = cx.window,
                           .text = cx.text,
-                          .ids = {cx.path_map, cx.id_counter, node_index},
+                          .ids = {cx.path_map, cx.id_counter, &node_index},
                           .visual_rect = cx.visual_rect};
   relayout::Laid laid = relayout::run(layout, std::move(store), root, std::move(out));
   const bool stale = measure::update_virtual_stacks(cx.scroll_states, cx.stacks, laid.nodes, false);

@@ -14,7 +14,10 @@ std::optional<std::uint32_t> find_anchor(std::span<const FlatNode> nodes, std::u
 
 void write_back(IdTables& ids, const kelp_layout::store::LayoutStore& store, std::span<FlatNode> nodes,
                 float window_width, float window_height, const VisualRect& visual_rect) {
-  ids.node_index.clear();
+  if (ids.node_index != nullptr) {
+    ids.node_index->clear();
+    ids.node_index->reserve(nodes.size());
+  }
   for (std::uint32_t i = 0; i < nodes.size(); ++i) {
     FlatNode& n = nodes[i];
     if (n.id == 0) {
@@ -26,7 +29,7 @@ void write_back(IdTables& ids, const kelp_layout::store::LayoutStore& store, std
         ids.key_paths.emplace(n.key_path, n.id);
       }
     }
-    ids.node_index[n.id] = i;
+    if (ids.node_index != nullptr) (*ids.node_index)[n.id] = i;
     const kelp_layout::store::NodeLayout& l = store.node(n.layout_slot).layout;
     n.frame = {l.x, l.y, l.width, l.height};
     const Rect parent = n.parent ? nodes[*n.parent].rect : Rect{};

@@ -16,10 +16,11 @@
 namespace kelp::commit::relayout {
 
 // The window's stable-id tables, borrowed: ids are never reused, a key path keeps its id.
+// The index of the laid-out list is filled only for a caller that reads it.
 struct IdTables {
   PathMap& key_paths;
   NodeId& next_id;
-  IdMap& node_index;
+  IdMap* node_index = nullptr;
 };
 
 // A node's rectangle as shown (scroll offsets applied); its `rect` when empty.

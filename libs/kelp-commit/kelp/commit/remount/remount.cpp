@@ -262,7 +262,7 @@ RemountResult remount(Context& cx) {
   IdMap node_index;
   relayout::Inputs layout{.window = cx.window,
                           .text = cx.text,
-                          .ids = {cx.path_map, cx.id_counter, node_index},
+                          .ids = {cx.path_map, cx.id_counter, &node_index},
                           .visual_rect = cx.visual_rect};
   const std::uint32_t root = out.front().layout_slot;
   relayout::Laid laid = relayout::run(layout, std::move(store), root, std::move(out));

@@ -69,7 +69,6 @@ class Driver final : public runtime::CommitService {
   commit::RoadFacts facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool partial) const;
 
   std::unique_ptr<commit::apply::MotionSteps> motion_;
-  commit::IdMap layout_index_;  // the layout phase's id index, kept for its storage
   float scene_scale_ = 1.0f;  // the scale of the tree the commit's reads measure
   runtime::ReadScene scene_;  // over `state.scroll_states` and `scene_scale_`
   // The selection as keyed ranges, taken before the view runs again, so that

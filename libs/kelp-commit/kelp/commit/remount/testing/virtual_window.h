@@ -94,7 +94,7 @@ class VirtualWindow : public ::testing::Test {
     store_.begin_commit();
     std::string path;
     const FlattenResult r = flatten(std::move(root), root_args(1), path, store_, previous_, fcx);
-    relayout::Inputs in{.window = window_, .text = *cx_, .ids = {path_map_, next_id_, id_map_}};
+    relayout::Inputs in{.window = window_, .text = *cx_, .ids = {path_map_, next_id_, &id_map_}};
     relayout::Laid laid = relayout::run(in, std::move(store_), r.slot, std::move(previous_));
     store_ = std::move(laid.store);
     previous_ = std::move(laid.nodes);
