@@ -43,11 +43,6 @@ class IdTable {
       skip();
       return *this;
     }
-    const_iterator operator++(int) {
-      const_iterator was = *this;
-      ++*this;
-      return was;
-    }
     bool operator==(const const_iterator&) const = default;
 
    private:
@@ -109,15 +104,6 @@ class IdTable {
     auto [e, fresh] = place(key);
     if (fresh) e->second = Value{};
     return e->second;
-  }
-
-  friend bool operator==(const IdTable& a, const IdTable& b) {
-    if (a.size() != b.size()) return false;
-    for (const Entry& e : a) {
-      const Entry* other = b.lookup(e.first);
-      if (other == nullptr || !(other->second == e.second)) return false;
-    }
-    return true;
   }
 
  private:

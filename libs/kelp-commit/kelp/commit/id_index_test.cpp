@@ -69,10 +69,9 @@ TEST(IdIndex, AddingKeepsAssigningReplacesAndAbsentReadsAsDefault) {
   index[6] = 4;
   EXPECT_EQ(index.at(6), 4u);
   EXPECT_EQ(index.size(), 2u);
-  const IdIndex same{{6, 4}, {5, 9}};
-  EXPECT_EQ(index, same);
-  const IdIndex other{{6, 4}, {5, 8}};
-  EXPECT_FALSE(index == other);
+  const IdIndex listed{{6, 4}, {5, 9}, {6, 7}};
+  EXPECT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed.at(6), 4u) << "the first of two entries of one id stands";
 }
 
 TEST(IdIndex, AClearedTableHoldsNothingOfItsLastFill) {
