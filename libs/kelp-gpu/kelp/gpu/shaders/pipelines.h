@@ -113,7 +113,6 @@ class UberPipelines {
   bool srgb_encode() const { return srgb_encode_; }
   const std::shared_ptr<vk::BindGroupLayout>& bind_group_layout() const { return group_layout_; }
   const std::shared_ptr<vk::PipelineLayout>& pipeline_layout() const { return layout_; }
-  const UberModules& modules() const { return modules_; }
   // "spring properties" when the shader has GPU springs.
   const std::shared_ptr<vk::BindGroupLayout>& springs_layout() const { return springs_layout_; }
 

@@ -157,7 +157,7 @@ void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool 
   const std::string title = runtime_->description.title.empty() ? spec_.title : runtime_->description.title;
   platform::WindowAttributes attributes =
       attributes_of(spec_, title, started_, requested_position_, std::move(token), active,
-                    spec_.transparent && !created_once_ && transparency_allowed_);
+                    spec_.transparent && !created_once_);
   attributes.background = background;
   std::string failure;
   auto made = platform_loop ? platform::window::create_platform_window(*platform_loop, attributes)

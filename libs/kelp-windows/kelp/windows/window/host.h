@@ -210,8 +210,6 @@ class WindowHost final : public AnyHost {
   // The straight-alpha pass of a surface that composites with straight alpha.
   const gpu::AlphaConvert* straight_alpha() const { return straight_alpha_.get(); }
   void queue_action(ShellAction action) { shell_action_ = action; }
-  // The shell's switch for transparent windows (on unless the shell turns it off).
-  void allow_transparency(bool on) { transparency_allowed_ = on; }
   bool transparent_surface() const { return transparent_surface_; }
   const std::optional<el::Cursor>& applied_cursor() const { return cursor_.applied; }
   const accessibility::HostAccessibility& accessibility() const { return a11y_; }
@@ -388,7 +386,6 @@ class WindowHost final : public AnyHost {
   bool created_once_ = false;
   bool on_exit_done_ = false;
   bool redraw_wanted_ = false;
-  bool transparency_allowed_ = true;
   bool transparent_surface_ = false;
   bool window_focused_ = false;  // as the platform last said, for the adapter
   el::CursorState cursor_;
