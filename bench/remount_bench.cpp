@@ -66,7 +66,7 @@ struct Window {
     store.begin_commit();
     std::string path;
     const FlattenResult r = flatten(std::move(root), root_args(1), path, store, previous, fcx);
-    relayout::Inputs in{.window = window, .text = text, .ids = {paths, next_id, index}};
+    relayout::Inputs in{.window = window, .text = text, .ids = {paths, next_id, &index}};
     relayout::Laid laid = relayout::run(in, std::move(store), r.slot, std::move(previous));
     install(std::move(laid.store), std::move(laid.nodes));
     measure::update_virtual_stacks(scrolls, stacks, previous, false);
