@@ -1,17 +1,20 @@
 // `talvo --trace` and `talvo --tree`: the motion-lint trace of the main
 // window's frames, each line carrying only what changed since the previous
 // one, and the window's element tree; a file that cannot be written ends the
-// run with status 2 and the reason.
+// run with status 2 and the reason. With --native the trace follows the real
+// window on the wall clock and its close reports the window's frame counts.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/testing/temp_dir.h"
+#include "base/testing/xvfb.h"
 #include "json/reader.h"
 #include "json/value.h"
 #include "main/testing/run_talvo.h"
@@ -82,6 +85,42 @@ TEST(ToolingModeTrace, TheMainWindowsTraceDeclaresItsElementsOnceAndASettledFram
     paths.push_back(*member(e, "path")->as_string());
   }
   EXPECT_THAT(paths, ::testing::Contains(::testing::EndsWith("nav-Snippets")));
+}
+
+TEST(ToolingModeTrace, TheRealWindowsTraceEndsWithItsFrameCountsAndAHeadlessOneWithout) {
+  fixtures::Xvfb xvfb;
+  ASSERT_EQ(xvfb.start(), "");
+  const base::testing::TempDir dir("talvo-native-trace");
+  // The frames line: the surface's name, then its totals of presents and failed acquires.
+  static const std::regex frames_line(
+      R"((?:^|\n)kelp: frames ([a-z]+): \d+ redraws/s \(\d+ unpaced\), \d+ presents/s, \d+ failed acquires/s )"
+      R"(\(occluded \d+, timeout \d+, outdated \d+\), \d+ skipped/s, \d+ loop turns/s \(\d+ wakes\); )"
+      R"(totals (\d+) presents, (\d+) failed, 0 skipped; pacing: [a-z ()0-9-]+\n)");
+  const struct {
+    const char* name;
+    bool native;
+  } cases[] = {{"on the screen", true}, {"headless", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args{"--trace", "run.jsonl", "--frames", "5"};
+    if (c.native) args.push_back("--native");
+    const testing::ProcessResult ran = testing::run_talvo(args, {}, dir.path());
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const std::vector<json::Value> lines = read_lines(dir.path() / "run.jsonl");
+    ASSERT_EQ(lines.size(), 1u + 5u) << "the header and the five frames";
+    EXPECT_EQ(*member(lines[0], "clock")->as_string(), c.native ? "wall" : "virtual");
+    for (std::size_t i = 1; i < lines.size(); ++i)
+      EXPECT_EQ(member(lines[i], "target_ms") != nullptr, c.native) << "line " << i;
+    std::smatch m;
+    const bool reported = std::regex_search(ran.err, m, frames_line);
+    ASSERT_EQ(reported, c.native) << ran.err;
+    // Talvo gives no summary of its own, so no "kelp: app" line follows.
+    EXPECT_THAT(ran.err, ::testing::Not(::testing::HasSubstr("kelp: app ")));
+    if (!reported) continue;
+    EXPECT_EQ(m[1], "main");
+    EXPECT_EQ(m[2], "5") << "each traced frame was presented";
+    EXPECT_EQ(m[3], "0");
+  }
 }
 
 TEST(ToolingModeTrace, AnOutputThatCannotBeWrittenEndsTheRunWithItsReason) {
