@@ -211,7 +211,7 @@ function(talvo_tests target)
   endif()
   list(TRANSFORM tests PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   add_executable(${target} ${tests})
-  target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest GTest::gtest_main talvo_hang_report)
   target_compile_options(${target} PRIVATE ${TALVO_WARNINGS} ${TALVO_CODEGEN})
   if(TALVO_SANITIZE)
     # Test files are mostly assertion macros: optimising them doubles their

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -103,23 +104,40 @@ class Xvfb {
     // The server's handler only sets a flag, which its loop looks at before
     // each sleep: a signal that lands between the look and the sleep is seen
     // when the sleep ends, up to ten minutes later on the screen saver's timer.
-    // A connection made after the signal ends any such sleep.
-    wake_server();
+    // A connection made after the signal ends any such sleep. One connection
+    // to the socket's path is not always enough: a server that was leaving the
+    // same display number while this one took it unlinks the path this one
+    // bound, leaving only the abstract socket. So both are knocked on until
+    // the server has gone, and a server still there after ten seconds is killed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int status = 0;
-    waitpid(pid_, &status, 0);
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        break;
+      }
+      wake_server();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     pid_ = 0;
   }
 
  private:
+  // Connects to the display's abstract socket and to its path, and hangs up.
   void wake_server() const {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
     const std::string path = "/tmp/.X11-unix/X" + display_.substr(1);
-    path.copy(address.sun_path, sizeof address.sun_path - 1);
-    (void)connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    close(fd);
+    for (const bool abstract : {true, false}) {
+      const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (fd < 0) return;
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      const std::size_t offset = abstract ? 1 : 0;
+      path.copy(address.sun_path + offset, sizeof address.sun_path - 1 - offset);
+      const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+      (void)connect(fd, reinterpret_cast<const sockaddr*>(&address), abstract ? length : sizeof address);
+      close(fd);
+    }
   }
 
   pid_t pid_ = 0;
