@@ -39,7 +39,7 @@ struct SelectionState {
   std::uint64_t content_hash = 0;  // of the texts between the ends at the last settle
   bool dragging = false;  // a pointer press on text is extending the selection
   Granularity granularity = Granularity::character;
-  // Rows of a virtual stack between the ends, by row key: the value of the
+  // Rows of virtual stacks between the ends, by the row's key path: the value of the
   // row's texts when the row was first seen built since the selection settled.
   std::map<std::string, std::uint64_t, std::less<>> row_values;
 

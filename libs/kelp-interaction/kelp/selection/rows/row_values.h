@@ -1,10 +1,12 @@
 #pragma once
-// Rows that change under a selection. When both ends of the selection lie in
-// rows of one virtual stack, the rows strictly between them are checked after
-// each commit: a built row's selectable texts give it a value, recorded the
-// first time the row is seen built after the selection settled; a later value
-// that differs means selected text changed, which ends the selection as a
-// change between two live ends does. Rows that are not built are not checked.
+// Rows that change under a selection. The rows of virtual stacks that lie
+// strictly between the selection's ends (between the ends' rows, or on to the
+// stack's first or last row when an end lies before or after the stack) are
+// checked after each commit: a built row's selectable texts give it a value,
+// recorded the first time the row is seen built after the selection settled;
+// a later value that differs means selected text changed, which ends the
+// selection as a change between two live ends does. Rows that are not built
+// are not checked.
 
 #include <cstdint>
 #include <optional>

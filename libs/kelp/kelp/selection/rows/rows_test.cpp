@@ -236,6 +236,48 @@ TEST_F(RowsWindow, TextChangedInARowBetweenTheEndsEndsTheSelection) {
   }
 }
 
+// The same holds for the rows a selection covers from a text before the list or
+// to a text after it: a changed built row under the selection ends it, rows
+// outside it and scrolling alone do not.
+TEST_F(RowsWindow, TextChangedInARowUnderASelectionFromOutsideTheListEndsIt) {
+  struct End {
+    std::string suffix;  // "/head", "/foot", or an item's text
+    std::string text;
+  };
+  const auto item = [](int id) { return End{"/id" + std::to_string(id) + "/t", item_text(id)}; };
+  const End head{"/head", "Header"}, foot{"/foot", "Footer"};
+  struct Case {
+    const char* name;
+    End anchor, focus;
+    std::optional<int> changed;  // none: the list only scrolls
+    bool kept;
+  };
+  for (const Case& c : std::vector<Case>{{"header to footer, a row changed", head, foot, 150, false},
+                                         {"header to footer, scrolled only", head, foot, std::nullopt, true},
+                                         {"footer back to the header, a row changed", foot, head, 152, false},
+                                         {"header to a row, a row before it changed", head, item(155), 151, false},
+                                         {"header to a row, a row after it changed", head, item(152), 154, true},
+                                         {"a row to the footer, a row after it changed", item(152), foot, 154, false},
+                                         {"a row to the footer, a row before it changed", item(152), foot, 150, true}}) {
+    SetUp();
+    window_state::SelectionState& s = rt->selection.state;
+    const auto path = [&](const End& e) { return e.suffix.starts_with("/id") ? *list_path() + e.suffix : rt->nodes[*index_of(e.suffix)].key_path; };
+    s.anchor_key = path(c.anchor);
+    s.anchor_text = c.anchor.text;
+    s.anchor_offset = 1;
+    s.focus = window_state::FocusEnd{.key = path(c.focus), .text = c.focus.text};
+    s.focus_offset = 2;
+    settle(input::hit_view(*rt), s);
+    frame();
+    scroll_to(3000);
+    ASSERT_TRUE(index_of("/id150/t") && index_of("/id154/t")) << c.name;
+    ASSERT_TRUE(s.anchor_key) << c.name;
+    if (c.changed) feed().edited[*c.changed] = "Changed";
+    commit_again();
+    EXPECT_EQ(s.anchor_key.has_value(), c.kept) << c.name;
+  }
+}
+
 TEST_F(RowsWindow, SelectAllThenCopyYieldsTheTextOfEveryRowBuiltOrNot) {
   drag_select(1, 2, 1, 4);
   rt->selection.state.dragging = false;
