@@ -6,6 +6,7 @@
 
 #include "kelp/paint/build/box.h"
 #include "kelp/paint/build/colours.h"
+#include "kelp/paint/build/measure_labels.h"
 
 namespace kelp::paint::build {
 
@@ -76,7 +77,7 @@ float label_wrap(const HelpStyle& style, float chips_w, float window_w, float sc
 BubbleGeometry place_bubble(const HelpStyle& st, const BubbleAnchor& a, std::optional<BubbleText::Size> label,
                             const std::vector<BubbleText::Size>& chips, float ww, float wh, float s) {
   BubbleGeometry g;
-  for (const auto& c : chips) g.chip_widths.push_back(std::fmax(std::ceil(c.width / s) + 2 * st.chip_padding_x, st.chip_height));
+  for (const auto& c : chips) g.chip_widths.push_back(label_box_width(c.width, s, st.chip_padding_x, st.chip_height));
   if (!chips.empty()) {
     for (const float w : g.chip_widths) g.chips_w += w;
     g.chips_w += static_cast<float>(chips.size() - 1) * st.chip_gap + (label ? st.label_gap : 0.0f);
@@ -110,13 +111,16 @@ BubbleGeometry place_bubble(const HelpStyle& st, const BubbleAnchor& a, std::opt
 BubbleGeometry paint_bubble(const HelpStyle& st, const BubbleAnchor& anchor, std::string_view text, BubbleText& texts,
                             float ww, float wh, float s, bool srgb_blend, std::vector<Instance>& out) {
   const HelpParts parts = split_help(text, st.chip_uppercase);
+  // The chips take the slots after the label's.
+  std::vector<LabelMeasure> measured;
+  measure_labels(texts, 1, parts.chips, st.chip_style, s, st.chip_padding_x, st.chip_height, measured);
   std::vector<BubbleText::Size> chips;
-  for (std::size_t i = 0; i < parts.chips.size(); ++i) {
-    chips.push_back(texts.layout(i + 1, parts.chips[i], st.chip_style, s, 1e9f));
-  }
   float chips_w = 0;
+  for (const LabelMeasure& m : measured) {
+    chips.push_back(m.text);
+    chips_w += m.width;
+  }
   if (!chips.empty()) {
-    for (const auto& c : chips) chips_w += std::fmax(std::ceil(c.width / s) + 2 * st.chip_padding_x, st.chip_height);
     chips_w += static_cast<float>(chips.size() - 1) * st.chip_gap + (parts.label.empty() ? 0.0f : st.label_gap);
   }
   std::optional<BubbleText::Size> label;

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/text_body.h"
 #include "kelp/paint/build/help_bubble.h"
 #include "kelp/paint/build/help_labels.h"
 #include "kelp/paint/build/help_timing.h"
+#include "kelp/paint/build/measure_labels.h"
 
 namespace kelp::paint::build {
 namespace {
@@ -188,6 +194,36 @@ TEST(HelpBubble, SizeAndPlacementBesideTheTarget) {
   EXPECT_EQ(big.chip_widths.size(), 0u);
   // An empty last chip is as wide as it is high.
   EXPECT_EQ(place_bubble(st, {{0, 0, 10, 10}}, std::nullopt, {{0, 11}}, 400, 400, 1).chip_widths[0], 16);
+}
+
+TEST(MeasureLabels, PaddedWidthRoundedUpAndNeverBelowTheMinimum) {
+  const float nan = std::nanf("");
+  struct Case {
+    const char* what;
+    float text_px, scale, padding, min_width, want;
+  } cases[] = {
+      {"41 px at scale 2 rounds up to 21 pt", 41, 2, 8, 0, 37},
+      {"the minimum wins when wider", 41, 2, 8, 40, 40},
+      {"a whole width is not rounded", 40, 2, 8, 0, 36},
+      {"no minimum", 41, 2, 8, nan, 37},
+      {"no measured width", nan, 2, 8, 40, 40},
+  };
+  for (const Case& c : cases) EXPECT_EQ(label_box_width(c.text_px, c.scale, c.padding, c.min_width), c.want) << c.what;
+
+  // Each label is laid out in its own slot, unwrapped, and appended after what the list held.
+  FixedText text;
+  std::vector<LabelMeasure> out{{.text = {1, 1}, .width = 99}};
+  const std::vector<std::string> labels{"Ctrl", "S"};
+  measure_labels(text, 1, labels, el::TextStyle{}, 2, 4, 16, out);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].width, 99);
+  EXPECT_EQ(out[1].text.width, 40);  // 4 bytes at 5 px, scale 2
+  EXPECT_EQ(out[1].width, 4 + 20 + 4);
+  EXPECT_EQ(out[2].width, 16) << "ceil(10 / 2) + 8 = 13 is below the minimum";
+  EXPECT_EQ(text.sizes.size(), 2u);
+  EXPECT_TRUE(text.sizes.contains(1) && text.sizes.contains(2));
+  measure_labels(text, 1, {}, el::TextStyle{}, 2, 4, 16, out);
+  EXPECT_EQ(out.size(), 3u) << "an empty list appends nothing";
 }
 
 TEST(HelpBubble, PaintedBodyChipsAndText) {

@@ -98,6 +98,53 @@ TEST(EffectFeed, AnElementsEffectsReachTheBuiltList) {
   EXPECT_LE(b.x + b.z, 320);
 }
 
+// A card whose help names its shortcut: the label, then one key chip per key.
+el::El shortcut_card_view(el::StateRef) {
+  el::El card = el::El().key("card").size(120, 60).background({1, 1, 1, 1}).interaction_flag(true);
+  card.decor_mut().help = "Save\x1f" "Ctrl\x1f" "S";
+  return el::El::column().key("app").size(320, 200).padding(20).child(std::move(card));
+}
+
+TEST(EffectFeed, AHelpBubblesKeyChipsAreMeasuredToTheirTextsAndFillTheBubbleToItsPadding) {
+  Window w(shortcut_card_view);
+  w.frame(0);
+  pointer::motion(w.rt, true, 80, 50);
+  w.frame(0.01);
+  w.frame(0.6);
+  const auto& shown = w.road.feed().help().shown;
+  ASSERT_TRUE(shown);
+  // The chips: rounded 3 pt boxes, 16 pt high, in key order.
+  std::vector<draw::Instance> chips;
+  for (const draw::Instance& in : w.of_kind(InstanceKind::Rect))
+    if (in.radii.x == 3 && in.rect.w == 16) chips.push_back(in);
+  ASSERT_EQ(chips.size(), 2u);
+  const draw::Vec4 ctrl = chips[0].rect, s = chips[1].rect;
+  ASSERT_LT(ctrl.x, s.x);
+  EXPECT_EQ(s.z, 16) << "a one-letter key is as wide as the chip is high";
+  EXPECT_GT(ctrl.z, 16) << "a longer key name widens its chip";
+  EXPECT_EQ(ctrl.x + ctrl.z + 2, s.x) << "chips 2 pt apart";
+  // The bubble was sized from the same measures that drew the chips: the last
+  // chip ends at the bubble's right padding (7 pt).
+  const draw::Vec4 b = shown->rect;
+  EXPECT_NEAR(s.x + s.z, b.x + b.z - 7, 1.0);
+  // Each chip's glyphs sit inside it, centred: "Ctrl" four, "S" one.
+  for (const auto& [chip, letters] : {std::pair{ctrl, 4u}, std::pair{s, 1u}}) {
+    float left = 1e9f, right = -1e9f;
+    std::size_t count = 0;
+    for (const draw::Instance& g : w.of_kind(InstanceKind::Glyph)) {
+      const float mid = g.rect.x + g.rect.z / 2;
+      if (mid < chip.x || mid > chip.x + chip.z || g.rect.y < chip.y || g.rect.y > chip.y + chip.w) continue;
+      ++count;
+      left = std::min(left, g.rect.x);
+      right = std::max(right, g.rect.x + g.rect.z);
+    }
+    EXPECT_EQ(count, letters);
+    EXPECT_GE(left, chip.x);
+    EXPECT_LE(right, chip.x + chip.z);
+    EXPECT_NEAR(left - chip.x, chip.x + chip.z - right, 2.0);
+  }
+}
+
 // A cache root with two children; `b` is the one the cases act on.
 el::El cached_view(el::StateRef) {
   el::El panel = el::El::column()
