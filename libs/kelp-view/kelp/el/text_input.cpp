@@ -13,6 +13,19 @@ bool plain_state(const EditState& s) {
          std::all_of(s.line_kinds.begin(), s.line_kinds.end(), [](std::uint16_t k) { return k == 0; });
 }
 
+// A field's pill marks are drawn as the text's pills: a tinted box around the label, as
+// in any text. A pill that the pre-edit covers shows no box (it no longer shows whole).
+std::vector<TextPill> field_pills(const EditState& s) {
+  std::vector<TextPill> pills;
+  for (const Mark& m : s.marks) {
+    if (m.kind != MarkKind::Pill) continue;
+    const std::vector<TextRange> shown = s.display_ranges(m.range.start, m.range.end);
+    if (shown.size() != 1 || shown[0].end - shown[0].start != m.range.end - m.range.start) continue;
+    pills.push_back(TextPill{.start = shown[0].start, .end = shown[0].end});
+  }
+  return pills;
+}
+
 }  // namespace
 
 El El::text_input(const EditState& app_state, const TextStyle& style) {
@@ -71,6 +84,7 @@ void El::sync_edit_decorations() {
 void sync_field_display(TextBody& body, const EditField& field, const EditState& state) {
   body.field_paint = field.field_paint;
   if (plain_state(state) && field.spans.empty()) {
+    body.pills.clear();
     body.spans.clear();
     body.edit_ranges.clear();
     body.line_kinds.clear();
@@ -118,6 +132,7 @@ void sync_field_display(TextBody& body, const EditField& field, const EditState&
   body.line_kinds = std::move(runs.line_kinds);
   body.line_values = state.line_values;
   body.links = std::move(runs.links);
+  body.pills = field_pills(state);
 }
 
 void El::sync_edit_display() {
