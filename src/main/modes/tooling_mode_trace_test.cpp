@@ -2,10 +2,12 @@
 // window's frames, each line carrying only what changed since the previous
 // one, and the window's element tree; a file that cannot be written ends the
 // run with status 2 and the reason. With --native the trace follows the real
-// window on the wall clock and its close reports the window's frame counts.
+// window on the wall clock and its close reports the window's frame counts,
+// after --frames N frames or when the user closes the window.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -17,7 +19,9 @@
 #include "base/testing/xvfb.h"
 #include "json/reader.h"
 #include "json/value.h"
+#include "kelp/platform/testing/fake_input.h"
 #include "main/testing/run_talvo.h"
+#include "main/testing/window_pixels.h"
 
 namespace talvo::main {
 namespace {
@@ -121,6 +125,32 @@ TEST(ToolingModeTrace, TheRealWindowsTraceEndsWithItsFrameCountsAndAHeadlessOneW
     EXPECT_EQ(m[2], "5") << "each traced frame was presented";
     EXPECT_EQ(m[3], "0");
   }
+}
+
+TEST(ToolingModeTrace, AWindowsTraceWithoutAFrameLimitIsClosedWithTheWindow) {
+  fixtures::Xvfb xvfb;
+  ASSERT_EQ(xvfb.start(), "");
+  const base::testing::TempDir dir("talvo-window-trace");
+  testing::TalvoProcess app({"--trace", "run.jsonl", "--native"}, {}, dir.path());
+  kelp::platform::testing::FakeInput input;
+  xcb_window_t window = XCB_NONE;
+  ASSERT_TRUE(testing::eventually([&] {
+    return (window = testing::find_main_window(input.connection(), input.root())) != XCB_NONE;
+  }));
+  // The trace file is made with the window's first drawn frame; its lines
+  // wait in the writer's buffer until the close.
+  ASSERT_TRUE(testing::eventually([&] { return std::filesystem::exists(dir.path() / "run.jsonl"); }));
+  input.send_delete_window(window);
+  input.sync();
+  const testing::ProcessResult ran = app.finish();
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  const std::vector<json::Value> lines = read_lines(dir.path() / "run.jsonl");
+  ASSERT_GE(lines.size(), 2u) << "the header and at least the first frame, written out at the close";
+  EXPECT_EQ(*member(lines[0], "clock")->as_string(), "wall");
+  static const std::regex presents(R"((?:^|\n)kelp: frames main: [^\n]*; totals (\d+) presents, 0 failed, 0 skipped; )");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(ran.err, m, presents)) << ran.err;
+  EXPECT_EQ(std::stoull(m[1]), lines.size() - 1) << "one line for each frame the window presented";
 }
 
 TEST(ToolingModeTrace, AnOutputThatCannotBeWrittenEndsTheRunWithItsReason) {
