@@ -103,6 +103,12 @@ El setting_row(std::string_view title, std::optional<std::string> description, s
       .child(std::move(control));
 }
 
+El wrapping(El setting_row) {
+  El row = std::move(setting_row).flex_wrap(kelp::el::FlexWrap::Wrap);
+  row.style_mut().set_gap_xy(16, 8);
+  return row;
+}
+
 El shortcut_keys(const std::vector<std::string>& labels, const std::vector<bool>& held, const KitTheme& t) {
   const bool complete = held.size() == labels.size() && std::all_of(held.begin(), held.end(), [](bool b) { return b; });
   const Tone success = success_tone(t);

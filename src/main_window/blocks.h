@@ -33,6 +33,10 @@ El tinted_icon(const kelp_kit::KitIcon& icon, float size, kelp_kit::Color color)
 El callout(std::string_view text, const Tone& tone, const TextStyle& style);
 El setting_row(std::string_view title, std::optional<std::string> description, std::optional<std::string> caveat,
                El control, const KitTheme& theme);
+// A setting row that lets its control, and a note appended after it, move to
+// lines of their own when they do not fit beside the text (16 between columns,
+// 8 between lines). A 100 %-wide note always takes a line of its own.
+El wrapping(El setting_row);
 // Key caps; a set flag draws its key pressed, all set draws the success tone.
 El shortcut_keys(const std::vector<std::string>& labels, const std::vector<bool>& held, const KitTheme& theme);
 El shortcut_hint(std::string_view letter, const KitTheme& theme);

@@ -71,9 +71,7 @@ El shortcut_control(const MainWindow& w, const KitTheme& t) {
     row = std::move(row).child(std::move(field)).child(settings_button(
         "shortcut-cancel", "Cancel", ControlState::Normal, [](MainWindow& s) { s.cancel_key_capture(); }, t));
   }
-  El control = El::column().gap(8).align_items(kelp::el::item_align::end).child(std::move(row));
-  if (w.capture.shortcut_error) control = std::move(control).child(note_text(*w.capture.shortcut_error, t.colors.danger_text, t.text_styles.body));
-  return control;
+  return row;
 }
 
 El switch_control(std::string key, std::string label, bool on, bool loading, std::function<void(MainWindow&)> act,
@@ -173,9 +171,14 @@ El version_control(const MainWindow& w, const KitTheme& t) {
                .child(settings_button("version-copy", about_version && !f->error ? "Copied" : "Copy", ControlState::Normal,
                                       [](MainWindow& s) { s.copy_text(std::nullopt); }, t)
                           .width(72));
-  El control = El::column().gap(8).align_items(kelp::el::item_align::end).child(std::move(row));
-  if (about_version && f->error) control = std::move(control).child(note_text("Not copied. " + *f->error, t.colors.danger_text, t.text_styles.body));
-  return control;
+  return row;
+}
+
+// "Not copied. " and the error, while the copy feedback is about the version and failed.
+std::optional<std::string> version_copy_error(const MainWindow& w) {
+  const std::optional<CopyFeedback>& f = w.transcripts.copy_feedback;
+  if (!f || f->id || !f->error) return std::nullopt;
+  return "Not copied. " + *f->error;
 }
 
 kelp_kit::MenuItem mic_item(std::string label, std::optional<std::string> detail, bool checked,
@@ -270,13 +273,17 @@ El settings_page(const MainWindow& w, const KitTheme& t, std::vector<El>& layers
   const sounds::Settings& sounds = store.saved.sounds;
 
   std::vector<El> dictation;
-  dictation.push_back(setting_row("Shortcut",
-                                  w.capture.running() ? "Press your shortcut. Release all keys to save. Press Esc to cancel."
-                                                      : "Hold to record. Release to insert.",
-                                  std::nullopt, shortcut_control(w, t), t));
-  El mic = El::column().gap(8).align_items(kelp::el::item_align::end).child(microphone_picker(w, !loading, false, t, layers));
+  // The notes go under their rows: appended to a wrapping row, a 100 %-wide note takes a line of its own.
+  El shortcut = wrapping(setting_row("Shortcut",
+                                     w.capture.running() ? "Press your shortcut. Release all keys to save. Press Esc to cancel."
+                                                         : "Hold to record. Release to insert.",
+                                     std::nullopt, shortcut_control(w, t), t));
+  if (w.capture.shortcut_error) shortcut = std::move(shortcut).child(note_text(*w.capture.shortcut_error, t.colors.danger_text, t.text_styles.body));
+  dictation.push_back(std::move(shortcut));
+  El mic = wrapping(setting_row("Microphone", "Talvo listens to this device.", std::nullopt,
+                                microphone_picker(w, !loading, false, t, layers), t));
   if (const auto note = missing_microphone_note(w)) mic = std::move(mic).child(note_text(*note, t.colors.warning_text, t.text_styles.body));
-  dictation.push_back(setting_row("Microphone", "Talvo listens to this device.", std::nullopt, std::move(mic), t));
+  dictation.push_back(std::move(mic));
 
   std::vector<El> sound_rows;
   sound_rows.push_back(setting_row("Start and end", "Plays when recording starts and stops.", std::nullopt,
@@ -294,7 +301,9 @@ El settings_page(const MainWindow& w, const KitTheme& t, std::vector<El>& layers
   if (store.update_channel_set) {
     general.push_back(setting_row("Updates", channel_text(w.link->controller()), std::nullopt, update_channel_group(w, t), t));
   }
-  general.push_back(setting_row("Version", std::nullopt, std::nullopt, version_control(w, t), t));
+  El version = wrapping(setting_row("Version", std::nullopt, std::nullopt, version_control(w, t), t));
+  if (const auto error = version_copy_error(w)) version = std::move(version).child(note_text(*error, t.colors.danger_text, t.text_styles.body));
+  general.push_back(std::move(version));
   general.push_back(setup_card(w, t));
 
   El content = El::column()

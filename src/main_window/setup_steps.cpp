@@ -132,10 +132,8 @@ std::optional<std::string> mic_callout_text(const MainWindow& w, const MicCheckF
 El setup_microphone_step(const MainWindow& w, const kelp_kit::KitTheme& t, std::vector<El>& layers) {
   const MicCheckFacts mic = mic_of(w);
   const bool picker_enabled = mic.state != MicState::Listening && !w.link->store().loading;
-  El device_row = setting_row("Microphone", "Talvo listens to this device.", std::nullopt,
-                              microphone_picker(w, picker_enabled, true, t, layers), t)
-                      .flex_wrap(kelp::el::FlexWrap::Wrap);
-  set_row_gaps(device_row, 16, 8);
+  El device_row = wrapping(setting_row("Microphone", "Talvo listens to this device.", std::nullopt,
+                                      microphone_picker(w, picker_enabled, true, t, layers), t));
   if (const auto note = missing_microphone_note(w)) {
     device_row = std::move(device_row).child(note_text(*note, t.colors.warning_text, t.text_styles.body));
   }
@@ -181,9 +179,7 @@ El setup_shortcut_step(const MainWindow& w, const kelp_kit::KitTheme& t) {
                   .child(setup_button("setup-shortcut-cancel", "Cancel", ButtonKind::Subtle, 2, true,
                                       [](MainWindow& s) { s.cancel_key_capture(); }, t));
   }
-  El row = setting_row("Your shortcut", std::string(description), std::nullopt, std::move(control), t)
-               .flex_wrap(kelp::el::FlexWrap::Wrap);
-  set_row_gaps(row, 16, 8);
+  El row = wrapping(setting_row("Your shortcut", std::string(description), std::nullopt, std::move(control), t));
   std::vector<El> rows;
   rows.push_back(std::move(row));
   El body = El::column().gap(12).child(settings_card("setup-hold", std::move(hints), t)).child(settings_card("setup-shortcut", std::move(rows), t));
