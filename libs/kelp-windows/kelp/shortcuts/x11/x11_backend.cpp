@@ -56,6 +56,24 @@ bool send_byte(int fd, std::uint8_t byte) {
   }
 }
 
+// The replies to a caller's requests are read on the caller's thread, and with
+// them any key event the server sent first: xcb queues that event where the
+// listener, asleep on the socket, does not look until more data arrives (a
+// press would wait for its release). A byte on the wake socket when the caller
+// is done makes the listener read xcb's queue.
+class ListenerNudge {
+ public:
+  explicit ListenerNudge(int wake) : wake_(wake) {}
+  ~ListenerNudge() {
+    if (wake_ >= 0) send_byte(wake_, 1);
+  }
+  ListenerNudge(const ListenerNudge&) = delete;
+  ListenerNudge& operator=(const ListenerNudge&) = delete;
+
+ private:
+  int wake_;
+};
+
 void rollback_note(const ShortcutError& error) {
   std::fprintf(stderr, "kelp: shortcut rollback: %s\n", error.message().c_str());
 }
@@ -148,6 +166,7 @@ ShortcutResult X11Backend::ungrab_all(std::span<const Grab> list) {
 }
 
 ShortcutResult X11Backend::register_shortcut(std::uint32_t id, Shortcut shortcut) {
+  const ListenerNudge nudge(wake_);
   xcb_connection_t* c = connection_.get();
   auto keyboard = grabs::read_keyboard_mapping(c);
   if (!keyboard) return std::unexpected(to_error(keyboard.error()));
@@ -191,6 +210,7 @@ ShortcutResult X11Backend::register_shortcut(std::uint32_t id, Shortcut shortcut
 }
 
 ShortcutResult X11Backend::unregister(std::uint32_t id) {
+  const ListenerNudge nudge(wake_);
   std::vector<Grab> list;
   {
     std::lock_guard guard(grabs_->lock);
