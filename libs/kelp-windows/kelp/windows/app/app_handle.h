@@ -4,6 +4,7 @@
 // back ends and link listeners reach the UI thread only through it.
 
 #include <memory>
+#include <utility>
 
 #include "kelp/windows/app/app_shared.h"
 
@@ -21,6 +22,10 @@ class AppHandle {
   // minimise request.
   void activate() const { shared_->activate(); }
   void request_redraw() const { shared_->request_redraw(); }
+  // Asks for the main window's inner size, in points (held to its limits),
+  // or for its place on its display; the window's next pump applies it.
+  void request_size(InnerSize size) const { shared_->request_size(size); }
+  void request_placement(overlay::PositionMode placement) const { shared_->request_placement(std::move(placement)); }
   // Marks the application as quitting and asks the run loop to end.
   void request_quit() const { shared_->request_quit(); }
 

@@ -68,6 +68,24 @@ void AppShared::request_quit() {
   wake();
 }
 
+void AppShared::request_size(InnerSize size) {
+  {
+    auto inbox = inbox_.lock();
+    stop_if_poisoned(inbox.poisoned());
+    inbox->requests.size = size;
+  }
+  wake();
+}
+
+void AppShared::request_placement(overlay::PositionMode placement) {
+  {
+    auto inbox = inbox_.lock();
+    stop_if_poisoned(inbox.poisoned());
+    inbox->requests.placement = std::move(placement);
+  }
+  wake();
+}
+
 std::vector<AppMessage> AppShared::take_messages() {
   auto inbox = inbox_.lock();
   stop_if_poisoned(inbox.poisoned());

@@ -64,6 +64,10 @@ class AppShared {
   void activate();
   void request_redraw();
   void request_quit();
+  // A new inner size, or a new place on the window's display, for the main
+  // window; each replaces an earlier one of its kind not yet taken.
+  void request_size(InnerSize size);
+  void request_placement(overlay::PositionMode placement);
 
   // UI thread. The messages in posting order; the inbox keeps an empty list.
   std::vector<AppMessage> take_messages();

@@ -196,7 +196,8 @@ void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool 
   const float scale = window_->scale_factor();
   apply_appearance();
   const platform::PhysicalSize inner = window_->inner_size();
-  glue::resize(*runtime_, static_cast<float>(inner.width) / scale, static_cast<float>(inner.height) / scale, scale);
+  glue::resize_by_user(*runtime_, static_cast<float>(inner.width) / scale, static_cast<float>(inner.height) / scale,
+                       scale, size_request_.has_value());
   // 11 to 13.
   created_once_ = true;
   idle_ = true;
@@ -213,12 +214,14 @@ void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool 
   launch_deadline_ = monotonic_now() + std::chrono::seconds(1);
   // 13. The cursor state: nothing applied yet, and the transparent cursor for hidden pointers.
   if (platform_loop) cursor_ = el::CursorState::create(*platform_loop);
+  // 14. A placement asked for before the window existed puts it in its place now.
+  apply_placement(loop);
   // 15. A size that changed while the surface was made.
   const platform::PhysicalSize now_inner = window_->inner_size();
   if (now_inner.width != 0 && now_inner.height != 0 && swapchain_->resize(now_inner.width, now_inner.height)) {
     ensure_target();
-    glue::resize(*runtime_, static_cast<float>(now_inner.width) / scale, static_cast<float>(now_inner.height) / scale,
-                 scale);
+    glue::resize_by_user(*runtime_, static_cast<float>(now_inner.width) / scale,
+                         static_cast<float>(now_inner.height) / scale, scale, size_request_.has_value());
   }
   // 16.
   apply_position();

@@ -33,6 +33,13 @@ Points minimum_size(const WindowSpec& spec) {
   return min;
 }
 
+Points size_within_limits(const WindowSpec& spec, Points size) {
+  const Points min = minimum_size(spec);
+  size = Points{std::max(size.width, min.width), std::max(size.height, min.height)};
+  if (spec.max_size) size = Points{std::min(size.width, spec.max_size->width), std::min(size.height, spec.max_size->height)};
+  return size;
+}
+
 WindowHost::WindowHost(WindowSpec spec, std::size_t host_index, std::shared_ptr<LoopProxy> proxy,
                        std::optional<AppHandle> app)
     : spec_(std::move(spec)),

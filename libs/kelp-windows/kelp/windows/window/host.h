@@ -131,6 +131,8 @@ struct Watchdog {
 // The minimum inner size of a declaration: its minimum, else 420 x 400,
 // capped per axis by the maximum.
 Points minimum_size(const WindowSpec& spec);
+// A size asked of the window, held between that minimum and its maximum.
+Points size_within_limits(const WindowSpec& spec, Points size);
 
 class WindowHost final : public AnyHost {
  public:

@@ -10,6 +10,7 @@
 #include "kelp/windows/activation_token.h"
 #include "kelp/windows/registry.h"
 #include "kelp/windows/window/host.h"
+#include "kelp/windows/window/reposition.h"
 #include "kelp/windows/window/runtime_glue.h"
 
 namespace kelp::windows {
@@ -196,22 +197,47 @@ void WindowHost::close_popups() { popups_.window_gone(*runtime_); }
 void WindowHost::apply_size_request() {
   if (!size_request_) return;
   const SizeRequest request = *std::exchange(size_request_, std::nullopt);
-  const Points min = minimum_size(spec_);
-  if (!request.size) return;
-  Points size = *request.size;
-  size.width = std::max(size.width, min.width);
-  size.height = std::max(size.height, min.height);
-  if (spec_.max_size) {
-    size.width = std::min(size.width, spec_.max_size->width);
-    size.height = std::min(size.height, spec_.max_size->height);
+  // 2, 3. The size within the window's limits becomes its declared size.
+  std::optional<Points> size;
+  if (request.size) {
+    size = size_within_limits(spec_, *request.size);
+    spec_.size = *size;
   }
-  spec_.size = size;
   if (!window_) return;
-  asked_size_ = size;
-  if (const std::optional<platform::PhysicalSize> applied =
-          window_->request_inner_size(platform::LogicalSize{size.width, size.height})) {
-    on_resized(*applied);
+  // 4. Where the window is before it changes.
+  const std::optional<platform::Display> display = window_->current_display();
+  const std::optional<platform::PhysicalPosition> outer = window_->outer_position();
+  const platform::PhysicalSize outer_size = window_->outer_size();
+  const platform::PhysicalSize inner_size = window_->inner_size();
+  // 5.
+  std::optional<platform::PhysicalSize> applied;
+  if (size) {
+    asked_size_ = size;
+    applied = window_->request_inner_size(platform::LogicalSize{size->width, size->height});
   }
+  // 6. A window that grows stays on its display; Wayland gives no position.
+  if (display && outer) {
+    const auto f = [](auto v) { return static_cast<float>(v); };
+    const PixelPair old_size{f(outer_size.width), f(outer_size.height)};
+    PixelPair new_size = old_size;
+    if (size) {
+      const float scale = window_->scale_factor();
+      new_size = {std::max(f(outer_size.width) - f(inner_size.width), 0.0f) + size->width * scale,
+                  std::max(f(outer_size.height) - f(inner_size.height), 0.0f) + size->height * scale};
+    }
+    const std::optional<platform::PhysicalPosition> to =
+        reposition({.position = {f(outer->x), f(outer->y)},
+                    .size = old_size,
+                    .new_size = new_size,
+                    .display_position = {f(display->position.x), f(display->position.y)},
+                    .display_size = {f(display->size.width), f(display->size.height)},
+                    .centre = request.centre});
+    if (to) {
+      window_->set_outer_position(*to);
+      if (apply_position()) request_redraw();
+    }
+  }
+  if (applied) on_resized(*applied);
 }
 
 void WindowHost::apply_tx(runtime::Tx tx) {

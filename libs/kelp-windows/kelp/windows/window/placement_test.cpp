@@ -1,6 +1,6 @@
 // A window's placement on a real X server: a placement request moves the
-// window to its place on its display; a request for a position drops the
-// placement.
+// window to its place on its display, also one the application asked for
+// before the window existed; a request for a position drops the placement.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -67,6 +67,22 @@ TEST(WindowPlacement, APlacementRequestPutsTheWindowInItsPlaceOnItsDisplay) {
   wake(run, WakeKind::move, platform::PhysicalPosition{.x = X + 50, .y = Y + 60});
   EXPECT_TRUE(at(run, {X + 50, Y + 60}));
   EXPECT_FALSE(run.host()->placement().has_value());
+}
+
+TEST(WindowPlacement, APlacementAskedBeforeTheWindowExistsPlacesItWhenItIsMade) {
+  WindowSpec spec = placement_spec();
+  spec.visible = false;  // made only when the application shows it
+  WindowRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() != nullptr; }));
+  run.app().request_placement(overlay::Frame{.x = 70, .y = 90, .width = 200, .height = 120});
+  ASSERT_TRUE(run.until([&] { return run.host()->placement().has_value(); }));
+  EXPECT_EQ(run.host()->window(), nullptr);
+  run.app().activate();
+  ASSERT_TRUE(run.until([&] { return run.host()->window() && run.host()->launched(); }));
+  const std::optional<platform::Display> display = run.host()->window()->current_display();
+  ASSERT_TRUE(display.has_value());
+  EXPECT_TRUE(at(run, {display->position.x + 70, display->position.y + 90}));
 }
 
 }  // namespace

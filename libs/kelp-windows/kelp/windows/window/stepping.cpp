@@ -133,6 +133,7 @@ void WindowHost::launch_and_show(EventLoop& loop) {
   launched_ = true;
   launch_callback_fired_ = true;
   if (was_pending) {
+    apply_placement(loop);
     if (!window_) create(loop, std::nullopt, true);
     const bool pending = glue::pending_work(*runtime_);
     if (window_) {
