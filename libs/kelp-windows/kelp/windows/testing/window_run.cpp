@@ -78,7 +78,7 @@ std::unique_ptr<runtime::Runtime> recording_runtime(Points size, float scale,
   return rt;
 }
 
-WindowRun::WindowRun(WindowSpec spec, runtime::RootView view, Desktop desktop) {
+WindowRun::WindowRun(WindowSpec spec, runtime::RootView view, Desktop desktop, RuntimeSetup setup) {
   if (desktop == Desktop::own_x_server) failure_ = xvfb_.start();
   if (!failure_.empty()) return;
   gpu::testing::context();  // validation messages fail the test from here on
@@ -90,8 +90,10 @@ WindowRun::WindowRun(WindowSpec spec, runtime::RootView view, Desktop desktop) {
   loop_ = std::move(*loop);
   app_ = std::make_unique<LoopAppHandle>(*loop_);
   services_ = std::make_unique<PlainRegistryServices>();
-  spec.make_runtime = [seen = seen_, view = std::move(view)](Points size, float scale, bool) {
-    return recording_runtime(size, scale, seen, view);
+  spec.make_runtime = [seen = seen_, view = std::move(view), setup = std::move(setup)](Points size, float scale, bool) {
+    std::unique_ptr<runtime::Runtime> rt = recording_runtime(size, scale, seen, view);
+    if (setup) setup(*rt);
+    return rt;
   };
   registry_ = std::make_unique<Windows>(
       [spec = std::move(spec)](StartContext& context) mutable {

@@ -57,10 +57,15 @@ std::unique_ptr<runtime::Runtime> recording_runtime(Points size, float scale,
 // display the environment names (a compositor the test started and put there).
 enum class Desktop : std::uint8_t { own_x_server, environment };
 
+// What a test sets on its window's runtime once it is made, as an application's
+// own hook would.
+using RuntimeSetup = std::function<void(runtime::Runtime&)>;
+
 class WindowRun {
  public:
   // `failure()` says why a run could not start.
-  explicit WindowRun(WindowSpec spec, runtime::RootView view = small_view, Desktop desktop = Desktop::own_x_server);
+  explicit WindowRun(WindowSpec spec, runtime::RootView view = small_view, Desktop desktop = Desktop::own_x_server,
+                     RuntimeSetup setup = {});
   ~WindowRun();
 
   const std::string& failure() const { return failure_; }
