@@ -247,6 +247,15 @@ struct FrameCount {
   double wall_seconds = 0;
 };
 
+el::ScrollBarMode scroll_bar_mode(ScrollBars bars) {
+  switch (bars) {
+    case ScrollBars::automatic: return el::ScrollBarMode::Automatic;
+    case ScrollBars::always: return el::ScrollBarMode::Always;
+    case ScrollBars::when_scrolling: break;
+  }
+  return el::ScrollBarMode::WhenScrolling;
+}
+
 double ms_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -266,6 +275,8 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
       app::App::create_runtime(spec, std::move(state), dark, size.width, size.height, size.scale);
   // The application's own hooks, as its window's runtime gets them.
   if (spec.on_runtime) spec.on_runtime(*rt);
+  // The run's scroll bars show as it was asked; unasked, while scrolling.
+  if (options.scroll_bars) rt->scroll_bar_mode = scroll_bar_mode(*options.scroll_bars);
   playground_env(*rt, spec, options.playground, options.variant, false);
   clock.runtime = std::chrono::steady_clock::now();
   // Wheels, scripted scrolls and scroll keys find their container's state as

@@ -22,6 +22,8 @@
 #include "kelp/app/app.h"
 #include "kelp/el/el.h"
 #include "kelp/pixels/image_decode.h"
+#include "kelp_kit/scroll_bar/scroll_bar.h"
+#include "kelp_kit/theme/kit_theme.h"
 
 namespace kelp::tooling::headless {
 namespace {
@@ -90,6 +92,61 @@ TEST(HeadlessRun, ASnapshotHoldsTheWindowsPixelsAtTheRunsScaleAndScene) {
     ASSERT_EQ(image.height, static_cast<std::uint32_t>(30 * c.scale));
     EXPECT_EQ(pixels::testing::pixel_at(image, 2, 2), c.left);
     EXPECT_EQ(pixels::testing::pixel_at(image, image.width - 3, image.height - 3), c.right);
+  }
+}
+
+// The kit's bar over a list of 60 x 80 points holding 400 points of light rows;
+// its track lies over the list's right edge (x 46..60), the thumb at its top.
+el::El bar_view(el::StateRef) {
+  static const kelp_kit::KitTheme theme = kelp_kit::KitTheme::base(false);
+  el::El list = el::El::column().size(60, 80).scroll(el::ScrollKind::Plain).child(
+      el::El().key("rows").size(60, 400).background({0.85f, 0.9f, 1, 1}));
+  return el::El::column().key("app").child(kelp_kit::ScrollBar::view(theme, "area", "list", std::move(list)));
+}
+
+// Some pixel of the track's top differs from the row beside the track.
+bool thumb_shown(const pixels::RgbaImage& image) {
+  for (std::uint32_t y = 4; y < 20; ++y) {
+    const std::array<std::uint8_t, 4> row = pixels::testing::pixel_at(image, 20, y);
+    for (std::uint32_t x = 46; x < 60; ++x) {
+      const std::array<std::uint8_t, 4> p = pixels::testing::pixel_at(image, x, y);
+      for (int ch = 0; ch < 3; ++ch) {
+        if (std::abs(p[ch] - row[ch]) > 8) return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST(HeadlessRun, TheScrollBarsShowWhileNothingScrollsOnlyWhenTheRunAsksForThem) {
+  const base::testing::TempDir dir("kelp-headless-bars");
+  const struct {
+    const char* name;
+    std::optional<ScrollBars> bars;
+    bool shown;
+  } cases[] = {
+      {"unasked", std::nullopt, false},
+      {"when-scrolling", ScrollBars::when_scrolling, false},
+      {"automatic", ScrollBars::automatic, false},
+      {"always", ScrollBars::always, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolingArgs options;
+    options.snap = (dir.path() / (std::string(c.name) + ".png")).string();
+    options.scale = 1;
+    options.frames = 30;
+    options.scroll_bars = c.bars;
+    ::testing::internal::CaptureStderr();
+    run({.title = "Bars",
+         .view = bar_view,
+         .initial_state = [] { return runtime::app_state(Tiles{}); },
+         .geometry = {.width = 60, .height = 80}},
+        options, false);
+    ::testing::internal::GetCapturedStderr();
+    const pixels::RgbaImage image = pixels::testing::read_png_or_fail(*options.snap);
+    ASSERT_EQ(image.width, 60u);
+    EXPECT_EQ(thumb_shown(image), c.shown);
   }
 }
 
