@@ -762,16 +762,16 @@ std::optional<Vec4> parent_turn_clip(const Walk& w, const FlatNode& n) {
   return runtime::effective_clip_rect(0, std::span(&entry, 1), w.out.turns.layers);
 }
 
-void fly_node(Walk& w, const FlatNode& n, PaintState& st) {
-  FlightRecord* record = nullptr;
-  if (w.ex.flight_records) {
-    for (FlightRecord& f : *w.ex.flight_records) {
-      if (f.node == n.id) {
-        record = &f;
-        break;
-      }
-    }
+// The landing record of a flying node; none for a node that flies without one.
+FlightRecord* flight_record_of(const Walk& w, commit::NodeId id) {
+  if (!w.ex.flight_records) return nullptr;
+  for (FlightRecord& f : *w.ex.flight_records) {
+    if (f.node == id) return &f;
   }
+  return nullptr;
+}
+
+void fly_node(Walk& w, const FlatNode& n, FlightRecord* record, PaintState& st) {
   fly(st, {.record = record,
            .unclipped = std::ranges::find(w.ex.unclipped_flights, n.id) != w.ex.unclipped_flights.end(),
            .parent_turn_clip = parent_turn_clip(w, n),
@@ -925,7 +925,8 @@ std::optional<float> take_material(Walk& w, const FlatNode& n, const Vec4& snapp
 }
 
 // What a scroll container or soft-edged element adds to its children's clip and place.
-void hand_to_children(Walk& w, std::size_t i, const Vec4& snapped, float total_scale, PaintState& st) {
+// Returns the vertical shift of the node's own scroll (points).
+float hand_to_children(Walk& w, std::size_t i, const Vec4& snapped, float total_scale, PaintState& st) {
   const FlatNode& n = w.in.nodes[i];
   EffectTables& e = w.out.effects;
   const float ds = w.in.scale;
@@ -950,8 +951,10 @@ void hand_to_children(Walk& w, std::size_t i, const Vec4& snapped, float total_s
     const bool pushes = std::ranges::any_of(e.growth.pushes, [i](const auto& p) { return p.first == i; });
     add_growth_reveal(st.child_clip, snapped, reveal, pushes, ds);
   }
+  float shift_y = 0;
   if (scroll) {
     const ScrollShift sh = scroll_shift(scroll->position, true, v->scroll_axes != el::ScrollAxes::Vertical, ds);
+    shift_y = sh.dy;
     st.translation[0] -= sh.dx;
     st.layout_shift[0] -= sh.dx;
     st.translation[1] -= sh.dy;
@@ -962,7 +965,7 @@ void hand_to_children(Walk& w, std::size_t i, const Vec4& snapped, float total_s
                                  .values = {sh.dx, sh.dy, static_cast<float>(scroll->position.max_x),
                                             static_cast<float>(scroll->position.max_y)}};
   }
-  if (e.bounds.empty()) return;
+  if (e.bounds.empty()) return shift_y;
   // The bounds the children keep to when sticky.
   ContentBounds b = n.parent ? e.bounds[*n.parent] : ContentBounds{};
   const Vec4 pts{snapped.x / ds, snapped.y / ds, snapped.z / ds, snapped.w / ds};
@@ -983,6 +986,7 @@ void hand_to_children(Walk& w, std::size_t i, const Vec4& snapped, float total_s
   e.bounds[i] = b;
   e.scroll_container[i] =
       scrolls && v->scrolls_y() ? std::optional(i) : (n.parent ? e.scroll_container[*n.parent] : std::nullopt);
+  return shift_y;
 }
 
 // The soft top edge of a container's content under its stuck first child (a sticky
@@ -1088,7 +1092,8 @@ void paint_node(Walk& w, std::size_t i) {
                           .scene = in.scene,
                           .device_scale = ds});
   }
-  if (flying) fly_node(w, n, st);
+  FlightRecord* const flight_record = flying ? flight_record_of(w, n.id) : nullptr;
+  if (flying) fly_node(w, n, flight_record, st);
   // A looping sweep moves the node and all it holds the way its offset motion does:
   // what it draws, where it takes input and where its children are placed.
   const auto sequence = sequence_of(w.ex, n);
@@ -1137,7 +1142,8 @@ void paint_node(Walk& w, std::size_t i) {
                                   .press_scale = press_scale,
                                   .presence_blur = r.blur,
                                   .device_scale = ds,
-                                  .state = &st});
+                                  .state = &st,
+                                  .fits_travel = flying && !flight_record});
   st.zoom_origins = g.zoom_origins;
   st.scale_mode = scale_mode_of(out.scale_memory,
                                 {.node = n.id,
@@ -1269,7 +1275,9 @@ void paint_node(Walk& w, std::size_t i) {
                          : std::nullopt;
     nb = paint_box(w, n, r, st, snapped, g.total_scale, group.own_factor, material);
     if (in.content) {
-      ContentContext cx{.caret_rect = caret.caret,
+      ContentContext cx{.travel_fit_scale = g.travel_fit ? std::optional(g.travel_fit->scale) : std::nullopt,
+                        .travel_fit_offset = g.travel_fit ? g.travel_fit->offset : std::array<float, 2>{},
+                        .caret_rect = caret.caret,
                         .box = snapped,
                         .device_box = g.device_rect,
                         .layout_size = {g.layout_rect.z - g.layout_rect.x, g.layout_rect.w - g.layout_rect.y},
@@ -1330,7 +1338,7 @@ void paint_node(Walk& w, std::size_t i) {
                       {.rect = {snapped.x / ds, snapped.y / ds, snapped.z / ds, snapped.w / ds},
                        .clip = st.child_clip.rect});
   }
-  hand_to_children(w, i, snapped, g.total_scale, st);
+  const float scroll_y = hand_to_children(w, i, snapped, g.total_scale, st);
   // A snapped box hands its reference on only to children it does not move: a scroll
   // shifts them away from the box the reference was taken from.
   const bool shifts_children = st.layout_shift[0] != inherited_shift[0] || st.layout_shift[1] != inherited_shift[1];
@@ -1342,6 +1350,14 @@ void paint_node(Walk& w, std::size_t i) {
   st.opacity *= handoff;
   st.goal_opacity *= handoff;
   st.layer_opacity *= handoff;
+  if (g.travel_fit) {
+    hand_fit_to_children(st, {.fit = *g.travel_fit,
+                              .painted_corner = {g.painted_rect.x, g.painted_rect.y},
+                              .scene_position = {r.rect[0], r.rect[1]},
+                              .scroll_y = scroll_y,
+                              .snapped = snapped,
+                              .parent_child_clip = inherited_child_clip});
+  }
   if (st.scale_mode == ScaleMotion::still) {
     st.base_origin_pre = {o[0], o[1]};
     st.base_zoom = g.total_scale;

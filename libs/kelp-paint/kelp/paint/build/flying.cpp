@@ -56,4 +56,21 @@ void fly(PaintState& st, const FlightInputs& in) {
   st.translation[1] += (r.start_offset[1] - d[1]) * rest[1];
 }
 
+void hand_fit_to_children(PaintState& st, const FittedHandOff& in) {
+  st.clip.rect = intersect(st.clip.rect, in.snapped);
+  st.child_clip.rect = intersect(st.child_clip.rect, in.snapped);
+  const float ts = in.fit.scale;
+  const auto [x0, y0] = in.painted_corner;
+  const std::array<float, 2> moved{x0 - in.scene_position[0] + in.fit.offset[0] / ts,
+                                   y0 - in.scene_position[1] + in.fit.offset[1] / ts - in.scroll_y};
+  st.travel_delta = {moved[0] - st.translation[0], moved[1] - st.translation[1]};
+  st.translation = moved;
+  st.zoom = ts;
+  st.zoom_origins = {x0, y0, x0, y0};
+  st.flight_clip = in.parent_child_clip;
+  st.snap_layer = 0;
+  st.snap_reference = {};
+  st.scale_mode = ScaleMotion::changing;
+}
+
 }  // namespace kelp::paint::build

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "kelp/paint/build/geometry.h"
 #include "kelp/paint/build/paint_state.h"
 #include "kelp/runtime/motion/flight_record.h"
 
@@ -27,5 +28,21 @@ struct FlightInputs {
 // Turns the node's working state into the fresh state of a flying node and moves it
 // along its travel; samples the record's velocity.
 void fly(PaintState& st, const FlightInputs& in);
+
+// What a node fitted to its travelling box (one flying without a landing record) hands
+// its children.
+struct FittedHandOff {
+  TravelFit fit;
+  std::array<float, 2> painted_corner{};  // points, before snapping
+  std::array<float, 2> scene_position{};  // points
+  float scroll_y = 0;                     // the node's own vertical scroll shift, points
+  Vec4 snapped;                           // the node's box, device pixels
+  ClipSet parent_child_clip;              // the clip the node's parent gave its children
+};
+
+// The children are drawn at the fit scale about the node's painted corner, moved by the
+// fit offset and clipped to the node's box; a flying descendant takes back the move and
+// keeps the clip the travel began under.
+void hand_fit_to_children(PaintState& st, const FittedHandOff& in);
 
 }  // namespace kelp::paint::build

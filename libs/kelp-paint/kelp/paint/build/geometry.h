@@ -22,6 +22,16 @@ struct GeometryInputs {
   float presence_blur = 0;
   float device_scale = 1;
   const PaintState* state = nullptr;
+  // A flying node that travels without a landing record: it is fitted to the box it
+  // travels in.
+  bool fits_travel = false;
+};
+
+// How a flying node's layout box is fitted into its travelling box: scaled to cover it
+// on the longer ratio and centred in it (points).
+struct TravelFit {
+  float scale = 1;
+  std::array<float, 2> offset{};
 };
 
 struct Geometry {
@@ -35,6 +45,7 @@ struct Geometry {
   Vec4 layout_rect;   // points, x0, y0, x1, y1, translated, unscaled
   Vec4 painted_rect;  // points, x0, y0, x1, y1
   Vec4 device_rect;   // device pixels on the 1/64 grid
+  std::optional<TravelFit> travel_fit;
 };
 
 Geometry geometry_of(const GeometryInputs& in);

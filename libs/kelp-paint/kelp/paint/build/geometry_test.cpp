@@ -99,6 +99,34 @@ TEST(Geometry, InheritedZoomScalesAboutTheOrigins) {
   EXPECT_FLOAT_EQ(g.total_scale, 2);
 }
 
+TEST(Geometry, AFlyingNodeIsFittedToItsTravellingBox) {
+  struct Case {
+    const char* what;
+    bool fits;
+    std::array<float, 2> painted, layout;
+    std::optional<TravelFit> fit;
+  };
+  const Case cases[] = {
+      {"wider than laid out", true, {300, 100}, {200, 100}, TravelFit{.scale = 1.5f, .offset = {0, -25}}},
+      {"smaller both ways", true, {50, 40}, {100, 100}, TravelFit{.scale = 0.5f, .offset = {0, -5}}},
+      {"not flying, or with a landing record", false, {300, 100}, {200, 100}, std::nullopt},
+      {"laid out empty", true, {300, 100}, {0, 100}, std::nullopt},
+  };
+  const PaintState st;
+  for (const Case& c : cases) {
+    const Geometry g = geometry_of({.scene_rect = {10, 20, c.painted[0], c.painted[1]},
+                                    .layout_size = c.layout,
+                                    .device_scale = 1,
+                                    .state = &st,
+                                    .fits_travel = c.fits});
+    ASSERT_EQ(g.travel_fit.has_value(), c.fit.has_value()) << c.what;
+    if (!c.fit) continue;
+    EXPECT_FLOAT_EQ(g.travel_fit->scale, c.fit->scale) << c.what;
+    EXPECT_FLOAT_EQ(g.travel_fit->offset[0], c.fit->offset[0]) << c.what;
+    EXPECT_FLOAT_EQ(g.travel_fit->offset[1], c.fit->offset[1]) << c.what;
+  }
+}
+
 TEST(InView, MarginIsReachPlusTwo) {
   const Vec4 clip = draw::CLIP_UNBOUNDED;
   EXPECT_FALSE(in_view({-13, 0, -3, 10}, clip, 0, 100, 100));  // 3 px left of the viewport

@@ -110,6 +110,8 @@ paint::ContentParams content_params(const paint::build::ContentContext& c) {
   p.tint_blend = c.hover_amount;
   p.snap_text = c.snap;
   p.scale_mode = c.scale_mode;
+  // While its scale changes a node's text keeps the raster of the scale it last rested at.
+  p.raster_scale = c.base_zoom;
   return p;
 }
 

@@ -33,6 +33,7 @@ TEST(NodeContent, TheBuildsSettlementBecomesContentParameters) {
                    .clip = {0, 0, 30, 30},
                    .edge_fades = {1, 0, 2, 0},
                    .hover_amount = 0.25f,
+                   .base_zoom = 2,
                    .snap = true,
                    .scale_mode = paint::ScaleMotion::moving},
        .box_scaled = false, .box_scale = 1, .caret = false},
@@ -56,6 +57,7 @@ TEST(NodeContent, TheBuildsSettlementBecomesContentParameters) {
     EXPECT_EQ(p.tint_blend, x.hover_amount);
     EXPECT_EQ(p.snap_text, x.snap);
     EXPECT_EQ(p.scale_mode, x.scale_mode);
+    EXPECT_EQ(p.raster_scale, x.base_zoom);
     EXPECT_EQ(p.box_scaled, c.box_scaled);
     EXPECT_EQ(p.box_scale, c.box_scale);
     EXPECT_EQ(p.box_offset, x.travel_fit_offset);
