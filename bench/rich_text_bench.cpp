@@ -1,16 +1,26 @@
 // Rich text on its hot roads: one typed character in a 1 MB rich field (the
 // edit with its structure sync and undo step, then the text input element
-// built from the state: display text, style runs); sanitising 4 MiB of
-// pasted HTML; and the HTML export and import of a 10,000-line document.
+// built from the state: display text, style runs), and the same keystroke as a
+// window's frame runs it; sanitising 4 MiB of pasted HTML; and the HTML export
+// and import of a 10,000-line document.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "kelp/clipboard/html_sanitize.h"
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
 #include "kelp/fields/edit_ops.h"
 #include "kelp/fields/html_export.h"
 #include "kelp/fields/html_import.h"
+#include "kelp/input/queue.h"
+#include "kelp/runtime/paint/window_services.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace {
 
@@ -58,6 +68,46 @@ void BM_RichKeystroke(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(s.text.size());
 }
 BENCHMARK(BM_RichKeystroke)->Unit(benchmark::kMillisecond);
+
+struct RichPage {
+  EditState field;
+};
+
+kelp::el::El rich_page(kelp::el::StateRef state) {
+  kelp::el::El input = kelp::el::El::text_input(state.as<RichPage>().field, kelp::el::TextStyle{})
+                           .key("field")
+                           .bind_edit([](RichPage& p) -> EditState& { return p.field; });
+  return kelp::el::El::column().key("app").size(800, 600).child(kelp::el::El::scroll_lines(std::move(input), 10, 30));
+}
+
+// The keystroke as the window runs it, on one thread: the key routed to the focused
+// field and applied to the application's state, the commit that builds the field from
+// it, the layout of its text and the paint build.
+void BM_RichKeystrokeFrame(benchmark::State& state) {
+  RichPage page{.field = rich_document(10'000)};
+  page.field.anchor = page.field.caret = static_cast<std::uint32_t>(page.field.text.size() / 2);
+  const auto rt = std::make_unique<kelp::runtime::Runtime>(
+      kelp::runtime::WindowDescription{}, rich_page, kelp::runtime::app_state(std::move(page)), false,
+      std::make_unique<kelp::text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 800.0f,
+      600.0f, 1.0f, kelp::runtime::paint::window_services());
+  rt->frame(0, 0);
+  const auto field = std::ranges::find_if(rt->nodes, [](const auto& n) { return n.key == "field"; });
+  if (field == rt->nodes.end()) {
+    state.SkipWithError("no field");
+    return;
+  }
+  rt->focused_key = field->key_path;
+  rt->frame(0.016, 0.016);
+  const std::size_t before = rt->state_ref().as<RichPage>().field.text.size();
+  for (auto _ : state) {
+    kelp::input::push_window_event(*rt, {.key = kelp::el::TextKey{"a"}});
+    rt->frame(0.016, 0.016);
+  }
+  const std::size_t typed = rt->state_ref().as<RichPage>().field.text.size() - before;
+  if (typed != static_cast<std::size_t>(state.iterations())) state.SkipWithError("a keystroke did not reach the field");
+  state.counters["bytes"] = static_cast<double>(before);
+}
+BENCHMARK(BM_RichKeystrokeFrame)->Unit(benchmark::kMillisecond);
 
 void BM_SanitizePastedHtml(benchmark::State& state) {
   const std::string piece =

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace kelp::text {
 namespace {
@@ -72,10 +73,16 @@ void underline_box(float x0, float x1, float baseline, const Line& line, float s
 std::vector<RangeRect> range_rects(const TextLayout& l, std::uint32_t start, std::uint32_t end) {
   std::vector<RangeRect> out;
   if (start >= end) return out;
+  // Lines follow the text in order, so only those from the first that reaches `start`
+  // (a box may stand at a line's end) to the last that begins before `end` hold a piece:
+  // a range's rectangles cost its own lines, not the whole text's.
+  const auto first = std::partition_point(l.lines.begin(), l.lines.end(),
+                                          [&](const Line& line) { return line.text_end < start; });
   // In mixed-direction text a logical range can fall apart into several visual pieces on
   // one line: one rectangle for each run of touching clusters, left to right.
-  for (std::size_t li = 0; li < l.lines.size(); ++li) {
-    const Line& line = l.lines[li];
+  for (auto it = first; it != l.lines.end() && it->text_start < end; ++it) {
+    const Line& line = *it;
+    const auto li = static_cast<std::size_t>(it - l.lines.begin());
     bool open = false;
     auto add = [&](bool in, float x, float w) {
       if (!in) {
@@ -314,6 +321,16 @@ void inline_pill_boxes(float s, float k, const TextLayout& l, std::span<const In
   float icon_size = std::max(rnd(rnd(0.95f * s) * k), 1.0f);
   float padding = std::max(0.36f * s, 3.0f) * k;
   float gap = std::max(0.12f * s, 1.5f) * k;
+  // A line draws the pills whose lead box it holds and those running on from an earlier
+  // line; the latter are found by a sweep over the items by start, as the lines follow the
+  // text, so a text with thousands of pills does not try each pill on each line.
+  std::vector<std::uint32_t> by_start(items.size());
+  std::iota(by_start.begin(), by_start.end(), 0u);
+  std::stable_sort(by_start.begin(), by_start.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return items[a].start < items[b].start; });
+  std::size_t next = 0;
+  std::vector<std::uint32_t> open;  // begun before the line's start, still running there
+  std::vector<std::uint32_t> here;  // the items the line may draw, in item order
   for (const Line& line : l.lines) {
     float line_end = line.indent + line.offset + line.advance;
     auto box_item = [&](std::uint32_t object, BoxEdge edge) -> const LineItem* {
@@ -322,7 +339,17 @@ void inline_pill_boxes(float s, float k, const TextLayout& l, std::span<const In
       }
       return nullptr;
     };
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    while (next < by_start.size() && items[by_start[next]].start < line.text_start) open.push_back(by_start[next++]);
+    std::erase_if(open, [&](std::uint32_t i) { return items[i].end <= line.text_start; });
+    here.assign(open.begin(), open.end());
+    for (const LineItem& it : line.items) {
+      if (it.is_box && l.boxes[it.index].edge == BoxEdge::leading && l.boxes[it.index].object < items.size()) {
+        here.push_back(l.boxes[it.index].object);
+      }
+    }
+    std::sort(here.begin(), here.end());
+    here.erase(std::unique(here.begin(), here.end()), here.end());
+    for (const std::uint32_t i : here) {
       const InlineItem& item = items[i];
       if (item.object) continue;
       const LineItem* B = box_item(static_cast<std::uint32_t>(i), BoxEdge::leading);

@@ -12,6 +12,7 @@
 
 #include "kelp/text/icon.h"
 #include "kelp/text/layout.h"
+#include "kelp/text/positions.h"
 #include "kelp/text/testing/crafted.h"
 
 namespace kelp::text {
@@ -133,6 +134,60 @@ TEST_F(Decorations, MarkOverTwoLinesGivesTwoBoxes) {
   EXPECT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].radius, 4);
   EXPECT_LT(boxes[0].y, boxes[1].y);
+}
+
+// A range's rectangles lie on the lines its text covers, one per line, top to bottom.
+TEST_F(Decorations, RangeRectsLieOnTheLinesTheRangeCovers) {
+  const std::string text = "one two three four five six seven eight nine ten";
+  auto l = lay(text, {}, 70);
+  const std::size_t n = l->lines.size();
+  ASSERT_GE(n, 4u);
+  const auto start_of = [&](std::size_t line) { return l->lines[line].text_start; };
+  const auto end_of = [&](std::size_t line) { return l->lines[line].text_end; };
+  struct Case {
+    const char* name;
+    std::uint32_t start, end;
+    std::vector<std::size_t> lines;
+  } cases[] = {
+      {"the second line", start_of(1), end_of(1), {1}},
+      {"from inside the first line to inside the third", start_of(0) + 1, start_of(2) + 1, {0, 1, 2}},
+      {"the last line", start_of(n - 1), end_of(n - 1), {n - 1}},
+      {"one byte at a line's start", start_of(2), start_of(2) + 1, {2}},
+      {"the whole text", 0, static_cast<std::uint32_t>(text.size()), {}},
+      {"an empty range", start_of(1), start_of(1), {}},
+  };
+  cases[4].lines.resize(n);
+  for (std::size_t i = 0; i < n; ++i) cases[4].lines[i] = i;
+  for (const Case& c : cases) {
+    std::vector<std::size_t> lines;
+    for (const RangeRect& r : range_rects(*l, c.start, c.end)) lines.push_back(r.line);
+    EXPECT_EQ(lines, c.lines) << c.name;
+  }
+}
+
+// Many pills over a wrapped text: each gets one box, on the line its label sits on, the
+// boxes in pill order.
+TEST_F(Decorations, EachPillOfAWrappedTextGetsOneBoxOnItsLine) {
+  const std::string text = "ab cd ef gh ij kl mn op qr st";
+  std::vector<InlineObject> objects;
+  std::vector<InlineItem> items;
+  for (std::uint32_t at = 0; at < text.size(); at += 3) {
+    objects.push_back({.leading_icon = false, .label = std::nullopt, .start = at, .end = at + 2});
+    items.push_back({.start = at, .end = at + 2});
+  }
+  auto l = lay(text, {}, 80, objects);
+  ASSERT_GE(l->lines.size(), 3u);
+  std::vector<DecorationBox> boxes;
+  std::vector<InlineIconPlace> icons;
+  inline_pill_boxes(14, 1, *l, items, {0, 0}, {0.5f, 0.5f, 0.5f, 1}, boxes, icons);
+  ASSERT_EQ(boxes.size(), items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Line& line = l->lines[caret_position(*l, items[i].start).line];
+    const float middle = boxes[i].y + boxes[i].height * 0.5f;
+    EXPECT_GT(middle, line.top) << "pill " << i;
+    EXPECT_LT(middle, line.bottom) << "pill " << i;
+  }
+  EXPECT_TRUE(icons.empty());
 }
 
 // Through a real layout: the pill's two boxes are found and one box and one

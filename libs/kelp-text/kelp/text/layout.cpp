@@ -607,6 +607,12 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
 
   // Per-run tracking: a second build when a run's font wants other spacing than it got.
   if (!built.lines.empty()) {
+    // The spans with a spacing of their own, in span order (most texts have none): a run
+    // looks only at those, not at every span of a text with thousands.
+    std::vector<std::size_t> spaced;
+    for (std::size_t n = 0; n < in.runs.size(); ++n) {
+      if (in.span_spacing[n]) spaced.push_back(n);
+    }
     std::vector<Spacing> records;
     bool differs = false;
     for (const auto& line : built.lines) {
@@ -619,10 +625,8 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
           if (table) v += trak::spacing_at(*table, 1, r.font.size, pt).pixels / req.scale;
         }
         float built_with = base_ls;
-        for (std::size_t n = 0; n < in.runs.size(); ++n) {
-          if (in.span_spacing[n] && in.runs[n].start <= g.text_start && g.text_start < in.runs[n].end) {
-            built_with = *in.span_spacing[n];
-          }
+        for (const std::size_t n : spaced) {
+          if (in.runs[n].start <= g.text_start && g.text_start < in.runs[n].end) built_with = *in.span_spacing[n];
         }
         if (std::fabs(v - built_with) > 0.0001f) differs = true;
         if (!records.empty() && records.back().end == g.text_start && records.back().value == v) {

@@ -69,12 +69,15 @@ PropertyIntervals property_intervals(std::uint32_t length, const ResolvedProps& 
   for (const auto& b : boxes) out.cuts.push_back(std::min(b.index, length));
   std::sort(out.cuts.begin(), out.cuts.end());
   out.cuts.erase(std::unique(out.cuts.begin(), out.cuts.end()), out.cuts.end());
-  for (std::size_t k = 0; k + 1 < out.cuts.size(); ++k) {
-    ResolvedProps p = base;
-    for (const auto& r : ranged) {
-      if (r.start <= out.cuts[k] && r.end >= out.cuts[k + 1]) apply_to_props(p, r.p);
+  // Each property applies, in list order, to the intervals it covers: found by its ends
+  // among the cuts, so a text with thousands of ranges costs what they cover.
+  out.props.assign(out.cuts.size() - 1, base);
+  for (const auto& r : ranged) {
+    const auto first = std::lower_bound(out.cuts.begin(), out.cuts.end(), r.start);
+    const auto past = std::upper_bound(out.cuts.begin(), out.cuts.end(), r.end);
+    for (auto c = first; c != out.cuts.end() && c + 1 < past; ++c) {
+      apply_to_props(out.props[static_cast<std::size_t>(c - out.cuts.begin())], r.p);
     }
-    out.props.push_back(std::move(p));
   }
   return out;
 }

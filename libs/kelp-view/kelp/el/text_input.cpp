@@ -19,6 +19,11 @@ std::vector<TextPill> field_pills(const EditState& s) {
   std::vector<TextPill> pills;
   for (const Mark& m : s.marks) {
     if (m.kind != MarkKind::Pill) continue;
+    // Without a pre-edit a mark shows over its own range (marks are in their normal form).
+    if (!s.composition) {
+      pills.push_back(TextPill{.start = m.range.start, .end = m.range.end});
+      continue;
+    }
     const std::vector<TextRange> shown = s.display_ranges(m.range.start, m.range.end);
     if (shown.size() != 1 || shown[0].end - shown[0].start != m.range.end - m.range.start) continue;
     pills.push_back(TextPill{.start = shown[0].start, .end = shown[0].end});
