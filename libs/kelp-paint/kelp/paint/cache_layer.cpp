@@ -141,6 +141,7 @@ LayerContents layer_contents(const CacheLayerState& state, const CachedLayerRequ
   } else {
     h.add(0);
   }
+  if (request.pictures != 0) h.add(request.pictures);
   const float ox = request.origin[0], oy = request.origin[1];
   LayerBounds all{ox, oy, ox + request.size[0], oy + request.size[1]};
   std::vector<Affine> turns;  // composed transform of each open nested scope

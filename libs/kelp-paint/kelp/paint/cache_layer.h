@@ -53,6 +53,10 @@ struct CachedLayerRequest {
   bool elided = false;
   // The optional value that opens the node's decoration record (none without a record).
   std::optional<std::uint64_t> decoration_key;
+  // The sum over the pictures drawn in the layer that their owners may fill again of a
+  // hash of each one's id and version; 0 for none. A picture filled again keeps its
+  // place in the image atlas, so the instances alone would hash as before.
+  std::uint64_t pictures = 0;
 };
 
 // What of the runtime a cached layer reads and writes.

@@ -43,6 +43,7 @@ struct PendingCache {
   std::size_t owner = 0;
   std::uint64_t node = 0;
   std::uint64_t key = 0;
+  std::uint64_t pictures = 0;  // the subtree's picture sum
   CacheDecision decision;
   Vec4 rect;  // x, y, width, height
   float scale = 1;
@@ -818,7 +819,9 @@ void open_cached_layer(Walk& w, std::size_t i, const Vec4& rect, float s, PaintS
   const FlatNode& n = w.in.nodes[i];
   EffectTables& e = w.out.effects;
   const CachedLayerEntry* entry = cache_entry(w, n.id);
-  const std::uint64_t key = content_key(e.cache.signature[i], e.cache.salt, st.group_hover);
+  // A picture of the subtree filled again since the texture was drawn changes the key.
+  const std::uint64_t pictures = e.cache.pictures[i];
+  const std::uint64_t key = content_key(e.cache.signature[i] + pictures, e.cache.salt, st.group_hover);
   bool alive = false;
   if (entry && w.ex.retained_layers) {
     const auto t = w.ex.retained_layers->find(n.id);
@@ -839,6 +842,7 @@ void open_cached_layer(Walk& w, std::size_t i, const Vec4& rect, float s, PaintS
   w.pending_cache = PendingCache{.owner = i,
                                  .node = n.id,
                                  .key = key,
+                                 .pictures = pictures,
                                  .decision = d,
                                  .rect = rect,
                                  .scale = s,
@@ -886,7 +890,8 @@ void close_cached_layer(Walk& w, const LayerScopeEntry& scope, Stream& out) {
                .paint_scale = d.draw_scale,
                .last_scale = d.latest_scale,
                .device_scale = p.device_scale,
-               .elided = d.reuse},
+               .elided = d.reuse,
+               .pictures = p.pictures},
               scope.composite, scope.surfaces, w.out.cached_instances);
 }
 

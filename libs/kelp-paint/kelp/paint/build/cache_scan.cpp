@@ -5,7 +5,9 @@
 
 #include "base/fatal.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/text_body.h"
 #include "kelp/el/visual.h"
+#include "kelp/pixels/pixels.h"
 
 namespace kelp::paint::build {
 
@@ -27,6 +29,21 @@ bool holds_live_content(const commit::FlatNode& n, bool material_option) {
   if (d && d->material && material_option) return true;
   if (n.edit) return true;  // a caret blinks, and a secure field is never baked into a texture
   return false;
+}
+
+// The node's term of the picture sum: its text pills' pictures.
+std::uint64_t pictures_of(const commit::FlatNode& n) {
+  if (!n.text) return 0;
+  std::uint64_t sum = 0;
+  for (const el::TextPill& p : n.text->pills) {
+    if (!p.picture || !p.picture->pixels) continue;
+    const auto [id, version] = p.picture->pixels->key();
+    FxHash h;
+    h.word(id);
+    h.word(version);
+    sum += h.value();
+  }
+  return sum;
 }
 
 }  // namespace
@@ -124,6 +141,7 @@ void scan_cache(std::span<const commit::FlatNode> nodes, CacheFacts* facts, bool
   out.uncacheable.assign(n, 0);
   out.live.assign(n, 0);
   out.signature.assign(n, 0);
+  out.pictures.assign(n, 0);
   bool any = false;
   for (std::size_t i = 0; i < n; ++i) {
     const auto& p = nodes[i].parent;
@@ -142,8 +160,10 @@ void scan_cache(std::span<const commit::FlatNode> nodes, CacheFacts* facts, bool
     out.uncacheable[k] |= changes ? 1 : 0;
     out.live[k] |= live ? 1 : 0;
     if (facts && has_interaction_look(node)) out.signature[k] += facts->interaction_hash(k, node);
+    out.pictures[k] += pictures_of(node);
     if (const auto p = node.parent; p && out.member[*p]) {
       out.signature[*p] += out.signature[k];
+      out.pictures[*p] += out.pictures[k];
       // A top-layer node is painted out of its ancestors' layers, so none of them can
       // hold it in a texture.
       const bool lifted = paint_of(node).decoration && paint_of(node).decoration->top_layer;

@@ -77,12 +77,18 @@ struct CacheScan {
   std::vector<std::uint8_t> uncacheable;
   std::vector<std::uint8_t> live;
   std::vector<std::uint64_t> signature;
+  // The order-free sum over the pictures of the subtree that their owners may fill again
+  // on any thread (a text pill's) of a hash of each picture's id and version. A picture
+  // replaced at the same size keeps its place in the image atlas, so the layer's
+  // instances hash the same: this sum is what tells its texture from the new look.
+  std::vector<std::uint64_t> pictures;
   std::uint64_t salt = 0;
   void clear() {
     member.clear();
     uncacheable.clear();
     live.clear();
     signature.clear();
+    pictures.clear();
     salt = 0;
   }
 };

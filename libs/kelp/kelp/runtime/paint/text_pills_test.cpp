@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kelp/el/el.h"
 #include "kelp/gpu/testing/gpu_test.h"
+#include "kelp/paint/testing/retained_layers.h"
 #include "kelp/pixels/pixels.h"
 #include "kelp/pixels/testing/golden_image.h"
 #include "kelp/runtime/paint/paint_service.h"
@@ -195,6 +198,85 @@ TEST(TextPills, APictureFilledLaterWakesTheWindowAndTakesTheIconsPlace) {
   EXPECT_EQ(glyphs(), std::string("Seemap").size());
   ASSERT_EQ(images(), 1u);
   EXPECT_EQ(of_kind(road.tables().list.instances, draw::InstanceKind::Image)[0].rect.z, kPictureSide);
+}
+
+// The picture of a pill in a cached panel: one colour all over, replaced by another.
+std::shared_ptr<pixels::Pixels> swapped;
+
+void fill(pixels::Pixels& p, std::array<std::uint8_t, 3> rgb) {
+  std::vector<std::uint8_t> rgba;
+  for (int i = 0; i < 8; ++i) rgba.insert(rgba.end(), {rgb[0], rgb[1], rgb[2], 255});
+  p.set(4, 2, std::move(rgba));
+}
+
+el::El cached_pill_view(el::StateRef) {
+  el::El words = el::El::text("See map").key("words").color({0.1f, 0.1f, 0.1f, 1});
+  words.text_mut().pills = {
+      el::TextPill{.start = 4, .end = 7, .picture = el::PillPicture{.pixels = swapped, .size = kPictureSide}}};
+  el::El panel = el::El::column().key("panel").size(kWidth, kHeight).padding(10).background({1, 1, 1, 1});
+  panel.decor_mut().cache_root = true;
+  return std::move(panel).child(std::move(words));
+}
+
+// A panel drawn into a retained layer shows a text whose pill picture its owner fills
+// again on another thread (same size, so the atlas keeps its place): the frame after the
+// change draws the layer again with the new picture, and the frames after that place the
+// renderer's texture again.
+TEST(TextPills, APictureChangedInACachedPanelIsDrawnInTheNextFrame) {
+  swapped = std::make_shared<pixels::Pixels>();
+  fill(*swapped, {255, 0, 0});
+  const gpu::GpuContext& ctx = gpu::testing::context();
+  runtime::Services services = window_services();
+  PaintRoad& road = dynamic_cast<PaintRoad&>(*services.paint);
+  runtime::Runtime rt({}, cached_pill_view, runtime::app_state(PillState{}), false,
+                      std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), kWidth,
+                      kHeight, 1, std::move(services));
+  render::Renderer renderer(ctx, gpu::vk::TextureFormat::Rgba8UnormSrgb);
+  render::FrameResources resources{.atlas = &rt.text_cx->atlas};
+  road.attach(renderer, resources);
+  std::optional<draw::Vec4> picture;
+  // One frame drawn and read back: the pixel at the picture's centre, and whether the
+  // panel was placed from its texture.
+  struct Shown {
+    std::array<std::uint8_t, 3> centre;
+    bool placed;
+  };
+  double now = 0;
+  const auto frame = [&] {
+    rt.frame(now, now);
+    now += 1.0 / 60;
+    const auto images = of_kind(road.tables().list.instances, draw::InstanceKind::Image);
+    if (!picture && !images.empty()) picture = images[0].rect;
+    const auto layers = kelp::paint::testing::closed_layers(road.tables().list.instances);
+    EXPECT_EQ(layers.size(), 1u);
+    const TargetSize size = road.prepared_size();
+    const gpu::OffscreenTarget target =
+        renderer.offscreen_target(size.width, size.height, gpu::vk::TextureFormat::Rgba8UnormSrgb);
+    gpu::vk::CommandEncoder encoder(ctx.device, "frame");
+    renderer.render(encoder, target.view, gpu::vk::LoadClear{{1, 1, 1, 1}});
+    target.encode_copy(encoder);
+    EXPECT_TRUE(renderer.submit(*ctx.queue, std::move(encoder)));
+    const std::vector<std::uint8_t> pixels = target.read_pixels(ctx);
+    if (!picture) ADD_FAILURE() << "no picture drawn";
+    const auto x = static_cast<std::size_t>(picture ? picture->x + picture->z / 2 : 0);
+    const auto y = static_cast<std::size_t>(picture ? picture->y + picture->w / 2 : 0);
+    const std::size_t at = (y * size.width + x) * 4;
+    return Shown{.centre = {pixels[at], pixels[at + 1], pixels[at + 2]}, .placed = !layers.empty() && layers[0].placed};
+  };
+  const std::array<std::uint8_t, 3> red{255, 0, 0}, green{0, 255, 0};
+  EXPECT_EQ(frame().centre, red);
+  const Shown still = frame();
+  EXPECT_TRUE(still.placed);
+  EXPECT_EQ(still.centre, red);
+
+  std::thread([] { fill(*swapped, {0, 255, 0}); }).join();
+  EXPECT_TRUE(rt.wake_handle->requested());
+  const Shown changed = frame();
+  EXPECT_FALSE(changed.placed);
+  EXPECT_EQ(changed.centre, green);
+  const Shown after = frame();
+  EXPECT_TRUE(after.placed);
+  EXPECT_EQ(after.centre, green);
 }
 
 }  // namespace
