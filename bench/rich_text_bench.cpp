@@ -99,6 +99,7 @@ void BM_RichKeystrokeFrame(benchmark::State& state) {
   rt->focused_key = field->key_path;
   rt->frame(0.016, 0.016);
   const std::size_t before = rt->state_ref().as<RichPage>().field.text.size();
+  const std::uint32_t layouts = rt->text_cx->full_layouts, rewraps = rt->text_cx->rewraps;
   for (auto _ : state) {
     kelp::input::push_window_event(*rt, {.key = kelp::el::TextKey{"a"}});
     rt->frame(0.016, 0.016);
@@ -106,6 +107,9 @@ void BM_RichKeystrokeFrame(benchmark::State& state) {
   const std::size_t typed = rt->state_ref().as<RichPage>().field.text.size() - before;
   if (typed != static_cast<std::size_t>(state.iterations())) state.SkipWithError("a keystroke did not reach the field");
   state.counters["bytes"] = static_cast<double>(before);
+  const auto per_frame = [&](std::uint32_t n) { return static_cast<double>(n) / static_cast<double>(state.iterations()); };
+  state.counters["layouts_per_frame"] = per_frame(rt->text_cx->full_layouts - layouts);
+  state.counters["rewraps_per_frame"] = per_frame(rt->text_cx->rewraps - rewraps);
 }
 BENCHMARK(BM_RichKeystrokeFrame)->Unit(benchmark::kMillisecond);
 
