@@ -6,6 +6,7 @@
 
 #include "box_layout/detail/absolute.h"
 #include "box_layout/detail/flex.h"
+#include "box_layout/detail/flex_lists.h"
 #include "box_layout/tree.h"
 
 namespace box_layout {
@@ -17,7 +18,9 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
   const Style& s = tree.style(node);
   const Container c = container_of(s, in);
   if (auto size = size_only(c, in)) return *size;
-  Children children = collect_children(tree, node, c);
+  const ListsLease lease;
+  Children& children = lease.lists();
+  collect_children(tree, node, c, children);
   std::vector<Item>& items = children.items;
 
   flex_base_sizes(tree, c, items);
@@ -30,7 +33,8 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
     fixed.known_dimensions.width = main_size + c.b.pb.width;
     return compute_flexbox_layout(tree, node, fixed);
   }
-  std::vector<Line> lines = collect_lines(c, items, main_size);
+  std::vector<Line>& lines = children.lines;
+  collect_lines(c, items, main_size, lines);
   for (const Line& line : lines) resolve_flexible_lengths(tree, c, items, line, main_size);
 
   hypothetical_cross_sizes(tree, c, items);
@@ -55,7 +59,7 @@ LayoutOutput compute_flexbox_layout(Tree& tree, NodeId node, const LayoutInput& 
   position_lines(c, lines, cross);
   align_cross_axis(c, items, lines);
   Placed placed = place_items(tree, c, items, lines, main_size, cross.size);
-  for (NodeId child : children.absolutes) {
+  for (NodeId child : children.absolutes()) {
     const Style& cs = tree.style(child);
     placed.escaped.push_back(
         {child, {}, absolute_static_position(c, cs, main_size, cross.size), cs.position == Position::Fixed});

@@ -27,7 +27,8 @@ struct GridChildren {
 };
 
 GridChildren collect_children(Tree& tree, NodeId node, const ContainerBox& c) {
-  ChildPartition children = partition_children(tree, node, c.perform);
+  ChildPartition children;
+  partition_children(tree, node, c.perform, children);
   GridChildren out;
   for (NodeId child : children.in_flow) {
     const Style& cs = tree.style(child);

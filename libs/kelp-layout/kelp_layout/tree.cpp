@@ -38,6 +38,17 @@ void LayoutTree::hide(std::uint32_t slot) {
   for (std::uint32_t i = 0, c = n.child_count(); i < c; ++i) hide(store_.child(slot, i));
 }
 
+namespace {
+
+// A measured leaf as its measure function reads it.
+struct MeasuredLeaf {
+  TextMeasure* text = nullptr;
+  std::uint32_t slot = 0;
+  std::uint64_t link = 0;
+};
+
+}  // namespace
+
 LayoutOutput LayoutTree::compute_child_layout(NodeId node, const LayoutInput& input) {
   if (input.run_mode == box_layout::RunMode::PerformHiddenLayout) {
     hide(node);
@@ -54,11 +65,12 @@ LayoutOutput LayoutTree::compute_child_layout(NodeId node, const LayoutInput& in
   LayoutOutput out;
   if (n.child_count() == 0) {
     box_layout::MeasureFn measure;
+    // The callable holds one reference to the leaf: small enough to be kept inside the
+    // function object, which takes no heap block for it.
+    const MeasuredLeaf leaf{.text = text_, .slot = static_cast<std::uint32_t>(node), .link = n.measure_link};
     if (n.has_measure() && text_) {
-      const std::uint64_t link = n.measure_link;
-      const auto slot = static_cast<std::uint32_t>(node);
-      measure = [this, slot, link](Size<std::optional<float>> known, Size<AvailableSpace> avail) {
-        return text_->measure(slot, link, known, avail);
+      measure = [&leaf](Size<std::optional<float>> known, Size<AvailableSpace> avail) {
+        return leaf.text->measure(leaf.slot, leaf.link, known, avail);
       };
     }
     out = box_layout::compute_leaf_layout(input, style(node), measure);

@@ -34,8 +34,9 @@ std::optional<LayoutOutput> size_only(const ContainerBox& c, const LayoutInput& 
   return LayoutOutput::of_size({*c.known.width, *c.known.height});
 }
 
-ChildPartition partition_children(Tree& tree, NodeId node, bool perform) {
-  ChildPartition out;
+void partition_children(Tree& tree, NodeId node, bool perform, ChildPartition& out) {
+  out.in_flow.clear();
+  out.absolutes.clear();
   const std::size_t child_count = tree.child_count(node);
   out.in_flow.reserve(child_count);
   for (std::size_t i = 0; i < child_count; ++i) {
@@ -49,7 +50,6 @@ ChildPartition partition_children(Tree& tree, NodeId node, bool perform) {
       out.in_flow.push_back(child);
     }
   }
-  return out;
 }
 
 LayoutOutput container_output(Tree& tree, const Style& s, const ContainerBox& c, Size<float> final_size,

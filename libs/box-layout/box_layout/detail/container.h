@@ -39,7 +39,8 @@ struct ChildPartition {
   std::vector<NodeId> absolutes;
 };
 
-ChildPartition partition_children(Tree& tree, NodeId node, bool perform);
+// Fills `out`, emptied first.
+void partition_children(Tree& tree, NodeId node, bool perform, ChildPartition& out);
 
 // What laying the items out in their final places leaves for the container.
 struct Placed {

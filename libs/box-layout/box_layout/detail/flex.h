@@ -79,10 +79,13 @@ struct Line {
   float baseline = 0;  // the largest margin-top-plus-baseline of its baseline items
 };
 
-// The container's children: in-flow items, and the absolutely positioned ones.
+// The lists one flex run works on: the container's children (in-flow items, and the
+// absolutely positioned ones set aside) and the lines the items make.
 struct Children {
+  ChildPartition partition;
   std::vector<Item> items;
-  std::vector<NodeId> absolutes;
+  std::vector<Line> lines;
+  const std::vector<NodeId>& absolutes() const { return partition.absolutes; }
 };
 
 // The justify-content keyword in flex-relative terms.
@@ -94,8 +97,8 @@ std::uint8_t align_content_keyword(const Container& c);
 Container container_of(const Style& style, const LayoutInput& in);
 
 // Sorts the children into items and absolutely positioned boxes (hiding display: none
-// ones in a final run).
-Children collect_children(Tree& tree, NodeId node, const Container& c);
+// ones in a final run), into `out`'s lists.
+void collect_children(Tree& tree, NodeId node, const Container& c, Children& out);
 
 // Whether an item's cross size is stretched to a known line size.
 bool stretched(const Item& it, const Container& c);
@@ -114,8 +117,8 @@ float container_main_size(Tree& tree, const Container& c, std::vector<Item>& ite
 // Whether an item's width is a percentage (through its size, basis or limits).
 bool has_percent_width(const Item& it, bool count_basis);
 
-// Items into lines: one line, or as many as wrapping at `main_size` makes.
-std::vector<Line> collect_lines(const Container& c, const std::vector<Item>& items, float main_size);
+// Items into `lines`: one line, or as many as wrapping at `main_size` makes.
+void collect_lines(const Container& c, const std::vector<Item>& items, float main_size, std::vector<Line>& lines);
 
 // The items' target main sizes in one line, by their flex factors.
 void resolve_flexible_lengths(Tree& tree, const Container& c, std::vector<Item>& items, const Line& line,

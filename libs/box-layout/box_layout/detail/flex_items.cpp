@@ -95,13 +95,11 @@ Item item_of(const Container& c, NodeId node, const Style& cs) {
 
 }  // namespace
 
-Children collect_children(Tree& tree, NodeId node, const Container& c) {
-  ChildPartition children = partition_children(tree, node, c.perform);
-  Children out;
-  out.items.reserve(children.in_flow.size());
-  for (NodeId child : children.in_flow) out.items.push_back(item_of(c, child, tree.style(child)));
-  out.absolutes = std::move(children.absolutes);
-  return out;
+void collect_children(Tree& tree, NodeId node, const Container& c, Children& out) {
+  partition_children(tree, node, c.perform, out.partition);
+  out.items.clear();
+  out.items.reserve(out.partition.in_flow.size());
+  for (NodeId child : out.partition.in_flow) out.items.push_back(item_of(c, child, tree.style(child)));
 }
 
 bool stretched(const Item& it, const Container& c) {

@@ -148,8 +148,8 @@ bool has_percent_width(const Item& it, bool count_basis) {
          s.min_size.width.unit == Unit::Percent || s.max_size.width.unit == Unit::Percent;
 }
 
-std::vector<Line> collect_lines(const Container& c, const std::vector<Item>& items, float main_size) {
-  std::vector<Line> lines;
+void collect_lines(const Container& c, const std::vector<Item>& items, float main_size, std::vector<Line>& lines) {
+  lines.clear();
   const float break_at = main_size;
   std::size_t begin = 0;
   float used = 0;
@@ -164,7 +164,6 @@ std::vector<Line> collect_lines(const Container& c, const std::vector<Item>& ite
     }
   }
   if (!items.empty() || lines.empty()) lines.push_back({begin, items.size()});
-  return lines;
 }
 
 namespace {
