@@ -12,6 +12,7 @@
 #include "kelp/playground/testing/sessions.h"
 #include "kelp/pointer/pointer.h"
 #include "kelp/runtime/cx.h"
+#include "kelp/runtime/reads/chrome_inset.h"
 #include "kelp/runtime/paint/testing/window.h"
 
 namespace kelp::playground {
@@ -201,6 +202,37 @@ TEST(StageFrames, AnotherStoryStartsWithNoPressHoverDragOrSlowMotion) {
   EXPECT_TRUE(std::ranges::none_of(heard, [](const std::string& k) { return k.starts_with("drag"); }))
       << "the new story's knob hears nothing of the old drag";
   EXPECT_EQ(heard, (std::vector<std::string>{"hover", "leave"})) << "its hover starts afresh under the resting pointer";
+}
+
+TEST(StageFrames, TheWindowsChromeBarPushesTheListAndTheSideColumnDownButNotTheStory) {
+  struct Case {
+    const char* name;
+    std::optional<std::uint32_t> bar;  // the chrome bar's state; none: no bar
+    float extent;
+    float inset;  // the height the bar covers
+  } cases[] = {
+      {"no bar", std::nullopt, 0, 0},
+      {"a bar at rest takes no room", 0, 0, 0},
+      {"a bar in state 1 takes its extent and 60", 1, 10, 70},
+      {"a bar in state 2 takes 67", 2, 0, 67},
+  };
+  for (const Case& c : cases) {
+    Stage p(Declared{.scenes = {"Home"}});
+    p.w.driver.state.chrome.state = c.bar;
+    p.w.driver.state.chrome.extent = c.extent;
+    // One commit derives the bar's inset, the next lays the playground out by it.
+    for (int i = 0; i < 2; ++i) {
+      p.w.rt.needs_commit = true;
+      p.frames(1);
+    }
+    ASSERT_EQ(runtime::chrome_top_inset(p.w.rt), c.inset) << c.name;
+    const float inset = c.inset;
+    const float strip = inset > 0 ? 28 : 0;
+    EXPECT_EQ(p.w.node("playground-list").frame.y, 38 + 32 + strip) << c.name << ": the list below the strip";
+    EXPECT_EQ(p.w.node("playground-list").frame.height, 400 - 108 - strip) << c.name;
+    EXPECT_EQ(p.w.node("playground-title").frame.y, 12 + inset) << c.name << ": the side column's title below the bar";
+    EXPECT_EQ(p.w.node("app").frame.y, 0) << c.name << ": the story lays out up to the stage's top";
+  }
 }
 
 TEST(StageFrames, AStorysOwnSizeIsMarkedByADashedLineUnlessItFillsTheStage) {

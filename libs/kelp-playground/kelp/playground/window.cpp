@@ -13,6 +13,7 @@
 #include "kelp/playground/requests.h"
 #include "kelp/playground/sidebar.h"
 #include "kelp/runtime/cx.h"
+#include "kelp/runtime/reads/chrome_inset.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/shortcuts/keys/shortcut.h"
 
@@ -244,13 +245,22 @@ std::optional<El> side_slot(LiveSession& s, el::StateRef app) {
   return slot;
 }
 
-El side_column(LiveSession& s, el::StateRef app, const chrome::Palette& p, bool dark, float width, float height) {
+// `top_inset`: the height the window's chrome covers at the top, which the
+// column's first child stays below.
+El side_column(LiveSession& s, el::StateRef app, const chrome::Palette& p, bool dark, float width, float height,
+               float top_inset) {
   const std::vector<std::string> variants = variant_list(s);
   const std::uint64_t v = s.selected < s.selected_variant.size() ? s.selected_variant[s.selected] : 0;
   const std::vector<TriggerItem> triggers = live::side_triggers(s);
   std::optional<El> slot = in_fork([&] { return side_slot(s, app); });
   const bool tab_controls = !variants.empty() || !triggers.empty() || slot.has_value();
-  El column = El::column().key("playground-side").width(width).height(height).padding(12).gap(12);
+  El column = El::column()
+                  .key("playground-side")
+                  .width(width)
+                  .height(height)
+                  .padding(12)
+                  .padding_top(12 + std::max(top_inset, 0.0f))
+                  .gap(12);
   if (std::optional<El> t = title(s, p)) column = std::move(column).child(std::move(*t));
   if (slot) column = std::move(column).child(std::move(*slot));
   if (!variants.empty()) {
@@ -384,7 +394,8 @@ El view(LiveSession& s, el::StateRef app, runtime::Runtime& rt) {
   const kelp_kit::KitTheme theme = kelp_kit::KitTheme::base(window_dark);
   const auto [sidebar, side] = clamp_sidebar_width(s.record.sidebar_width, s.record.side_width, w);
   const float area = std::max(w - sidebar - side - 2, 0.0f);
-  const SidebarLook look{.palette = p, .dark = chrome_dark, .accent = theme.colors.accent, .top_inset = 0,
+  const float top_inset = runtime::chrome_top_inset(rt);
+  const SidebarLook look{.palette = p, .dark = chrome_dark, .accent = theme.colors.accent, .top_inset = top_inset,
                          .width = sidebar, .height = h};
   const auto divider = [&] { return El::group().size(1, h).background(p[5]); };
   return El::group()
@@ -397,7 +408,7 @@ El view(LiveSession& s, el::StateRef app, runtime::Runtime& rt) {
       .child(stage_area(s, app, p, stage_p, theme.colors.focus_ring, area, h,
                         StoryCx{.dark = stage_dark, .reduce_motion = s.reduce_motion != 0 || rt.reduced_motion}))
       .child(divider())
-      .child(side_column(s, app, p, chrome_dark, side, h))
+      .child(side_column(s, app, p, chrome_dark, side, h, top_inset))
       .child(edge(true, w, sidebar - 3, h))
       .child(edge(false, w, w - side - 4, h));
 }
