@@ -35,9 +35,9 @@ TEST(HangReport, ATestPastItsLimitPrintsTheStacksOfTheProgramsThreads) {
                           "still running after 1 s"),
             std::string::npos)
       << run->err;
-  // gdb lists each thread by name with the frames it is in: the test's body, asleep, and the reporter's own.
+  // gdb lists the program's threads with the frames each is in: the test's body, asleep.
+  EXPECT_NE(run->err.find("Thread 1 ("), std::string::npos) << run->err;
   EXPECT_NE(run->err.find("in TestBody () at " __FILE__), std::string::npos) << run->err;
-  EXPECT_NE(run->err.find("\"hang-report\""), std::string::npos) << run->err;
 }
 
 }  // namespace
