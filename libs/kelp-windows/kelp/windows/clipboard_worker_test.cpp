@@ -451,8 +451,9 @@ TEST_F(Clipboard, APastePastTheReadsLimitsIsRefusedAndTheNextArrives) {
       });
       bool answered = paste_answered(++wakes);
       if (hostile == Hostile::oversized) {
-        // The first paste gave up on the owner while it built the property.
-        EXPECT_EQ(ready.wait_for(std::chrono::minutes(1)), std::future_status::ready);
+        // The first paste gave up on the owner while it built the property. However long a loaded
+        // machine takes to build it (a minute was seen): an owner that never ends is the runner's to report.
+        ready.wait();
         EXPECT_TRUE(rt.events.records().empty());
         answered = answered && paste_answered(++wakes);
       }
