@@ -147,7 +147,9 @@ bool key_handler(KeyTurn& t, runtime::PlaygroundLive& p) {
 
 }  // namespace
 
-bool playground_gate_holds(window_state::WindowState& rt) { return live(rt) != nullptr && live(rt)->key_gate(); }
+bool playground_gate_holds(window_state::WindowState& rt) {
+  return live(rt) != nullptr && live(rt)->key_gate(rt.state_ref());
+}
 
 bool playground_shortcut_and_gate(KeyTurn& t) {
   runtime::PlaygroundLive* p = live(t.rt);
@@ -156,9 +158,9 @@ bool playground_shortcut_and_gate(KeyTurn& t) {
     if (!t.repeat) t.tx.playground.push_back({.kind = PlaygroundRequestKind::Toggle});
     return true;
   }
-  if (!p->key_gate() || t.rt.key_hook == nullptr) return false;
-  const std::optional<el::StateRef> story = p->projected_state();
-  return story && offer(t.tx, [&] { return t.rt.key_hook(*story, t.event, t.tx); });
+  if (!p->key_gate(t.rt.state_ref()) || t.rt.key_hook == nullptr) return false;
+  const el::StateRef story = p->projected_state().value_or(t.rt.state_ref());
+  return offer(t.tx, [&] { return t.rt.key_hook(story, t.event, t.tx); });
 }
 
 bool playground_keys(KeyTurn& t) {

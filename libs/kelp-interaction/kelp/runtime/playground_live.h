@@ -45,8 +45,9 @@ class PlaygroundLive {
   // The selected story's key handler, for keys in the story's slots.
   virtual bool story_key(const el::KeyEvent&, Tx&) { return false; }
   // The window's key handler gets the story's keys while the gate holds,
-  // with the state the playground projects for the story (none: no call).
-  virtual bool key_gate() { return false; }
+  // with the state the playground projects for the story, else `app`'s; the
+  // gate's test reads that state too.
+  virtual bool key_gate(el::StateRef /*app*/) { return false; }
   virtual std::optional<el::StateRef> projected_state() { return std::nullopt; }
   // The first story the filter passes; the one Enter opens (none while the
   // selected story still passes the filter).

@@ -103,12 +103,10 @@ bool LiveSession::story_key(const el::KeyEvent& event, runtime::Tx& tx) {
   return named != nullptr && *named == el::NamedKey::Left;
 }
 
-bool LiveSession::key_gate() {
+bool LiveSession::key_gate(el::StateRef app) {
   if (!keys_first_test || !is_open) return false;
-  if (state_of(selected) != nullptr || (registered(selected) != nullptr && registered(selected)->story->stateful())) {
-    return false;
-  }
-  return staged ? keys_first_test(staged->state->ref()) : false;
+  if (const RegisteredStory* r = registered(selected); r != nullptr && r->story->stateful()) return false;
+  return keys_first_test(staged ? staged->state->ref() : app);
 }
 
 std::optional<el::StateRef> LiveSession::projected_state() {

@@ -117,7 +117,7 @@ class LiveSession final : public runtime::PlaygroundLive {
   void take_requests(std::vector<runtime::PlaygroundRequest> queued) override;
   runtime::playground::KeyOutcome handle_key(const el::KeyEvent& event, runtime::playground::FocusArea area) override;
   bool story_key(const el::KeyEvent& event, runtime::Tx& tx) override;
-  bool key_gate() override;
+  bool key_gate(el::StateRef app) override;
   std::optional<el::StateRef> projected_state() override;
   std::optional<std::size_t> first_visible_story() override;
   std::optional<std::size_t> story_to_open() override;

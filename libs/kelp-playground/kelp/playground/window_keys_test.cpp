@@ -20,8 +20,8 @@ struct Playground {
   runtime::paint::testing::Window w{[](StateRef) { return el::El::column().key("app"); }};
   LiveSession* s = nullptr;
 
-  explicit Playground(Declared d, bool opened = true) {
-    auto made = testing::session(std::move(d), opened ? std::optional<std::optional<std::string>>("Home") : std::nullopt);
+  explicit Playground(Declared d, bool opened = true, std::string story = "Home") {
+    auto made = testing::session(std::move(d), opened ? std::optional<std::optional<std::string>>(story) : std::nullopt);
     s = made.get();
     install(w.rt, std::move(made));
     frames(2);
@@ -105,6 +105,43 @@ TEST(PlaygroundWindow, ItsShortcutTogglesItOncePerPress) {
     p.frames(1);
   }
   EXPECT_FALSE(p.s->open()) << "a held shortcut closes it once";
+}
+
+bool keys_hook_hears(StateRef s, const el::KeyEvent& e, el::Tx&) {
+  s.as<testing::Model>().keys.push_back(el::debug_form(e.key));
+  return true;
+}
+
+TEST(PlaygroundWindow, WhileItsKeysFirstTestHoldsTheWindowsKeyHandlerHearsKeysBeforeTheList) {
+  struct Case {
+    const char* name;
+    const char* story;
+    bool keys_first;
+    bool app_hears, staged_hears, list_moves;
+  } cases[] = {
+      {"a scene on the stage: its copy of the state", "Home", true, false, true, false},
+      {"a story drawn from the application's state: that state", "Plain", true, true, false, false},
+      {"a test that answers no: the list takes the key", "Plain", false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    Declared d{.scenes = {"Home"}, .stories = {"Cards/Plain"}};
+    d.spec.keys_first = [first = c.keys_first](StateRef) { return first; };
+    Playground p(std::move(d), true, c.story);
+    p.w.rt.state = testing::model_state();
+    p.w.rt.key_hook = keys_hook_hears;
+    const std::size_t selected = p.s->selected;
+    p.key("j");
+    const std::vector<std::string> heard{el::debug_form(el::TextKey{"j"})};
+    EXPECT_EQ(p.w.rt.state->ref().as<testing::Model>().keys.empty(), !c.app_hears) << c.name;
+    if (c.staged_hears) {
+      ASSERT_TRUE(p.s->staged) << c.name;
+      EXPECT_EQ(p.s->staged->state->ref().as<testing::Model>().keys, heard) << c.name;
+    }
+    if (c.app_hears) {
+      EXPECT_EQ(p.w.rt.state->ref().as<testing::Model>().keys, heard) << c.name;
+    }
+    EXPECT_EQ(p.s->selected != selected, c.list_moves) << c.name;
+  }
 }
 
 // The window is 320 points wide: a story list of 150, no stage and a side column of 180.

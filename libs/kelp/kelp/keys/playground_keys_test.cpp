@@ -50,7 +50,7 @@ class Playground : public runtime::PlaygroundLive {
     story_keys.push_back(el::debug_form(e.key));
     return story_takes;
   }
-  bool key_gate() override { return gate; }
+  bool key_gate(el::StateRef) override { return gate; }
   std::optional<el::StateRef> projected_state() override { return el::StateRef::of(story); }
   std::optional<std::size_t> first_visible_story() override { return first_visible; }
   std::optional<std::size_t> story_to_open() override { return to_open; }
