@@ -400,6 +400,45 @@ TEST_F(RendererTest, DissolveLayerAddsAndClamps) {
   EXPECT_NEAR(at(over, 64, 2, 2)[0], 107, 1);  // (0.6 + 0.6 x 0.4) x 0.5
 }
 
+// Renderers on one device draw with one set of pipelines, each compiled once: a second
+// renderer (an overlay beside the main window) finds the first one's made, and both draw
+// every kind of frame as a renderer of their own would. Another device compiles its own.
+TEST_F(RendererTest, RenderersOnOneDeviceShareTheirPipelines) {
+  draw::Instance dissolve = layer({0, 0, 16, 16}, 1.0f);
+  dissolve.params.x = 1;
+  const draw::Vec4 red{0.6f, 0, 0, 0.6f};
+  struct Frame {
+    const char* name;
+    std::vector<draw::Instance> instances;
+    std::array<int, 4> at_2_2;
+  } frames[] = {
+      {"plain", {rect(0, 0, 8, 8, {1, 0, 0, 1})}, {255, 0, 0, 255}},
+      {"group", {layer({0, 0, 16, 16}, 0.5f), rect(0, 0, 8, 8, {0, 0, 1, 1}), end()}, {0, 0, 128, 128}},
+      {"dissolve", {dissolve, rect(0, 0, 8, 8, red), rect(0, 0, 8, 8, red), end()}, {255, 0, 0, 255}},
+  };
+  auto second = std::make_unique<Renderer>(ctx, vk::TextureFormat::Rgba8Unorm);
+  for (const Frame& f : frames) {
+    const auto first_pixels = draw(f.instances);
+    std::swap(renderer, second);
+    const auto second_pixels = draw(f.instances);
+    std::swap(renderer, second);
+    for (const auto& pixels : {first_pixels, second_pixels}) {
+      const std::array<int, 4> got = at(pixels, 64, 2, 2);
+      for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[c], f.at_2_2[c], 1) << f.name << " channel " << c;
+    }
+    EXPECT_EQ(first_pixels, second_pixels) << f.name;
+  }
+  const vk::TextureFormat formats[] = {vk::TextureFormat::Rgba8Unorm, vk::TextureFormat::Rgba16Float};
+  for (const vk::TextureFormat format : formats) {
+    EXPECT_EQ(renderer->layer_pipeline(format), second->layer_pipeline(format));
+  }
+  auto other = gpu::init(ctx.instance, nullptr, 0, 0, false);
+  ASSERT_TRUE(other.has_value()) << other.error();
+  Renderer elsewhere(*other, vk::TextureFormat::Rgba8Unorm);
+  EXPECT_NE(elsewhere.layer_pipeline(vk::TextureFormat::Rgba8Unorm),
+            renderer->layer_pipeline(vk::TextureFormat::Rgba8Unorm));
+}
+
 // A frame whose encoder is dropped unsubmitted loses the writes staged for it,
 // the blur's new pass blocks among them: the next frame writes them again and
 // draws what a fresh renderer draws.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -75,38 +76,127 @@ bool instances_equal(std::span<const draw::Instance> a, std::span<const draw::In
   return n == 0 || std::memcmp(a.data(), b.data(), n * sizeof(draw::Instance)) == 0;
 }
 
+// What tells one shader from another: its words and entry points.
+struct ShaderKey {
+  std::vector<std::uint32_t> vertex;
+  std::vector<std::uint32_t> fragment;
+  std::vector<std::uint32_t> composite_vertex;
+  std::string vertex_entry;
+  std::string fragment_entry;
+  bool springs = false;
+
+  explicit ShaderKey(const UberShader& s)
+      : vertex(s.vertex.begin(), s.vertex.end()), fragment(s.fragment.begin(), s.fragment.end()),
+        composite_vertex(s.composite_vertex.begin(), s.composite_vertex.end()), vertex_entry(s.vertex_entry),
+        fragment_entry(s.fragment_entry), springs(s.springs) {}
+  friend bool operator==(const ShaderKey&, const ShaderKey&) = default;
+};
+
+class UberSet {
+ public:
+  UberSet(std::shared_ptr<vk::Device> device, const UberShader& shader)
+      : device_(std::move(device)), key_(shader), group_layout_(uber_bind_group_layout(device_)) {
+    std::vector<std::shared_ptr<vk::BindGroupLayout>> groups{group_layout_};
+    if (shader.springs) {
+      springs_layout_ = spring_bind_group_layout(device_);
+      groups.push_back(springs_layout_);
+    }
+    layout_ = std::make_shared<vk::PipelineLayout>(device_, "", groups);
+    modules_.vertex = std::make_shared<vk::ShaderModule>(device_, "uber", shader.vertex);
+    modules_.fragment = shader.fragment.data() == shader.vertex.data()
+                            ? modules_.vertex
+                            : std::make_shared<vk::ShaderModule>(device_, "uber", shader.fragment);
+    if (!shader.composite_vertex.empty()) {
+      composite_vertex_ = std::make_shared<vk::ShaderModule>(device_, "uber", shader.composite_vertex);
+    }
+  }
+
+  // The renderers' set for `shader` on `device`, made when none lives.
+  static std::shared_ptr<UberSet> of(const std::shared_ptr<vk::Device>& device, const UberShader& shader) {
+    struct Entry {
+      std::weak_ptr<vk::Device> device;
+      std::weak_ptr<UberSet> set;
+    };
+    static std::mutex lock;
+    static std::vector<Entry>& sets = *std::make_unique<std::vector<Entry>>().release();
+    const ShaderKey key(shader);
+    const std::lock_guard guard(lock);
+    std::erase_if(sets, [](const Entry& e) { return e.set.expired(); });
+    for (const Entry& e : sets) {
+      if (e.device.lock() != device) continue;
+      std::shared_ptr<UberSet> set = e.set.lock();
+      if (set && set->key_ == key) return set;
+    }
+    auto set = std::make_shared<UberSet>(device, shader);
+    sets.push_back({.device = device, .set = set});
+    return set;
+  }
+
+  // The pipeline for a target format, blend and stage, compiled on first need. Two
+  // renderers asking for one at once may both compile it; the first made is kept.
+  std::shared_ptr<vk::RenderPipeline> pipeline(vk::TextureFormat format, bool additive, bool composite) {
+    const auto same = [&](const Made& m) {
+      return m.format == format && m.additive == additive && m.composite == composite;
+    };
+    {
+      const std::lock_guard guard(lock_);
+      const auto it = std::find_if(made_.begin(), made_.end(), same);
+      if (it != made_.end()) return it->pipeline;
+    }
+    const bool plain = composite && composite_vertex_;
+    auto pipeline = std::make_shared<vk::RenderPipeline>(
+        device_, vk::RenderPipelineDesc{
+                     .label = "uber",
+                     .layout = layout_,
+                     .vertex = {plain ? composite_vertex_ : modules_.vertex, plain ? "vs" : key_.vertex_entry},
+                     .fragment = {modules_.fragment, key_.fragment_entry},
+                     .buffers = {instance_layout()},
+                     .topology = vk::Topology::TriangleStrip,
+                     .format = format,
+                     .blend = additive ? vk::BLEND_ADDITIVE : vk::BLEND_PREMULTIPLIED});
+    const std::lock_guard guard(lock_);
+    const auto it = std::find_if(made_.begin(), made_.end(), same);
+    if (it != made_.end()) return it->pipeline;
+    made_.push_back({.format = format, .additive = additive, .composite = composite, .pipeline = pipeline});
+    return pipeline;
+  }
+
+  const std::shared_ptr<vk::BindGroupLayout>& group_layout() const { return group_layout_; }
+  const std::shared_ptr<vk::BindGroupLayout>& springs_layout() const { return springs_layout_; }
+  const std::shared_ptr<vk::PipelineLayout>& layout() const { return layout_; }
+
+ private:
+  struct Made {
+    vk::TextureFormat format;
+    bool additive = false;
+    bool composite = false;
+    std::shared_ptr<vk::RenderPipeline> pipeline;
+  };
+
+  std::shared_ptr<vk::Device> device_;
+  ShaderKey key_;
+  std::shared_ptr<vk::BindGroupLayout> group_layout_;
+  std::shared_ptr<vk::BindGroupLayout> springs_layout_;
+  std::shared_ptr<vk::ShaderModule> composite_vertex_;  // springs: the plain vertex stage
+  std::shared_ptr<vk::PipelineLayout> layout_;
+  UberModules modules_;
+  std::mutex lock_;
+  std::vector<Made> made_;
+};
+
 UberPipelines::UberPipelines(std::shared_ptr<vk::Device> device, vk::TextureFormat format, const UberShader& shader)
-    : device_(std::move(device)), group_layout_(uber_bind_group_layout(device_)), vertex_entry_(shader.vertex_entry),
-      fragment_entry_(shader.fragment_entry), format_(format), srgb_encode_(!vk::is_srgb(format)) {
-  std::vector<std::shared_ptr<vk::BindGroupLayout>> groups{group_layout_};
-  if (shader.springs) {
-    springs_layout_ = spring_bind_group_layout(device_);
-    groups.push_back(springs_layout_);
-  }
-  layout_ = std::make_shared<vk::PipelineLayout>(device_, "", groups);
-  modules_.vertex = std::make_shared<vk::ShaderModule>(device_, "uber", shader.vertex);
-  modules_.fragment = shader.fragment.data() == shader.vertex.data()
-                          ? modules_.vertex
-                          : std::make_shared<vk::ShaderModule>(device_, "uber", shader.fragment);
-  if (!shader.composite_vertex.empty()) {
-    composite_vertex_ = std::make_shared<vk::ShaderModule>(device_, "uber", shader.composite_vertex);
-  }
-  pipeline_ = make(format, vk::BLEND_PREMULTIPLIED);
+    : set_(UberSet::of(device, shader)), format_(format), srgb_encode_(!vk::is_srgb(format)) {
+  pipeline_ = make(format, false);
 }
 
-std::shared_ptr<vk::RenderPipeline> UberPipelines::make(vk::TextureFormat format, const vk::BlendState& blend,
+std::shared_ptr<vk::RenderPipeline> UberPipelines::make(vk::TextureFormat format, bool additive,
                                                        bool composite) const {
-  const bool plain = composite && composite_vertex_;
-  return std::make_shared<vk::RenderPipeline>(
-      device_, vk::RenderPipelineDesc{.label = "uber",
-                                      .layout = layout_,
-                                      .vertex = {plain ? composite_vertex_ : modules_.vertex, plain ? "vs" : vertex_entry_},
-                                      .fragment = {modules_.fragment, fragment_entry_},
-                                      .buffers = {instance_layout()},
-                                      .topology = vk::Topology::TriangleStrip,
-                                      .format = format,
-                                      .blend = blend});
+  return set_->pipeline(format, additive, composite);
 }
+
+const std::shared_ptr<vk::BindGroupLayout>& UberPipelines::bind_group_layout() const { return set_->group_layout(); }
+const std::shared_ptr<vk::PipelineLayout>& UberPipelines::pipeline_layout() const { return set_->layout(); }
+const std::shared_ptr<vk::BindGroupLayout>& UberPipelines::springs_layout() const { return set_->springs_layout(); }
 
 std::vector<vk::TextureFormat> UberPipelines::formats() const {
   std::vector<vk::TextureFormat> out{format_};
@@ -123,7 +213,7 @@ bool UberPipelines::add_format(vk::TextureFormat format) {
     *it = std::move(others_.back());  // the last entry moves into the slot
     others_.pop_back();
   } else {
-    next = make(format, vk::BLEND_PREMULTIPLIED);
+    next = make(format, false);
   }
   others_.emplace_back(format_, std::move(pipeline_));
   format_ = format;
@@ -135,22 +225,21 @@ bool UberPipelines::add_format(vk::TextureFormat format) {
 void UberPipelines::ensure_format(vk::TextureFormat format) {
   if (format == format_) return;
   if (std::any_of(others_.begin(), others_.end(), [&](const auto& e) { return e.first == format; })) return;
-  others_.emplace_back(format, make(format, vk::BLEND_PREMULTIPLIED));
+  others_.emplace_back(format, make(format, false));
 }
 
 const std::shared_ptr<vk::RenderPipeline>& UberPipelines::layer_pipeline(vk::TextureFormat format) {
   for (const auto& [f, p] : composites_) {
     if (f == format) return p;
   }
-  composites_.emplace_back(format, make(format, vk::BLEND_PREMULTIPLIED, true));
+  composites_.emplace_back(format, make(format, false, true));
   return composites_.back().second;
 }
 
 void UberPipelines::ensure_dissolve() {
   if (dissolve_) return;
   // The first draws a dissolve layer's contents, the second composites layers into it.
-  dissolve_ = std::pair{make(vk::TextureFormat::Rgba16Float, vk::BLEND_ADDITIVE),
-                        make(vk::TextureFormat::Rgba16Float, vk::BLEND_ADDITIVE, true)};
+  dissolve_ = std::pair{make(vk::TextureFormat::Rgba16Float, true), make(vk::TextureFormat::Rgba16Float, true, true)};
 }
 
 void UberPipelines::prepare_layers(bool targets, bool dissolve) {
@@ -179,7 +268,7 @@ void UberPipelines::prepare_layers(bool targets, bool dissolve) {
     jobs.push_back({.format = vk::TextureFormat::Rgba16Float, .additive = true, .composite = true});
   }
   const auto run = [this](Job& job) {
-    job.made = make(job.format, job.additive ? vk::BLEND_ADDITIVE : vk::BLEND_PREMULTIPLIED, job.composite);
+    job.made = make(job.format, job.additive, job.composite);
   };
   {
     // The first job runs here; each thread is joined before its job is read. Without a

@@ -80,6 +80,12 @@ std::shared_ptr<vk::BindGroup> make_bind_group(const std::shared_ptr<vk::BindGro
 // Whether the first min(len a, len b) instances are bytewise equal.
 bool instances_equal(std::span<const draw::Instance> a, std::span<const draw::Instance> b);
 
+// What the renderers drawing with one shader on one device share: the layouts, the
+// modules and every pipeline made so far. A driver compiles a pipeline for tens of
+// milliseconds, and a software driver compiles its drawing code once per pipeline
+// object, so the main window and an overlay on one device compile each pipeline once.
+class UberSet;
+
 // The uber pipelines of a renderer: the current target format's, those of formats used
 // before (kept for when they come back), the layer composites per format and the
 // dissolve pair.
@@ -111,23 +117,15 @@ class UberPipelines {
   std::vector<vk::TextureFormat> formats() const;
   // True when the current format is not sRGB: colours arrive encoded, texels are re-encoded.
   bool srgb_encode() const { return srgb_encode_; }
-  const std::shared_ptr<vk::BindGroupLayout>& bind_group_layout() const { return group_layout_; }
-  const std::shared_ptr<vk::PipelineLayout>& pipeline_layout() const { return layout_; }
+  const std::shared_ptr<vk::BindGroupLayout>& bind_group_layout() const;
+  const std::shared_ptr<vk::PipelineLayout>& pipeline_layout() const;
   // "spring properties" when the shader has GPU springs.
-  const std::shared_ptr<vk::BindGroupLayout>& springs_layout() const { return springs_layout_; }
+  const std::shared_ptr<vk::BindGroupLayout>& springs_layout() const;
 
  private:
-  std::shared_ptr<vk::RenderPipeline> make(vk::TextureFormat format, const vk::BlendState& blend,
-                                           bool composite = false) const;
+  std::shared_ptr<vk::RenderPipeline> make(vk::TextureFormat format, bool additive, bool composite = false) const;
 
-  std::shared_ptr<vk::Device> device_;
-  std::shared_ptr<vk::BindGroupLayout> group_layout_;
-  std::shared_ptr<vk::BindGroupLayout> springs_layout_;
-  std::shared_ptr<vk::ShaderModule> composite_vertex_;  // springs: the plain vertex stage
-  std::shared_ptr<vk::PipelineLayout> layout_;
-  std::string vertex_entry_;
-  std::string fragment_entry_;
-  UberModules modules_;
+  std::shared_ptr<UberSet> set_;
   vk::TextureFormat format_;
   std::shared_ptr<vk::RenderPipeline> pipeline_;
   bool srgb_encode_ = false;

@@ -35,19 +35,22 @@ constexpr double kLongestStep = 0.25;
 
 std::optional<OverlaySurface> OverlayHost::configure(std::shared_ptr<platform::PlatformWindow> window, float scale) {
   notify_gpu_setup();
-  std::expected<surface::ChosenGpu, std::string> chosen = surface::choose_gpu(gpu_, window, true);
+  // The overlay's own device, else the one the main window draws with, else a parked or a new one.
+  std::expected<surface::ChosenGpu, std::string> chosen =
+      surface::choose_gpu(gpu_, gpu_share_, window, true, surface::GpuOrder::shared_first);
   if (!chosen) {
     report_failure("could not create its GPU surface");
     return std::nullopt;
   }
-  if (chosen->fresh) {
-    if (gpu::gpu_log_on()) {
+  if (chosen->fresh()) {
+    if (chosen->source != surface::GpuSource::shared && gpu::gpu_log_on()) {
       std::fprintf(stderr, "kelp: a surface draws with %s\n", chosen->context.adapter->info.name.c_str());
     }
     target_.reset();
     if (road_) road_->detach();
     renderer_.reset();
     gpu_ = chosen->context;
+    gpu_share_ = std::move(chosen->share);
   }
   const PhysicalSize physical = configured_size(size_, scale);
   auto swapchain = std::make_unique<surface::Swapchain>(*gpu_, std::move(chosen->surface));

@@ -32,6 +32,7 @@
 #include "kelp/windows/overlay/x11_companion.h"
 #include "kelp/windows/pacing.h"
 #include "kelp/windows/repeat_check.h"
+#include "kelp/windows/surface/gpu_choice.h"
 #include "kelp/windows/surface/swapchain.h"
 #include "kelp/windows/surface_stats.h"
 #include "kelp/windows/telemetry_env.h"
@@ -231,6 +232,7 @@ class OverlayHost final : public OverlayHostBase {
   std::shared_ptr<platform::PlatformWindow> pending_window_;
   std::unique_ptr<X11Companion> companion_;
   std::optional<gpu::GpuContext> gpu_;
+  surface::GpuShare gpu_share_;
   std::unique_ptr<render::Renderer> renderer_;
   std::unique_ptr<render::FrameResources> resources_;
   // Frames go through it only when the surface's images cannot be drawn into.

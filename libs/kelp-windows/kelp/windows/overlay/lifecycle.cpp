@@ -353,9 +353,11 @@ void OverlayHost::park_gpu() {
   surface_.reset();
   pending_window_ = std::move(window);
   std::optional<gpu::GpuContext> context = std::exchange(gpu_, std::nullopt);
+  const surface::GpuShare share = std::exchange(gpu_share_, nullptr);
   std::unique_ptr<render::Renderer> renderer = std::move(renderer_);
   if (road_) road_->detach();
-  if (context && renderer) {
+  // A device another host still draws with is not parked: only the renderer goes.
+  if (context && renderer && share.use_count() == 1) {
     render::warm::park(std::move(*context), std::move(renderer), kParkLifetime, std::chrono::nanoseconds(0));
   }
   status_->set_description(std::nullopt);

@@ -1,15 +1,45 @@
 #include "kelp/windows/surface/gpu_choice.h"
 
+#include <mutex>
+
 #include "kelp/render/warm.h"
 
 namespace kelp::windows::surface {
 namespace {
 
-std::optional<ChosenGpu> own_context(const gpu::GpuContext& own,
-                                     const std::shared_ptr<platform::PlatformWindow>& window) {
-  auto made = platform::surface::create(own.instance, window);
-  if (!made || !(*made)->can_present(*own.adapter)) return std::nullopt;
-  return ChosenGpu{.context = own, .surface = std::move(*made)};
+// The process's shared slot: a weak reference, so the context goes with its last host.
+struct SharedSlot {
+  std::mutex lock;
+  std::weak_ptr<const gpu::GpuContext> last;
+};
+
+SharedSlot& shared_slot() {
+  static SharedSlot slot;
+  return slot;
+}
+
+// A context got from the parking slot or made becomes the one the next host shares.
+GpuShare publish(const gpu::GpuContext& context) {
+  auto share = std::make_shared<const gpu::GpuContext>(context);
+  SharedSlot& slot = shared_slot();
+  const std::lock_guard lock(slot.lock);
+  slot.last = share;
+  return share;
+}
+
+// A context already made, when its adapter can present to a surface made on its instance.
+std::optional<ChosenGpu> presenting(const gpu::GpuContext& context, GpuShare share,
+                                    const std::shared_ptr<platform::PlatformWindow>& window, GpuSource source) {
+  auto made = platform::surface::create(context.instance, window);
+  if (!made || !(*made)->can_present(*context.adapter)) return std::nullopt;
+  return ChosenGpu{.context = context, .share = std::move(share), .surface = std::move(*made), .source = source};
+}
+
+std::optional<ChosenGpu> shared_context(const std::shared_ptr<platform::PlatformWindow>& window) {
+  GpuShare share = shared_gpu();
+  if (!share) return std::nullopt;
+  const gpu::GpuContext context = *share;
+  return presenting(context, std::move(share), window, GpuSource::shared);
 }
 
 // The parked bundle when its device suits this surface (it presents here, and shows
@@ -21,33 +51,53 @@ std::optional<ChosenGpu> parked_context(const std::shared_ptr<platform::Platform
   auto made = platform::surface::create(taken->context.instance, window);
   if (!made) return std::nullopt;
   if (taken->context.suits(**made, 0, 0, translucent)) {
+    GpuShare share = publish(taken->context);
     return ChosenGpu{.context = std::move(taken->context),
+                     .share = std::move(share),
                      .surface = std::move(*made),
                      .parked_renderer = std::move(taken->renderer),
-                     .fresh = true};
+                     .source = GpuSource::parked};
   }
   const std::shared_ptr<gpu::vk::Instance> instance = taken->context.instance;
   taken.reset();
   auto context = gpu::init(instance, made->get(), 0, 0, translucent);
   if (!context || !(*made)->can_present(*context->adapter)) return std::nullopt;
-  return ChosenGpu{.context = std::move(*context), .surface = std::move(*made), .fresh = true};
+  GpuShare share = publish(*context);
+  return ChosenGpu{.context = std::move(*context), .share = std::move(share), .surface = std::move(*made),
+                   .source = GpuSource::made};
 }
 
 }  // namespace
 
-std::expected<ChosenGpu, std::string> choose_gpu(const std::optional<gpu::GpuContext>& own,
+GpuShare shared_gpu() {
+  SharedSlot& slot = shared_slot();
+  const std::lock_guard lock(slot.lock);
+  return slot.last.lock();
+}
+
+std::expected<ChosenGpu, std::string> choose_gpu(const std::optional<gpu::GpuContext>& own, const GpuShare& own_share,
                                                  const std::shared_ptr<platform::PlatformWindow>& window,
-                                                 bool translucent) {
+                                                 bool translucent, GpuOrder order) {
   if (own) {
-    if (std::optional<ChosenGpu> chosen = own_context(*own, window)) return std::move(*chosen);
+    if (std::optional<ChosenGpu> chosen = presenting(*own, own_share, window, GpuSource::own)) {
+      return std::move(*chosen);
+    }
+  }
+  if (order == GpuOrder::shared_first) {
+    if (std::optional<ChosenGpu> chosen = shared_context(window)) return std::move(*chosen);
   }
   if (std::optional<ChosenGpu> chosen = parked_context(window, translucent)) return std::move(*chosen);
+  if (order == GpuOrder::parked_first) {
+    if (std::optional<ChosenGpu> chosen = shared_context(window)) return std::move(*chosen);
+  }
   const std::shared_ptr<gpu::vk::Instance> instance = gpu::shared();
   auto made = platform::surface::create(instance, window);
   if (!made) return std::unexpected(made.error());
   auto context = gpu::init(instance, made->get(), 0, 0, translucent);
   if (!context || !(*made)->can_present(*context->adapter)) return std::unexpected(std::string(kCannotPresent));
-  return ChosenGpu{.context = std::move(*context), .surface = std::move(*made), .fresh = true};
+  GpuShare share = publish(*context);
+  return ChosenGpu{.context = std::move(*context), .share = std::move(share), .surface = std::move(*made),
+                   .source = GpuSource::made};
 }
 
 }  // namespace kelp::windows::surface

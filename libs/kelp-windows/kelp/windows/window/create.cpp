@@ -61,19 +61,22 @@ platform::WindowAttributes attributes_of(const WindowSpec& spec, std::string_vie
 
 bool WindowHost::create_gpu(std::string& failure) {
   notify_gpu_setup();
-  // 5. The window's own device while it can present here, else a parked or a new one.
-  std::expected<surface::ChosenGpu, std::string> chosen = surface::choose_gpu(gpu_, window_, false);
+  // 5. The window's own device while it can present here, else a parked one, the one
+  // another host draws with, or a new one.
+  std::expected<surface::ChosenGpu, std::string> chosen =
+      surface::choose_gpu(gpu_, gpu_share_, window_, false, surface::GpuOrder::parked_first);
   if (!chosen) {
     failure = chosen.error();
     return false;
   }
-  if (chosen->fresh) {
+  if (chosen->fresh()) {
     // What was made on an earlier device goes with it; a parked renderer takes its place.
     target_.reset();
     straight_alpha_.reset();
     if (road_) road_->detach();
     renderer_ = std::move(chosen->parked_renderer);
     gpu_ = chosen->context;
+    gpu_share_ = std::move(chosen->share);
     // A renderer that did not upload this window's atlases gets all of them.
     if (renderer_ && created_once_) {
       if (runtime_->text_cx) render::reupload_glyphs(runtime_->text_cx->atlas);

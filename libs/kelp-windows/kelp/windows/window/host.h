@@ -36,6 +36,7 @@
 #include "kelp/windows/window_requests.h"
 #include "kelp/windows/pacing.h"
 #include "kelp/windows/repeat_check.h"
+#include "kelp/windows/surface/gpu_choice.h"
 #include "kelp/windows/surface/swapchain.h"
 #include "kelp/windows/surface_stats.h"
 #include "kelp/windows/telemetry_env.h"
@@ -407,6 +408,7 @@ class WindowHost final : public AnyHost {
   // The context the surface, renderer and targets were made on; kept when the window goes
   // so that a window made anew draws on the same device while it can present there.
   std::optional<gpu::GpuContext> gpu_;
+  surface::GpuShare gpu_share_;
   std::unique_ptr<gpu::AlphaConvert> straight_alpha_;  // only for a straight-alpha surface
 };
 

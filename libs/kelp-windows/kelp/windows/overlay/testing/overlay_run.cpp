@@ -42,7 +42,7 @@ el::El pill_view(el::StateRef) {
   return el::El::column().key("root").padding(20).align_items(el::item_align::start).child(std::move(pill));
 }
 
-OverlayRun::OverlayRun(OverlaySpec spec, Desktop desktop) {
+OverlayRun::OverlayRun(OverlaySpec spec, Desktop desktop, MainWindow shown) {
   if (desktop == Desktop::Sway) {
     sway_ = std::make_unique<platform::wayland::testing::HeadlessSway>();
     sway_->use();
@@ -68,7 +68,7 @@ OverlayRun::OverlayRun(OverlaySpec spec, Desktop desktop) {
   WindowSpec main;
   main.key = "main";
   main.title = "Talvo test";
-  main.visible = false;
+  main.visible = shown == MainWindow::shown;
   main.make_runtime = [](Points size, float scale, bool) {
     return windows::testing::recording_runtime(size, scale, std::make_shared<std::vector<runtime::EventKind>>());
   };
@@ -96,6 +96,13 @@ bool OverlayRun::until(const std::function<bool()>& done) {
 OverlayHost& OverlayRun::host() const {
   for (std::size_t i = 0; i < registry_->slot_count(); ++i) {
     if (auto* overlay = dynamic_cast<OverlayHost*>(registry_->host(i))) return *overlay;
+  }
+  std::abort();
+}
+
+WindowHost& OverlayRun::main_host() const {
+  for (std::size_t i = 0; i < registry_->slot_count(); ++i) {
+    if (auto* window = dynamic_cast<WindowHost*>(registry_->host(i))) return *window;
   }
   std::abort();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // An overlay run for tests: the window registry on the windowing layer's loop
-// of a private X server, with a hidden main window that holds the run open
-// and one declared overlay whose runtime paints a pill (a coloured box on a
+// of a private X server, with a main window that holds the run open (hidden,
+// unless the run shows it) and one declared overlay whose runtime paints a pill (a coloured box on a
 // clear background) through the real paint road.
 
 #include <functional>
@@ -17,6 +17,7 @@
 #include "kelp/windows/overlay/host.h"
 #include "kelp/windows/registry.h"
 #include "kelp/windows/run.h"
+#include "kelp/windows/window/host.h"
 
 namespace kelp::windows::overlay::testing {
 
@@ -33,10 +34,13 @@ OverlaySpec pill_spec();
 // a headless sway (whose wlr layer shell takes the overlay).
 enum class Desktop : std::uint8_t { X11, Sway };
 
+// Whether the run's main window stays hidden or is shown from the start.
+enum class MainWindow : std::uint8_t { hidden, shown };
+
 class OverlayRun {
  public:
   // Starts its own desktop; `failure()` says why a run could not start.
-  explicit OverlayRun(OverlaySpec spec, Desktop desktop = Desktop::X11);
+  explicit OverlayRun(OverlaySpec spec, Desktop desktop = Desktop::X11, MainWindow main = MainWindow::hidden);
   ~OverlayRun();
 
   const std::string& failure() const { return failure_; }
@@ -44,6 +48,7 @@ class OverlayRun {
   // nothing moved for a minute.
   bool until(const std::function<bool()>& done);
   OverlayHost& host() const;
+  WindowHost& main_host() const;
   const OverlayHandle& handle() const { return **handle_; }
   platform::EventLoop& loop() { return *loop_; }
   // The compositor of a sway run.
