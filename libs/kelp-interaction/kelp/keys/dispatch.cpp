@@ -40,7 +40,7 @@ bool is_navigation_key(const el::KeyEvent& e) {
 }
 
 bool story_gate(const window_state::WindowState& rt) {
-  return rt.playground_live && runtime::playground::story_carries_state(rt.playground_live->record);
+  return rt.playground_live && runtime::playground::story_keeps_state(rt.playground_live->record);
 }
 
 // The window's key handler, which the application registers; runs with the

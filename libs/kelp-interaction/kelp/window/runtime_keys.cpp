@@ -31,7 +31,7 @@ bool key_fallback(window_state::WindowState& rt, const el::KeyEvent& event, el::
   const runtime::interaction::KeyFallbackScope scope{
       .keyboard_ready = rt.keyboard_ready,
       .states = states,
-      .story_has_state = pg != nullptr && runtime::playground::story_carries_state(*pg),
+      .story_has_state = pg != nullptr && runtime::playground::story_keeps_state(*pg),
       .hook = rt.key_hook,
       .focused = rt.focused_key.has_value(),
       .focused_node = node_with_path(rt, rt.focused_key),

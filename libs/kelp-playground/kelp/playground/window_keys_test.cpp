@@ -144,6 +144,35 @@ TEST(PlaygroundWindow, WhileItsKeysFirstTestHoldsTheWindowsKeyHandlerHearsKeysBe
   }
 }
 
+// A story with a state of its own that it has not built.
+class UnbuiltStory final : public Story {
+ public:
+  bool stateful() const override { return true; }
+};
+
+TEST(PlaygroundWindow, TheWindowsKeyHandlerSkipsAStoryThatKeepsAStateOfItsOwn) {
+  struct Case {
+    const char* name;
+    const char* story;
+    bool app_hears;
+  } cases[] = {
+      {"a story drawn from the application's state", "Plain", true},
+      {"a story whose own state is not built yet", "Unbuilt", false},
+  };
+  for (const Case& c : cases) {
+    Declared d{.scenes = {"Home"}, .stories = {"Cards/Plain"}};
+    d.spec.stories = {{.name = "Cards/Unbuilt", .story = std::make_shared<UnbuiltStory>()}};
+    Playground p(std::move(d), true, c.story);
+    ASSERT_EQ(p.s->name_of(p.s->selected), std::string("Cards/") + c.story) << c.name;
+    p.w.rt.state = testing::model_state();
+    p.w.rt.key_hook = keys_hook_hears;
+    p.key("q");  // no key of the playground's
+    EXPECT_EQ(p.w.rt.state->ref().as<testing::Model>().keys,
+              c.app_hears ? std::vector<std::string>{el::debug_form(el::TextKey{"q"})} : std::vector<std::string>{})
+        << c.name;
+  }
+}
+
 // The window is 320 points wide: a story list of 150, no stage and a side column of 180.
 TEST(PlaygroundWindow, APressTellsWhichColumnHasTheKeys) {
   Playground p(Declared{.scenes = {"Home"}, .stories = {"Cards/Replay"}});

@@ -24,10 +24,10 @@ el::StateRef staged_state(el::StateRef app, const LivePlayground& pg) {
 
 }  // namespace
 
-bool story_carries_state(const LivePlayground& pg) {
+bool story_keeps_state(const LivePlayground& pg) {
   if (!pg.live || pg.selected < pg.first_story) return false;
   const std::size_t i = pg.selected - pg.first_story;
-  return i < pg.story_states.size() && pg.story_states[i].state != nullptr;
+  return i < pg.accessors.size() && pg.accessors[i].route == StoryStateRoute::Access;
 }
 
 el::HandlerStates state_ref(el::StateRef app, LivePlayground* playground) {

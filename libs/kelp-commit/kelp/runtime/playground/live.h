@@ -77,8 +77,9 @@ struct LivePlayground {
   bool set_key_if_changed(const std::optional<std::string>& key);
 };
 
-// The playground stages a story whose slot carries a state of its own.
-bool story_carries_state(const LivePlayground& playground);
+// The playground stages a story that keeps a state of its own, built yet or
+// not: handlers of the application's state type have no state to work on.
+bool story_keeps_state(const LivePlayground& playground);
 
 // The states a handler receives: the application's state, or, while the
 // playground stages a story, the override or the story's own state; then
