@@ -7,6 +7,7 @@
 #include "base/quoted.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/popup/field_action.h"
+#include "kelp/runtime/effects/apply.h"
 #include "kelp/window/runtime_keys.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/window_state/window_state.h"
@@ -61,7 +62,8 @@ void run_field_action(window_state::WindowState& rt, const window_state::FieldMe
       if (bound() && hooks.command_key) hooks.command_key(rt, code, tx);
       return;
     }
-    case FieldAction::Paste: tx.paste = true; return;
+    // The menu's field is a text field the pick focused: the paste is for it.
+    case FieldAction::Paste: rt.input.paste_request.emplace(field.key); return;
     case FieldAction::Spellcheck:
       if (field.spellcheck != window_state::Spellcheck::NotOffered && field.spellcheck_handler) {
         field.spellcheck_handler(rt.handler_states(), field.spellcheck == window_state::Spellcheck::Off, tx);
@@ -133,9 +135,8 @@ std::expected<void, base::Error> apply_result(window_state::WindowState& rt, std
   request->field_context.reset();
   request->callback(rt.handler_states(), id, tx);
   request.reset();
-  take_requests(rt, tx);
-  // The host reads the clipboard for the field that holds the focus then.
-  if (std::exchange(tx.paste, false)) rt.input.paste_request.emplace(rt.focused_key);
+  // What the pick asked for (a paste into its field among it) takes effect now.
+  runtime::effects::apply(rt, tx);
   rt.pending_tx.append(std::move(tx));
   rt.needs_commit = true;
   return {};

@@ -226,8 +226,8 @@ TEST_F(FieldMenu, PicksActOnTheField) {
     const el::EditState& field = fields::testing::app(t).field;
     EXPECT_EQ(field.text, c.text);
     EXPECT_EQ(std::pair(field.anchor, field.caret), c.after);
-    const runtime::Tx& pending = t.state().pending_tx;
-    EXPECT_EQ(pending.clipboard ? std::optional(pending.clipboard->text) : std::nullopt, c.clipboard);
+    const std::optional<runtime::ClipboardContent>& written = t.state().clipboard.write;
+    EXPECT_EQ(written ? std::optional(written->text) : std::nullopt, c.clipboard);
     // A paste asks the host to read the clipboard for the field.
     EXPECT_EQ(t.state().input.paste_request, c.paste ? std::optional(std::optional<std::string>("app/field")) : std::nullopt);
     EXPECT_EQ(t.calls(), c.calls);

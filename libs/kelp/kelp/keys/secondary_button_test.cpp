@@ -188,8 +188,9 @@ TEST(SecondaryButton, SelectableTextOffersToCopyTheWord) {
   EXPECT_EQ(win.w.take_traces(), std::vector<std::string>{"selection menu app/text"});
   popup::pump(rt);
   ASSERT_TRUE(popup::apply_result(rt, "copy").has_value());
-  ASSERT_TRUE(rt.pending_tx.clipboard.has_value());
-  EXPECT_EQ(rt.pending_tx.clipboard->text, "Hello");
+  // The pick's write is the window's pending clipboard write at once.
+  ASSERT_TRUE(rt.clipboard.write.has_value());
+  EXPECT_EQ(rt.clipboard.write->text, "Hello");
 }
 
 TEST(SecondaryButton, CopyPickNeedsTheCopyItemAndAText) {

@@ -1,11 +1,13 @@
 #include "kelp/runtime/effects/apply.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "kelp/input/file_dialog/file_dialog.h"
+#include "kelp/input/text_target.h"
 #include "kelp/keys/focus.h"
 #include "kelp/popup/queue.h"
 #include "kelp/runtime/file_dialog_request.h"
@@ -23,6 +25,28 @@ void queue_tx_events(window_state::WindowState& rt, Tx& tx) {
   for (InputEvent& e : tx.requeue) front.push_back({.event = std::move(e), .stamp = input_stamp_slot()});
   tx.requeue.clear();
   rt.events.requeue_front(std::move(front));
+}
+
+// A clear drops a pending secret write, which must not reach the clipboard
+// after it; its lease hears that it was cleared. A plain write stays pending
+// and is made after the clear.
+void drop_secret_on_clear(runtime::ClipboardRequests& pending, const Tx& tx) {
+  if (!tx.clear_clipboard || !pending.write || !pending.write->expires_after) return;
+  const std::shared_ptr<ClipboardLease> lease = std::move(pending.write->lease);
+  pending.write.reset();
+  if (lease) lease->report({.kind = ClipboardStatusKind::Cleared, .error = {}});
+}
+
+// A handler turn's clipboard work becomes the window's, for the host to hand
+// to the clipboard. A paste goes to the focused element when it edits text;
+// otherwise it has no target, and the window's text receiver may take it.
+void take_clipboard_requests(window_state::WindowState& rt, Tx& tx) {
+  drop_secret_on_clear(rt.clipboard, tx);
+  rt.clipboard.take(tx);
+  if (!std::exchange(tx.paste, false)) return;
+  std::optional<std::string> target;
+  if (input::elements::current_handlers(rt) != nullptr) target = rt.focused_key;
+  rt.input.paste_request.emplace(std::move(target));
 }
 
 // Each cell is taken once: a cell whose request was already taken is skipped.
@@ -63,6 +87,7 @@ void apply(window_state::WindowState& rt, Tx& tx) {
   rt.needs_commit |= std::exchange(tx.commit, false);
   rt.window_operations.merge(std::exchange(tx.window_operations, {}));
   if (!tx.urls.empty()) rt.open_urls(std::exchange(tx.urls, {}));
+  take_clipboard_requests(rt, tx);
   popup::take_requests(rt, tx);
   accept_tx_file_dialogs(rt, tx);
   drop_focus_on_request(rt, tx);

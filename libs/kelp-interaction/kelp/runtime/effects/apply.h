@@ -1,8 +1,8 @@
 #pragma once
 // Carries a handler transaction's requests into its window's runtime: the
-// one road by which events, window operations, links, pop-up menus and file
-// dialogs that handlers, update closures and window callbacks asked for
-// reach the runtime. Every request it takes leaves its slot empty, so
+// one road by which events, window operations, links, clipboard work,
+// pop-up menus and file dialogs that handlers, update closures and window
+// callbacks asked for reach the runtime. Every request it takes leaves its slot empty, so
 // applying the same transaction again changes nothing; a request it refuses
 // is answered through its own callback, never dropped.
 
