@@ -95,6 +95,11 @@ struct FlatNode {
 // The node's visual record for changing: created when absent, copied when shared.
 el::VisualRecord& visual_mut(FlatNode& node);
 
+// Turns a node whose contents were just moved into another list into the placeholder
+// it leaves behind: it keeps its parent link, stable id, layout values and layout slot,
+// is marked taken, and holds nothing else (every other member as a fresh node has it).
+void leave_placeholder(FlatNode& moved_from);
+
 }  // namespace kelp::commit
 
 // Anchored placement reads the flat node itself.

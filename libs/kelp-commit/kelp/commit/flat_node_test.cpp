@@ -106,3 +106,84 @@ TEST(FlatNodeAnchor, AnAnchoredNodeInheritsTheScaleOfItsAnchorsAncestors) {
 
 }  // namespace
 }  // namespace kelp::commit
+
+namespace kelp::commit {
+namespace {
+
+// A node as memo reuse and the remount find it in the previous list, in two forms: with
+// nothing but its place, and carrying records, strings and flags.
+FlatNode bare_node() {
+  return FlatNode{.parent = 3, .id = 41, .rect = {1, 2, 11, 22}, .frame = {1, 2, 10, 20}, .layout_slot = 7};
+}
+
+FlatNode full_node() {
+  FlatNode n = bare_node();
+  n.key_path = "app/s1/r2";
+  n.key = "r2";
+  n.role = "button";
+  n.text = Rc<el::TextBody>::make(el::TextBody{});
+  n.text_fit = TextCut{1, 2};
+  n.interaction = Rc<el::ControlRecord>::make(el::ControlRecord{});
+  n.insets = {.left = 1, .top = 2, .right = 3, .bottom = 4};
+  paint_mut(n).opacity = 0.5f;
+  visual_mut(n).label = "label";
+  n.spring_duration = 0.5f;
+  n.spring_bounce = 0.2f;
+  n.scale = 2;
+  n.loop_rate = 3;
+  n.mark = 1;
+  n.instant = n.streaming = n.growth_hold = n.inert = n.hidden = n.pressable = n.pointer_target = true;
+  n.scale_tracked = n.paint_tracked = n.group_rest = n.quiet_entry = n.selection_scope = true;
+  n.mark_b = 2;
+  n.presence_mode = PresenceMode::as_row;
+  n.secondary_mark = n.ime_target = true;
+  return n;
+}
+
+TEST(FlatNodePlaceholder, AMovedNodeLeavesItsPlaceAndLayoutValuesAndNothingElse) {
+  struct Case {
+    const char* name;
+    FlatNode node;
+  };
+  const Case cases[] = {{"bare", bare_node()}, {"full", full_node()}};
+  const FlatNode fresh;
+  for (const Case& c : cases) {
+    FlatNode left = c.node;
+    const FlatNode moved = std::move(left);
+    leave_placeholder(left);
+    EXPECT_EQ(moved.key_path, c.node.key_path) << c.name;
+    EXPECT_EQ(moved.text.get(), c.node.text.get()) << c.name;
+    EXPECT_EQ(moved.visual.get(), c.node.visual.get()) << c.name;
+    // Kept: the place in the old tree and the layout values.
+    EXPECT_EQ(left.parent, c.node.parent) << c.name;
+    EXPECT_EQ(left.id, c.node.id) << c.name;
+    EXPECT_EQ(left.rect, c.node.rect) << c.name;
+    EXPECT_EQ(left.frame, c.node.frame) << c.name;
+    EXPECT_EQ(left.insets, c.node.insets) << c.name;
+    EXPECT_EQ(left.layout_slot, c.node.layout_slot) << c.name;
+    EXPECT_TRUE(left.taken) << c.name;
+    // Everything else as a fresh node has it.
+    EXPECT_TRUE(left.key_path.empty()) << c.name;
+    EXPECT_FALSE(left.key) << c.name;
+    EXPECT_EQ(left.role, fresh.role) << c.name;
+    EXPECT_FALSE(left.props || left.text || left.text_layout || left.edit || left.interaction || left.handlers ||
+                 left.visual || left.context)
+        << c.name;
+    EXPECT_FALSE(left.text_fit) << c.name;
+    EXPECT_EQ(left.spring_duration, fresh.spring_duration) << c.name;
+    EXPECT_EQ(left.spring_bounce, fresh.spring_bounce) << c.name;
+    EXPECT_EQ(left.scale, fresh.scale) << c.name;
+    EXPECT_EQ(left.loop_rate, fresh.loop_rate) << c.name;
+    EXPECT_EQ(left.mark, fresh.mark) << c.name;
+    EXPECT_EQ(left.mark_b, fresh.mark_b) << c.name;
+    EXPECT_EQ(left.presence_mode, fresh.presence_mode) << c.name;
+    const bool flags[] = {left.instant,        left.streaming,   left.growth_hold,   left.inert,
+                          left.hidden,         left.pressable,   left.pointer_target, left.scale_tracked,
+                          left.paint_tracked,  left.group_rest,  left.quiet_entry,   left.selection_scope,
+                          left.secondary_mark, left.ime_target};
+    for (const bool f : flags) EXPECT_FALSE(f) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kelp::commit

@@ -41,6 +41,41 @@ const std::optional<std::string>& FlatNode::anchor_key() const {
 
 el::VisualRecord& visual_mut(FlatNode& node) { return el::visual_mut(node.visual); }
 
+// In place: the move took the records (a moved record reference is left empty) and the
+// strings, so only what a move copies is set back, which costs a fraction of building
+// a fresh node and moving it in.
+void leave_placeholder(FlatNode& moved_from) {
+  static_assert(sizeof(FlatNode) == 272, "a member added to the flat node is set back here too");
+  static const FlatNode fresh;
+  FlatNode& p = moved_from;
+  p.key_path.clear();
+  p.key.reset();
+  p.role = fresh.role;
+  p.text_fit.reset();
+  p.spring_duration = fresh.spring_duration;
+  p.spring_bounce = fresh.spring_bounce;
+  p.scale = fresh.scale;
+  p.loop_rate = fresh.loop_rate;
+  p.mark = fresh.mark;
+  p.instant = fresh.instant;
+  p.streaming = fresh.streaming;
+  p.growth_hold = fresh.growth_hold;
+  p.inert = fresh.inert;
+  p.hidden = fresh.hidden;
+  p.pressable = fresh.pressable;
+  p.pointer_target = fresh.pointer_target;
+  p.scale_tracked = fresh.scale_tracked;
+  p.paint_tracked = fresh.paint_tracked;
+  p.group_rest = fresh.group_rest;
+  p.quiet_entry = fresh.quiet_entry;
+  p.selection_scope = fresh.selection_scope;
+  p.mark_b = fresh.mark_b;
+  p.taken = true;
+  p.presence_mode = fresh.presence_mode;
+  p.secondary_mark = fresh.secondary_mark;
+  p.ime_target = fresh.ime_target;
+}
+
 }  // namespace kelp::commit
 
 const kelp_layout::anchor::AnchorSpec* kelp_layout::anchor::NodeAccess<kelp::commit::FlatNode>::anchor(

@@ -41,18 +41,6 @@ void reset_for_new_list(FlatNode& n) {
   release_text_layout(n);
 }
 
-// What a moved node leaves behind: what the rest of the commit reads of the
-// previous list, and the mark that it was taken.
-FlatNode placeholder_of(const FlatNode& n) {
-  return FlatNode{.parent = n.parent,
-                  .id = n.id,
-                  .rect = n.rect,
-                  .frame = n.frame,
-                  .insets = n.insets,
-                  .layout_slot = n.layout_slot,
-                  .taken = true};
-}
-
 // Kept per thread so that reusing a range takes no heap block once the lists
 // have grown to the largest range; nothing a reuse calls reuses again.
 struct RangeScratch {
@@ -121,7 +109,7 @@ std::optional<std::uint32_t> try_reuse(const el::El& element, const MemoEnv& env
       // Moved straight into its place in the new list; the placeholder keeps what
       // the rest of the commit reads of the old one.
       FlatNode& node = cx.move_nodes ? list.emplace_back(std::move(old_node)) : list.emplace_back(old_node);
-      if (cx.move_nodes) old_node = placeholder_of(node);
+      if (cx.move_nodes) leave_placeholder(old_node);
       old_node.taken = true;
       node.parent = parent;
       node.quiet_entry = i == s && element.flags().quiet_entry;

@@ -5,18 +5,6 @@
 
 namespace kelp::commit {
 
-FlatNode placeholder(const FlatNode& n) {
-  FlatNode p;
-  p.parent = n.parent;
-  p.id = n.id;
-  p.layout_slot = n.layout_slot;
-  p.rect = n.rect;
-  p.frame = n.frame;
-  p.insets = n.insets;
-  p.taken = true;
-  return p;
-}
-
 void NodeMoves::move_nodes(std::uint32_t first, std::uint32_t end, std::optional<bool> row_flag,
                            kelp_layout::store::LayoutStore* store) {
   const auto new_start = static_cast<std::uint32_t>(out_.size());
@@ -28,7 +16,7 @@ void NodeMoves::move_nodes(std::uint32_t first, std::uint32_t end, std::optional
     kept_.push_back(Kept{k, old.parent, old.rect, old.frame, old.insets, old.text_layout, old.text_fit, old.visual,
                          old.quiet_entry});
     FlatNode n = std::move(old);
-    old = placeholder(n);
+    leave_placeholder(old);
     if (n.parent) n.parent = old_to_new_.at(*n.parent);
     n.text_layout = {};
     n.text_fit.reset();

@@ -14,9 +14,6 @@
 
 namespace kelp::commit {
 
-// What a moved node leaves in the retained list.
-FlatNode placeholder(const FlatNode& node);
-
 class NodeMoves {
  public:
   NodeMoves(FlatList& previous, FlatList& out)
