@@ -4,6 +4,8 @@
 #include <variant>
 
 #include "base/quoted.h"
+#include "kelp/commit/flat_node.h"
+#include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/drop/drop.h"
 #include "kelp/input/file_dialog/file_dialog.h"
 #include "kelp/input/queue.h"
@@ -16,7 +18,6 @@
 #include "kelp/tooling/script/menu_step.h"
 #include "kelp/pointer/fling.h"
 #include "kelp/pointer/pointer.h"
-#include "kelp/pointer/wheel_x.h"
 #include "kelp/popup/queue.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/tooling/element_box.h"
@@ -113,9 +114,21 @@ void file_drag(runtime::Runtime& rt, const kind::FileDrag& d, el::Point at) {
   }
 }
 
+// Whether an element the last commit shows takes wheel events.
+bool takes_wheel_events(const runtime::Runtime& rt) {
+  return std::ranges::any_of(rt.nodes, [](const commit::FlatNode& n) {
+    const el::GestureHandlers* g = input::handlers_of(n).gestures.get();
+    return !n.hidden && g != nullptr && g->on_wheel;
+  });
+}
+
+// A scripted scroll with only a vertical delta moves the view under the point
+// at once while no element takes wheel events; otherwise it enters as the
+// host's wheel does, and the wheel handlers see it before any view scrolls.
 void scroll(runtime::Runtime& rt, const kind::Scroll& s, el::Point at) {
-  if (s.dx == 0) return pointer::wheel_at(rt, at.x, at.y, s.dy);
-  pointer::on_wheel_x(rt, rt.wheel.id, at.x, at.y, s.dx, s.dy);
+  if (s.dx == 0 && !takes_wheel_events(rt)) return pointer::wheel_at(rt, at.x, at.y, s.dy);
+  if (s.dx == 0 && s.dy == 0) return;
+  gesture::queue_wheel(rt, {.dx = s.dx, .dy = s.dy, .x = at.x, .y = at.y, .modifiers = rt.input.modifiers});
 }
 
 void fling(runtime::Runtime& rt, const kind::Fling& f, el::Point at) {

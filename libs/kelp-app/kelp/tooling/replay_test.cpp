@@ -234,6 +234,54 @@ TEST(ScriptReplay, AScrollMovesTheColumnUnderThePointer) {
   }
 }
 
+// The scrolling column of two tiles with a wheel handler that counts the
+// wheel events it sees (the top tile turns blue at the first) and takes
+// them or lets them pass.
+app::AppSpec wheel_spec(bool takes) {
+  return {.title = "Wheel",
+          .view =
+              [takes](el::StateRef state) {
+                el::El list = el::El::column()
+                                  .key("list")
+                                  .size(40, 30)
+                                  .overflow(el::Overflow::Hidden, el::Overflow::Scroll)
+                                  .scroll(el::ScrollKind::Plain)
+                                  .child(el::El().key("top").size(40, 30).background(
+                                      state.as<Switch>().presses == 0 ? el::Color{0, 1, 0, 1} : el::Color{0, 0, 1, 1}))
+                                  .child(el::El().key("bottom").size(40, 30).background({1, 0, 0, 1}));
+                list.handlers_mut().gestures.get_or_create().on_wheel =
+                    el::states::erase<bool(const el::WheelEvent&, el::Tx&)>([takes](Switch& s, const el::WheelEvent&, el::Tx& tx) {
+                      ++s.presses;
+                      tx.request_commit();
+                      return takes;
+                    });
+                return list;
+              },
+          .initial_state = [] { return runtime::app_state(Switch{}); },
+          .geometry = {.width = 40, .height = 30}};
+}
+
+TEST(ScriptReplay, AScrollOverAWindowWithAWheelHandlerReachesTheHandlerFirst) {
+  const base::testing::TempDir dir("kelp-replay-wheel");
+  const struct {
+    const char* name;
+    const char* script;
+    bool takes;
+    std::array<std::uint8_t, 4> seen;
+  } cases[] = {
+      {"the handler takes it: nothing scrolls", R"([{"type":"scroll","x":20,"y":15,"dy":-30}])", true, {0, 0, 255, 255}},
+      {"the handler lets it pass: the column scrolls", R"([{"type":"scroll","x":20,"y":15,"dy":-30}])", false,
+       {255, 0, 0, 255}},
+      {"a sideways scroll the handler takes", R"([{"type":"scroll","x":20,"y":15,"dx":-5,"dy":0}])", true,
+       {0, 0, 255, 255}},
+  };
+  for (const auto& c : cases) {
+    const ToolingArgs options = scripted(dir, c.script);
+    run(wheel_spec(c.takes), options, false);
+    EXPECT_EQ(pixels::testing::pixel_at(pixels::testing::read_png_or_fail(*options.snap), 20, 15), c.seen) << c.name;
+  }
+}
+
 TEST(ScriptReplay, MessagesPostedThroughTheHandleRunBetweenFrames) {
   const base::testing::TempDir dir("kelp-replay-posted");
   app::AppSpec spec = switch_spec();
