@@ -14,6 +14,7 @@
 #include "kelp/commit/remount/remount.h"
 #include "kelp/commit/caption_buttons.h"
 #include "kelp/commit/view_step.h"
+#include "kelp/el/color.h"
 #include "kelp/el/scroll_bar_context.h"
 #include "kelp/el/visual.h"
 #include "kelp/fields/caret.h"
@@ -27,6 +28,7 @@
 #include "kelp/runtime/focus_carry/focus.h"
 #include "kelp/runtime/focus_carry/focus_carry.h"
 #include "kelp/runtime/index/flat_keys.h"
+#include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/budget_warning.h"
 #include "kelp/runtime/timing/phase_timer.h"
@@ -110,6 +112,13 @@ el::ScrollBarContext scroll_bars_of(const runtime::Runtime& rt) {
           .track_click_jumps = rt.track_click_jumps};
 }
 
+// How the window blends colours, which its view's builders read: as its renderer
+// does; encoded values without one.
+bool window_blend(const runtime::Runtime& rt) {
+  const auto* road = dynamic_cast<const runtime::paint::PaintRoad*>(rt.services.paint.get());
+  return road == nullptr || road->srgb_blend();
+}
+
 // The rows the window's selection keeps outside their stacks' windows; none
 // when its selection service keeps none.
 selection::rows::KeptStore* kept_selection_rows(runtime::Runtime& rt) {
@@ -185,7 +194,7 @@ commit::RoadFacts Driver::facts(const runtime::Runtime& rt, const runtime::Tx& t
           .tx_reset = tx.reset,
           .partial_ok = partial,
           .scale_unchanged = rt.scale == state.committed_scale,
-          .blend_unchanged = state.applies != 0,
+          .blend_unchanged = state.applies != 0 && built_blend_ == window_blend(rt),
           .playground = rt.playground_live != nullptr,
           .store_matches = retained.store.assigned() == nodes.size(),
           .nodes_relayout_ok = commit::nodes_allow_relayout(nodes),
@@ -203,6 +212,7 @@ Driver::ViewRun Driver::prepare(runtime::Runtime& rt, const runtime::Tx&, commit
     runtime::Cx rows_cx = view_context(rt);
     std::optional<commit::apply::Prepared> p = [&] {
       const runtime::Cx::Publish published(rows_cx);
+      const el::color::BlendFlagScope blend(window_blend(rt));
       const el::ScrollBarContextScope bars(scroll_bars_of(rt));
       return remount_rows(rt, road == commit::Road::Relayout);
     }();
@@ -297,11 +307,14 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
                       .time_scale = rt.time_scale,
                       .reduced_motion = rt.reduced_motion};
   // Published over the whole step: the row builders of the measure pass read too.
+  const bool blend = window_blend(rt);
   commit::PreparedCommit prepared = [&] {
     const runtime::Cx::Publish published(view_cx);
+    const el::color::BlendFlagScope blend_flag(blend);
     const el::ScrollBarContextScope bars(scroll_bars_of(rt));
     return commit::rebuild_view(cx, step, 0);
   }();
+  built_blend_ = blend;
   return {.prepared = {.flat = std::move(prepared.flat),
                        .time_scale = prepared.outputs.time_scale,
                        .reduced_motion = prepared.outputs.reduced_motion != 0,

@@ -41,6 +41,10 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   void attach(render::Renderer& renderer, render::FrameResources& resources);
   // Frames are built without preparing them (the renderer is gone).
   void detach() { renderer_ = nullptr; resources_ = nullptr; }
+  // Whether the window blends sRGB-encoded colours (its target stores them
+  // unconverted), so that its view uses translucent colours as given; false when
+  // the renderer blends in linear light. True while no renderer is attached.
+  bool srgb_blend() const;
   // The scroll states the window's commit keeps; none: no container scrolls.
   void read_scrolls(commit::ScrollStates* states) { window_.read_scrolls(states); }
   // The requests the commit keeps pending, which each paint settles against what it drew.
