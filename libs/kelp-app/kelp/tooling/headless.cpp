@@ -21,6 +21,7 @@
 #include "kelp/popup/queue.h"
 #include "kelp/tooling/capture.h"
 #include "kelp/tooling/crop.h"
+#include "kelp/tooling/desktop/placed_line.h"
 #include "kelp/tooling/exit_with_message.h"
 #include "kelp/tooling/frame_plan.h"
 #include "kelp/tooling/playground_env.h"
@@ -318,13 +319,22 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
   trace::RunOutputs outputs(
       options, {.width = size.width, .height = size.height, .scale = size.scale, .fps = plan.fps}, *rt);
   place_at_start(*rt, displays);
-  const auto take_updates = [&] {
+  // What the application posted: its messages, then the window requests; a
+  // placement is answered on the displays with a line and kept for the tree.
+  const auto take_updates = [&](double t) {
     run_pending_updates(*rt, spec.handle);
     served_menu.sync();
+    const windows::AppRequests asked = spec.handle.shared().take_window_requests();
+    if (!asked.placement) return;
+    json::Value::Object answer = place_as_asked(*rt, displays, *asked.placement, t);
+    const std::string line = desktop::window::placed_line(answer);
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+    outputs.set_placed(json::Value(std::move(answer)));
   };
   // Input due at the very start meets a window that has been laid out once.
   if (replay.starts_at_zero()) {
-    take_updates();
+    take_updates(0.0);
     rt->frame(0.0, 0.0);
     popup::pump(*rt);
   }
@@ -336,14 +346,15 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     auto delivered = replay.deliver_due(*rt, static_cast<double>(i) * plan.dt);
     if (!delivered) return std::unexpected(delivered.error());
     if (gate) gate->add_script_kicks(*delivered);
-    take_updates();
+    const double t = static_cast<double>(i) * plan.dt;
+    take_updates(t);
     const double dt = i == 0 ? 0.0 : plan.dt;
     // The interval is all advance: the clock and the animation time both move
     // by it. Our paint pass samples motion where the advance left it and adds
     // nothing of its own, so a paint share would only run the clock ahead.
     const bool animating = rt->frame(dt, 0.0);
     popup::pump(*rt);
-    take_updates();
+    take_updates(t);
     const FrameCapture capture = capture_of(plan, options, i);
     if (capture.snap) {
       auto region = crop::resolve(*rt, options, window.frame_width(), window.frame_height(), size.scale);

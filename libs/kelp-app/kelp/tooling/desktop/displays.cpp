@@ -103,6 +103,32 @@ const VirtualDisplay& primary(const DisplayLayout& layout) {
   return p != layout.displays.end() ? *p : layout.displays.at(0);
 }
 
+const VirtualDisplay& at_point(const DisplayLayout& layout, std::optional<DevicePoint> at) {
+  if (!at) return primary(layout);
+  const double px = at->x, py = at->y;
+  // Left and top edges inside, right and bottom ones outside.
+  const auto inside = [&](double x, double y, double w, double h) { return x <= px && y <= py && px < x + w && py < y + h; };
+  const VirtualDisplay* scaled_only = nullptr;
+  for (const VirtualDisplay& d : layout.displays) {
+    if (!inside(d.x * d.scale, d.y * d.scale, d.width * d.scale, d.height * d.scale)) continue;
+    // Near the seam of displays of different scales, one that holds the
+    // point in both its rectangles wins.
+    if (inside(d.x, d.y, d.width, d.height)) return d;
+    if (scaled_only == nullptr) scaled_only = &d;
+  }
+  return scaled_only != nullptr ? *scaled_only : primary(layout);
+}
+
+DevicePoint to_device(const VirtualDisplay& d, GlobalPoint at) {
+  return {.x = base::saturate_cast<std::int32_t>(std::round(at.x * d.scale)),
+          .y = base::saturate_cast<std::int32_t>(std::round(at.y * d.scale))};
+}
+
+const VirtualDisplay& with_id(const DisplayLayout& layout, std::uint32_t id) {
+  const auto it = std::ranges::find_if(layout.displays, [&](const VirtualDisplay& d) { return d.id == id; });
+  return it != layout.displays.end() ? *it : primary(layout);
+}
+
 }  // namespace kelp::desktop::displays
 
 namespace kelp::desktop::displays {

@@ -48,6 +48,24 @@ std::expected<DisplayLayout, std::string> parse(const json::Value* script, std::
 // The primary display: the first marked so, else the first.
 const VirtualDisplay& primary(const DisplayLayout& layout);
 
+// A point in device pixels of the global space, as a windowing system
+// reports a window's position.
+struct DevicePoint {
+  std::int32_t x = 0, y = 0;
+};
+
+// The display that holds `at`: of the displays whose pixel rectangle (the
+// frame times the display's own scale) holds it, the first whose frame holds
+// it as well, else the first; none holding it, or no point: the primary one.
+const VirtualDisplay& at_point(const DisplayLayout& layout, std::optional<DevicePoint> at);
+
+// A point of the global space in device pixels of display `d`, rounded half
+// away from zero and held to the integer range.
+DevicePoint to_device(const VirtualDisplay& d, GlobalPoint at);
+
+// The first display with `id`, else the primary one.
+const VirtualDisplay& with_id(const DisplayLayout& layout, std::uint32_t id);
+
 // What the windowing layer is told of a virtual display, in device pixels.
 struct HeadlessDisplay {
   std::string name;

@@ -94,5 +94,36 @@ TEST(VirtualDisplays, HeadlessDisplaysRoundAndSaturate) {
   EXPECT_EQ(out[2].height, 22u);
 }
 
+// A (0, 0, 1440 x 900 at scale 2) and B (1440, 0, 1920 x 1080 at scale 1,
+// the primary one): A's pixel rectangle reaches over B's.
+TEST(VirtualDisplays, TheDisplayAtAPointPrefersOneThatHoldsItInPixelsAndInPoints) {
+  const DisplayLayout layout{.displays = {{.x = 0, .y = 0, .width = 1440, .height = 900, .scale = 2, .id = 1},
+                                          {.x = 1440, .y = 0, .width = 1920, .height = 1080, .scale = 1, .id = 2,
+                                           .primary = true}}};
+  const struct {
+    const char* name;
+    std::optional<DevicePoint> at;
+    std::uint32_t display;
+    GlobalPoint points;
+  } cases[] = {
+      {"in A's pixels only and in both of B's rectangles", DevicePoint{2000, 100}, 2, {2000, 100}},
+      {"in both of A's", DevicePoint{1000, 100}, 1, {500, 50}},
+      {"in A's pixels only: A", DevicePoint{2000, 1500}, 1, {1000, 750}},
+      {"the left and top edges hold", DevicePoint{0, 0}, 1, {0, 0}},
+      {"the right edge of B does not", DevicePoint{3360, 10}, 2, {3360, 10}},
+      {"on no display: the primary", DevicePoint{-1, 5}, 2, {-1, 5}},
+      {"no point: the primary", std::nullopt, 2, {}},
+  };
+  for (const auto& c : cases) {
+    const VirtualDisplay& d = at_point(layout, c.at);
+    EXPECT_EQ(d.id, c.display) << c.name;
+    if (!c.at) continue;
+    // The point in the display's points lands on the same device pixel.
+    const DevicePoint back = to_device(d, c.points);
+    EXPECT_EQ(back.x, c.at->x) << c.name;
+    EXPECT_EQ(back.y, c.at->y) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kelp::desktop::displays

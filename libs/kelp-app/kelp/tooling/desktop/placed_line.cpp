@@ -1,8 +1,7 @@
 #include "kelp/tooling/desktop/placed_line.h"
 
 #include <cmath>
-
-#include "json/value.h"
+#include <utility>
 
 namespace kelp::desktop::window {
 namespace {
@@ -11,18 +10,26 @@ json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) 
 
 }  // namespace
 
-std::string placed_line(std::string_view window, const displays::Placed& placed, double t) {
-  json::Value::Object o{
+json::Value::Object placed_answer(const displays::Placed& placed, double t) {
+  return {
       {"display", json::Value(static_cast<std::uint64_t>(placed.display))},
       {"frame", json::Value(json::Value::Array{finite_or_null(placed.x), finite_or_null(placed.y),
                                                finite_or_null(placed.width), finite_or_null(placed.height)})},
       {"t", finite_or_null(t)},
-      {"window", json::Value(std::string(window))},
   };
+}
+
+std::string placed_line(const json::Value::Object& answer) {
   std::string line = "kelp-placed ";
-  json::Value(std::move(o)).to_json(line);
+  json::Value(answer).to_json(line);
   line += '\n';
   return line;
+}
+
+std::string placed_line(std::string_view window, const displays::Placed& placed, double t) {
+  json::Value::Object answer = placed_answer(placed, t);
+  answer["window"] = json::Value(std::string(window));
+  return placed_line(answer);
 }
 
 }  // namespace kelp::desktop::window

@@ -35,6 +35,7 @@
 #include "kelp/tooling/strip.h"
 #include "kelp/tooling/trace/frame_line.h"
 #include "kelp/tooling/trace/json_text.h"
+#include "kelp/tooling/trace/run_outputs.h"
 #include "kelp/tooling/trace/trace_file.h"
 #include "kelp/tooling/trace/tree.h"
 #include "kelp/windows/choose_window.h"
@@ -477,13 +478,7 @@ std::expected<void, std::string> Run::save_tree(double t) {
   json::Value::Array windows;
   for (std::size_t w = 0; w < desktop_->size(); ++w) windows.push_back(desktop_->snapshot(w));
   if (json::Value::Object* o = tree.as_object()) (*o)["windows"] = json::Value(std::move(windows));
-  std::string text;
-  tooling::trace::write_pretty(text, tree);
-  text += '\n';
-  std::expected<tooling::trace::TraceFile, std::string> file = tooling::trace::TraceFile::create(*options_.tree);
-  if (!file) return std::unexpected(file.error());
-  if (auto written = file->write(text); !written) return written;
-  return file->flush();
+  return tooling::trace::save_tree(*options_.tree, tree);
 }
 
 std::expected<void, std::string> Run::frame(std::uint64_t i) {

@@ -13,6 +13,7 @@
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 #include "kelp/tooling/desktop/placed_line.h"
+#include "kelp/tooling/desktop/placement_request.h"
 #include "kelp/tooling/element_box.h"
 #include "kelp/tooling/pending_updates.h"
 #include "kelp/tooling/window_paint_road.h"
@@ -70,6 +71,11 @@ RaiseFocus RunWindow::take_requests(const displays::DisplayLayout& layout, doubl
   if (placement_) place(layout, *std::exchange(placement_, std::nullopt), t);
   RaiseFocus result;
   const windows::AppRequests asked = spec_.handle.shared().take_window_requests();
+  if (asked.size) resize_to(*asked.size);
+  // A placement the application asks for keeps the window on its display.
+  if (asked.placement)
+    place(layout, displays::on_display(displays::display_of_window(layout, rt_->input.device_origin), *asked.placement),
+          t);
   if (asked.activation) result = command({.kind = windows::WindowCommand::Kind::show_and_activate});
   // A focus request of a hidden window asks for nothing.
   if (asked.focus && visible()) result = {.raise = true, .focus = true};
@@ -164,12 +170,24 @@ void RunWindow::place(const displays::DisplayLayout& layout, const displays::Pla
   std::fflush(stdout);
   display_ = placed.display;
   frame_ = {.x = placed.x, .y = placed.y, .width = placed.width, .height = placed.height};
+  // The window manager sized the window: its own resize, as a user's is.
   if (rt_->viewport[0] != placed.width || rt_->viewport[1] != placed.height)
-    windows::glue::resize(*rt_, placed.width, placed.height, rt_->scale);
-  // The window's position as a host reports it: the content origin, device pixels.
-  const std::array<std::int32_t, 2> origin{static_cast<std::int32_t>(std::lround(placed.x * rt_->scale)),
-                                           static_cast<std::int32_t>(std::lround(placed.y * rt_->scale))};
+    windows::glue::resize_by_user(*rt_, placed.width, placed.height, rt_->scale, false);
+  // The window's position as a host reports it: the content origin in device
+  // pixels of the display it went to.
+  const displays::DevicePoint at = displays::to_device(displays::with_id(layout, placed.display), {placed.x, placed.y});
+  const std::array<std::int32_t, 2> origin{at.x, at.y};
   if (rt_->input.device_origin != origin) rt_->input.device_origin = origin;
+}
+
+void RunWindow::resize_to(windows::InnerSize asked) {
+  // Held to the window's limits as a platform window's request is.
+  const windows::Points size = windows::size_within_limits(
+      declared_, {static_cast<float>(asked.width), static_cast<float>(asked.height)});
+  if (rt_->viewport[0] == size.width && rt_->viewport[1] == size.height) return;
+  frame_.width = size.width;
+  frame_.height = size.height;
+  windows::glue::resize(*rt_, size.width, size.height, rt_->scale);
 }
 
 std::optional<std::string> RunWindow::deliver_event(const tooling::script::ScriptEvent& event, el::Point at) {

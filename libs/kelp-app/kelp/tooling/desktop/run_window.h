@@ -34,8 +34,8 @@ class RunWindow final : public DesktopWindow {
   bool input_passes_through() const override { return declared_.click_through; }
   bool on_top() const override { return declared_.keep_above; }
   void set_focused(bool focused) override;
-  // The pending placement, the application's activation and focus requests,
-  // then a close its handlers asked for.
+  // The pending placement, the application's size, placement, activation
+  // and focus requests, then a close its handlers asked for.
   RaiseFocus take_requests(const displays::DisplayLayout& layout, double t) override;
   bool wants_another_pass() const override;
   // Carried out at the next settling.
@@ -76,6 +76,8 @@ class RunWindow final : public DesktopWindow {
 
  private:
   void place(const displays::DisplayLayout& layout, const displays::Placement& request, double t);
+  // The application's size request, within the window's limits.
+  void resize_to(windows::InnerSize asked);
   void show();
   void hide();
   void close();

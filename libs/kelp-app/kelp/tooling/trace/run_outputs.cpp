@@ -21,15 +21,17 @@ std::expected<void, std::string> RunOutputs::frame(runtime::Runtime& rt, std::ui
                                                    double cpu_ms, std::uint64_t at_frame) {
   if (trace_)
     if (auto written = write_frame(*trace_, rt, {}, seconds * 1000.0, cpu_ms); !written) return written;
-  if (tree_ && index == at_frame) return save_tree(*tree_, rt, seconds);
-  return {};
+  if (!tree_ || index != at_frame) return {};
+  json::Value tree = write_tree(rt, seconds);
+  if (json::Value::Object* o = tree.as_object(); o && placed_) (*o)["placed"] = *placed_;
+  return save_tree(*tree_, tree);
 }
 
 std::expected<void, std::string> RunOutputs::close() { return trace_ ? trace_->close() : std::expected<void, std::string>{}; }
 
-std::expected<void, std::string> save_tree(const std::string& path, const runtime::Runtime& rt, double seconds) {
+std::expected<void, std::string> save_tree(const std::string& path, const json::Value& tree) {
   std::string text;
-  write_pretty(text, write_tree(rt, seconds));
+  write_pretty(text, tree);
   text += '\n';
   std::expected<TraceFile, std::string> file = TraceFile::create(path);
   if (!file) return std::unexpected(file.error());

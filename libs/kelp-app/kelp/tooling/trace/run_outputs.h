@@ -7,7 +7,9 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "json/value.h"
 #include "kelp/tooling/tooling_args.h"
 #include "kelp/tooling/trace/trace_writer.h"
 
@@ -34,13 +36,17 @@ class RunOutputs {
                                          std::uint64_t at_frame);
   // Everything the trace still holds reaches its file.
   std::expected<void, std::string> close();
+  // The latest answer to a placement the application asked for; the tree
+  // carries it as "placed".
+  void set_placed(json::Value answer) { placed_ = std::move(answer); }
 
  private:
   std::optional<TraceWriter> trace_;
   std::optional<std::string> tree_;
+  std::optional<json::Value> placed_;
 };
 
-// The tree document written whole, indented, to `path`.
-std::expected<void, std::string> save_tree(const std::string& path, const runtime::Runtime& rt, double seconds);
+// A tree document written whole, indented, to `path`.
+std::expected<void, std::string> save_tree(const std::string& path, const json::Value& tree);
 
 }  // namespace kelp::tooling::trace
