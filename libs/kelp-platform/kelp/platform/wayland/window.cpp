@@ -164,19 +164,26 @@ void WaylandWindow::set_visible(bool visible) {
 void WaylandWindow::on_toplevel_configure(std::int32_t width, std::int32_t height, wl_array* states) {
   pending_width_ = width;
   pending_height_ = height;
-  pending_maximized_ = pending_fullscreen_ = false;
+  pending_maximized_ = pending_fullscreen_ = pending_bound_ = false;
   const auto* s = static_cast<const std::uint32_t*>(states->data);
   for (std::size_t i = 0; i < states->size / sizeof(std::uint32_t); ++i) {
     if (s[i] == XDG_TOPLEVEL_STATE_MAXIMIZED) pending_maximized_ = true;
     if (s[i] == XDG_TOPLEVEL_STATE_FULLSCREEN) pending_fullscreen_ = true;
+    if (s[i] == XDG_TOPLEVEL_STATE_RESIZING || s[i] == XDG_TOPLEVEL_STATE_TILED_LEFT ||
+        s[i] == XDG_TOPLEVEL_STATE_TILED_RIGHT || s[i] == XDG_TOPLEVEL_STATE_TILED_TOP ||
+        s[i] == XDG_TOPLEVEL_STATE_TILED_BOTTOM)
+      pending_bound_ = true;
   }
 }
 
 void WaylandWindow::on_surface_configure(std::uint32_t serial) {
   xdg_surface_ack_configure(xdg_surface_, serial);
   const PhysicalSize before = inner_size();
-  // 0 leaves the size to the window.
-  compositor_sized_ = pending_width_ > 0 && pending_height_ > 0;
+  // 0 leaves the size to the window. Of a floating window the compositor's
+  // size is a suggestion the window may answer with one of its own; a tiled,
+  // maximised, full-screen or interactively resized one must take it.
+  compositor_sized_ = pending_width_ > 0 && pending_height_ > 0 &&
+                      (pending_maximized_ || pending_fullscreen_ || pending_bound_);
   if (pending_width_ > 0) width_ = pending_width_;
   if (pending_height_ > 0) height_ = pending_height_;
   maximized_ = pending_maximized_;

@@ -145,6 +145,8 @@ class WaylandWindow final : public PlatformWindow {
   bool fractional_scale_known_ = false;
   std::int32_t pending_width_ = 0, pending_height_ = 0;
   bool pending_maximized_ = false, pending_fullscreen_ = false;
+  // Tiled on some edge, or resized by the user: the configured size is the one to take.
+  bool pending_bound_ = false;
   bool compositor_sized_ = false;
   std::set<wl_output*> outputs_;
 

@@ -1,7 +1,8 @@
 // A main window on a headless sway: named after the program that made it,
 // it takes the size of its tile and of a floating resize, and draws the whole
-// of it without any input; Control+V typed into its field pastes what
-// another client (wl-copy) put on the clipboard.
+// of it without any input; the application's size request resizes it while
+// it floats and leaves its tile alone; Control+V typed into its field pastes
+// what another client (wl-copy) put on the clipboard.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -69,6 +70,53 @@ TEST(WindowOnSway, TheWindowFillsItsTileAndAFloatingResize) {
              host.runtime().viewport == std::array<float, 2>{float(view->width), float(view->height)} &&
              sway.pixel(view->x + view->width - 4, view->y + view->height - 4) == kWhite;
     })) << step.name << ": sway " << (view ? std::to_string(view->width) + "x" + std::to_string(view->height) : "-")
+        << ", drawn " << host.runtime().viewport[0] << "x" << host.runtime().viewport[1];
+  }
+}
+
+TEST(WindowOnSway, TheApplicationsSizeRequestResizesAFloatingWindowAndLeavesATileAlone) {
+  wt::HeadlessSway sway;
+  const base::testing::ScopedEnv display("WAYLAND_DISPLAY", sway.display());
+  const base::testing::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", std::nullopt);
+  sway.use();
+  WindowRun run(tile_spec(), testing::small_view, Desktop::environment);
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  ASSERT_TRUE(run.loop().backend() == platform::Backend::Wayland);
+  WindowHost& host = *run.host();
+  std::optional<wt::View> view;
+  const auto shows = [&](std::array<float, 2> size) {
+    view = sway.view(kTileAppId);
+    return view && std::array<float, 2>{float(view->width), float(view->height)} == size && host.idle() &&
+           host.runtime().viewport == size &&
+           sway.pixel(view->x + view->width - 4, view->y + view->height - 4) == kWhite;
+  };
+  const struct {
+    const char* name;
+    std::optional<std::string> command;  // what the user does first
+    std::optional<std::array<float, 2>> before;
+    InnerSize asked;
+    std::optional<std::array<float, 2>> after;  // none: the tile's size stays
+  } steps[] = {
+      {"tiled: the compositor's size stays", std::nullopt, std::nullopt, {300, 200}, std::nullopt},
+      {"floating: the window takes the size it asks for",
+       "[app_id=kelp_windows_tests] floating enable, resize set 320 240", std::array<float, 2>{320, 240},
+       {400, 300}, std::array<float, 2>{400, 300}},
+  };
+  for (const auto& step : steps) {
+    if (step.command) {
+      ASSERT_TRUE(sway.swaymsg({*step.command})) << step.name;
+    }
+    if (step.before) {
+      ASSERT_TRUE(run.until([&] { return shows(*step.before); })) << step.name;
+    }
+    view = sway.view(kTileAppId);
+    ASSERT_TRUE(view.has_value()) << step.name;
+    const std::array<float, 2> tile{float(view->width), float(view->height)};
+    run.app().request_size(step.asked);
+    // Taken by the window's pump, then drawn at the size the window has.
+    EXPECT_TRUE(run.until([&] { return !run.app().shared().has_pending() && shows(step.after.value_or(tile)); }))
+        << step.name << ": sway " << (view ? std::to_string(view->width) + "x" + std::to_string(view->height) : "-")
         << ", drawn " << host.runtime().viewport[0] << "x" << host.runtime().viewport[1];
   }
 }
