@@ -38,6 +38,8 @@ std::uint64_t measure_key(const el::TextBody& body) {
     h.write_bool(pill.icon != nullptr);
     h.write_opt_f32(pill.picture ? std::optional<float>(pill.picture->size) : std::nullopt);
   }
+  // A line's block indents it.
+  for (const std::uint16_t kind : body.line_kinds) h.write(kind);
   h.write(body.wrap);
   h.write(body.truncate);
   h.write(body.fade);

@@ -94,6 +94,7 @@ void TextBody::mask_secure() {
   edit_ranges.clear();
   line_kinds.clear();
   line_values.clear();
+  soft_breaks.clear();
   decoration_runs.clear();
   copy_skips.clear();
   wrap = 0;

@@ -68,8 +68,8 @@ struct DecorationRun {
 };
 
 // Mark colours of a text input: the text colour of code marks (absent: the
-// text colour), a second option, then the code background, two further
-// colours and the link colour third.
+// text colour), a second option, then the colours: the code marks' background,
+// the band behind code lines, the link colour and the bar beside quote lines.
 struct FieldPaint {
   std::optional<Color> code_text;
   std::optional<Color> second;
@@ -140,6 +140,8 @@ struct TextFields {
   std::vector<RangeNote> range_notes;
   std::vector<std::uint16_t> line_kinds;
   std::vector<std::uint32_t> line_values;
+  // Lines that continue the list item of the line before them: no marker of their own.
+  std::vector<std::uint32_t> soft_breaks;
   std::vector<DecorationRun> decoration_runs;
   FieldPaint field_paint;
   Color color{1, 1, 1, 1};

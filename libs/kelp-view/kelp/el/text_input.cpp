@@ -31,6 +31,20 @@ std::vector<TextPill> field_pills(const EditState& s) {
   return pills;
 }
 
+// The soft-break lines as the display numbers them: a pre-edit in place of a selection
+// over several lines takes those lines' breaks with it.
+std::vector<std::uint32_t> shown_soft_breaks(const EditState& s) {
+  if (!s.composition) return s.soft_breaks;
+  const auto first = static_cast<std::uint32_t>(s.line_of(std::min(s.anchor, s.caret)));
+  const auto last = static_cast<std::uint32_t>(s.line_of(std::max(s.anchor, s.caret)));
+  std::vector<std::uint32_t> shown;
+  for (const std::uint32_t line : s.soft_breaks) {
+    if (line <= first) shown.push_back(line);
+    else if (line > last) shown.push_back(line - (last - first));
+  }
+  return shown;
+}
+
 }  // namespace
 
 El El::text_input(const EditState& app_state, const TextStyle& style) {
@@ -94,6 +108,7 @@ void sync_field_display(TextBody& body, const EditField& field, const EditState&
     body.edit_ranges.clear();
     body.line_kinds.clear();
     body.line_values.clear();
+    body.soft_breaks.clear();
     body.decoration_runs.clear();
     return;
   }
@@ -136,6 +151,7 @@ void sync_field_display(TextBody& body, const EditField& field, const EditState&
   body.edit_ranges = std::move(runs.edit_ranges);
   body.line_kinds = std::move(runs.line_kinds);
   body.line_values = state.line_values;
+  body.soft_breaks = shown_soft_breaks(state);
   body.links = std::move(runs.links);
   body.pills = field_pills(state);
 }

@@ -1,9 +1,11 @@
 #include "kelp/commit/text/body_layout.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <charconv>
 
+#include "kelp/el/edit_state.h"
 #include "kelp/text/keys.h"
 
 namespace kelp::commit::text_layout {
@@ -77,6 +79,19 @@ text::LineAlign alignment_mode(const el::TextBody& body) {
 
 bool is_secure(const el::TextBody& body) { return body.secure; }
 
+std::vector<text::BlockKind> layout_blocks(const el::TextBody& body) {
+  std::vector<text::BlockKind> blocks;
+  if (std::all_of(body.line_kinds.begin(), body.line_kinds.end(), [](std::uint16_t k) { return (k & 0xFF) == 0; })) {
+    return blocks;
+  }
+  blocks.reserve(body.line_kinds.size());
+  for (const std::uint16_t k : body.line_kinds) {
+    const el::BlockAttr a = el::block_attr(k);
+    blocks.push_back({.kind = static_cast<std::uint8_t>(a.kind), .level = a.level});
+  }
+  return blocks;
+}
+
 std::uint64_t base_key(const BodyInputs& in) {
   const el::TextBody& b = *in.body;
   if (b.layout_key && std::bit_cast<std::uint32_t>(b.layout_key->width) == std::bit_cast<std::uint32_t>(in.scale)) {
@@ -107,6 +122,9 @@ base::Rc<TextLayout> layout_text(TextCx& cx, const BodyInputs& in, std::string_v
   // The pills keep their room in the whole text; a shortened candidate shows none.
   const std::vector<text::InlineObject> pills = whole_text ? el::pill_objects(b.pills) : std::vector<text::InlineObject>{};
   r.inline_objects = pills;
+  // List items, quotes and code lines are indented by their block.
+  const std::vector<text::BlockKind> blocks = whole_text ? layout_blocks(b) : std::vector<text::BlockKind>{};
+  r.blocks = blocks;
   return text::layout(cx, r);
 }
 

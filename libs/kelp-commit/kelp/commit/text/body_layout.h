@@ -37,6 +37,11 @@ struct BodyInputs {
   explicit BodyInputs(const el::TextBody& b, float s) : body(&b), style(layout_style(b.style)), scale(s) {}
 };
 
+// The paragraph blocks of a rich text (a field's lines that are list items, quotes or
+// code), one per line, as the layout indents them and paint marks them; none when every
+// line is a plain paragraph.
+std::vector<text::BlockKind> layout_blocks(const el::TextBody& body);
+
 // The base key of the body's text at the scale: the body's recorded key when it was made
 // at this scale, else computed over text, spans, style, break-anywhere and scale.
 std::uint64_t base_key(const BodyInputs& in);

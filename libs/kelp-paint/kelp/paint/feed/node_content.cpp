@@ -91,6 +91,22 @@ void pills_of(const el::TextBody& body, const std::optional<paint::Elision>& eli
   }
 }
 
+// The paragraph blocks of a rich text as its block painter reads them: the markers of its
+// list items, the bars of its quotes and the bands of its code lines, in the field's
+// colours (its code band and its quote bar).
+void rich_of(const el::TextBody& body, const std::optional<paint::Elision>& elided, paint::TextContent& out) {
+  out.rich.reset();
+  if (elided) return;
+  std::vector<text::BlockKind> blocks = commit::text_layout::layout_blocks(body);
+  if (blocks.empty()) return;
+  out.rich = text::paint::RichText{.style = out.style,
+                                   .blocks = std::move(blocks),
+                                   .continuing = {body.soft_breaks.begin(), body.soft_breaks.end()},
+                                   .marker_color = std::nullopt,
+                                   .code_band = body.field_paint.colors[1],
+                                   .quote_bar = body.field_paint.colors[3]};
+}
+
 }  // namespace
 
 paint::ContentParams content_params(const paint::build::ContentContext& c) {
@@ -157,6 +173,7 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
                                                 : paint::LinkPaintState{};
   marks_of(body, text_.elided, *n.text_layout, text_);
   pills_of(body, text_.elided, images_, text_);
+  rich_of(body, text_.elided, text_);
   reveal_of(n, text_);
   const bool flights = flights_ && !flights_->empty();
   text_.flight_target = flights && flights_->is_target(n.key_path, n.key);
