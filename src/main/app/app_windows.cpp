@@ -8,8 +8,6 @@
 
 #include "base/thread_name.h"
 #include "kelp/app/app.h"
-#include "kelp/dirs/dirs.h"
-#include "kelp/gpu/vk/pipeline_cache.h"
 #include "kelp/runtime/paint/window_services.h"
 #include "kelp/text/text_cx.h"
 #include "kelp/windows/overlay/host.h"
@@ -172,11 +170,6 @@ std::unique_ptr<kelp::runtime::Runtime> pill_runtime(std::shared_ptr<WindowBridg
 AppWindows::AppWindows(std::shared_ptr<WindowBridge> bridge, kelp::windows::AppHandle window_app,
                        std::function<void()> display_lost)
     : window_app_(window_app) {
-  // The windows' compiled pipelines are kept in the application's cache folder, so
-  // that a start after the first finds them compiled.
-  if (const std::optional<kelp::dirs::AppDirs> dirs = kelp::dirs::resolve()) {
-    kelp::gpu::vk::set_pipeline_cache_folder(dirs->cache / "talvo");
-  }
   thread_ = std::thread([bridge = std::move(bridge), window_app = std::move(window_app),
                          display_lost = std::move(display_lost)] {
     base::name_this_thread("kelp-ui");

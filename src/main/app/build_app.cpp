@@ -11,7 +11,9 @@
 #include "audio/speech_check.h"
 #include "corrections/correction_watch.h"
 #include "history/local_store.h"
-#include "kelp/gpu/context.h"
+#include "kelp/dirs/dirs.h"
+#include "kelp/gpu/vk/pipeline_cache.h"
+#include "kelp/gpu/warm_up.h"
 #include "latency/log.h"
 #include "main/app/app_windows.h"
 #include "main/app/window_bridge.h"
@@ -33,6 +35,8 @@ namespace {
 
 using namespace std::chrono_literals;
 constexpr auto kTick = 33ms;
+// The format the windows draw in: the first sRGB format the desktops' surfaces offer.
+constexpr kelp::gpu::vk::TextureFormat kWindowFormat = kelp::gpu::vk::TextureFormat::Bgra8UnormSrgb;
 
 // Set from signal handlers and other threads: lock-free atomics are safe in both.
 std::atomic<bool> g_stop_signal{false};
@@ -107,9 +111,17 @@ void end_session() {
 }
 
 AppExit build_app(bool inspect) {
-  // The GPU drivers load while the state and the workers are made: the window needs them next.
-  std::optional<kelp::gpu::InstanceWarmUp> gpu_start;
-  if (app_windows_enabled()) gpu_start.emplace();
+  // The GPU starts while the state and the workers are made: the drivers load, and the
+  // device and pipelines the windows draw with are made, the pipelines from the compiled
+  // ones kept in the application's cache folder, so that a start after the first finds
+  // them compiled.
+  std::optional<kelp::gpu::GpuWarmUp> gpu_start;
+  if (app_windows_enabled()) {
+    if (const std::optional<kelp::dirs::AppDirs> dirs = kelp::dirs::resolve()) {
+      kelp::gpu::vk::set_pipeline_cache_folder(dirs->cache / "talvo");
+    }
+    gpu_start.emplace(kWindowFormat);
+  }
   // Every thread posts through the application's handle; the loop below
   // sleeps on the eventfd its waker writes.
   const kelp::windows::AppHandle app;

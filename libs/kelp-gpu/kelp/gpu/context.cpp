@@ -4,10 +4,8 @@
 
 #include <cstdio>
 #include <memory>
-#include <system_error>
+#include <mutex>
 #include <vector>
-
-#include "base/thread_name.h"
 
 namespace kelp::gpu {
 
@@ -33,17 +31,33 @@ std::shared_ptr<vk::Instance> shared() {
   return instance;
 }
 
-InstanceWarmUp::InstanceWarmUp() {
-  try {
-    thread_ = std::jthread([] {
-      base::name_this_thread("kelp-gpu-start");
-      // Under the set-up lock, so a window's set-up finds the adapters listed.
-      std::lock_guard init(init_lock());
-      (void)shared()->adapters();
-    });
-  } catch (const std::system_error&) {
-    // Without a thread the first window makes the instance itself.
-  }
+namespace {
+
+struct SharedSlot {
+  std::mutex lock;
+  std::weak_ptr<const GpuContext> last;
+};
+
+SharedSlot& shared_slot() {
+  static SharedSlot slot;
+  return slot;
+}
+
+}  // namespace
+
+SharedContext share(const GpuContext& context) {
+  auto held = std::make_shared<const GpuContext>(context);
+  SharedSlot& slot = shared_slot();
+  const std::lock_guard lock(slot.lock);
+  slot.last = held;
+  return held;
+}
+
+SharedContext shared_context() {
+  const std::lock_guard init(init_lock());
+  SharedSlot& slot = shared_slot();
+  const std::lock_guard lock(slot.lock);
+  return slot.last.lock();
 }
 
 namespace {

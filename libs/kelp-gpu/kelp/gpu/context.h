@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "kelp/gpu/pick.h"
@@ -37,19 +36,16 @@ std::recursive_mutex& init_lock();
 // The registered instance, created on first use.
 std::shared_ptr<vk::Instance> shared();
 
-// Makes the registered instance and lists its adapters on a thread of its own. The
-// driver loader's first call opens every installed driver (tens of milliseconds), so a
-// program that starts this early has it done while it builds its state and window;
-// a window that asks sooner waits on the set-up lock. Joined on destruction.
-class InstanceWarmUp {
- public:
-  InstanceWarmUp();
-  InstanceWarmUp(const InstanceWarmUp&) = delete;
-  InstanceWarmUp& operator=(const InstanceWarmUp&) = delete;
-
- private:
-  std::jthread thread_;
-};
+// The process's shared context: the last one a window or overlay made (or took from
+// parking), so that the others draw with its device. The process keeps only a weak
+// reference: the context goes with its last holder. A holder keeps the share it got; the
+// context is that holder's alone while its share is the only one.
+using SharedContext = std::shared_ptr<const GpuContext>;
+// Makes `context` the shared one; answers the caller's share of it.
+SharedContext share(const GpuContext& context);
+// The shared context while something holds it, after a set-up in progress (under the
+// set-up lock) has finished.
+SharedContext shared_context();
 
 std::expected<GpuContext, std::string> init(std::shared_ptr<vk::Instance> instance, const Surface* surface,
                                             std::uint64_t native_features, std::uint64_t web_features,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -132,17 +133,25 @@ class UberSet {
     return set;
   }
 
-  // The pipeline for a target format, blend and stage, compiled on first need. Two
-  // renderers asking for one at once may both compile it; the first made is kept.
+  // The pipeline for a target format, blend and stage, compiled on first need; one
+  // asked for while another thread compiles it is waited for.
   std::shared_ptr<vk::RenderPipeline> pipeline(vk::TextureFormat format, bool additive, bool composite) {
     const auto same = [&](const Made& m) {
       return m.format == format && m.additive == additive && m.composite == composite;
     };
+    std::promise<std::shared_ptr<vk::RenderPipeline>> compiled;
+    std::optional<std::shared_future<std::shared_ptr<vk::RenderPipeline>>> ready;
     {
       const std::lock_guard guard(lock_);
       const auto it = std::find_if(made_.begin(), made_.end(), same);
-      if (it != made_.end()) return it->pipeline;
+      if (it != made_.end()) {
+        ready = it->pipeline;
+      } else {
+        made_.push_back({.format = format, .additive = additive, .composite = composite,
+                         .pipeline = compiled.get_future().share()});
+      }
     }
+    if (ready) return ready->get();
     const bool plain = composite && composite_vertex_;
     auto pipeline = std::make_shared<vk::RenderPipeline>(
         device_, vk::RenderPipelineDesc{
@@ -154,10 +163,7 @@ class UberSet {
                      .topology = vk::Topology::TriangleStrip,
                      .format = format,
                      .blend = additive ? vk::BLEND_ADDITIVE : vk::BLEND_PREMULTIPLIED});
-    const std::lock_guard guard(lock_);
-    const auto it = std::find_if(made_.begin(), made_.end(), same);
-    if (it != made_.end()) return it->pipeline;
-    made_.push_back({.format = format, .additive = additive, .composite = composite, .pipeline = pipeline});
+    compiled.set_value(pipeline);
     return pipeline;
   }
 
@@ -170,7 +176,7 @@ class UberSet {
     vk::TextureFormat format;
     bool additive = false;
     bool composite = false;
-    std::shared_ptr<vk::RenderPipeline> pipeline;
+    std::shared_future<std::shared_ptr<vk::RenderPipeline>> pipeline;
   };
 
   std::shared_ptr<vk::Device> device_;

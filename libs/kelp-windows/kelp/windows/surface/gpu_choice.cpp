@@ -1,31 +1,9 @@
 #include "kelp/windows/surface/gpu_choice.h"
 
-#include <mutex>
-
 #include "kelp/render/warm.h"
 
 namespace kelp::windows::surface {
 namespace {
-
-// The process's shared slot: a weak reference, so the context goes with its last host.
-struct SharedSlot {
-  std::mutex lock;
-  std::weak_ptr<const gpu::GpuContext> last;
-};
-
-SharedSlot& shared_slot() {
-  static SharedSlot slot;
-  return slot;
-}
-
-// A context got from the parking slot or made becomes the one the next host shares.
-GpuShare publish(const gpu::GpuContext& context) {
-  auto share = std::make_shared<const gpu::GpuContext>(context);
-  SharedSlot& slot = shared_slot();
-  const std::lock_guard lock(slot.lock);
-  slot.last = share;
-  return share;
-}
 
 // A context already made, when its adapter can present to a surface made on its instance.
 std::optional<ChosenGpu> presenting(const gpu::GpuContext& context, GpuShare share,
@@ -36,7 +14,7 @@ std::optional<ChosenGpu> presenting(const gpu::GpuContext& context, GpuShare sha
 }
 
 std::optional<ChosenGpu> shared_context(const std::shared_ptr<platform::PlatformWindow>& window) {
-  GpuShare share = shared_gpu();
+  GpuShare share = gpu::shared_context();
   if (!share) return std::nullopt;
   const gpu::GpuContext context = *share;
   return presenting(context, std::move(share), window, GpuSource::shared);
@@ -51,7 +29,7 @@ std::optional<ChosenGpu> parked_context(const std::shared_ptr<platform::Platform
   auto made = platform::surface::create(taken->context.instance, window);
   if (!made) return std::nullopt;
   if (taken->context.suits(**made, 0, 0, translucent)) {
-    GpuShare share = publish(taken->context);
+    GpuShare share = gpu::share(taken->context);
     return ChosenGpu{.context = std::move(taken->context),
                      .share = std::move(share),
                      .surface = std::move(*made),
@@ -62,18 +40,12 @@ std::optional<ChosenGpu> parked_context(const std::shared_ptr<platform::Platform
   taken.reset();
   auto context = gpu::init(instance, made->get(), 0, 0, translucent);
   if (!context || !(*made)->can_present(*context->adapter)) return std::nullopt;
-  GpuShare share = publish(*context);
+  GpuShare share = gpu::share(*context);
   return ChosenGpu{.context = std::move(*context), .share = std::move(share), .surface = std::move(*made),
                    .source = GpuSource::made};
 }
 
 }  // namespace
-
-GpuShare shared_gpu() {
-  SharedSlot& slot = shared_slot();
-  const std::lock_guard lock(slot.lock);
-  return slot.last.lock();
-}
 
 std::expected<ChosenGpu, std::string> choose_gpu(const std::optional<gpu::GpuContext>& own, const GpuShare& own_share,
                                                  const std::shared_ptr<platform::PlatformWindow>& window,
@@ -95,7 +67,7 @@ std::expected<ChosenGpu, std::string> choose_gpu(const std::optional<gpu::GpuCon
   if (!made) return std::unexpected(made.error());
   auto context = gpu::init(instance, made->get(), 0, 0, translucent);
   if (!context || !(*made)->can_present(*context->adapter)) return std::unexpected(std::string(kCannotPresent));
-  GpuShare share = publish(*context);
+  GpuShare share = gpu::share(*context);
   return ChosenGpu{.context = std::move(*context), .share = std::move(share), .surface = std::move(*made),
                    .source = GpuSource::made};
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The GPU context a host's new surface draws with, shared by window and overlay hosts:
-// the host's own context when its adapter can present to the surface; else the context
-// another host of the process drew with last, while a host still holds it, so the main
-// window and the overlays draw with one device; else the parked bundle of a closed
+// the host's own context when its adapter can present to the surface; else the process's
+// shared context (the one another host drew with last, or the one the program's start
+// made ahead) while something still holds it, so the main window and the overlays draw
+// with one device; else the parked bundle of a closed
 // overlay, whose renderer comes along, when its adapter can present there, or a new
 // device on that bundle's instance; else a new device on the process's instance. A
 // context that is not the host's own is fresh: whatever the host made on its old device
@@ -23,10 +24,10 @@ namespace kelp::windows::surface {
 
 inline constexpr std::string_view kCannotPresent = "the GPU adapter can't present to this window";
 
-// A host's hold on the context it draws with. The process's shared slot refers to the last
-// context a host got from the parking slot or made; a host that holds the only share of its
+// A host's hold on the context it draws with: the process's shared context is the last
+// one a host got from the parking slot or made; a host that holds the only share of its
 // context is its sole user.
-using GpuShare = std::shared_ptr<const gpu::GpuContext>;
+using GpuShare = gpu::SharedContext;
 
 // Where a chosen context came from.
 enum class GpuSource : std::uint8_t { own, shared, parked, made };
@@ -51,8 +52,5 @@ struct ChosenGpu {
 std::expected<ChosenGpu, std::string> choose_gpu(const std::optional<gpu::GpuContext>& own, const GpuShare& own_share,
                                                  const std::shared_ptr<platform::PlatformWindow>& window,
                                                  bool translucent, GpuOrder order);
-
-// The context the shared slot refers to while some host still holds it.
-GpuShare shared_gpu();
 
 }  // namespace kelp::windows::surface
