@@ -66,11 +66,9 @@ runtime::PressButton other_button(std::uint8_t number) {
 // clipboard for the paste as the window host does; the answer arrives as a
 // paste event before a later frame.
 bool ask_for_paste(runtime::Runtime& rt, const el::KeyEvent& key) {
-  const auto* command = std::get_if<el::CommandKey>(&key.key);
-  if (command == nullptr || command->ch != U'v' || key.shift || key.alt || key.logo) return false;
-  const input::PasteTaker taker = input::accepts_paste(rt);
-  if (!taker.accepted) return false;
-  rt.input.paste_request.emplace(taker.field_key);
+  const std::optional<input::PasteTaker> taker = input::paste_shortcut_taker(rt, key);
+  if (!taker) return false;
+  rt.input.paste_request.emplace(taker->field_key);
   return true;
 }
 

@@ -362,6 +362,10 @@ TEST(ScriptReplay, ACopyInTheRunIsPastedInTheRun) {
       {"our own rich copy keeps its pill", rich, select_all_and('c'), "<unchanged>", "hi Ann", {pill}},
       {"nothing copied, nothing pasted", el::EditState::from_text("hello"),
        R"([{"t":0.1,"key":"to"},{"t":0.3,"type":"key","name":"v","cmd":true}])", "<unchanged>", "", {}},
+      // Only Ctrl+V alone is the paste shortcut.
+      {"a copy is not pasted by Ctrl+Alt+V", el::EditState::from_text("hello"),
+       select_all_and('c').replace(select_all_and('c').rfind(R"("cmd":true)"), 10, R"("cmd":true,"alt":true)"),
+       "<unchanged>", "", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,8 +1,10 @@
 #include "kelp/input/text_target.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/key.h"
 #include "kelp/el/visual.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/reads/elements.h"
@@ -55,6 +57,14 @@ PasteTaker accepts_paste(const window_state::WindowState& rt) {
   std::optional<TextReceiver> receiver = text_receiver(rt);
   const bool accepted = receiver.has_value();
   return {.accepted = accepted, .field_key = std::nullopt, .receiver = std::move(receiver)};
+}
+
+std::optional<PasteTaker> paste_shortcut_taker(const window_state::WindowState& rt, const el::KeyEvent& key) {
+  const auto* command = std::get_if<el::CommandKey>(&key.key);
+  if (command == nullptr || command->ch != U'v' || key.shift || key.alt || key.logo) return std::nullopt;
+  PasteTaker taker = accepts_paste(rt);
+  if (!taker.accepted) return std::nullopt;
+  return taker;
 }
 
 el::PasteMode text_input_purpose(const window_state::WindowState& rt, const std::optional<std::string>& key) {

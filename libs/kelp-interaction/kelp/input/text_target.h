@@ -41,6 +41,10 @@ struct PasteTaker {
   std::optional<TextReceiver> receiver;
 };
 PasteTaker accepts_paste(const window_state::WindowState& rt);
+// The taker of a paste shortcut as a window host and a script replay see a
+// key press: Ctrl+V without Shift, Alt or Super, when something takes
+// pastes. None for any other key, or when nothing takes the paste.
+std::optional<PasteTaker> paste_shortcut_taker(const window_state::WindowState& rt, const el::KeyEvent& key);
 
 // How a paste reaches the target. No key: the window's text receiver.
 el::PasteMode text_input_purpose(const window_state::WindowState& rt, const std::optional<std::string>& key);

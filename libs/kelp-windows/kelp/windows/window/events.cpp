@@ -207,12 +207,10 @@ bool WindowHost::keys_idle() const {
 }
 
 bool WindowHost::ask_for_paste(const el::KeyEvent& key) {
-  const auto* command = std::get_if<el::CommandKey>(&key.key);
-  if (command == nullptr || command->ch != U'v' || key.shift || key.alt || key.logo) return false;
-  const input::PasteTaker taker = input::accepts_paste(*runtime_);
-  if (!taker.accepted) return false;
-  const el::PasteMode purpose = input::text_input_purpose(*runtime_, taker.field_key);
-  requests_.send({.key = taker.field_key, .purpose = purpose});
+  const std::optional<input::PasteTaker> taker = input::paste_shortcut_taker(*runtime_, key);
+  if (!taker) return false;
+  const el::PasteMode purpose = input::text_input_purpose(*runtime_, taker->field_key);
+  requests_.send({.key = taker->field_key, .purpose = purpose});
   return true;
 }
 
