@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/fatal.h"
+#include "kelp/el/color.h"
 
 namespace talvo::main_window {
 
@@ -78,10 +79,29 @@ const std::array<kelp_kit::KitIcon, 14> kIcons{{
 
 }  // namespace
 
+// The theme's translucent colours are worked out for the blending of the
+// window whose view is being built (the thread's blend flag), so there is one
+// theme per appearance and per blending.
 const kelp_kit::KitTheme& kit_theme(bool dark) {
-  static const kelp_kit::KitTheme light = make_theme(false);
-  static const kelp_kit::KitTheme dark_theme = make_theme(true);
-  return dark ? dark_theme : light;
+  const bool encoded = kelp::el::color::srgb_blend_flag();
+  static const kelp_kit::KitTheme themes[2][2] = {
+      {[] {
+         const kelp::el::color::BlendFlagScope linear(false);
+         return make_theme(false);
+       }(),
+       [] {
+         const kelp::el::color::BlendFlagScope linear(false);
+         return make_theme(true);
+       }()},
+      {[] {
+         const kelp::el::color::BlendFlagScope srgb(true);
+         return make_theme(false);
+       }(),
+       [] {
+         const kelp::el::color::BlendFlagScope srgb(true);
+         return make_theme(true);
+       }()}};
+  return themes[encoded ? 1 : 0][dark ? 1 : 0];
 }
 
 bool theme_is_dark(std::uint8_t stored, bool system_dark) { return stored == 1 || (stored == 2 && system_dark); }
