@@ -91,14 +91,14 @@ std::optional<std::uint32_t> try_reuse(const el::El& element, const MemoEnv& env
   new_root_path.assign(parent_path);
   key_path::push(new_root_path, element.key(), args.sibling_index);
   const bool same_paths = new_root_path == root.key_path;
-  // The range's ids and layout slots, as the store takes them.
-  range.ids.clear();
-  range.slots.clear();
+  // The range's ids and layout slots, as the store takes them, written in place.
   std::vector<NodeId>& old_ids = range.ids;
   std::vector<std::uint32_t>& slots = range.slots;
+  old_ids.resize(e - s);
+  slots.resize(e - s);
   for (std::uint32_t i = s; i < e; ++i) {
-    old_ids.push_back(cx.previous[i].id);
-    slots.push_back(cx.previous[i].layout_slot);
+    old_ids[i - s] = cx.previous[i].id;
+    slots[i - s] = cx.previous[i].layout_slot;
   }
 
   if (same_paths) {
