@@ -1033,7 +1033,8 @@ void fade_under_stuck_header(Walk& w, std::size_t i, PaintState& st) {
 // What the node's snapping reads. The scene is asked where a node in view comes to rest
 // only when its resolved flags ask for that.
 NodeSnapInputs snap_inputs(const Walk& w, std::size_t i, std::uint32_t slot, const kelp_motion::ResolvedNode& r,
-                           const Geometry& g, const PaintState& st, bool view, bool snappable, bool identity) {
+                           const Geometry& g, const PaintState& st, bool view, bool snappable, bool identity,
+                           bool anchored) {
   const FlatNode& n = w.in.nodes[i];
   const bool asks = view && (r.flags & 3u) != 0;
   return {.node = n.id,
@@ -1045,7 +1046,7 @@ NodeSnapInputs snap_inputs(const Walk& w, std::size_t i, std::uint32_t slot, con
           .total_scale = g.total_scale,
           .own_scale = g.own_scale,
           .identity = identity,
-          .anchored = n.anchor_key().has_value(),
+          .anchored = anchored,
           .snappable = snappable,
           .in_view = view,
           .immediate = st.in_cached_layer,
@@ -1076,7 +1077,8 @@ void paint_node(Walk& w, std::size_t i) {
   st.translation[1] += fx.growth.offset[i];
   st.layout_shift[1] += fx.growth.offset[i];
   const ClipSet inherited_child_clip = st.child_clip;
-  if (n.anchor_key()) {
+  const bool anchored = n.anchor_key().has_value();
+  if (anchored) {
     place_anchored({.nodes = in.nodes,
                     .drawn = out.drawn_rect,
                     .states = out.states,
@@ -1164,7 +1166,7 @@ void paint_node(Walk& w, std::size_t i) {
   const bool view = snappable && (st.in_cached_layer || in_view(g.device_rect, st.clip.rect, g.reach, vw, vh));
   const auto& o = g.zoom_origins;
   const bool identity = o[0] == o[2] && o[1] == o[3] && !(std::fabs(g.total_scale - 1) > 0.00001f);
-  const NodeSnap node_snap = snap_node(out.pixel_snap, snap_inputs(w, i, record->slot, r, g, st, view, snappable, identity));
+  const NodeSnap node_snap = snap_node(out.pixel_snap, snap_inputs(w, i, record->slot, r, g, st, view, snappable, identity, anchored));
   const Vec4 snapped = node_snap.rect;
   const bool snap_word = node_snap.snap_word;
   const TurnOutcome turn = turn_node(w.stream, w.stack, out.turns, st,
