@@ -37,7 +37,8 @@ class PalettePress : public ::testing::Test {
     frame();
     frame(0.5);
   }
-  void frame(double seconds = 0.016) { rt_->frame(seconds, seconds); }
+  // One frame of `seconds`, stepped before input, so what a commit shows starts at rest.
+  void frame(double seconds = 0.016) { rt_->frame(seconds, 0.0); }
   MainWindow& window() { return rt_->state_ref().as<MainWindow>(); }
   void key(KeyEvent k) {
     kelp::input::push_window_event(*rt_, k);

@@ -425,13 +425,7 @@ std::vector<std::uint32_t> Store::node_tracks(NodeId node) const {
 
 // --- clocks ---
 
-void Store::set_time(double t) {
-  const double d = t - time_;
-  time_ = t;
-  for (std::size_t i = 1; i < clocks_.size(); ++i) {
-    if (clocks_[i].users > 0) clocks_[i].time += d * static_cast<double>(clocks_[i].rate);
-  }
-}
+void Store::set_time(double t) { time_ = t; }
 
 std::optional<std::uint32_t> Store::node_clock(NodeId node) const {
   auto it = node_clock_.find(node);

@@ -128,7 +128,8 @@ class Store {
   bool has_motion(NodeId node) const;
 
   // --- clocks ---
-  // Sets the store clock to t and advances every node clock by its rate.
+  // Sets the store clock to the window's motion time. The node clocks move only when
+  // the window's paint steps them, by what the motion time moved since its last step.
   void set_time(double t);
   double time() const { return time_; }
   float clock_rate(NodeId node) const;
@@ -173,6 +174,8 @@ class Store {
   std::uint32_t clock_users(std::uint32_t clock) const { return clocks_.at(clock).users; }
   std::optional<std::uint32_t> node_clock(NodeId node) const;
   const Clock& clock(std::uint32_t id) const { return clocks_.at(id); }
+  // The clock table that the window's paint steps; entry 0 stands for the store clock.
+  std::span<Clock> node_clocks() { return clocks_; }
   // The node's tracks, newest first.
   std::vector<std::uint32_t> node_tracks(NodeId node) const;
 

@@ -182,7 +182,7 @@ TEST(StageFrames, AnotherStoryStartsWithNoPressHoverDragOrSlowMotion) {
   ASSERT_FALSE(p.w.rt.input.hover.hovered.empty());
   Model& home = p.staged();
   ASSERT_FALSE(home.keys.empty());
-  p.w.rt.time_scale = 0.25f;  // what the story left: its motion slowed down
+  p.w.rt.motion_time.time_scale = 0.25f;  // what the story left: its motion slowed down
   const std::uint32_t generation = p.s->stage_generation;
   while (p.s->stage_generation == generation && p.w.rt.clock < 1) p.frames(1);
   ASSERT_EQ(p.s->name_of(p.s->selected), "Other");
@@ -194,7 +194,7 @@ TEST(StageFrames, AnotherStoryStartsWithNoPressHoverDragOrSlowMotion) {
   EXPECT_FALSE(p.w.rt.input.pointer.press);
   EXPECT_FALSE(p.w.rt.held_press);
   EXPECT_FALSE(p.w.rt.input.pointer.last_press) << "no double press across stories";
-  EXPECT_EQ(p.w.rt.time_scale, 1.0f) << "the window's own time scale is back";
+  EXPECT_EQ(p.w.rt.motion_time.time_scale, 1.0f) << "the window's own time scale is back";
   pointer::motion(p.w.rt, true, 320, 80);
   gesture::pointer_released(p.w.rt, primary, 320, 80);
   p.frames(2);

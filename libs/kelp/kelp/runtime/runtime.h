@@ -80,10 +80,6 @@ struct PollSkipped {
 };
 
 
-// A clock that follows the animation time at its own rate. Entry 0 stands for
-// the animation time itself and is never advanced.
-using LoopClock = kelp::paint::pass::SubtreeClock;
-
 // The window settings a frame callback last asked for; none until one asks.
 // A request equal to the value here changes nothing and wants no frame.
 struct WindowSettings {
@@ -154,14 +150,13 @@ class Runtime : public window_state::WindowState {
   std::array<el::Color, 2> accent_half{};  // the same at alpha 0.5
 
   // --- frame clock ---
-  float time_scale = 1.0f;
-  double anim_t = 0.0;
+  // The motion time, its scale and the step waiting for the paint pass; the
+  // motion store's clock follows it and its node clocks step in the paint pass.
+  kelp::paint::pass::MotionTime motion_time;
   double paint_lead = 0.0;
   std::optional<MotionWake> motion_wake;
   std::optional<double> poll_skip;
   PollSkipped poll_skipped;
-  std::vector<LoopClock> loop_clocks;
-  float scroll_time = 0.0f;
   kelp_motion::MotionClock motion_clock;
   kelp_motion::Loops loops;
 

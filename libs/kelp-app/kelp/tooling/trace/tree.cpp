@@ -137,12 +137,12 @@ json::Value write_tree(const runtime::Runtime& rt, double t) {
   for (const ElementSnapshot& s : runtime::snapshot_list(rt)) elements.push_back(element(s, media));
   Object doc{
       {"t", finite_or_null(t)},
-      {"anim_t", finite_or_null(rt.anim_t)},
+      {"anim_t", finite_or_null(rt.motion_time.time)},
       {"viewport", json::Value(Array{finite_or_null(rt.viewport[0]), finite_or_null(rt.viewport[1])})},
       {"scale", finite_or_null(rt.scale)},
       {"dark_system", json::Value(rt.dark)},
       {"reduced_motion", json::Value(rt.reduced_motion)},
-      {"time_scale", finite_or_null(rt.time_scale)},
+      {"time_scale", finite_or_null(rt.motion_time.time_scale)},
       {"animating", json::Value(rt.animating)},
       {"elements", json::Value(std::move(elements))},
       {"warnings", warnings_of(rt)},

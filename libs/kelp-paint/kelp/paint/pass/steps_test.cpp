@@ -14,8 +14,8 @@ TEST(PaintTime, ScaledStepMovesTheMotionTimeAndClocks) {
   EXPECT_DOUBLE_EQ(t.time, 10.1);
   EXPECT_DOUBLE_EQ(s.clock_delta, 10.1 - 9);
   EXPECT_EQ(t.pending_step, 0.0f);
-  std::vector<SubtreeClock> clocks{{.time = 1, .rate = 1}, {.time = 1, .rate = 2}, {.time = 1, .rate = 0},
-                                   {.time = 1, .rate = 1, .running = false}};
+  std::vector<SubtreeClock> clocks{{.time = 1, .rate = 1, .users = 1}, {.time = 1, .rate = 2, .users = 1},
+                                   {.time = 1, .rate = 0, .users = 1}, {.time = 1, .rate = 1, .users = 0}};
   advance_clocks(clocks, 0.5);
   EXPECT_EQ(clocks[0].time, 1.0);  // entry 0 is the motion time itself
   EXPECT_EQ(clocks[1].time, 2.0);

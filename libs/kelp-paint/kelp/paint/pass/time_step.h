@@ -2,13 +2,14 @@
 // The first steps of the paint pass: the scaled time step, the subtree clocks, and the
 // reveal marks that keep a frame coming while they are young.
 
-#include <cstdint>
-#include <vector>
+#include <span>
 
 #include "kelp/commit/apply/motion/word_reveal.h"
+#include "kelp_motion/store/store.h"
 
 namespace kelp::paint::pass {
 
+// The window's one motion time: every frame step, scaled, adds to it.
 struct MotionTime {
   float time_scale = 1;   // at or below 0 nothing animates
   double time = 0;        // sum of all scaled steps, seconds
@@ -22,16 +23,20 @@ struct FrameStep {
   double clock_delta = 0;  // motion time advanced since the previous pass
 };
 
+// A step the frame takes before the pass: the motion time grows by it, scaled, and the
+// scaled step waits in the pending step for the pass. Returns the scaled step.
+double add_step(MotionTime& time, double dt);
+
+// The pass's own step: the motion time grows by it, scaled, and the frame's step is what
+// waited plus it; the clock delta covers every growth since the previous pass.
 FrameStep advance_time(MotionTime& time, double dt);
 
-struct SubtreeClock {
-  double time = 0;
-  float rate = 1;
-  bool running = true;
-};
+// The window's clock table is the motion store's: entry 0 stands for the motion time
+// itself, and a clock runs while some node is bound to it.
+using SubtreeClock = kelp_motion::Clock;
 
-// Entry 0 stands for the motion time itself and never moves here; a rate of 0 pauses.
-void advance_clocks(std::vector<SubtreeClock>& clocks, double clock_delta);
+// Entry 0 never moves here; a clock no node uses holds, and a rate of 0 pauses.
+void advance_clocks(std::span<SubtreeClock> clocks, double clock_delta);
 
 // A text's reveal marks are its words' start times, which the commit schedules and
 // content painting fades in from.

@@ -63,7 +63,7 @@ const window_state::WindowState& Window::state() const { return *rt_; }
 
 App& Window::app() { return static_cast<runtime::AppStateOf<App>&>(*rt_->state).value; }
 
-void Window::frame() { rt_->frame(1.0 / 60, 1.0 / 60); }
+void Window::frame() { rt_->frame(1.0 / 60, 0.0); }
 
 const commit::FlatNode& Window::node(std::string_view key) const {
   const auto n = std::ranges::find_if(rt_->nodes, [&](const commit::FlatNode& f) { return f.key == key; });

@@ -139,7 +139,7 @@ bool OverlayHost::run_frame(Instant now) {
     catch_up = dt - step;
   }
   if (drag_out_->has_outcomes()) drag_out_->deliver(*runtime_);
-  return runtime_->frame(step + catch_up, step);
+  return runtime_->frame(catch_up, step);
 }
 
 void OverlayHost::hand_off() { requests_.drain(*runtime_); }

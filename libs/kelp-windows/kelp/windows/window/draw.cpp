@@ -55,7 +55,7 @@ bool WindowHost::run_frame(Instant frame_start, bool wants_frame) {
   }
   drag_out_->deliver(*runtime_);
   refresh_caption();
-  const bool more = runtime_->frame(step + catch_up, step);
+  const bool more = runtime_->frame(catch_up, step);
   requests_.drain(*runtime_);
   return more;
 }
@@ -80,7 +80,7 @@ void WindowHost::run_undrawn() {
     runtime::hold_callback(*runtime_, true);
   }
   drag_out_->deliver(*runtime_);
-  runtime_->frame(kStep, kStep);
+  runtime_->frame(0.0, kStep);
   requests_.drain(*runtime_);
 }
 

@@ -1,6 +1,8 @@
 // A looping sweep in a window on a real X server (Xvfb): the box it carries is shown at
 // new places from frame to frame with nothing happening from outside, and the host
-// draws those frames: none of them repeats the last one drawn.
+// draws those frames: none of them repeats the last one drawn. The motion time that
+// carries the box follows the window's clock, each frame's step taken once, at the
+// runtime's time scale.
 #include "kelp/windows/window/host.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <set>
 
+#include "kelp/runtime/runtime.h"
 #include "kelp/windows/testing/screenshot.h"
 #include "kelp/windows/testing/window_run.h"
 #include "kelp_motion/looping.h"
@@ -66,6 +69,29 @@ TEST(WindowLoopingMotion, ASweepingBoxIsShownAtNewPlacesAndItsFramesAreNotSkippe
   EXPECT_GE(*places.rbegin() - *places.begin(), 60u) << "and crosses the window";
   EXPECT_GT(host.presented_frames(), presented + 10) << "the moving frames are drawn";
   EXPECT_EQ(host.skipped_repeats(), repeats) << "no moving frame is taken for a repeat";
+}
+
+TEST(WindowLoopingMotion, TheMotionTimeFollowsTheWindowsClockOnceAtItsTimeScale) {
+  for (const float scale : {1.0f, 0.5f}) {
+    SCOPED_TRACE(scale);
+    WindowRun run(sweep_window(), sweeping_box);
+    ASSERT_EQ(run.failure(), "");
+    ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->presented_frames() > 0; }));
+    WindowHost& host = *run.host();
+    runtime::Runtime& rt = host.runtime();
+    rt.motion_time.time_scale = scale;
+    const double clock = rt.clock, motion = rt.motion_time.time;
+    const std::uint64_t presented = host.presented_frames();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    run.until([&] { return std::chrono::steady_clock::now() >= until; });
+    ASSERT_GT(host.presented_frames(), presented + 5) << "the loop keeps the window drawing";
+    const double clock_moved = rt.clock - clock, motion_moved = rt.motion_time.time - motion;
+    EXPECT_GT(clock_moved, 0.5);
+    EXPECT_GT(motion_moved, 0.0);
+    // The host measures each frame's step a moment before the runtime reads its clock:
+    // the two may differ by that moment at either end.
+    EXPECT_LE(motion_moved, scale * (clock_moved + 0.05)) << "no step is taken twice";
+  }
 }
 
 }  // namespace

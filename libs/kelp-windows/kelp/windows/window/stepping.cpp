@@ -103,7 +103,7 @@ void WindowHost::hidden_input(EventLoop& loop) {
   };
   if (std::ranges::none_of(runtime_->events.records(), wants_frame)) return;
   drag_out_->deliver(*runtime_);
-  runtime_->frame(1.0 / 120.0, 1.0 / 120.0);
+  runtime_->frame(0.0, 1.0 / 120.0);
   requests_.drain(*runtime_);
   sync(loop);
 }

@@ -127,7 +127,7 @@ TEST(Apply, ATransactionThatAsksForAnInstantCommitRaisesTheCauseAfterTheFirstApp
   // An empty list still counts, writes the settings back and installs.
   apply(apply_window(rt), retained, state, {.time_scale = 0.5f}, runtime::Tx{}, none);
   EXPECT_EQ(state.applies, 3u);
-  EXPECT_EQ(rt.time_scale, 0.5f);
+  EXPECT_EQ(rt.motion_time.time_scale, 0.5f);
   EXPECT_TRUE(retained.list.empty());
 }
 

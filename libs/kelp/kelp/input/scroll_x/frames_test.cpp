@@ -54,7 +54,7 @@ struct Window {
   int run_out() {
     int frames = 0;
     while (moving() && frames < 1000) {
-      bare->frame(1.0 / 60.0, 1.0 / 60.0);
+      bare->frame(1.0 / 60.0, 0.0);
       ++frames;
     }
     return frames;
@@ -67,10 +67,10 @@ TEST(ScrollXFrames, AFlingGlidesFrameByFrameAndStopsAtTheEnd) {
   EXPECT_FALSE(w.moving());
   w.strip().x.velocity = 500.0f;
   EXPECT_TRUE(w.moving());
-  w.bare->frame(1.0 / 60.0, 1.0 / 60.0);
+  w.bare->frame(1.0 / 60.0, 0.0);
   const double first = w.strip().x.offset;
   EXPECT_NEAR(first, 8.2, 0.1);
-  w.bare->frame(1.0 / 60.0, 1.0 / 60.0);
+  w.bare->frame(1.0 / 60.0, 0.0);
   EXPECT_GT(w.strip().x.offset, first);
   EXPECT_GT(w.run_out(), 0);
   // 500 points per second glide about 250 points: short of the end.
@@ -87,7 +87,7 @@ TEST(ScrollXFrames, AStripThatIsGoneAsksForNoMoreFrames) {
   ASSERT_TRUE(w.moving());
   *w.with_strip = false;
   w.rt->needs_commit = true;
-  w.bare->frame(1.0 / 60.0, 1.0 / 60.0);
+  w.bare->frame(1.0 / 60.0, 0.0);
   EXPECT_FALSE(w.moving());
 }
 

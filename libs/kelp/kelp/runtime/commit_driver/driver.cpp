@@ -304,7 +304,7 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
                       .caption = caption ? &*caption : nullptr,
                       .context = &view_cx,
                       .memo_runs = &memo_runs,
-                      .time_scale = rt.time_scale,
+                      .time_scale = rt.motion_time.time_scale,
                       .reduced_motion = rt.reduced_motion};
   // Published over the whole step: the row builders of the measure pass read too.
   const bool blend = window_blend(rt);
@@ -353,7 +353,7 @@ std::optional<commit::apply::Prepared> Driver::remount_rows(runtime::Runtime& rt
   if (!outcome) return std::nullopt;
   retained.store = std::move(outcome->store);
   return commit::apply::Prepared{.flat = {.list = std::move(outcome->nodes), .runs = std::move(outcome->runs)},
-                         .time_scale = rt.time_scale,
+                         .time_scale = rt.motion_time.time_scale,
                          .reduced_motion = rt.reduced_motion,
                          .caret = relayout_only ? rt.caret_sync : outcome->rerun != 0,
                          .left_rows = std::move(left),

@@ -306,13 +306,13 @@ TEST(Driver, TheViewLeavesTheTimeScaleAndTheReducedMotionSwitchTheWindowRunsWith
   };
   for (const Case& c : cases) {
     DriverWindow w({"a"});
-    w.rt->time_scale = 2.0f;
+    w.rt->motion_time.time_scale = 2.0f;
     w.rt->reduced_motion = true;
     w.rows().time_scale = c.time_scale;
     w.rows().reduced_motion = c.reduced_motion;
     w.commit();
     EXPECT_EQ(w.rows().seen, (std::pair<float, bool>{2.0f, true})) << c.name;
-    EXPECT_EQ(w.rt->time_scale, c.want_scale) << c.name;
+    EXPECT_EQ(w.rt->motion_time.time_scale, c.want_scale) << c.name;
     EXPECT_EQ(w.rt->reduced_motion, c.want_reduced) << c.name;
   }
 }

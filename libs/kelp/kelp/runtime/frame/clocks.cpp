@@ -17,33 +17,39 @@ void advance_clock(Runtime& rt, double span) {
   rt.clock = since.count() >= 0.0 ? since.count() : 0.0;
 }
 
-void advance_loop_clocks(Runtime& rt, double d) { kelp::paint::pass::advance_clocks(rt.loop_clocks, d); }
-
 void motion_catch_up(Runtime& rt, double span) {
   if (!rt.motion_wake || rt.animating) return;
-  const double ts = rt.time_scale;
+  kelp::paint::pass::MotionTime& m = rt.motion_time;
+  const double ts = m.time_scale;
   const MotionWake w = *rt.motion_wake;
-  const double grow = std::max(0.0, w.motion_target - std::max(w.wake_at - rt.clock, 0.0) * ts - rt.anim_t - span * ts);
-  rt.anim_t += grow;
-  advance_loop_clocks(rt, grow);
+  // The node clocks follow in the paint pass, which sees the motion time moved.
+  m.time += std::max(0.0, w.motion_target - std::max(w.wake_at - rt.clock, 0.0) * ts - m.time - span * ts);
   if (rt.clock >= w.wake_at) rt.motion_wake.reset();
 }
 
-void motion_advance(Runtime& rt, double advance) {
-  if (!(advance > 0.0)) return;
-  const double d = advance * static_cast<double>(rt.time_scale);
-  rt.anim_t += d;
-  advance_loop_clocks(rt, d);
-  rt.scroll_time += static_cast<float>(d);
-  rt.services.scroll->advance_followers(rt, static_cast<float>(d));
-  rt.services.scroll->step(rt, static_cast<float>(d));
+void motion_advance(Runtime& rt, double advance, double paint_advance) {
+  if (advance > 0.0) kelp::paint::pass::add_step(rt.motion_time, advance);
+  // Scrolling takes the whole frame's step before input, so that what input and the
+  // commits read of a container (still, or moved since the last step) is this frame's.
+  const double span = std::max(advance, 0.0) + std::max(paint_advance, 0.0);
+  if (!(span > 0.0)) return;
+  const float d = static_cast<float>(span * std::max(static_cast<double>(rt.motion_time.time_scale), 0.0));
+  rt.services.scroll->advance_followers(rt, d);
+  rt.services.scroll->step(rt, d);
 }
 
 void absorb_hitch(Runtime& rt, double paint_advance) {
-  rt.paint_lead = static_cast<double>(rt.time_scale) * paint_advance;
+  rt.paint_lead = static_cast<double>(rt.motion_time.time_scale) * paint_advance;
   // The store keeps a copy of the motion clock.
-  rt.motion->store.set_time(rt.anim_t);
-  rt.motion_clock.absorb_hitch(rt.clock, rt.anim_t + rt.paint_lead, rt.time_scale, rt.loops, rt.motion->store);
+  rt.motion->store.set_time(rt.motion_time.time);
+  rt.motion_clock.absorb_hitch(rt.clock, rt.motion_time.time + rt.paint_lead, rt.motion_time.time_scale, rt.loops,
+                               rt.motion->store);
+}
+
+void paint_step(Runtime& rt, double dt) {
+  const kelp::paint::pass::FrameStep s = kelp::paint::pass::advance_time(rt.motion_time, dt);
+  kelp::paint::pass::advance_clocks(rt.motion->store.node_clocks(), s.clock_delta);
+  rt.motion->store.set_time(rt.motion_time.time);
 }
 
 }  // namespace kelp::runtime

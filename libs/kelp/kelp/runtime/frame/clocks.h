@@ -1,6 +1,7 @@
 #pragma once
-// The time steps at the start of a sub-frame: the frame clock, the motion
-// catch-up after an idle stretch, the motion advance and the hitch.
+// The time steps of a sub-frame: the frame clock, the motion catch-up after an
+// idle stretch, the motion advance and the hitch before input, and the paint
+// pass's own step at the paint hand-off.
 
 namespace kelp::runtime {
 
@@ -8,14 +9,17 @@ class Runtime;
 
 // Virtual time: clock += span. Real time: seconds since the start instant.
 void advance_clock(Runtime& rt, double span);
-// Brings the animation time forward so animations reach the motion wake's
+// Brings the motion time forward so animations reach the motion wake's
 // target at its time, when the previous frame wanted no further frame.
 void motion_catch_up(Runtime& rt, double span);
-// Advances animation time, loop clocks and scroll physics by advance × time scale.
-void motion_advance(Runtime& rt, double advance);
+// Advances the motion time by advance × time scale, and steps scroll followers
+// and physics by the whole frame's scaled span (advance and paint advance).
+void motion_advance(Runtime& rt, double advance, double paint_advance);
 // Sets the paint lead and lets the motion clock absorb a hitch.
 void absorb_hitch(Runtime& rt, double paint_advance);
-// Advances every active loop clock after the first by d × its rate.
-void advance_loop_clocks(Runtime& rt, double d);
+// The paint pass's time step: the motion time takes the paint's scaled step,
+// the node clocks advance by what the motion time moved since the previous
+// pass, and the motion store's clock follows.
+void paint_step(Runtime& rt, double dt);
 
 }  // namespace kelp::runtime

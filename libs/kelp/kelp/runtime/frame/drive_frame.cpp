@@ -86,7 +86,7 @@ bool Runtime::drive_frame(double span, double advance, double paint_advance) {
     requested |= take_wake_request(*this);
   }
   motion_catch_up(*this, span);
-  motion_advance(*this, advance);
+  motion_advance(*this, advance, paint_advance);
   absorb_hitch(*this, paint_advance);
   take_due_deadlines(*this);
   fire_timers(*this);
@@ -98,16 +98,17 @@ bool Runtime::drive_frame(double span, double advance, double paint_advance) {
   if (f.tx.trace) timing.frame_log(*this, *f.tx.trace);
 
   paint_advance_skipped = std::exchange(skip_paint_advance, false);
-  const bool animations =
-      services.paint->paint(*this, instant_frame || f.tx.instant_flag, paint_advance_skipped ? 0.0 : paint_advance);
+  const double paint_dt = paint_advance_skipped ? 0.0 : paint_advance;
+  paint_step(*this, paint_dt);
+  const bool animations = services.paint->paint(*this, instant_frame || f.tx.instant_flag, paint_dt);
   frame_text_layouts = text_layouts(*this) - layouts_before;
 
   frame_requests &= static_cast<std::uint16_t>(~(frame_request::live_pending | frame_request::unsettled));
   const bool rows_pending = unsettled(*this);
   if (live_pending) frame_requests |= frame_request::live_pending;
-  if (time_scale <= 0.0f) frame_requests = 0;
+  if (motion_time.time_scale <= 0.0f) frame_requests = 0;
   if (rows_pending) frame_requests |= frame_request::unsettled;
-  animating = rows_pending || ((animations || live_pending) && time_scale > 0.0f);
+  animating = rows_pending || ((animations || live_pending) && motion_time.time_scale > 0.0f);
 
   if (f.telemetry) timing.frame_end(*this, frame_text_layouts, nodes.size());
   if (!f.urls.empty()) open_urls(std::move(f.urls));

@@ -31,18 +31,18 @@ struct SplitCase {
   std::vector<double> deadlines;
   double advance, paint_advance;
   std::vector<double> sub_frame_ends;
-  double anim_t;  // after the step
+  double motion;  // the motion time after the step: every sub-frame's advance and paint advance
 };
 
 TEST(FrameSplit, SubFramesEndAtWakeTimesAndInputWaitsForTheLast) {
   const std::vector<SplitCase> cases = {
-      {"one deadline", {0.3}, 0.0, 1.0, {0.3, 1.0}, 0.0},
-      {"two deadlines closer than a frame", {0.3, 0.301}, 0.0, 1.0, {0.3, 0.316667, 1.0}, 0.0},
-      {"deadlines at 0.1 and 0.5", {0.1, 0.5}, 0.0, 1.0, {0.1, 0.5, 1.0}, 0.0},
-      {"a deadline sooner than a frame", {0.005}, 0.0, 1.0, {0.016667, 1.0}, 0.0},
-      {"no deadline", {}, 0.0, 1.0, {1.0}, 0.0},
-      {"a deadline after the step", {2.0}, 0.0, 1.0, {1.0}, 0.0},
-      {"the advance goes first", {0.3}, 0.5, 0.5, {0.3, 1.0}, 0.5},
+      {"one deadline", {0.3}, 0.0, 1.0, {0.3, 1.0}, 1.0},
+      {"two deadlines closer than a frame", {0.3, 0.301}, 0.0, 1.0, {0.3, 0.316667, 1.0}, 1.0},
+      {"deadlines at 0.1 and 0.5", {0.1, 0.5}, 0.0, 1.0, {0.1, 0.5, 1.0}, 1.0},
+      {"a deadline sooner than a frame", {0.005}, 0.0, 1.0, {0.016667, 1.0}, 1.0},
+      {"no deadline", {}, 0.0, 1.0, {1.0}, 1.0},
+      {"a deadline after the step", {2.0}, 0.0, 1.0, {1.0}, 1.0},
+      {"the advance goes first", {0.3}, 0.5, 0.5, {0.3, 1.0}, 1.0},
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -53,7 +53,7 @@ TEST(FrameSplit, SubFramesEndAtWakeTimesAndInputWaitsForTheLast) {
     rt->frame(c.advance, c.paint_advance);
     ASSERT_EQ(watch.paint_clocks.size(), c.sub_frame_ends.size());
     for (std::size_t i = 0; i < c.sub_frame_ends.size(); ++i) EXPECT_NEAR(watch.paint_clocks[i], c.sub_frame_ends[i], 1e-9);
-    EXPECT_NEAR(rt->anim_t, c.anim_t, 1e-9);
+    EXPECT_NEAR(rt->motion_time.time, c.motion, 1e-9);
     // The key press is routed before the last paint, never earlier.
     EXPECT_EQ(watch.routed, std::vector<std::string>{"1@" + std::to_string(c.sub_frame_ends.size() - 1)});
     const std::vector<double> left = rt->wake_deadlines;
@@ -99,34 +99,58 @@ TEST(FrameClock, PollSkipSkipsTheTickOnceUnlessADeadlineIsDue) {
   EXPECT_FALSE(rt->poll_skipped.skipped);
 }
 
-TEST(FrameClock, LoopClocksFollowTheAnimationTimeAtTheirRate) {
-  FrameWatch watch;
-  auto rt = make_runtime(watch);
-  rt->loop_clocks = {{.time = 0, .rate = 1, .running = true},
-                     {.time = 0, .rate = 2, .running = true},
-                     {.time = 0, .rate = 0, .running = true},
-                     {.time = 0, .rate = 2, .running = false}};
-  rt->frame(0.1, 0.0);
-  EXPECT_DOUBLE_EQ(rt->anim_t, 0.1);
-  EXPECT_EQ(rt->loop_clocks[0].time, 0.0);
-  EXPECT_NEAR(rt->loop_clocks[1].time, 0.2, 1e-12);
-  EXPECT_EQ(rt->loop_clocks[2].time, 0.0);
-  EXPECT_EQ(rt->loop_clocks[3].time, 0.0);
+TEST(FrameClock, NodeClocksFollowTheMotionTimeAtTheirRateOncePerFrame) {
+  struct Case {
+    const char* name;
+    double advance, paint_advance;
+    float time_scale;
+    double motion;  // after each frame
+  };
+  const std::vector<Case> cases = {
+      {"the advance before input", 0.1, 0.0, 1.0f, 0.1},
+      {"the paint's own step", 0.0, 0.1, 1.0f, 0.1},
+      {"both", 0.04, 0.06, 1.0f, 0.1},
+      {"half speed", 0.04, 0.06, 0.5f, 0.05},
+      {"stopped", 0.04, 0.06, 0.0f, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameWatch watch;
+    auto rt = make_runtime(watch);
+    rt->motion_time.time_scale = c.time_scale;
+    kelp_motion::Store& store = rt->motion->store;
+    store.set_node_rate(1, 2.0f);
+    store.set_node_rate(2, 0.0f);
+    store.set_node_rate(3, 3.0f);
+    const std::uint32_t unused = *store.node_clock(3);
+    store.set_node_rate(3, 1.0f);  // no node uses the clock of rate 3 any more
+    for (int frame = 1; frame <= 2; ++frame) {
+      rt->frame(c.advance, c.paint_advance);
+      EXPECT_NEAR(rt->motion_time.time, frame * c.motion, 1e-12);
+      EXPECT_NEAR(store.time(), frame * c.motion, 1e-12);
+      EXPECT_NEAR(store.clock_time(1), 2 * frame * c.motion, 1e-12);
+      EXPECT_EQ(store.clock_time(2), 0.0);
+      EXPECT_EQ(store.clock(unused).time, 0.0);
+      EXPECT_EQ(store.clock(0).time, 0.0);  // stands for the motion time itself
+    }
+  }
 }
 
 TEST(FrameClock, MotionCatchesUpToItsWakeAfterAnIdleStretch) {
   FrameWatch watch;
   auto rt = make_runtime(watch);
-  rt->loop_clocks = {{}, {.time = 0, .rate = 2, .running = true}};
+  rt->motion->store.set_node_rate(1, 2.0f);
   rt->motion_wake = MotionWake{.wake_at = 0.5, .motion_target = 1.0};
   rt->frame(0.0, 0.1);
-  // Animations must reach 1.0 at clock 0.5: 0.4 s of clock and this frame's 0.1 s remain.
-  EXPECT_NEAR(rt->anim_t, 0.5, 1e-12);
-  EXPECT_NEAR(rt->loop_clocks[1].time, 1.0, 1e-12);
+  // Animations must reach 1.0 at clock 0.5: the catch-up leaves room for this frame's
+  // 0.1 s and the 0.4 s of clock that remain.
+  EXPECT_NEAR(rt->motion_time.time, 0.6, 1e-12);
+  EXPECT_NEAR(rt->motion->store.clock_time(1), 1.2, 1e-12);
   ASSERT_TRUE(rt->motion_wake.has_value());
   rt->frame(0.0, 0.5);  // the wake splits the step
   EXPECT_EQ(watch.paint_clocks.size(), 3u);
   EXPECT_NEAR(watch.paint_clocks[1], 0.5, 1e-12);
+  EXPECT_NEAR(rt->motion_time.time, 1.1, 1e-12);
   EXPECT_FALSE(rt->motion_wake.has_value());
   rt->motion_wake = MotionWake{.wake_at = 9.0, .motion_target = 9.0};
   rt->set_active(false);
@@ -139,7 +163,7 @@ TEST(FrameClock, InputOnlyFrameKeepsAnimationTimeAndStillRoutesAndCommits) {
   watch.handler_changes = [](const InputEvent&) { return true; };
   rt->events.push(InputEvent(EventKind::press, "button"));
   rt->frame(0.0, 0.0);
-  EXPECT_EQ(rt->anim_t, 0.0);
+  EXPECT_EQ(rt->motion_time.time, 0.0);
   EXPECT_EQ(watch.routed, std::vector<std::string>{"16@0"});
   EXPECT_EQ(watch.commit_reasons, std::vector<std::uint16_t>{reason::input});
 }
@@ -293,11 +317,11 @@ TEST(FrameResult, ZeroTimeScaleNeverAsksForAnimation) {
   FrameWatch watch;
   auto rt = make_runtime(watch);
   watch.animations = true;
-  rt->time_scale = 0.0f;
+  rt->motion_time.time_scale = 0.0f;
   rt->frame_requests = 0xffff;
   EXPECT_FALSE(rt->frame(0.0, 1.0 / 60));
   EXPECT_EQ(rt->frame_requests & ~frame_request::unsettled, 0);
-  rt->time_scale = 1.0f;
+  rt->motion_time.time_scale = 1.0f;
   EXPECT_TRUE(rt->frame(0.0, 1.0 / 60));
 }
 

@@ -8,6 +8,7 @@
 #include "kelp/commit/motion/tracks.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/motion_prop.h"
+#include "kelp/paint/pass/time_step.h"
 #include "kelp/runtime/motion/clear_color.h"
 #include "kelp/runtime/motion/growth_rows.h"
 #include "kelp/runtime/motion/paint_checks.h"
@@ -75,7 +76,9 @@ TEST(LoopClock, ClockChangeShiftsTextAndLoops) {
   kelp_motion::Loops loops;
   scene.store.set_time(10.0);
   scene.store.set_node_rate(1, 0.5f);  // the node's clock starts at 10 s and runs at half speed
-  scene.store.set_time(15.0);          // its clock now reads 12.5 s
+  // The window's paint steps the node clocks by what the motion time moved: 5 s.
+  kelp::paint::pass::advance_clocks(scene.store.node_clocks(), 5.0);
+  scene.store.set_time(15.0);  // its clock now reads 12.5 s
   texts[1] = {{12.0}};
   loops.emplace(1, kelp_motion::looping::Loop::create({kelp_motion::curve::Spin{}, 1.0, 0.0}, 12.0));
   const std::vector<FlatNode> nodes{flat(1, std::nullopt, 1.0f)};

@@ -182,8 +182,8 @@ TEST(EffectFeed, CacheEligibilityAnswersFromTheRuntimesState) {
        false},
       {"a child's loop runs",
        [](Window& w) {
-         auto& loop = w.rt.loops.emplace(w.node("b").id, kelp_motion::looping::Loop::create({}, w.rt.anim_t)).first->second;
-         loop.intensity().spring_to(1.0f, 0.18f, 0.0f, w.rt.anim_t);
+         auto& loop = w.rt.loops.emplace(w.node("b").id, kelp_motion::looping::Loop::create({}, w.rt.motion_time.time)).first->second;
+         loop.intensity().spring_to(1.0f, 0.18f, 0.0f, w.rt.motion_time.time);
        },
        false},
       {"a child scrolls on its own towards its end",
@@ -413,7 +413,7 @@ TEST(EffectFeed, ASteppingLoopSleepsTheWindowUntilItsNextStep) {
   w.frame(1);  // the dot's entry has settled
   ASSERT_TRUE(w.rt.motion_wake);
   EXPECT_NEAR(w.rt.motion_wake->wake_at, w.rt.clock + 1.0 / steps, 1e-6);
-  EXPECT_NEAR(w.rt.motion_wake->motion_target, w.rt.anim_t + 1.0 / steps, 1e-6);
+  EXPECT_NEAR(w.rt.motion_wake->motion_target, w.rt.motion_time.time + 1.0 / steps, 1e-6);
   EXPECT_FALSE(w.road.tables().effects.wakes.running);
   ASSERT_TRUE(w.rt.min_step);
   EXPECT_FLOAT_EQ(*w.rt.min_step, 1.0f / steps);

@@ -9,8 +9,8 @@ kelp::paint::feed::WindowFrame feed_frame(const Runtime& rt) {
           .accent_half = rt.accent_half,
           .focus_ring_style = rt.focus_ring_style,
           .loops = &rt.loops,
-          .anim_t = rt.anim_t,
-          .time_scale = rt.time_scale,
+          .anim_t = rt.motion_time.time,
+          .time_scale = rt.motion_time.time_scale,
           .sequence_wakes = rt.sequence_wakes};
 }
 

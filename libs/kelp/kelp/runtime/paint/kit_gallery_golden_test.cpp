@@ -42,7 +42,7 @@ pixels::RgbaImage paint_gallery_at(const kelp_kit::KitTheme& theme, float scale)
   road.attach(renderer, resources);
   rt.frame(0.0, 0.0);
   EXPECT_EQ(rt.commit_count, 1u);
-  rt.frame(kGallerySettled, kGallerySettled);
+  rt.frame(kGallerySettled, 0.0);
   const TargetSize size = road.prepared_size();
   EXPECT_EQ(size.width, static_cast<std::uint32_t>(kelp_kit::GALLERY_WIDTH * scale));
   EXPECT_EQ(size.height, static_cast<std::uint32_t>(kelp_kit::GALLERY_HEIGHT * scale));

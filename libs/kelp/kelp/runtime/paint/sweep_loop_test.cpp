@@ -53,14 +53,14 @@ double progress(const Window& w, std::string_view key, double period) {
 TEST(SweepLoop, AWaitingBarsSegmentCrossesItsTrackOnceAPeriodAndStartsOverAtItsLeft) {
   Window w(waiting_bar);
   w.frame(0);
-  w.frame(0.25);  // the loop's intensity has sprung up
-  w.frame(0.05);  // and the frames run at an even pace
+  w.frame(0.5);  // the loop's intensity has sprung up
+  w.frame(0.1);  // and the frames run at an even pace
   const DrawnRect track = drawn(w, "track");
   constexpr double period = 1.4;
   std::vector<float> xs;
   std::vector<double> ps;
   for (int k = 0; k < 15; ++k) {
-    if (k > 0) w.frame(0.05);
+    if (k > 0) w.frame(0.1);
     const DrawnRect fill = drawn(w, "fill");
     ASSERT_NEAR(fill.w, track.w / 4, 1.0f);
     const double p = progress(w, "fill", period);
@@ -127,11 +127,11 @@ TEST(SweepLoop, ChildrenAndTheHitRegionMoveWithTheLoopAndAnOutOfClipSweepKeepsIt
     dot_curve = c.curve;
     Window w(moving_dot);
     w.frame(0);
-    w.frame(0.25);
+    w.frame(0.5);
     bool left_the_clip = false;
     float last_x = -1;
     for (int k = 0; k < 12; ++k) {
-      w.frame(0.05);
+      w.frame(0.1);
       const DrawnRect dot = drawn(w, "dot");
       const DrawnRect pip = drawn(w, "pip");
       EXPECT_GT(dot.x, last_x) << c.name << ": it moves right while the period runs";

@@ -62,9 +62,9 @@ void insert_wake(Runtime& rt, double at) {
 // window's; a story that asks for frames gets one at once.
 void follow_stage(Runtime& rt, PlaygroundLive& live, bool was_live) {
   if (was_live) {
-    rt.time_scale = live.time_scale;
+    rt.motion_time.time_scale = live.time_scale;
   } else {
-    live.time_scale = rt.time_scale;
+    live.time_scale = rt.motion_time.time_scale;
   }
   if (live.open() && live.wants_frames()) insert_wake(rt, rt.clock);
 }

@@ -80,7 +80,7 @@ void take_flight(Runtime& rt, TextFlightRequest& request) {
   if (!where) return;
   std::vector<draw::Instance> glyphs = kelp::paint::text_glyphs(*rt.text_cx, n, *where, clip_of(rt, *i), rt.scale);
   rt.new_text_flights.push_back(kelp::paint::feed::start_flight(std::move(request.source), std::move(request.target),
-                                                          std::move(glyphs), where->rect, rt.anim_t,
+                                                          std::move(glyphs), where->rect, rt.motion_time.time,
                                                           n.spring_duration, n.spring_bounce));
 }
 

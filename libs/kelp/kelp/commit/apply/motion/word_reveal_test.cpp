@@ -108,11 +108,11 @@ TEST(WordReveal, TheApplySchedulesTheWordsAnElementGains) {
   const auto commit = [&](FlatList l) {
     apply(apply_window(rt), retained, state, {.flat = {.list = std::move(l)}}, {}, steps);
   };
-  rt.anim_t = 4;
+  rt.motion_time.time = 4;
   commit(list("hello", "plain"));
   EXPECT_TRUE(steps.word_schedules().at(2).words.empty());
   EXPECT_FALSE(steps.word_schedules().contains(3));
-  rt.anim_t = 5;
+  rt.motion_time.time = 5;
   commit(list("hello big world", "plain grows"));
   const WordSchedule& w = steps.word_schedules().at(2);
   const double stagger = 0.018791666666666667;  // two new words: 20 ms less 2/24 of 14.5 ms

@@ -58,10 +58,11 @@ struct Window {
     };
   }
   bool commit_due = false;
-  // One frame of `seconds`; every frame paints.
+  // One frame of `seconds`, all of it stepped before input (as a window's frame that
+  // catches up takes the time beyond its paint's step); every frame paints.
   void frame(double seconds) {
     const std::uint64_t before = road.builds();
-    rt.frame(seconds, seconds);
+    rt.frame(seconds, 0.0);
     EXPECT_GT(road.builds(), before);
   }
   std::vector<draw::Instance> of_kind(draw::InstanceKind kind) const {
