@@ -73,7 +73,8 @@ struct FullWindow {
     if (!made) return made.error().full();
     window = *made;
     // The device a window's host would choose, without validation.
-    std::expected<windows::surface::ChosenGpu, std::string> chosen = windows::surface::choose_gpu(std::nullopt, window, false);
+    std::expected<windows::surface::ChosenGpu, std::string> chosen = windows::surface::choose_gpu(
+        std::nullopt, nullptr, window, false, windows::surface::GpuOrder::parked_first);
     if (!chosen) return chosen.error();
     const gpu::GpuContext gpu = chosen->context;
     swapchain = std::make_unique<windows::surface::Swapchain>(gpu, std::move(chosen->surface));
