@@ -83,25 +83,13 @@ const std::array<kelp_kit::KitIcon, 14> kIcons{{
 // window whose view is being built (the thread's blend flag), so there is one
 // theme per appearance and per blending.
 const kelp_kit::KitTheme& kit_theme(bool dark) {
-  const bool encoded = kelp::el::color::srgb_blend_flag();
-  static const kelp_kit::KitTheme themes[2][2] = {
-      {[] {
-         const kelp::el::color::BlendFlagScope linear(false);
-         return make_theme(false);
-       }(),
-       [] {
-         const kelp::el::color::BlendFlagScope linear(false);
-         return make_theme(true);
-       }()},
-      {[] {
-         const kelp::el::color::BlendFlagScope srgb(true);
-         return make_theme(false);
-       }(),
-       [] {
-         const kelp::el::color::BlendFlagScope srgb(true);
-         return make_theme(true);
-       }()}};
-  return themes[encoded ? 1 : 0][dark ? 1 : 0];
+  const auto made = [](bool for_dark, bool encoded) {
+    const kelp::el::color::BlendFlagScope blending(encoded);
+    return make_theme(for_dark);
+  };
+  static const kelp_kit::KitTheme themes[2][2] = {{made(false, false), made(true, false)},
+                                                 {made(false, true), made(true, true)}};
+  return themes[kelp::el::color::srgb_blend_flag() ? 1 : 0][dark ? 1 : 0];
 }
 
 bool theme_is_dark(std::uint8_t stored, bool system_dark) { return stored == 1 || (stored == 2 && system_dark); }
