@@ -19,6 +19,9 @@ void drag_out_done(DragCompletion completion, input::DragOutcome outcome) {
   if (completion.waker) completion.waker();
 }
 
-void begin_drag_out(DragCompletion completion) { drag_out_done(std::move(completion), input::DragOutcome::cancelled); }
+void begin_drag_out(DragCompletion completion, std::optional<drag_out::DragImage> image) {
+  image.reset();
+  drag_out_done(std::move(completion), input::DragOutcome::cancelled);
+}
 
 }  // namespace kelp::windows

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kelp/input/dispatch/payloads.h"
+#include "kelp/windows/drag_image.h"
 
 namespace kelp::runtime {
 class Runtime;
@@ -46,8 +48,9 @@ struct DragCompletion {
 // The drag's end: records the outcome and wakes the host.
 void drag_out_done(DragCompletion completion, input::DragOutcome outcome);
 
-// The platform drag start: no drag leaves the application, so every one
-// ends at once, cancelled.
-void begin_drag_out(DragCompletion completion);
+// The platform drag start, with the dragged element's picture when the host
+// could make one: no drag leaves the application, so every one ends at once,
+// cancelled, and the picture is released.
+void begin_drag_out(DragCompletion completion, std::optional<drag_out::DragImage> image = std::nullopt);
 
 }  // namespace kelp::windows

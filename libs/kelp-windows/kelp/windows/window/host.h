@@ -248,6 +248,8 @@ class WindowHost final : public AnyHost {
   void on_pointer(const platform::WindowEvent& event);
   // Hands a drag-out the last pointer event started to the platform drag.
   void take_drag_out();
+  // The picture of a dragged element, rendered from the frame the window last drew.
+  std::optional<drag_out::DragImage> drag_image(const el::Rect& rect);
   void on_button(const platform::Button& button);
   void on_wheel(const platform::Wheel& wheel);
   void on_modifiers(platform::Modifiers modifiers);

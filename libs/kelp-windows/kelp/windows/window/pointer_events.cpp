@@ -66,9 +66,23 @@ void WindowHost::on_pointer(const platform::WindowEvent& event) {
 void WindowHost::take_drag_out() {
   std::optional<window_state::DragOut> out = std::exchange(runtime_->input.pointer.pending_drag_out, std::nullopt);
   if (!out) return;
+  std::optional<drag_out::DragImage> image = drag_image(out->rect);
   begin_drag_out({.key = std::move(out->key),
                   .host = drag_out_,
-                  .waker = [handle = handle_] { handle->request(WakeKind::redraw); }});
+                  .waker = [handle = handle_] { handle->request(WakeKind::redraw); }},
+                 std::move(image));
+}
+
+std::optional<drag_out::DragImage> WindowHost::drag_image(const el::Rect& rect) {
+  if (!gpu_ || !renderer_ || !swapchain_) return std::nullopt;
+  const surface::Configuration& config = swapchain_->config();
+  return drag_out::readback({.context = *gpu_,
+                             .renderer = *renderer_,
+                             .width = config.width,
+                             .height = config.height,
+                             .clear = frame_clear_color(),
+                             .scale = runtime_->scale,
+                             .rect = rect});
 }
 
 void WindowHost::apply_cursor() {
