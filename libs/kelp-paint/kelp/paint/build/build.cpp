@@ -1346,6 +1346,12 @@ void paint_node(Walk& w, std::size_t i) {
                        .clip = st.child_clip.rect});
   }
   const float scroll_y = hand_to_children(w, i, snapped, g.total_scale, st);
+  // A cached layer's children are placed from the node's corner on the device grid,
+  // where its texture is drawn from, not from the unrounded corner.
+  if (cache.eligible && g.total_scale > 1e-4f) {
+    st.translation[0] += (g.device_rect.x / ds - g.painted_rect.x) / g.total_scale;
+    st.translation[1] += (g.device_rect.y / ds - g.painted_rect.y) / g.total_scale;
+  }
   // A snapped box hands its reference on only to children it does not move: a scroll
   // shifts them away from the box the reference was taken from.
   const bool shifts_children = st.layout_shift[0] != inherited_shift[0] || st.layout_shift[1] != inherited_shift[1];
