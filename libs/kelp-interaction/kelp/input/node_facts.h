@@ -25,6 +25,10 @@ bool bound_field(const commit::FlatNode& n);
 bool takes_keys(const commit::FlatNode& n);
 // A candidate for focus moves: a focusable control or a bound text field.
 bool focus_candidate(const commit::FlatNode& n);
+// A tab index other than the default gives the element its own place in the
+// focus order (a negative one keeps it out of the Tab order): a press inside
+// it gives it the focus, which it keeps, as a focusable element does.
+bool has_focus_entry(const commit::FlatNode& n);
 
 
 // The node at `i`; a position past the list stops the program.

@@ -8,6 +8,7 @@
 #include "kelp/el/control.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/hover/hover.h"
+#include "kelp/input/node_facts.h"
 #include "kelp/pointer/held_press.h"
 #include "kelp/pointer/pointer.h"
 #include "kelp/pointer/queue.h"
@@ -99,7 +100,7 @@ void press_focus(window_state::WindowState& rt, const input::HitView& v, std::ui
       const commit::FlatNode& n = v.nodes[i];
       // A text field takes the focus only while it is open for editing.
       const bool editing = n.edit && input::hit::editable_target(v, i) == std::optional(i);
-      const bool candidate = focusable_flag(n) || editing;
+      const bool candidate = focusable_flag(n) || input::node_facts::has_focus_entry(n) || editing;
       if (candidate && (!v.is_focusable || v.is_focusable(i))) {
         focus_target = i;
         return false;

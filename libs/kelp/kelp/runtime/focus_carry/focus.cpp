@@ -5,6 +5,7 @@
 
 #include "kelp/commit/flat_tree.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/input/node_facts.h"
 #include "kelp/pointer/press_upkeep.h"
 #include "kelp/keys/focus.h"
 #include "kelp/keys/tab_order.h"
@@ -70,7 +71,9 @@ void delegate_focus(runtime::Runtime& rt) {
 
 }  // namespace
 
-bool takes_focus(const commit::FlatNode& n) { return (n.interaction && n.interaction->focusable != 0) || n.edit; }
+bool takes_focus(const commit::FlatNode& n) {
+  return (n.interaction && n.interaction->focusable != 0) || input::node_facts::has_focus_entry(n) || n.edit;
+}
 bool prefers_focus(const commit::FlatNode& n) { return n.interaction && n.interaction->preferred_focus != 0; }
 
 bool eligible(const commit::FlatList& nodes, std::size_t i) {

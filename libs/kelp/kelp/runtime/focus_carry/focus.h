@@ -21,7 +21,8 @@ namespace kelp::runtime::focus_carry {
 // Not inert, visible and sized, under ancestors that are not transparent.
 bool eligible(const commit::FlatList& nodes, std::size_t i);
 
-// The node takes the focus: a focusable control or an edit field.
+// The node takes the focus: a focusable control, one with its own place in
+// the focus order, or an edit field.
 bool takes_focus(const commit::FlatNode& n);
 // The node is where a scope that delegates focus sends it.
 bool prefers_focus(const commit::FlatNode& n);
