@@ -1,7 +1,8 @@
-// Size and placement requests that an application posts through its handle
-// in a --desktop run: a placement keeps the window on the display that holds
-// it and prints the window's "kelp-placed " line; a size stays within the
-// window's limits. Read back through the tree's "windows" array and the lines.
+// Size, placement and focus requests that an application posts through its
+// handle in a --desktop run: a placement keeps the window on the display that
+// holds it and prints the window's "kelp-placed " line; a size stays within
+// the window's limits; a focus request makes its window the key window. Read
+// back through the tree's "windows" array and the lines.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -50,7 +51,8 @@ el::El main_view(windows::AppHandle main, windows::AppHandle side) {
         side.request_placement(overlay::Anchored{.h = overlay::HEdge::End, .v = overlay::VEdge::Bottom, .inset1 = 10,
                                                  .inset2 = 20});
       }))
-      .child(button("main-fills", [main] { main.request_placement(overlay::Fill{}); }));
+      .child(button("main-fills", [main] { main.request_placement(overlay::Fill{}); }))
+      .child(button("focus-side", [side] { side.request_focus(); }));
 }
 
 app::AppSpec pad(const std::string& key, displays::Placement at) {
@@ -78,6 +80,7 @@ using Frames = std::map<std::string, std::vector<double>>;
 struct Ran {
   Frames frames;                  // from the tree, relative to the output's corner
   std::vector<std::string> lines;  // "kelp-placed " lines after the start's
+  std::vector<std::string> focused;  // the windows the tree marks focused
 };
 
 Ran run_desktop(const std::string& events) {
@@ -117,6 +120,7 @@ Ran run_desktop(const std::string& events) {
     const json::Value::Object& o = *w.as_object();
     std::vector<double>& frame = result.frames[*o.at("key").as_string()];
     for (const json::Value& n : *o.at("frame").as_array()) frame.push_back(*n.as_f64());
+    if (const bool* f = o.at("focused").as_bool(); f && *f) result.focused.push_back(*o.at("key").as_string());
   }
   return result;
 }
@@ -151,6 +155,20 @@ TEST(DesktopWindowRequests, SizesStayWithinTheLimitsAndPlacementsOnTheWindowsDis
     EXPECT_THAT(ran.lines[0], ::testing::StartsWith(c.lines[0])) << c.name;
     EXPECT_THAT(ran.lines[0], ::testing::EndsWith(c.lines[1])) << c.name;
   }
+}
+
+// A click on "main" makes it the key window; the same click asking for the
+// focus of "side" hands the keyboard to "side".
+TEST(DesktopWindowRequests, AFocusRequestMakesItsWindowTheKeyWindow) {
+  const struct {
+    const char* name;
+    const char* events;
+    std::vector<std::string> focused;
+  } cases[] = {
+      {"a click that asks nothing of the focus", R"([{"t":0.1,"key":"grow"}])", {"main"}},
+      {"a click that asks the focus for side", R"([{"t":0.1,"key":"focus-side"}])", {"side"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run_desktop(c.events).focused, c.focused) << c.name;
 }
 
 }  // namespace

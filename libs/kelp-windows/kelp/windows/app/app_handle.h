@@ -26,6 +26,9 @@ class AppHandle {
   // or for its place on its display; the window's next pump applies it.
   void request_size(InnerSize size) const { shared_->request_size(size); }
   void request_placement(overlay::PositionMode placement) const { shared_->request_placement(std::move(placement)); }
+  // Asks for the main window to take the keyboard focus, brought to the
+  // front, when it shows; unlike `activate`, a hidden window is not shown.
+  void request_focus() const { shared_->request_focus(); }
   // Marks the application as quitting and asks the run loop to end.
   void request_quit() const { shared_->request_quit(); }
 

@@ -86,6 +86,15 @@ void AppShared::request_placement(overlay::PositionMode placement) {
   wake();
 }
 
+void AppShared::request_focus() {
+  {
+    auto inbox = inbox_.lock();
+    stop_if_poisoned(inbox.poisoned());
+    inbox->requests.focus = true;
+  }
+  wake();
+}
+
 std::vector<AppMessage> AppShared::take_messages() {
   auto inbox = inbox_.lock();
   stop_if_poisoned(inbox.poisoned());

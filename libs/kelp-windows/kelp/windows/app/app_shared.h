@@ -68,6 +68,9 @@ class AppShared {
   // window; each replaces an earlier one of its kind not yet taken.
   void request_size(InnerSize size);
   void request_placement(overlay::PositionMode placement);
+  // Brings the main window to the front with the keyboard focus when it
+  // shows; a hidden window stays hidden.
+  void request_focus();
 
   // UI thread. The messages in posting order; the inbox keeps an empty list.
   std::vector<AppMessage> take_messages();

@@ -29,6 +29,7 @@ TEST(AppShared, OnlyMessagesAndWindowRequestsArePending) {
       {"a message", [](AppShared& s) { s.append(run_nothing); }, true},
       {"a size request", [](AppShared& s) { s.request_size({300, 200}); }, true},
       {"a placement request", [](AppShared& s) { s.request_placement(overlay::Fill{}); }, true},
+      {"a focus request", [](AppShared& s) { s.request_focus(); }, true},
   };
   for (const Case& k : cases) {
     AppShared shared;
