@@ -61,4 +61,14 @@ void take_chrome(runtime::WindowChrome& chrome, const runtime::ChromeSettings& n
   rest_style(chrome);
 }
 
+bool rest_insets(runtime::WindowChrome& chrome) {
+  const float inset =
+      chrome.state ? chrome_top_inset(*chrome.state, chrome.extra_inset, chrome.extent) : 0.0f;
+  const bool changed = inset != chrome.top_inset ||
+                       std::ranges::any_of(chrome.offsets, [](float o) { return o != 0.0f; });
+  chrome.top_inset = inset;
+  chrome.offsets = {};
+  return changed;
+}
+
 }  // namespace kelp::commit::apply

@@ -20,4 +20,8 @@ float chrome_top_inset(std::uint32_t state, bool extra_inset, float extent);
 // Takes the commit's settings into `chrome` and brings the derived values in line.
 void take_chrome(runtime::WindowChrome& chrome, const runtime::ChromeSettings& next);
 
+// Puts the insets back at rest: the offsets at zero, and the top inset at what
+// the bar's state gives (0 without a bar). True when that changed either.
+bool rest_insets(runtime::WindowChrome& chrome);
+
 }  // namespace kelp::commit::apply

@@ -11,6 +11,7 @@
 #include "kelp/keys/host_queue.h"
 #include "kelp/keys/key_entry.h"
 #include "kelp/keys/key_up.h"
+#include "kelp/runtime/reads/chrome_inset.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/host_glue.h"
 #include "kelp/windows/reduce_motion.h"
@@ -87,6 +88,7 @@ void WindowHost::window_event(EventLoop& loop, WindowId id, const WindowEvent& w
 }
 
 void WindowHost::on_resized(platform::PhysicalSize size) {
+  runtime::reset_window_insets(*runtime_);
   // 2. The runtime is active while the window can be seen.
   const bool active = visible_ && size.width != 0 && size.height != 0 && !occluded_ && !minimized();
   const bool was_displayed = displayed_;
@@ -135,6 +137,7 @@ void WindowHost::on_scale_changed() {
   if (surface_changed || width != runtime_->viewport[0] || height != runtime_->viewport[1] ||
       std::fabs(scale - runtime_->scale) > kScaleEpsilon) {
     glue::resize_by_user(*runtime_, width, height, scale, size_request_.has_value());
+    runtime::reset_window_insets(*runtime_);
     retained_.reset();
     request_redraw();
   }
@@ -156,6 +159,7 @@ void WindowHost::on_focused(EventLoop& loop, bool focused) {
   // The user may have changed the desktop's animation setting while the
   // window was in the background.
   read_animation_setting();
+  runtime::reset_window_insets(*runtime_);
   // A composition in progress ends with the focus; the input-method step
   // of the sync turns the platform's input method off.
   if (!focused) input::queue_ime_reset(*runtime_);
@@ -240,6 +244,7 @@ void WindowHost::on_occluded(bool occluded) {
   } else {
     set_displayed(false);
   }
+  runtime::reset_window_insets(*runtime_);
   if (was) {
     runtime_->needs_commit = true;
     request_redraw();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kelp/pointer/pointer.h"
+#include "kelp/runtime/reads/chrome_inset.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/activation_token.h"
@@ -161,6 +162,11 @@ void WindowHost::sync(EventLoop& loop) {
   }
   // 2. Maximise, full screen; a minimise joins the shell's requests.
   apply_window_operations();
+  // 3. The chrome, when the last apply asked the host to take it again.
+  if (window_ && runtime::take_chrome_refresh(*runtime_) &&
+      (runtime::reset_window_insets(*runtime_) || glue::pending_work(*runtime_))) {
+    request_redraw();
+  }
   // 4. The shell's actions, at most seven passes.
   for (int pass = 0; pass < kSyncPasses; ++pass) {
     const ShellAction action = std::exchange(shell_action_, ShellAction::none);
