@@ -1282,7 +1282,8 @@ void paint_node(Walk& w, std::size_t i) {
                          : std::nullopt;
     nb = paint_box(w, n, r, st, snapped, g.total_scale, group.own_factor, material);
     if (in.content) {
-      ContentContext cx{.travel_fit_scale = g.travel_fit ? std::optional(g.travel_fit->scale) : std::nullopt,
+      ContentContext cx{.sequence_value = sequence ? std::optional(w.ex.sequences->value(*sequence)) : std::nullopt,
+                        .travel_fit_scale = g.travel_fit ? std::optional(g.travel_fit->scale) : std::nullopt,
                         .travel_fit_offset = g.travel_fit ? g.travel_fit->offset : std::array<float, 2>{},
                         .caret_rect = caret.caret,
                         .box = snapped,

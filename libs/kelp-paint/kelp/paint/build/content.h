@@ -20,7 +20,7 @@ namespace kelp::paint::build {
 // What the walk has settled for a node before its content is painted. Device pixels
 // unless noted.
 struct ContentContext {
-  std::optional<float> sequence_value;
+  std::optional<float> sequence_value;  // the node's loop at its clock's time: a spin's turn, radians
   std::optional<float> travel_fit_scale;
   std::array<float, 2> travel_fit_offset{};
   std::optional<Vec4> caret_rect;

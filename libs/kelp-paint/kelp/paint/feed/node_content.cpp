@@ -1,6 +1,7 @@
 #include "kelp/paint/feed/node_content.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "kelp/commit/node_paint.h"
 #include "kelp/commit/text/body_layout.h"
@@ -23,7 +24,10 @@ Corners corners(const draw::Vec4& v) { return {.x0 = v.x, .y0 = v.y, .x1 = v.z, 
 // `scene`, when given, holds the node's live motion values.
 paint::ContentNode content_node(const commit::FlatNode& n, const paint::TextContent* text,
                                 const std::optional<paint::ContentImage>& image, const kelp_motion::Scene* scene) {
-  paint::ContentNode out{.image = image ? &*image : nullptr, .text = text};
+  paint::ContentNode out{.image = image ? &*image : nullptr,
+                         .text = text,
+                         .rotation_loop = n.visual && n.visual->loop &&
+                                          std::holds_alternative<kelp_motion::curve::Spin>(n.visual->loop->curve)};
   // While its colour moves, a text or an icon is drawn in the colour it has reached.
   const kelp_motion::PropId text_colour = el::prop_id(el::MotionProp::text_colour);
   if (scene && paint::build::has_live_track(*scene, n.id, text_colour)) {
@@ -111,6 +115,8 @@ void rich_of(const el::TextBody& body, const std::optional<paint::Elision>& elid
 
 paint::ContentParams content_params(const paint::build::ContentContext& c) {
   paint::ContentParams p;
+  p.turn_present = c.sequence_value.has_value();
+  p.turn = c.sequence_value.value_or(0.0f);
   p.box_scaled = c.travel_fit_scale.has_value();
   p.box_scale = c.travel_fit_scale.value_or(1.0f);
   p.box_offset = c.travel_fit_offset;

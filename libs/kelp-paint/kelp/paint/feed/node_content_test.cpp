@@ -22,6 +22,7 @@ TEST(NodeContent, TheBuildsSettlementBecomesContentParameters) {
     bool box_scaled;
     float box_scale;
     bool caret;
+    bool turn_present;
   };
   const Case cases[] = {
       {.context = {.box = {10, 20, 50, 40},
@@ -36,10 +37,11 @@ TEST(NodeContent, TheBuildsSettlementBecomesContentParameters) {
                    .base_zoom = 2,
                    .snap = true,
                    .scale_mode = paint::ScaleMotion::moving},
-       .box_scaled = false, .box_scale = 1, .caret = false},
-      {.context = {.travel_fit_scale = 0.5f, .travel_fit_offset = {3, 4}, .caret_rect = draw::Vec4{1, 2, 1, 14},
+       .box_scaled = false, .box_scale = 1, .caret = false, .turn_present = false},
+      {.context = {.sequence_value = 2.5f,
+                   .travel_fit_scale = 0.5f, .travel_fit_offset = {3, 4}, .caret_rect = draw::Vec4{1, 2, 1, 14},
                    .box = {0, 0, 8, 8}, .device_box = {0, 0, 8, 8}},
-       .box_scaled = true, .box_scale = 0.5f, .caret = true},
+       .box_scaled = true, .box_scale = 0.5f, .caret = true, .turn_present = true},
   };
   for (const Case& c : cases) {
     const paint::build::ContentContext& x = c.context;
@@ -62,6 +64,10 @@ TEST(NodeContent, TheBuildsSettlementBecomesContentParameters) {
     EXPECT_EQ(p.box_scale, c.box_scale);
     EXPECT_EQ(p.box_offset, x.travel_fit_offset);
     EXPECT_EQ(p.caret_visible, c.caret);
+    EXPECT_EQ(p.turn_present, c.turn_present);
+    if (c.turn_present) {
+      EXPECT_EQ(p.turn, 2.5f);  // the loop's value: a spin's turn in radians
+    }
     if (c.caret) {
       EXPECT_EQ(p.caret_rect, (std::array<float, 4>{1, 2, 1, 14}));
     }
