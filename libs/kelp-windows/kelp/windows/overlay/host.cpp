@@ -39,6 +39,9 @@ OverlayHost::OverlayHost(OverlaySpec spec)
   // An overlay shows no file dialogs: its handlers' requests are refused.
   runtime_->input.dialogs.overlay = true;
   road_ = dynamic_cast<runtime::paint::PaintRoad*>(runtime_->services.paint.get());
+  // An overlay's surface takes an sRGB format, so its frames blend in linear
+  // light: the frames it runs before its renderer exists build that view.
+  if (road_) road_->expect_srgb_blend(false);
   // An overlay's interaction ends at its next frame: its host reports no present.
   install_host_timing(*runtime_, spec_.telemetry);
   observe_pointer_ = spec_.observe_pointer;

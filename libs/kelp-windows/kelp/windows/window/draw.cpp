@@ -53,6 +53,11 @@ bool WindowHost::run_frame(Instant frame_start, bool wants_frame) {
     step = std::min(dt, kStep);
     catch_up = dt - step;
   }
+  // Until one of the window's frames has reached the screen, nobody has seen
+  // what its earlier commits showed (the one made for its clear colour before
+  // the window existed, with what the application knew then): what changed
+  // since takes its place at once rather than animating from there.
+  if (presented_frames_ == 0) runtime_->pending_tx.instant();
   drag_out_->deliver(*runtime_);
   refresh_caption();
   const bool more = runtime_->frame(catch_up, step);

@@ -49,6 +49,10 @@ WindowHost::WindowHost(WindowSpec spec, std::size_t host_index, std::shared_ptr<
       stats_(spec_.key, surface_shared_, monotonic_now()) {
   runtime_ = spec_.make_runtime(spec_.size, 1.0f, spec_.dark.value_or(true));
   road_ = dynamic_cast<runtime::paint::PaintRoad*>(runtime_->services.paint.get());
+  // The surface takes an sRGB format where one is offered, so frames blend in
+  // linear light unless the window asks for linear output; the first commit,
+  // made before the window exists, builds its colours for that.
+  if (road_) road_->expect_srgb_blend(spec_.linear_output);
   // Links followed in a window open in the desktop's browser; only the tooling records them.
   runtime_->opens_links = true;
   install_host_timing(*runtime_, spec_.telemetry);

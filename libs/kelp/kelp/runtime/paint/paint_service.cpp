@@ -20,7 +20,7 @@ void PaintRoad::attach(render::Renderer& renderer, render::FrameResources& resou
   resources_ = &resources;
 }
 
-bool PaintRoad::srgb_blend() const { return renderer_ == nullptr || renderer_->srgb_encode(); }
+bool PaintRoad::srgb_blend() const { return renderer_ != nullptr ? renderer_->srgb_encode() : expected_srgb_blend_; }
 
 bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   rt.paint_lead = 0.0;

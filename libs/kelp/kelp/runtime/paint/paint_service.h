@@ -43,8 +43,13 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   void detach() { renderer_ = nullptr; resources_ = nullptr; }
   // Whether the window blends sRGB-encoded colours (its target stores them
   // unconverted), so that its view uses translucent colours as given; false when
-  // the renderer blends in linear light. True while no renderer is attached.
+  // the renderer blends in linear light. While no renderer is attached, the
+  // blending its host expects it to draw with (true unless told otherwise).
   bool srgb_blend() const;
+  // The blending the host's renderer will have: the views built before it is
+  // attached (a window's first commit, made for its clear colour before the
+  // window exists) then need no second build in other colours once it is.
+  void expect_srgb_blend(bool encoded) { expected_srgb_blend_ = encoded; }
   // The scroll states the window's commit keeps; none: no container scrolls.
   void read_scrolls(commit::ScrollStates* states) { window_.read_scrolls(states); }
   // The requests the commit keeps pending, which each paint settles against what it drew.
@@ -75,6 +80,7 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   kelp::paint::feed::WindowPaint window_;
   render::Renderer* renderer_ = nullptr;
   render::FrameResources* resources_ = nullptr;
+  bool expected_srgb_blend_ = true;
   TargetSize prepared_;
   // The players of the window's video elements, stepped to each frame's clock.
   kelp::video::PaintFrames video_;
