@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "kelp/commit/apply/unseen.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp/runtime/commit_driver/driver.h"
 
 namespace kelp::runtime::commit_driver {
