@@ -17,10 +17,13 @@ struct ScrollBarContext {
   bool track_click_jumps = false;   // a press on the track moves the thumb there
 };
 
-// The context of the build running on this thread, if any.
+// The context of the build running on this thread, if any (none once the
+// thread's slot is destroyed).
 std::optional<ScrollBarContext> scroll_bar_context();
 
-// Publishes `context` until destroyed, restoring the one before it.
+// Publishes `context` until destroyed, restoring the one before it. Installing
+// one after the thread's slot was destroyed, as a build started from another
+// thread-local value's teardown would, stops the program.
 class ScrollBarContextScope {
  public:
   explicit ScrollBarContextScope(ScrollBarContext context);

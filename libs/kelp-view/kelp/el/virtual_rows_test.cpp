@@ -16,10 +16,10 @@ namespace {
 struct Feed {
   std::vector<std::string> ids;
 };
-struct Story {
+struct RowsStory {
   int shown = 0;
 };
-struct Stranger {};
+struct RowsStranger {};
 
 VirtualRows feed_rows(std::uint64_t count) {
   return virtual_rows::make(
@@ -29,7 +29,7 @@ VirtualRows feed_rows(std::uint64_t count) {
 
 TEST(VirtualRowsRecord, CallablesTakeTheStateOfTheirType) {
   Feed feed{{"a", "b"}};
-  Story story;
+  RowsStory story;
   const VirtualRows rows = feed_rows(2);
   EXPECT_EQ(rows.row_count, 2u);
 
@@ -55,8 +55,8 @@ TEST(VirtualRowsRecord, CallablesTakeTheStateOfTheirType) {
 
 TEST(VirtualRowsRecordDeathTest, NeitherStateOfTheViewsType) {
   const VirtualRows rows = feed_rows(1);
-  Story story;
-  Stranger stranger;
+  RowsStory story;
+  RowsStranger stranger;
   const HandlerStates alone{StateRef::of(story), std::nullopt};
   const HandlerStates both_other{StateRef::of(story), StateRef::of(stranger)};
   EXPECT_DEATH(rows.row_key_fn(alone, 0), kVirtualRowsStateMismatch);
