@@ -47,7 +47,8 @@ MemoEnv env_of(const FlattenArgs& args, const FlatList& list, const FlattenConte
               .spring_bounce = args.spring_bounce,
               .scale = args.scale,
               .foreground = cx.foreground,
-              .presence_mode = args.presence_mode};
+              .presence_mode = args.presence_mode,
+              .view_environment = cx.view_environment};
   if (args.parent) {
     const FlatNode& p = list[*args.parent];
     env.context = p.context;
@@ -109,7 +110,8 @@ bool same_env(const MemoEnv& a, const MemoEnv& b) {
   return same_context(a.context, b.context) && a.scene_labels == b.scene_labels &&
          a.spring_duration == b.spring_duration && a.spring_bounce == b.spring_bounce && a.scale == b.scale &&
          a.foreground == b.foreground && a.presence_mode == b.presence_mode && a.parent_follows == b.parent_follows &&
-         a.parent_instant == b.parent_instant && a.parent_inert == b.parent_inert;
+         a.parent_instant == b.parent_instant && a.parent_inert == b.parent_inert &&
+         a.view_environment == b.view_environment;
 }
 
 FlattenArgs root_args(float scale) { return FlattenArgs{.scale = scale}; }

@@ -44,6 +44,7 @@ struct FlattenContext {
   std::uint32_t position_limit = 0;
   std::uint32_t cursor = 0;
   std::optional<el::Color> foreground;  // the window's default text colour
+  std::uint64_t view_environment = 0;   // the environment key of the run that built the tree
   bool reuse = true;                    // previous nodes may be taken over
   bool move_nodes = true;               // memo reuse moves nodes rather than copying them
   std::vector<MemoPlacement> placements;

@@ -61,6 +61,16 @@ std::uint64_t environment_key(const ViewEnv& env) {
   }
   h.write(env.key_pair[0]);
   h.write(env.key_pair[1]);
+  if (env.scroll_bars) {
+    const el::ScrollBarContext& bars = *env.scroll_bars;
+    h.write(static_cast<std::uint8_t>(bars.mode));
+    // A bar that always shows never hides, whatever the automatic mode does;
+    // a press on its track still jumps or pages as the switch says.
+    if (bars.mode != el::ScrollBarMode::Always) h.write(static_cast<std::uint8_t>(bars.automatic_hides));
+    h.write(static_cast<std::uint8_t>(bars.track_click_jumps));
+  } else {
+    h.write(std::uint8_t{0xff});
+  }
   return h.finish();
 }
 

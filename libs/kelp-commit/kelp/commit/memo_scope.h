@@ -17,6 +17,7 @@
 
 #include "kelp/commit/memo/memo_runs.h"
 #include "kelp/commit/memo/memo_table.h"
+#include "kelp/el/scroll_bar_context.h"
 
 namespace kelp::commit {
 
@@ -31,10 +32,15 @@ struct ViewEnv {
   std::array<U128, 2> seeds{};  // the theme seeds the appearance selects
   std::uint8_t second_flag = 0;
   float scale = 1.0f;
-  std::uint8_t third_flag = 0;
+  std::uint8_t third_flag = 0;  // the thread's colour blending during the run
   std::optional<std::array<std::uint8_t, 2>> colour_override;
   std::array<std::uint64_t, 2> key_pair{};
+  // How the window's scroll bars show, which the kit's bars read while they are
+  // built; none outside a window's build.
+  std::optional<el::ScrollBarContext> scroll_bars;
 };
+// Equal for equal inputs. Of the scroll bars the mode and the track switch
+// count, and the automatic mode's hiding unless the bars always show.
 std::uint64_t environment_key(const ViewEnv& env);
 
 // Where a recorded memo was made: the scope key current then, and the memos

@@ -109,6 +109,38 @@ TEST(MemoScope, EqualEnvironmentsGiveEqualKeys) {
   EXPECT_NE(environment_key(a), environment_key(b));
 }
 
+// The scroll bars a view's bars were built for count: a different mode, or a
+// switch that changes how the bars of that mode behave, gives another key.
+TEST(MemoScope, TheWindowsScrollBarsTakePartInTheKey) {
+  using el::ScrollBarContext;
+  using el::ScrollBarMode;
+  const ScrollBarContext automatic{.window = 1, .mode = ScrollBarMode::Automatic};
+  const ScrollBarContext always{.window = 1, .mode = ScrollBarMode::Always};
+  const struct {
+    const char* what;
+    std::optional<ScrollBarContext> a, b;
+    bool same_key;
+  } cases[] = {
+      {"the same bars", automatic, automatic, true},
+      {"bars of another window", automatic, ScrollBarContext{.window = 2, .mode = ScrollBarMode::Automatic}, true},
+      {"always against when scrolling", always, ScrollBarContext{.window = 1, .mode = ScrollBarMode::WhenScrolling},
+       false},
+      {"always against automatic", always, automatic, false},
+      {"no window's bars", std::nullopt, automatic, false},
+      {"automatic bars that stay", automatic,
+       ScrollBarContext{.window = 1, .mode = ScrollBarMode::Automatic, .automatic_hides = false}, false},
+      {"bars that always show, hiding switched", always,
+       ScrollBarContext{.window = 1, .mode = ScrollBarMode::Always, .automatic_hides = false}, true},
+      {"bars that always show, jumping to a track press", always,
+       ScrollBarContext{.window = 1, .mode = ScrollBarMode::Always, .track_click_jumps = true}, false},
+  };
+  for (const auto& c : cases) {
+    const ViewEnv a{.scale = 2, .scroll_bars = c.a};
+    const ViewEnv b{.scale = 2, .scroll_bars = c.b};
+    EXPECT_EQ(environment_key(a) == environment_key(b), c.same_key) << c.what;
+  }
+}
+
 TEST(MemoScopeDeathTest, ClosingWithoutAnOpenScopeStops) {
   MemoScopeGuard guard;
   EXPECT_DEATH(close_scope(guard), "memo scope");

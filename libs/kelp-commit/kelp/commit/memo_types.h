@@ -32,6 +32,9 @@ struct MemoEnv {
   bool parent_follows = false;
   bool parent_instant = false;
   bool parent_inert = false;
+  // The environment key of the view run that built it: what builders read from
+  // the window (its appearance, scale, colour blending, scroll bars).
+  std::uint64_t view_environment = 0;
 };
 bool same_env(const MemoEnv& a, const MemoEnv& b);
 

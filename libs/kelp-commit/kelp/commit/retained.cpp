@@ -15,7 +15,8 @@ Retained::~Retained() = default;
 Retained::Retained(Retained&&) = default;
 Retained& Retained::operator=(Retained&&) = default;
 
-Flattened flatten_root(Retained& r, el::El root, float scale, const std::optional<el::Color>& foreground) {
+Flattened flatten_root(Retained& r, el::El root, float scale, const std::optional<el::Color>& foreground,
+                       std::uint64_t view_environment) {
   r.store.begin_commit();
   FlattenContext cx{.previous = r.list,
                     .id_map = r.id_map,
@@ -24,6 +25,7 @@ Flattened flatten_root(Retained& r, el::El root, float scale, const std::optiona
                     .placement_map = &r.memo_table->placements,
                     .position_limit = r.memo_table->position_limit,
                     .foreground = foreground,
+                    .view_environment = view_environment,
                     .placements = std::move(r.memo_table->placement_buffer),
                     .pairs = std::move(r.memo_table->pairs_buffer),
                     .runs = std::move(r.memo_table->runs_buffer),

@@ -49,8 +49,11 @@ struct Flattened {
 
 // Flattens the window root into a fresh list against the retained one: the
 // store is reset for the commit, and afterwards the layout records no node
-// claimed are released.
-Flattened flatten_root(Retained& retained, el::El root, float scale, const std::optional<el::Color>& foreground);
+// claimed are released. Memoised subtrees placed under another
+// `view_environment` (the environment key of the run that built the tree)
+// are flattened again.
+Flattened flatten_root(Retained& retained, el::El root, float scale, const std::optional<el::Color>& foreground,
+                       std::uint64_t view_environment = 0);
 
 // Installs a flattened list as the window's current one: the id map is
 // rebuilt and the memo placements entered. `produced` is how many leading

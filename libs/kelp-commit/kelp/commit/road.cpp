@@ -30,7 +30,7 @@ const FlatNode* resolve(std::string_view path, const FlatList& nodes, const Path
 
 Road choose_road(const RoadFacts& f) {
   const bool blocked = f.answers_changed || f.tx_reset || !f.partial_ok;
-  const bool same_window = !blocked && f.scale_unchanged && f.blend_unchanged && !f.playground;
+  const bool same_window = !blocked && f.scale_unchanged && f.environment_unchanged && !f.playground;
   if (f.relayout_asked)
     return same_window && f.store_matches && f.nodes_relayout_ok ? Road::Relayout : Road::Full;
   const bool remount = same_window && f.has_stacks && !f.list_empty && f.store_matches && f.nodes_remount_ok &&

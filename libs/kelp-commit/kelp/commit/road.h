@@ -19,7 +19,10 @@ struct RoadFacts {
   bool tx_reset = false;
   bool partial_ok = false;  // nothing changed the application state
   bool scale_unchanged = false;
-  bool blend_unchanged = false;  // false before the first tree
+  // What the view's builders read of the window (its appearance, scale, colour
+  // blending and scroll bars) is what the retained tree was built under; false
+  // before the first tree.
+  bool environment_unchanged = false;
   bool playground = false;
   bool store_matches = false;  // the layout store holds one node per retained node
   bool nodes_relayout_ok = false;  // no fill, anchor or image aspect

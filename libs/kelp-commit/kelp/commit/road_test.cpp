@@ -12,7 +12,7 @@ namespace {
 RoadFacts open_window() {
   return {.partial_ok = true,
           .scale_unchanged = true,
-          .blend_unchanged = true,
+          .environment_unchanged = true,
           .store_matches = true,
           .nodes_relayout_ok = true,
           .nodes_remount_ok = true,
@@ -32,7 +32,8 @@ TEST(DriverRoad, TheCheapestRoadWhoseConditionsHold) {
       {"a relayout", [](RoadFacts& f) { f.relayout_asked = true; }, Road::Relayout},
       {"a relayout under an anchored node",
        [](RoadFacts& f) { f.relayout_asked = true, f.nodes_relayout_ok = false; }, Road::Full},
-      {"first commit", [](RoadFacts& f) { f.blend_unchanged = false; }, Road::Full},
+      {"first commit, or the window's builders read otherwise",
+       [](RoadFacts& f) { f.environment_unchanged = false; }, Road::Full},
       {"scale changed", [](RoadFacts& f) { f.scale_unchanged = false; }, Road::Full},
       {"state changed", [](RoadFacts& f) { f.partial_ok = false; }, Road::Full},
       {"answers changed", [](RoadFacts& f) { f.answers_changed = true; }, Road::Full},

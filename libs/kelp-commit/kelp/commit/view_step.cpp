@@ -19,12 +19,16 @@ class ViewScope {
  public:
   ViewScope(Retained& r, const ViewEnv& env, memo::MemoRuns* runs)
       : r_(r), runs_(runs), guard_(open_view_scope(std::exchange(*r.memo_table, memo::MemoTable{}), env, runs)) {}
-  // Gives the table back; answers whether the run asked for a re-run.
-  bool close() {
+  struct Closed {
+    bool rerun = false;         // the run asked for a re-run
+    std::uint64_t env_key = 0;  // the run's environment key
+  };
+  // Gives the table back.
+  Closed close() {
     MemoScope scope = close_scope(guard_);
     if (scope.table) *r_.memo_table = std::move(*scope.table);
     merge_run(scope, *r_.memo_table, runs_);
-    return scope.rerun != 0;
+    return {.rerun = scope.rerun != 0, .env_key = scope.env_key};
   }
 
  private:
@@ -99,11 +103,11 @@ PreparedCommit rebuild_view(ViewCx& cx, const ViewStep& step, std::uint32_t star
                     measure::MeasureArgs{
                         .pin = step.pin, .all_rows = pass >= kAllRowsPass, .handlers_ran = step.handlers_ran},
                     false);
-    const bool rerun = scope.close();
+    const auto [rerun, env_key] = scope.close();
     view_time.reset();
     size_root(root, cx);
 
-    Flattened flat = flatten_root(cx.retained, std::move(root), cx.scale, step.foreground);
+    Flattened flat = flatten_root(cx.retained, std::move(root), cx.scale, step.foreground, env_key);
     {
       const auto layout_time = runtime::timing::PhaseTimer::start(runtime::timing::Phase::Layout);
       step.layout(cx.retained.store, flat.list);

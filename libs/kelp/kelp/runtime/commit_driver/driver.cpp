@@ -119,6 +119,15 @@ bool window_blend(const runtime::Runtime& rt) {
   return road == nullptr || road->srgb_blend();
 }
 
+// What the builders of the window's view read from the window, which memoised
+// subtrees are kept under: a subtree built under other values is flattened again.
+commit::ViewEnv view_env(const runtime::Runtime& rt) {
+  return {.appearance = static_cast<std::uint8_t>(rt.dark ? 1 : 0),
+          .scale = rt.scale,
+          .third_flag = static_cast<std::uint8_t>(window_blend(rt) ? 1 : 0),
+          .scroll_bars = scroll_bars_of(rt)};
+}
+
 // The rows the window's selection keeps outside their stacks' windows; none
 // when its selection service keeps none.
 selection::rows::KeptStore* kept_selection_rows(runtime::Runtime& rt) {
@@ -194,7 +203,7 @@ commit::RoadFacts Driver::facts(const runtime::Runtime& rt, const runtime::Tx& t
           .tx_reset = tx.reset,
           .partial_ok = partial,
           .scale_unchanged = rt.scale == state.committed_scale,
-          .blend_unchanged = state.applies != 0 && built_blend_ == window_blend(rt),
+          .environment_unchanged = state.applies != 0 && built_env_ == commit::environment_key(view_env(rt)),
           .playground = rt.playground_live != nullptr,
           .store_matches = retained.store.assigned() == nodes.size(),
           .nodes_relayout_ok = commit::nodes_allow_relayout(nodes),
@@ -285,6 +294,7 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
   // A window that draws its own decorations gets its caption buttons.
   const std::optional<commit::CaptionBuilder> caption =
       rt.caption ? std::optional(commit::caption_bar(*rt.caption, rt.dark, rt.scale)) : std::nullopt;
+  const commit::ViewEnv env = view_env(rt);
   const commit::ViewStep step{.view = [&] { return rt.root_view(rt.state_ref()); },
                       .layout =
                           [&](kelp_layout::store::LayoutStore& store, commit::FlatList& list) {
@@ -301,20 +311,20 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
                             store = std::move(laid.store);
                             list = std::move(laid.nodes);
                           },
+                      .env = env,
                       .caption = caption ? &*caption : nullptr,
                       .context = &view_cx,
                       .memo_runs = &memo_runs,
                       .time_scale = rt.motion_time.time_scale,
                       .reduced_motion = rt.reduced_motion};
   // Published over the whole step: the row builders of the measure pass read too.
-  const bool blend = window_blend(rt);
   commit::PreparedCommit prepared = [&] {
     const runtime::Cx::Publish published(view_cx);
-    const el::color::BlendFlagScope blend_flag(blend);
-    const el::ScrollBarContextScope bars(scroll_bars_of(rt));
+    const el::color::BlendFlagScope blend_flag(env.third_flag != 0);
+    const el::ScrollBarContextScope bars(*env.scroll_bars);
     return commit::rebuild_view(cx, step, 0);
   }();
-  built_blend_ = blend;
+  built_env_ = commit::environment_key(env);
   return {.prepared = {.flat = std::move(prepared.flat),
                        .time_scale = prepared.outputs.time_scale,
                        .reduced_motion = prepared.outputs.reduced_motion != 0,
@@ -342,6 +352,7 @@ std::optional<commit::apply::Prepared> Driver::remount_rows(runtime::Runtime& rt
                       .text = *rt.text_cx,
                       .focused_key = rt.focused_key,
                       .memo = retained.memo_table.get(),
+                      .env = view_env(rt),
                       .memo_runs = &memo_runs,
                       .image_sizes = retained.image_sizes};
   std::optional<commit::remount::Outcome> outcome;

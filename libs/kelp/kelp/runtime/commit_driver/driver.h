@@ -70,9 +70,10 @@ class Driver final : public runtime::CommitService {
 
   std::unique_ptr<commit::apply::MotionSteps> motion_;
   float scene_scale_ = 1.0f;  // the scale of the tree the commit's reads measure
-  // The colour blending the last full view step built the view for; another
-  // builds the whole view again.
-  std::optional<bool> built_blend_;
+  // The environment key of the last full view step's run: what its builders read
+  // of the window (colour blending, scroll bars ...). Another builds the whole
+  // view again.
+  std::optional<std::uint64_t> built_env_;
   runtime::ReadScene scene_;  // over `state.scroll_states` and `scene_scale_`
   // The selection as keyed ranges, taken before the view runs again, so that
   // reads of it measure the new tree.

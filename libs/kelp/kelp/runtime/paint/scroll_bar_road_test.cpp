@@ -1,12 +1,20 @@
 // The kit's scroll bar in a window: the paint reports the viewport's scrolling
 // to the bar's observer, the pointer's handlers restyle the thumb, and all of
-// it reaches the bar through its live cells without the view being built again.
+// it reaches the bar through its live cells without the view being built again;
+// the window's scroll-bar mode reaches the bars as they are built, and bars
+// built for another mode are not kept.
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "kelp/el/el.h"
 #include "kelp/keys/gesture_entry.h"
 #include "kelp/pointer/pointer.h"
 #include "kelp/runtime/paint/testing/window.h"
+#include "kelp/runtime/timing/phase_timer.h"
 #include "kelp_kit/scroll_bar/scroll_bar.h"
 #include "kelp_kit/scroll_bar/scroll_bar_state.h"
 
@@ -94,6 +102,112 @@ TEST(ScrollBarRoad, TheWindowsScrollBarModeReachesItsBarsWhileTheViewIsBuilt) {
     const auto bar = kelp_kit::scroll_bar_state(w.rt.serial, "road-area");
     EXPECT_EQ(bar->phase, c.phase) << static_cast<int>(c.mode);
     EXPECT_EQ(bar->opacity->read().first[0], c.idle_opacity) << static_cast<int>(c.mode);
+  }
+}
+
+// 400 rows of 20 points in the bar's 100-point viewport: a scroll may build
+// only the rows that enter it.
+el::El rows_bar_view(el::StateRef) {
+  static const kelp_kit::KitTheme theme = kelp_kit::KitTheme::base(true);
+  el::El list = el::El::column()
+                    .key("list")
+                    .virtual_rows([](const testing::NoState&, std::uint64_t i) { return "r" + std::to_string(i); },
+                                  [](const testing::NoState&, std::uint64_t) { return el::El::column().height(20); },
+                                  400, 20)
+                    .growth({})
+                    .follow(el::FollowSpec{});
+  el::El viewport = el::El::column().size(320, 100).scroll(el::ScrollKind::Plain).child(std::move(list));
+  return el::El::column().key("app").child(kelp_kit::ScrollBar::view(theme, "rows-area", "vp", std::move(viewport)));
+}
+
+// A commit after the window's scroll-bar mode changed builds the whole view, so
+// the bars built before it (here the bar around a virtual list, which a scroll
+// would otherwise keep while it builds only the entering rows) take the new mode.
+TEST(ScrollBarRoad, ACommitAfterTheScrollBarModeChangesBuildsTheBarsForTheNewMode) {
+  testing::Window w(rows_bar_view);
+  w.rt.scroll_bar_mode = el::ScrollBarMode::Always;
+  w.frame(0.25);
+  w.frame(0.25);
+  const auto bar = kelp_kit::scroll_bar_state(w.rt.serial, "rows-area");
+  ASSERT_EQ(bar->phase, kelp_kit::ScrollPhase::Always);
+  double offset = 0;
+  const auto scroll_commit = [&] {
+    w.driver.state.scroll_states.at(w.node("vp").id).y.offset = offset += 2000;
+    w.driver.partial_ok = true;
+    runtime::Tx tx;
+    w.rt.services.commit->commit(w.rt, tx);
+    return w.driver.last_road;
+  };
+  EXPECT_EQ(scroll_commit(), commit::Road::Remount) << "an unchanged mode builds only the rows";
+  w.rt.scroll_bar_mode = el::ScrollBarMode::WhenScrolling;
+  EXPECT_EQ(scroll_commit(), commit::Road::Full);
+  // The paint reports the new offset to a bar built for the new mode, which
+  // fades while it idles.
+  for (int i = 0; i < 10; ++i) w.frame(0.1);
+  EXPECT_EQ(bar->phase, kelp_kit::ScrollPhase::AutoHiding);
+  EXPECT_EQ(bar->opacity->read().first[0], 0.0f);
+  EXPECT_EQ(scroll_commit(), commit::Road::Remount) << "the mode holds again";
+}
+
+// The section the view below memoises: built once, handed back as built.
+std::optional<el::El> built_section;
+
+el::El memo_section_view(el::StateRef) {
+  static const kelp_kit::KitTheme theme = kelp_kit::KitTheme::base(true);
+  if (!built_section) {
+    el::El list = el::El::column().size(320, 150).scroll(el::ScrollKind::Plain).child(el::El().size(320, 1000));
+    std::vector<el::El> items;
+    items.push_back(kelp_kit::ScrollBar::view(theme, "memo-area", "scroll", std::move(list)));
+    el::El built = el::El::column().key("section").shared_children(
+        el::Rc<el::SharedChildren>::make(el::SharedChildren{.items = std::move(items)}));
+    auto handle = std::make_shared<const el::MemoHandle>(el::MemoHandle{.key = 1, .valid = true, .element = built});
+    built_section = std::move(built).memo(std::move(handle));
+  }
+  return el::El::column().key("app").child(el::El(*built_section));
+}
+
+// A memoised subtree keeps its nodes from commit to commit while the window's
+// scroll bars stay as they were, and is flattened again for bars that show
+// otherwise.
+TEST(ScrollBarRoad, AMemoisedSubtreeKeepsItsNodesOnlyUnderTheScrollBarsItWasBuiltFor) {
+  built_section.reset();
+  // With frame timing on, the apply records the node ranges the commit carried over.
+  struct TimingOn {
+    bool saved = std::exchange(timing::thread_timing().frame_timing_on, true);
+    ~TimingOn() { timing::thread_timing().frame_timing_on = saved; }
+  } timing_on;
+  testing::Window w(memo_section_view);
+  w.rt.scroll_bar_mode = el::ScrollBarMode::Always;
+  w.frame(0.25);
+  w.frame(0.25);
+  const struct {
+    el::ScrollBarMode mode;
+    bool hide_when_automatic;
+    bool nodes_kept;
+  } commits[] = {
+      {el::ScrollBarMode::Always, true, true},
+      {el::ScrollBarMode::WhenScrolling, true, false},
+      {el::ScrollBarMode::WhenScrolling, true, true},
+      {el::ScrollBarMode::Automatic, true, false},
+      {el::ScrollBarMode::Automatic, false, false},
+      {el::ScrollBarMode::Automatic, false, true},
+      {el::ScrollBarMode::Always, false, false},
+      {el::ScrollBarMode::Always, true, true},  // hiding does not change bars that always show
+  };
+  for (const auto& c : commits) {
+    w.rt.scroll_bar_mode = c.mode;
+    w.rt.scroll_bars_hide_when_automatic = c.hide_when_automatic;
+    const std::uint64_t before = w.rt.commit_count;
+    w.commit_next_frame();
+    w.frame(0.1);
+    ASSERT_GT(w.rt.commit_count, before);
+    const std::vector<interaction::ReusedRange>& kept = w.rt.reused_ranges;
+    EXPECT_EQ(kept.size(), c.nodes_kept ? 1u : 0u)
+        << static_cast<int>(c.mode) << (c.hide_when_automatic ? " hiding" : " staying");
+    if (c.nodes_kept && kept.size() == 1) {
+      EXPECT_EQ(kept[0].first, w.index("section"));
+      EXPECT_EQ(kept[0].count, w.rt.nodes.size() - w.index("section"));
+    }
   }
 }
 
