@@ -1535,7 +1535,7 @@ bool build(const BuildInputs& in, PaintTables& out) {
   // Both end however the build is left: the blend flag is restored first, then the
   // paint time is added to the tables that collect it.
   const runtime::timing::PhaseTimer timer = runtime::timing::PhaseTimer::start(runtime::timing::Phase::Paint);
-  const el::color::BlendFlagScope blend(in.srgb_blend);
+  const el::color::BlendFlagScope blend(in.window_blend);
   Walk w{.in = in,
          .out = out,
          .stream = {out.list, out.spring_ids},

@@ -51,6 +51,10 @@ struct BuildInputs {
   std::array<float, 2> viewport{};    // points
   double frame_time = 0;
   bool srgb_blend = false;
+  // The window's colour blending, which its view was built for: the thread's
+  // blend flag holds it while the build runs code of others (content painters,
+  // hover handlers).
+  bool window_blend = true;
   bool gpu_springs = false;
   bool dark = false;
   std::optional<float> view_offset_y;
@@ -120,8 +124,8 @@ struct PaintTables {
 
 // One build; true when another input and paint pass is needed (hover changed, or
 // events were queued while it probed the pointer and refreshed hover). The
-// thread's sRGB-blend flag holds `srgb_blend` for the build's duration and gets its
-// earlier value back however the build ends.
+// thread's sRGB-blend flag holds `window_blend` for the build's duration and gets
+// its earlier value back however the build ends.
 bool build(const BuildInputs& in, PaintTables& out);
 
 }  // namespace kelp::paint::build

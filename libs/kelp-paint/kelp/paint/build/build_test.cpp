@@ -237,7 +237,7 @@ TEST(Build, BlendFlagRestoredAndPaintTimedWhenTheBuildLeavesByAnException) {
   paint_mut(v.add(1, std::nullopt, {0, 0, 100, 100})).background = {1, 1, 1, 1};
   ThrowingContent content;
   BuildInputs in = v.inputs(1);
-  in.srgb_blend = true;
+  in.window_blend = true;
   in.content = &content;
   el::color::srgb_blend_flag() = false;
   auto& timing = runtime::timing::thread_timing();

@@ -43,6 +43,8 @@ struct WindowFrame {
   // How many frames took newly decoded pictures (the window paint's own count): a cached
   // layer drawn before a picture arrived holds its placeholder.
   std::uint64_t picture_arrivals = 0;
+  // The window's colour blending, as its view was built for it.
+  bool window_blend = true;
 };
 
 // The window's answers to the cache scan: whether a node changes every frame, and the

@@ -42,7 +42,9 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   window_.feed().use_video(&video_);
   const bool srgb = renderer_ && renderer_->srgb_encode();
   auto* retained = resources_ ? &resources_->retained_layers : nullptr;
-  const bool again = window_.paint(rt, feed_frame(rt), rt.tree, srgb, retained);
+  kelp::paint::feed::WindowFrame frame = feed_frame(rt);
+  frame.window_blend = srgb_blend();
+  const bool again = window_.paint(rt, frame, rt.tree, srgb, retained);
   // The loops of the visible nodes: a stepping one wakes the window at its next step.
   const kelp::paint::sequences::SequenceWakes& wakes = window_.tables().effects.wakes;
   rt.motion_wake.reset();
