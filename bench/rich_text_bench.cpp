@@ -77,7 +77,9 @@ kelp::el::El rich_page(kelp::el::StateRef state) {
   kelp::el::El input = kelp::el::El::text_input(state.as<RichPage>().field, kelp::el::TextStyle{})
                            .key("field")
                            .bind_edit([](RichPage& p) -> EditState& { return p.field; });
-  return kelp::el::El::column().key("app").size(800, 600).child(kelp::el::El::scroll_lines(std::move(input), 10, 30));
+  // The field scrolls in its container, as the kit's text area holds a long text.
+  return kelp::el::El::column().key("app").size(800, 600).child(
+      kelp::el::El::scroll_lines(std::move(input), 10, 30).scroll(kelp::el::ScrollKind::Plain));
 }
 
 // The keystroke as the window runs it, on one thread: the key routed to the focused
@@ -100,6 +102,7 @@ void BM_RichKeystrokeFrame(benchmark::State& state) {
   rt->frame(0.016, 0.016);
   const std::size_t before = rt->state_ref().as<RichPage>().field.text.size();
   const std::uint32_t layouts = rt->text_cx->full_layouts, rewraps = rt->text_cx->rewraps;
+  const std::uint32_t shaped = rt->text_cx->para_reuse.shaped;
   for (auto _ : state) {
     kelp::input::push_window_event(*rt, {.key = kelp::el::TextKey{"a"}});
     rt->frame(0.016, 0.016);
@@ -110,6 +113,8 @@ void BM_RichKeystrokeFrame(benchmark::State& state) {
   const auto per_frame = [&](std::uint32_t n) { return static_cast<double>(n) / static_cast<double>(state.iterations()); };
   state.counters["layouts_per_frame"] = per_frame(rt->text_cx->full_layouts - layouts);
   state.counters["rewraps_per_frame"] = per_frame(rt->text_cx->rewraps - rewraps);
+  // Paragraphs shaped anew: the others are copied from the layout before.
+  state.counters["paragraphs_shaped_per_frame"] = per_frame(rt->text_cx->para_reuse.shaped - shaped);
 }
 BENCHMARK(BM_RichKeystrokeFrame)->Unit(benchmark::kMillisecond);
 

@@ -28,6 +28,8 @@ TEST(BidiLevels, ParagraphDirectionsAndEmbeddingLevels) {
       // Each paragraph takes the direction of its own first strong character.
       {"abc\n\u05E9\u05DC\u05D5\u05DD", {{0, 4, 0}, {4, 12, 1}}, {{2, 0}, {4, 1}}},
       {"\u05E9\u05DC\u05D5\u05DD\nabc", {{0, 9, 1}, {9, 12, 0}}, {{0, 1}, {9, 0}}},
+      // Digits opening a left-to-right paragraph owe nothing to the right-to-left one before.
+      {"\u05E9\u05DC\u05D5\u05DD\n12 ab", {{0, 9, 1}, {9, 14, 0}}, {{0, 1}, {9, 0}, {10, 0}, {12, 0}}},
       // Numbers read left to right inside right-to-left text.
       {"123 \u05E9\u05DC\u05D5\u05DD", {{0, 12, 1}}, {{0, 2}, {2, 2}, {4, 1}}},
       {"\u0645\u0631\u062D\u0628\u0627 2024", {{0, 15, 1}}, {{0, 1}, {11, 2}, {14, 2}}},

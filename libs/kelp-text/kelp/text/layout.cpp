@@ -305,9 +305,11 @@ TextLayout build_layout(TextCx& cx, const BuildInputs& in) {
   for (const auto& box : in.boxes) b.push_inline_box(box);
   b.set_last_resort(cx.emoji_family, cx.symbol_emoji_families);
   b.set_secret(in.secret);
-  TextLayout out = b.build(cx.collection);
+  // A secret text neither reads nor leaves shaped paragraphs.
+  std::vector<ParaReuse::Source> sources;
+  TextLayout out = b.build(cx.collection, in.secret ? nullptr : &cx.para_reuse, &sources);
   out.secret = in.secret;
-  line_break(in.breaks, out);
+  line_break(in.breaks, out, sources);
   return out;
 }
 
@@ -476,10 +478,31 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
         const std::uint32_t cost = old->second.cost;
         base::Rc<TextLayout> record = old->second.value;
         if (old->second.last_used != cx.text_frame) cx.layouts.erase(old);
+        if (record.use_count() > 1) {
+          // The copy takes the shaping only: its lines are broken again at once.
+          TextLayout shaped;
+          const TextLayout& held = *record;
+          shaped.secret = held.secret;
+          shaped.text = held.text;
+          shaped.scale = held.scale;
+          shaped.runs = held.runs;
+          shaped.clusters = held.clusters;
+          shaped.boxes = held.boxes;
+          shaped.paragraphs = held.paragraphs;
+          shaped.rtl = held.rtl;
+          shaped.default_ascent = held.default_ascent;
+          shaped.default_descent = held.default_descent;
+          shaped.default_line_height = held.default_line_height;
+          shaped.pieces = held.pieces;
+          shaped.pieces_are_paragraphs = held.pieces_are_paragraphs;
+          record = base::Rc<TextLayout>::make(std::move(shaped));
+        }
         TextLayout& rebroken = record.make_mut();
         breaks.boxes = rebroken.boxes;
         line_break(breaks, rebroken);
         align(rebroken, req.alignment);
+        // The paragraphs are found in the layout most recently broken.
+        if (!rebroken.pieces.empty()) cx.para_reuse.record(record);
         cx.layouts[full_key] = CacheEntry<TextLayout>{record, content_key, cx.text_frame, cost};
         cx.latest_layouts[content_key] = full_key;
         return record;
@@ -615,12 +638,19 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
     }
     std::vector<Spacing> records;
     bool differs = false;
+    // Runs of one face share its table: a long text looks each face up once.
+    const Face* table_face = nullptr;
+    std::shared_ptr<const trak::TrackTable> face_table;
     for (const auto& line : built.lines) {
       for (const auto& g : line.runs) {
         const ShapedRun& r = built.runs[g.run];
         float v = style.letter_spacing;
         if (r.font.face && on) {
-          auto table = trak::tracking(cx.track_cache, r.font.face->blob().span(), r.font.face->index());
+          if (r.font.face != table_face) {
+            table_face = r.font.face;
+            face_table = trak::tracking(cx.track_cache, r.font.face->blob().span(), r.font.face->index());
+          }
+          const auto& table = face_table;
           float pt = track_point_size(style, r.font.size / req.scale);
           if (table) v += trak::spacing_at(*table, 1, r.font.size, pt).pixels / req.scale;
         }
@@ -649,6 +679,7 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
   // The substituted copy may hold a secret text: clear it before it is freed.
   wipe(text);
   auto shared = base::Rc<TextLayout>::make(std::move(built));
+  if (!shared->pieces.empty()) cx.para_reuse.record(shared);
   if (req.cacheable) {
     cx.layouts[full_key] = CacheEntry<TextLayout>{shared, content_key, cx.text_frame, cost};
     cx.latest_layouts[content_key] = full_key;
@@ -709,6 +740,7 @@ void clear_caches(TextCx& cx) {
   cx.node_layouts.clear();
   cx.strips.clear();
   cx.fits.clear();
+  cx.para_reuse.clear();
   cx.primary_fonts.clear();
   cx.hidden_axis_cache.clear();
 }

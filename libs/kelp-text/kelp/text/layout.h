@@ -43,8 +43,10 @@ struct BreakInputs {
   float max_width = unbounded;
 };
 
-// Breaks every line of a built layout, with paragraph indents and whole pills.
-void line_break(const BreakInputs& in, TextLayout& layout);
+// Breaks every line of a built layout, with paragraph indents and whole pills. A
+// paragraph copied from another layout (`sources`, one a piece) keeps that layout's
+// lines when they were broken against the same widths.
+void line_break(const BreakInputs& in, TextLayout& layout, std::span<const ParaReuse::Source> sources = {});
 
 struct Indents {
   float list_step = 0;    // points

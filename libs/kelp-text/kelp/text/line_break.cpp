@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <span>
 
 #include "kelp/text/layout.h"
 
@@ -28,13 +29,35 @@ float line_indent(const BlockKind& block, const Indents& in, float k) {
   }
 }
 
-void line_break(const BreakInputs& in, TextLayout& layout) {
+namespace {
+
+// The lines of a paragraph whose piece was copied from another layout are copied with
+// it when that layout broke them against the same widths and no pill moved a break.
+const ParaPiece* lines_to_copy(const TextLayout& layout, std::span<const ParaReuse::Source> sources, std::uint32_t p,
+                               float indent, float k, float align) {
+  if (!layout.pieces_are_paragraphs || p >= sources.size() || p >= layout.pieces.size() || !sources[p].layout) {
+    return nullptr;
+  }
+  const TextLayout& src = *sources[p].layout;
+  if (!src.pieces_are_paragraphs || src.alignment == LineAlign::Justify) return nullptr;
+  const ParaPiece& from = src.pieces[sources[p].piece];
+  if (!from.lines_kept || from.line_end > src.lines.size() || from.line_start >= from.line_end) return nullptr;
+  if (from.break_indent != indent || from.break_width != k || from.break_align != align) return nullptr;
+  return &from;
+}
+
+}  // namespace
+
+void line_break(const BreakInputs& in, TextLayout& layout, std::span<const ParaReuse::Source> sources) {
   bool any_kind = std::any_of(in.blocks.begin(), in.blocks.end(), [](const BlockKind& b) { return b.kind != 0; });
   float wrap_width = in.wrap ? in.max_width : unbounded;
-  if (!any_kind && in.boxes.empty()) {
+  // Plain text breaks every line against one width.
+  const bool simple = !any_kind && in.boxes.empty();
+  if (simple && layout.pieces.empty()) {
     break_all_lines(layout, wrap_width);
     return;
   }
+  const bool record = layout.pieces_are_paragraphs;
   Indents ind = indents(in.font_size, in.scale);
   std::map<std::pair<std::uint32_t, std::uint32_t>, float> overrides;
   std::size_t rounds = 0;
@@ -42,17 +65,44 @@ void line_break(const BreakInputs& in, TextLayout& layout) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> records;
     LineBreaker breaker(layout);
     std::uint32_t p = 0, l = 0;
+    bool overridden = false;  // a pill moved a break of paragraph p
     while (true) {
       BlockKind block = p < in.blocks.size() ? in.blocks[p] : BlockKind{};
       if (block.kind > 4) block.kind = 0;
-      float indent = line_indent(block, ind, in.scale);
+      float indent = simple ? 0.0f : line_indent(block, ind, in.scale);
       float right = block.kind == 4 ? ind.code_inset : 0.0f;
       float max_adv = in.wrap ? std::max(in.max_width - indent - right, 1.0f) : unbounded;
-      float k = std::min(wrap_width, max_adv);
+      float k = simple ? wrap_width : std::min(wrap_width, max_adv);
+      const float align = std::max(k, wrap_width);
+      if (l == 0 && record && p < layout.pieces.size()) {
+        ParaPiece& piece = layout.pieces[p];
+        piece.line_start = static_cast<std::uint32_t>(layout.lines.size());
+        piece.break_indent = indent;
+        piece.break_width = k;
+        piece.break_align = align;
+        overridden = false;
+        const bool free = std::none_of(overrides.begin(), overrides.end(), [&](const auto& o) { return o.first.first == p; });
+        if (const ParaPiece* from = free ? lines_to_copy(layout, sources, p, indent, k, align) : nullptr) {
+          breaker.take_lines(*sources[p].layout, *from, piece);
+          for (std::uint32_t i = from->line_start; i < from->line_end; ++i) records.emplace_back(p, i - from->line_start);
+          piece.line_end = static_cast<std::uint32_t>(layout.lines.size());
+          piece.lines_kept = true;
+          if (layout.lines.back().reason != BreakReason::newline) break;
+          ++p;
+          continue;
+        }
+      }
       records.emplace_back(p, l);
-      if (auto it = overrides.find({p, l}); it != overrides.end()) k = it->second;
+      if (auto it = overrides.find({p, l}); it != overrides.end()) {
+        k = it->second;
+        overridden = true;
+      }
       auto reason = breaker.break_next(indent, k, std::max(k, wrap_width));
       if (!reason) break;
+      if (*reason != BreakReason::wrapped && record && p < layout.pieces.size()) {
+        layout.pieces[p].line_end = static_cast<std::uint32_t>(layout.lines.size());
+        layout.pieces[p].lines_kept = !overridden;
+      }
       if (*reason == BreakReason::newline) {
         ++p;
         l = 0;
@@ -61,7 +111,7 @@ void line_break(const BreakInputs& in, TextLayout& layout) {
       }
     }
     breaker.finish();
-    if (!in.wrap || in.boxes.size() < 2 || ++rounds > in.boxes.size()) break;
+    if (simple || !in.wrap || in.boxes.size() < 2 || ++rounds > in.boxes.size()) break;
     bool added = false;
     for (std::size_t li = 0; li < layout.lines.size() && li < records.size(); ++li) {
       const Line& line = layout.lines[li];

@@ -4,16 +4,29 @@
 
 #include "kelp/text/para_analysis.h"
 #include "kelp/text/para_faces.h"
+#include "kelp/text/para_paragraphs.h"
 #include "kelp/text/para_props.h"
 #include "kelp/text/para_shape.h"
 #include "kelp/text/shaping.h"
 
 namespace kelp::text {
 
-ParaLayout ParaBuilder::build(const FontCollection& collection) {
+ParaLayout ParaBuilder::build(const FontCollection& collection, ParaReuse* reuse,
+                              std::vector<ParaReuse::Source>* sources) {
   ParaLayout out;
   out.text = std::move(text_);
   out.scale = scale_;
+  if (reuse != nullptr && !secret_ && out.text.find('\n') != std::string::npos) {
+    build_paragraphs(out,
+                     {.text = out.text,
+                      .scale = scale_,
+                      .defaults = defaults_,
+                      .ranged = ranged_,
+                      .boxes = boxes_,
+                      .last_resort = {.emoji = emoji_, .families = last_resort_}},
+                     collection, *reuse, sources);
+    return out;
+  }
   const std::string& text = out.text;
   const auto n = static_cast<std::uint32_t>(text.size());
 
@@ -159,8 +172,12 @@ std::optional<BreakReason> LineBreaker::break_next(float start_offset, float max
     std::uint32_t index;  // run or box
     std::uint32_t c0, c1;
   };
-  std::vector<Piece> pieces;
-  std::vector<std::uint8_t> piece_levels;
+  // Scratch of every line of the thread's line breaks: a text broken into a million lines
+  // takes no two blocks a line for them.
+  thread_local std::vector<Piece> pieces;
+  thread_local std::vector<std::uint8_t> piece_levels;
+  pieces.clear();
+  piece_levels.clear();
   for (std::uint32_t k = start; k < end; ++k) {
     const Cluster& c = cl[k];
     std::uint8_t lv = mixed ? levels[k - start] : 0;
@@ -175,7 +192,7 @@ std::optional<BreakReason> LineBreaker::break_next(float start_offset, float max
     }
   }
   if (mixed) {
-    std::vector<Piece> logical = std::move(pieces);
+    const std::vector<Piece> logical = pieces;
     pieces.clear();
     for (std::uint32_t i : visual_order(piece_levels)) pieces.push_back(logical[i]);
   }
@@ -231,6 +248,42 @@ std::optional<BreakReason> LineBreaker::break_next(float start_offset, float max
   y_ += lh;
   layout_.lines.push_back(std::move(line));
   return reason;
+}
+
+void LineBreaker::take_lines(const ParaLayout& src, const ParaPiece& from, const ParaPiece& to) {
+  if (from.line_start >= from.line_end) return;
+  const std::uint32_t text_shift = to.text_start - from.text_start;
+  const std::uint32_t cluster_shift = to.cluster_start - from.cluster_start;
+  const std::uint32_t run_shift = to.run_start - from.run_start;
+  const std::uint32_t box_shift = to.box_start - from.box_start;
+  const float y_shift = y_ - src.lines[from.line_start].top;
+  for (std::uint32_t i = from.line_start; i < from.line_end; ++i) {
+    Line line = src.lines[i];
+    line.text_start += text_shift;
+    line.text_end += text_shift;
+    line.cluster_start += cluster_shift;
+    line.cluster_end += cluster_shift;
+    line.content_end += cluster_shift;
+    line.top += y_shift;
+    line.baseline += y_shift;
+    line.bottom += y_shift;
+    // An unbounded line took the layout's width when its lines were finished.
+    line.max_advance = from.break_align;
+    for (GlyphRun& g : line.runs) {
+      g.run += run_shift;
+      g.cluster_start += cluster_shift;
+      g.cluster_end += cluster_shift;
+      g.text_start += text_shift;
+      g.text_end += text_shift;
+    }
+    for (LineItem& item : line.items) {
+      if (item.is_box) item.index += box_shift;
+    }
+    y_ += line.line_height;
+    cursor_ = line.cluster_end;
+    if (line.reason == BreakReason::end && cursor_ >= layout_.clusters.size()) done_ = true;
+    layout_.lines.push_back(std::move(line));
+  }
 }
 
 void LineBreaker::finish() {

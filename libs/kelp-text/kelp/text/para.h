@@ -9,9 +9,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
+#include "base/rc.h"
 #include "kelp/text/bidi.h"
 #include "kelp/text/collection.h"
 #include "kelp/text/line_align.h"
@@ -144,6 +147,27 @@ struct Line {
   std::vector<LineItem> items;   // visual order
 };
 
+// One paragraph's share of a layout built paragraph by paragraph: the key it was
+// shaped under, its bytes, runs, clusters, boxes and bidi paragraphs, and what the
+// paragraph after it inherits (the script and face its last grapheme left).
+struct ParaPiece {
+  std::uint64_t key = 0;
+  std::uint32_t text_start = 0, text_end = 0;
+  std::uint32_t run_start = 0, run_end = 0;
+  std::uint32_t cluster_start = 0, cluster_end = 0;
+  std::uint32_t box_start = 0;
+  std::uint32_t paragraph_start = 0, paragraph_end = 0;
+  std::uint16_t brush_base = 0;  // the lowest brush of its properties (0: none)
+  std::int32_t script_out = -1;     // its last real script, -1 when it has none
+  const Face* face_out = nullptr;  // the face of its last grapheme, none without one
+  // The lines the layout's last line break gave it, with the start offset, maximum
+  // advance and alignment width they were broken at; `lines_kept` when another layout
+  // may copy them (no pill moved a break in it).
+  std::uint32_t line_start = 0, line_end = 0;
+  float break_indent = 0, break_width = 0, break_align = 0;
+  bool lines_kept = false;
+};
+
 struct ParaLayout {
   ParaLayout() = default;
   ParaLayout(const ParaLayout&) = default;
@@ -168,6 +192,38 @@ struct ParaLayout {
   LineAlign alignment = LineAlign::Start;
   float width = 0, full_width = 0, height = 0;
   float default_ascent = 0, default_descent = 0, default_line_height = 0;
+  // Filled by a build that went paragraph by paragraph (a text that is not secret and
+  // holds a line break), for the builds that follow to copy from.
+  std::vector<ParaPiece> pieces;
+  // Each piece holds one paragraph of the line breaker (its only line break is the
+  // line feed that ends it), so the line breaker can record and copy lines by piece.
+  bool pieces_are_paragraphs = false;
+};
+
+// The shaped paragraphs later builds may copy: each key found in the living layout that
+// last recorded it. Layouts are observed, never kept alive.
+class ParaReuse {
+ public:
+  struct Source {
+    base::Rc<ParaLayout> layout;
+    std::uint32_t piece = 0;
+  };
+  // The living layout that shaped a paragraph of this key and text.
+  std::optional<Source> find(std::uint64_t key, std::string_view text);
+  // The pieces of `layout` become the ones found under their keys.
+  void record(const base::Rc<ParaLayout>& layout);
+  void clear();
+  std::size_t size() const { return entries_.size(); }
+  // Paragraphs shaped because no living layout held them.
+  std::uint32_t shaped = 0;
+
+ private:
+  struct Entry {
+    base::Weak<ParaLayout> layout;
+    std::uint32_t piece = 0;
+  };
+  std::unordered_map<std::uint64_t, Entry> entries_;
+  std::size_t purge_at_ = 4096;
 };
 
 struct FallbackSource {
@@ -197,7 +253,12 @@ class ParaBuilder {
   }
   // A secret text is shaped so that no copy of it outlives the build unwiped.
   void set_secret(bool on) { secret_ = on; }
-  ParaLayout build(const FontCollection& collection);
+  // A text of several paragraphs that is not secret is shaped a paragraph at a time
+  // when `reuse` is given, copying the paragraphs it already holds.
+  // `sources` receives, for each piece, the layout it was copied from (empty for a
+  // paragraph shaped anew), which line breaking may copy lines from.
+  ParaLayout build(const FontCollection& collection, ParaReuse* reuse = nullptr,
+                   std::vector<ParaReuse::Source>* sources = nullptr);
 
  private:
   std::string text_;
@@ -215,6 +276,10 @@ class LineBreaker {
   explicit LineBreaker(ParaLayout& layout);
   // Breaks the next line; nothing once the text is used up.
   std::optional<BreakReason> break_next(float start_offset, float max_advance, float align_width);
+  // Appends the lines of `src`'s piece `from` as the lines of this layout's piece `to`
+  // (the same paragraph, shaped alike): moved down to the next line's top, with their
+  // bytes, clusters, runs and boxes renumbered.
+  void take_lines(const ParaLayout& src, const ParaPiece& from, const ParaPiece& to);
   void finish();
 
  private:

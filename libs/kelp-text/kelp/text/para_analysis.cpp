@@ -35,7 +35,8 @@ std::vector<std::uint32_t> grapheme_bounds(std::string_view text, const Utf16Tex
   return g;
 }
 
-std::vector<Grapheme> script_graphemes(std::string_view text, std::span<const std::uint32_t> bounds) {
+std::vector<Grapheme> script_graphemes(std::string_view text, std::span<const std::uint32_t> bounds,
+                                       std::optional<UScriptCode> lead) {
   std::vector<Grapheme> graphemes;
   graphemes.reserve(bounds.size());
   UScriptCode prev = USCRIPT_INVALID_CODE;
@@ -57,6 +58,7 @@ std::vector<Grapheme> script_graphemes(std::string_view text, std::span<const st
       break;
     }
   }
+  if (lead) first = *lead;
   for (auto& gr : graphemes) {
     if (!gr.common) break;
     gr.script = first;

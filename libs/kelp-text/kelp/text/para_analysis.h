@@ -6,6 +6,7 @@
 #include <unicode/uscript.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -36,7 +37,10 @@ struct Grapheme {
 };
 
 // The graphemes between successive `bounds`, each with the script it is shaped in.
-std::vector<Grapheme> script_graphemes(std::string_view text, std::span<const std::uint32_t> bounds);
+// Common graphemes before the first real script take `lead` when it is given (the
+// script a paragraph inherits from the text before it), else the first real script.
+std::vector<Grapheme> script_graphemes(std::string_view text, std::span<const std::uint32_t> bounds,
+                                       std::optional<UScriptCode> lead = std::nullopt);
 
 // Whether a line may break before each byte and at the end: ICU's line-break
 // opportunities, or for a secret text the end of each run of spaces.

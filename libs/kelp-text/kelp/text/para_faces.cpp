@@ -90,12 +90,13 @@ class FaceChooser {
 
 std::vector<const Face*> choose_faces(std::string_view text, std::span<const Grapheme> graphemes,
                                       const PropertyIntervals& intervals, const FontCollection& collection,
-                                      const LastResort& last_resort, bool secret) {
+                                      const LastResort& last_resort, bool secret, FaceContext context) {
   const FaceChooser chooser(text, collection, last_resort, secret);
   std::vector<const Face*> faces;
   faces.reserve(graphemes.size());
-  const Face* previous = nullptr;
+  const Face* previous = context.previous;
   std::optional<std::size_t> previous_piece;
+  if (context.continues) previous_piece = 0;
   for (const Grapheme& g : graphemes) {
     const std::size_t piece = intervals.at(g.start);
     previous = chooser.choose(g, intervals.props[piece], previous, previous_piece == piece);

@@ -26,9 +26,15 @@ struct LastResort {
 // last resort, every family. When none covers it, the stack's first face, else
 // the face before, else the first family's. A secret text's glyphs are looked
 // up without the faces' caches.
+// A paragraph of a longer text starts from the face of the grapheme before it,
+// `previous`, which counts as in the same piece when `continues` is set.
+struct FaceContext {
+  const Face* previous = nullptr;
+  bool continues = false;
+};
 std::vector<const Face*> choose_faces(std::string_view text, std::span<const Grapheme> graphemes,
                                       const PropertyIntervals& intervals, const FontCollection& collection,
-                                      const LastResort& last_resort, bool secret);
+                                      const LastResort& last_resort, bool secret, FaceContext context = {});
 
 struct LineMetrics {
   float ascent = 0, descent = 0, line_height = 0;  // pixels, descent positive

@@ -71,6 +71,9 @@ struct TextCx {
   // Fitted texts by fit key; an entry's owner is the base key of the text it was cut from.
   Cache<FittedText> fits;
   std::unordered_set<std::uint64_t> stale_owners;
+  // The shaping state of the layout builder: the shaped paragraphs of living layouts,
+  // which the next build of an edited text copies instead of shaping them again.
+  ParaReuse para_reuse;
   std::uint32_t full_layouts = 0;
   std::uint32_t rewraps = 0;
   // Receives the time of each layout call for the frame's "text" phase; set by the

@@ -1,0 +1,209 @@
+// A text of several paragraphs is shaped a paragraph at a time, and an edited text copies
+// the paragraphs an earlier layout shaped: either way its layout is the one a build of
+// the whole text gives.
+#include "kelp/text/para_paragraphs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kelp/text/layout.h"
+
+namespace kelp::text {
+namespace {
+
+void expect_same_shaping(const ParaLayout& a, const ParaLayout& b) {
+  ASSERT_EQ(a.text, b.text);
+  EXPECT_EQ(a.rtl, b.rtl);
+  EXPECT_EQ(a.paragraphs, b.paragraphs);
+  ASSERT_EQ(a.boxes.size(), b.boxes.size());
+  for (std::size_t i = 0; i < a.boxes.size(); ++i) {
+    EXPECT_EQ(a.boxes[i].index, b.boxes[i].index);
+    EXPECT_EQ(a.boxes[i].object, b.boxes[i].object);
+  }
+  ASSERT_EQ(a.clusters.size(), b.clusters.size());
+  for (std::size_t i = 0; i < a.clusters.size(); ++i) {
+    const Cluster &x = a.clusters[i], &y = b.clusters[i];
+    EXPECT_TRUE(x.start == y.start && x.end == y.end && x.advance == y.advance && x.flags == y.flags &&
+                x.run == y.run && x.glyph_start == y.glyph_start && x.glyph_end == y.glyph_end &&
+                x.break_before == y.break_before)
+        << "cluster " << i << " at byte " << x.start << " of " << a.text;
+  }
+  ASSERT_EQ(a.runs.size(), b.runs.size());
+  for (std::size_t i = 0; i < a.runs.size(); ++i) {
+    const ShapedRun &x = a.runs[i], &y = b.runs[i];
+    EXPECT_TRUE(x.font.face == y.font.face && x.font.size == y.font.size && x.font.style == y.font.style &&
+                x.level == y.level && x.cluster_start == y.cluster_start && x.cluster_end == y.cluster_end &&
+                x.ascent == y.ascent && x.line_height == y.line_height && x.letter_spacing == y.letter_spacing)
+        << "run " << i << " of " << a.text;
+    ASSERT_EQ(x.glyphs.size(), y.glyphs.size()) << "run " << i;
+    for (std::size_t g = 0; g < x.glyphs.size(); ++g) {
+      EXPECT_TRUE(x.glyphs[g].id == y.glyphs[g].id && x.glyphs[g].advance == y.glyphs[g].advance &&
+                  x.glyphs[g].x_offset == y.glyphs[g].x_offset && x.glyphs[g].y_offset == y.glyphs[g].y_offset)
+          << "run " << i << " glyph " << g;
+    }
+  }
+}
+
+void expect_same_lines(const ParaLayout& a, const ParaLayout& b) {
+  ASSERT_EQ(a.lines.size(), b.lines.size());
+  for (std::size_t i = 0; i < a.lines.size(); ++i) {
+    const Line &x = a.lines[i], &y = b.lines[i];
+    EXPECT_TRUE(x.text_start == y.text_start && x.text_end == y.text_end && x.top == y.top &&
+                x.baseline == y.baseline && x.advance == y.advance && x.indent == y.indent &&
+                x.offset == y.offset && x.runs.size() == y.runs.size() && x.items.size() == y.items.size())
+        << "line " << i;
+  }
+  EXPECT_EQ(a.width, b.width);
+  EXPECT_EQ(a.height, b.height);
+}
+
+class Paragraphs : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { cx_ = new TextCx({}, "Inter", "Inter"); }
+  static void TearDownTestSuite() {
+    delete cx_;
+    cx_ = nullptr;
+  }
+  static TextCx* cx_;
+};
+TextCx* Paragraphs::cx_ = nullptr;
+
+struct ParagraphText {
+  const char* name;
+  std::string text;
+};
+
+// Paragraphs whose shaping leans on the one before: a script carried into leading digits,
+// digits before any script, right-to-left paragraphs, CR LF, emoji and an empty last line.
+const ParagraphText paragraph_texts[] = {
+    {"latin", "alpha beta\ngamma, delta\n\nepsilon"},
+    {"inherited script", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\n123 abc\n456"},
+    {"digits before any script", "123\n\n456 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\nabc"},
+    {"right to left", "abc \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7\n\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 x\ny"},
+    {"crlf and emoji", "one\r\ntwo \xF0\x9F\x98\x80\r\n\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD three\n"},
+};
+
+// The text with a bold range across two paragraphs, a second brush and a box, built whole
+// or, given `reuse`, a paragraph at a time.
+ParaLayout build(TextCx& cx, const std::string& text, ParaReuse* reuse) {
+  ParaBuilder b(text, 1.0f);
+  b.push_default(prop::FontStack{std::make_shared<const Stack>(base_stack(cx, FamilyKind{}, ""))});
+  b.push_default(prop::Size{16});
+  b.push_default(prop::BreakAnywhere{true});
+  const auto n = static_cast<std::uint32_t>(text.size());
+  b.push(prop::Brush{1}, 2, n / 2 + 1);
+  b.push(prop::Weight{700}, 2, n / 2 + 1);
+  b.push(prop::Brush{2}, n / 2 + 1, n);
+  b.push_inline_box({.object = 0, .edge = BoxEdge::leading, .index = 1, .width = 9});
+  b.push_inline_box({.object = 0, .edge = BoxEdge::trailing, .index = n / 2, .width = 4});
+  b.set_last_resort(cx.emoji_family, cx.symbol_emoji_families);
+  return b.build(cx.collection, reuse);
+}
+
+TEST_F(Paragraphs, ShapingByParagraphEqualsShapingTheWholeText) {
+  for (const ParagraphText& c : paragraph_texts) {
+    SCOPED_TRACE(c.name);
+    ParaReuse reuse;
+    const ParaLayout whole = build(*cx_, c.text, nullptr);
+    const ParaLayout parts = build(*cx_, c.text, &reuse);
+    EXPECT_TRUE(whole.pieces.empty());
+    EXPECT_FALSE(parts.pieces.empty());
+    expect_same_shaping(parts, whole);
+  }
+}
+
+// Through text layout: the edited text, laid out after the text it replaces, copies every
+// paragraph but the edited one and still equals its layout in a context holding nothing.
+TEST_F(Paragraphs, AnEditShapesOnlyTheEditedParagraph) {
+  struct Edit {
+    const char* name;
+    std::size_t at;
+    std::string insert;
+    bool new_span;         // a span added in the first paragraph renumbers every later one
+    std::uint32_t shaped;  // paragraphs shaped for the edited text
+  };
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "paragraph " + std::to_string(i) + " with a few words that wrap\n";
+  text += "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D the end";
+  const auto third = text.find("paragraph 3");
+  const Edit edits[] = {
+      {"a letter", third + 4, "x", false, 1},
+      {"a line break", third + 4, "\n", false, 2},
+      {"words and a span in the first paragraph", 5, "more ", true, 1},
+  };
+  TextStyle style;
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name);
+    std::string edited = text;
+    edited.insert(e.at, e.insert);
+    const auto shift = static_cast<std::uint32_t>(e.insert.size());
+    const auto spans_for = [&](std::uint32_t s, bool added) {
+      std::vector<TextSpan> spans(2);
+      spans[0].weight = 700;
+      spans[0].start = 0;
+      spans[0].end = 4;
+      spans[1].italic = true;
+      spans[1].start = 200 + s;
+      spans[1].end = 260 + s;
+      if (added) {
+        TextSpan underlined;
+        underlined.underline = Color{0, 0, 1, 1};
+        underlined.weight = 600;
+        underlined.start = 6;
+        underlined.end = 9;
+        spans.insert(spans.begin() + 1, underlined);
+      }
+      return spans;
+    };
+    const auto objects_for = [&](std::uint32_t s) {
+      return std::vector<InlineObject>{{.start = 120 + s, .end = 125 + s}};
+    };
+    const std::vector<BlockKind> blocks = {{1, 0}, {0, 0}, {3, 0}};
+    const auto request = [&](const std::string& t, const std::vector<TextSpan>& spans,
+                             const std::vector<InlineObject>& objects) {
+      LayoutRequest r;
+      r.text = t;
+      r.spans = spans;
+      r.inline_objects = objects;
+      r.blocks = blocks;
+      r.style = &style;
+      r.wrap = 1;
+      r.max_width = 160;
+      r.edit_flag = 1;
+      return r;
+    };
+    clear_caches(*cx_);
+    const auto before_spans = spans_for(0, false), after_spans = spans_for(shift, e.new_span);
+    const auto before_objects = objects_for(0), after_objects = objects_for(shift);
+    layout(*cx_, request(text, before_spans, before_objects));
+    const std::uint32_t shaped_before = cx_->para_reuse.shaped;
+    const base::Rc<TextLayout> reused = layout(*cx_, request(edited, after_spans, after_objects));
+    EXPECT_EQ(cx_->para_reuse.shaped - shaped_before, e.shaped);
+    clear_caches(*cx_);
+    const base::Rc<TextLayout> fresh = layout(*cx_, request(edited, after_spans, after_objects));
+    expect_same_shaping(*reused, *fresh);
+    expect_same_lines(*reused, *fresh);
+  }
+}
+
+// A secret text is built whole: it neither reads the shaped paragraphs nor leaves any.
+TEST_F(Paragraphs, SecretTextsLeaveNoParagraphs) {
+  clear_caches(*cx_);
+  TextStyle style;
+  LayoutRequest r;
+  r.text = "hunter2\nhunter3";
+  r.style = &style;
+  r.cacheable = false;
+  const base::Rc<TextLayout> secret = layout(*cx_, r);
+  EXPECT_TRUE(secret->pieces.empty());
+  EXPECT_EQ(cx_->para_reuse.size(), 0u);
+  r.cacheable = true;
+  const base::Rc<TextLayout> open = layout(*cx_, r);
+  EXPECT_EQ(open->pieces.size(), 2u);
+  EXPECT_EQ(cx_->para_reuse.size(), 2u);
+}
+
+}  // namespace
+}  // namespace kelp::text

@@ -1,0 +1,165 @@
+// A rich field holding a long document in its scroll container, in a window runtime that
+// commits, routes keys and paints: the document is laid out again a paragraph at a time
+// (the edited paragraph shaped, the others copied from the layout before), so what a
+// typed key leaves on screen must be what a window opened on the edited document draws,
+// and a paragraph that grows by a line moves every paragraph after it down by that line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kelp/el/el.h"
+#include "kelp/input/queue.h"
+#include "kelp/runtime/paint/testing/window.h"
+#include "kelp/text/positions.h"
+
+namespace kelp::runtime::paint::field_long_text {
+namespace {
+
+using draw::Instance;
+using draw::InstanceKind;
+using testing::Window;
+
+constexpr el::Color kText{0.1f, 0.2f, 0.3f, 1};
+
+el::EditState document;  // the application's state the field is bound to
+
+el::El document_page(el::StateRef) {
+  el::TextStyle style;
+  style.size = 16;
+  el::El input = el::El::text_input(document, style)
+                     .key("field")
+                     .bind_edit([](testing::NoState&) -> el::EditState& { return document; });
+  el::EditField& f = *input.edit_mut();
+  f.text_color = kText;
+  f.text_color_set = 1;
+  return el::El::column().key("app").size(320, 200).padding(10).child(
+      el::El::scroll_lines(std::move(input), 3, 8).scroll(el::ScrollKind::Plain));
+}
+
+// 80 paragraphs, every third a bullet item, each with a bold word; the caret in paragraph 40.
+el::EditState long_document() {
+  std::string text;
+  std::vector<std::uint32_t> starts;
+  for (int i = 0; i < 80; ++i) {
+    if (i > 0) text += '\n';
+    starts.push_back(static_cast<std::uint32_t>(text.size()));
+    text += "paragraph " + std::to_string(i) + " has a bold word";
+  }
+  el::EditState s = el::EditState::from_text(text);
+  s.mode = el::LineMode::Multi;
+  s.rich = true;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::uint32_t bold = starts[i] + static_cast<std::uint32_t>(text.find("bold", starts[i]) - starts[i]);
+    s.marks.push_back({el::MarkKind::Bold, {bold, bold + 4}, std::nullopt});
+    if (i % 3 == 0) s.line_kinds[i] = el::block_entry(el::BlockAttr{el::BlockKind::Bullet, 0});
+  }
+  s.after_edit();
+  s.anchor = s.caret = starts[40] + 9;  // after "paragraph"
+  return s;
+}
+
+void type(Window& w, std::string_view keys) {
+  for (const char c : keys) {
+    if (c == '\n') {
+      input::push_window_event(w.rt, el::KeyEvent{.key = el::NamedKey::Enter, .shift = true});
+    } else {
+      input::push_window_event(w.rt, el::KeyEvent{.key = el::TextKey{std::string(1, c)}});
+    }
+    w.frame(0.01);
+  }
+}
+
+void focus(Window& w) {
+  w.frame(0);
+  w.rt.focused_key = w.node("field").key_path;
+  w.frame(0.01);
+}
+
+struct Drawn {
+  double scroll = 0;
+  std::vector<Instance> glyphs, rects;
+};
+
+Drawn drawn(const Window& w) {
+  return {.scroll = w.offset("scroll"), .glyphs = w.of_kind(InstanceKind::Glyph), .rects = w.of_kind(InstanceKind::Rect)};
+}
+
+void expect_same_instances(const std::vector<Instance>& a, const std::vector<Instance>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    // Glyphs rasterised in another order sit elsewhere in the atlas: places and colours decide.
+    EXPECT_TRUE(a[i].rect == b[i].rect && a[i].fill == b[i].fill && a[i].clip == b[i].clip) << "instance " << i;
+  }
+}
+
+TEST(FieldLongText, TypingDrawsWhatAFieldOpenedOnTheEditedTextDraws) {
+  struct Case {
+    const char* name;
+    std::string keys;
+  } cases[] = {
+      {"letters", "xyz"},
+      {"a line break and a letter", "\nq"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    document = long_document();
+    const std::uint32_t caret = document.caret;
+    std::string expected = document.text;
+    expected.insert(caret, c.keys);
+    Drawn typed;
+    {
+      Window w(document_page);
+      focus(w);
+      type(w, c.keys);
+      ASSERT_EQ(document.text, expected);
+      ASSERT_EQ(document.caret, caret + c.keys.size());
+      const commit::FlatNode& field = w.node("field");
+      ASSERT_EQ(field.text_layout->text, expected);
+      typed = drawn(w);
+    }
+    // The same document opened with the caret where typing left it; a step of the caret
+    // back and forth scrolls it into view as the typing did.
+    Window fresh(document_page);
+    focus(fresh);
+    input::push_window_event(fresh.rt, el::KeyEvent{.key = el::NamedKey::Left});
+    fresh.frame(0.01);
+    input::push_window_event(fresh.rt, el::KeyEvent{.key = el::NamedKey::Right});
+    fresh.frame(0.01);
+    const Drawn opened = drawn(fresh);
+    EXPECT_EQ(typed.scroll, opened.scroll);
+    EXPECT_GT(typed.scroll, 0) << "the caret lies below the field's first screen";
+    EXPECT_FALSE(typed.glyphs.empty());
+    expect_same_instances(typed.glyphs, opened.glyphs);
+    expect_same_instances(typed.rects, opened.rects);  // caret, markers, mark fills
+  }
+}
+
+TEST(FieldLongText, AParagraphThatGrowsByALineMovesTheOnesAfterIt) {
+  document = long_document();
+  Window w(document_page);
+  focus(w);
+  const base::Rc<text::TextLayout> before = w.node("field").text_layout;
+  const std::uint32_t caret = document.caret;
+  const std::size_t edited = text::caret_position(*before, caret).line;
+  // Enough letters to wrap paragraph 40 onto one more line, none to reach a third.
+  std::string keys(12, 'w');
+  type(w, keys);
+  const base::Rc<text::TextLayout> after = w.node("field").text_layout;
+  ASSERT_EQ(after->lines.size(), before->lines.size() + 1);
+  const float line = after->lines[edited + 1].top - after->lines[edited].top;
+  EXPECT_GT(line, 0);
+  EXPECT_EQ(after->lines[edited + 1].text_start - after->lines[edited].text_start, after->lines[edited].text_end -
+                                                                                     after->lines[edited].text_start);
+  for (std::size_t i = edited + 1; i < before->lines.size(); ++i) {
+    const text::Line &was = before->lines[i], &now = after->lines[i + 1];
+    ASSERT_EQ(now.text_start, was.text_start + keys.size()) << "line " << i;
+    EXPECT_EQ(now.top, was.top + line) << "line " << i;
+    EXPECT_EQ(now.indent, was.indent) << "line " << i;
+    EXPECT_EQ(now.advance, was.advance) << "line " << i;
+  }
+  for (std::size_t i = 0; i < edited; ++i) EXPECT_EQ(after->lines[i].top, before->lines[i].top);
+}
+
+}  // namespace
+}  // namespace kelp::runtime::paint::field_long_text
