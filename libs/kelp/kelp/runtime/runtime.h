@@ -175,6 +175,8 @@ class Runtime : public window_state::WindowState {
   bool settle_pending = false;
   bool instant_frame = false;
   bool skip_paint_advance = false;
+  // A scroll step of this frame has judged which containers move in it.
+  bool scroll_judged = false;
   bool paint_advance_skipped = false;  // the value the paint pass reads
   std::int32_t unsettled_streak = 0;
   std::int32_t read_streak = 0;

@@ -45,7 +45,9 @@ bool glide(AxisScroll& axis, float dt) {
   const auto k = static_cast<float>(scroll::kGlideDecay);
   const float e = std::exp(-k * dt);
   axis.offset += static_cast<double>((1.0f - e) * v / k);
-  if (axis.offset >= axis.max || axis.offset <= 0.0) {
+  // It stops at the end it heads for; a zero step leaves a glide that sets off from
+  // the other end (a fling down from the top) on its way.
+  if ((v > 0.0f && axis.offset >= axis.max) || (v < 0.0f && axis.offset <= 0.0)) {
     axis.velocity.reset();
   } else {
     axis.velocity = v * e;

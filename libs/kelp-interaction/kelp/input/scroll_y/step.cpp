@@ -17,8 +17,8 @@ constexpr double kPinReach = 0.5;
 
 bool fast(const std::optional<float>& velocity) { return std::fabs(velocity.value_or(0.0f)) > kStillSpeed; }
 
-void note_motion(ContainerScroll& s) {
-  s.moving = s.moved_by_request || fast(s.y.velocity) || fast(s.x.velocity);
+void note_motion(ContainerScroll& s, bool fresh) {
+  s.moving = (s.moving && !fresh) || s.moved_by_request || fast(s.y.velocity) || fast(s.x.velocity);
   s.moved_by_request = false;
 }
 
@@ -49,7 +49,7 @@ void pin_at_rest(ContainerScroll& s) {
 }  // namespace
 
 bool advance(ContainerScroll& s, VerticalStep step) {
-  note_motion(s);
+  note_motion(s, step.fresh);
   bool moves = false;
   if (s.pinned && step.sticks) {
     s.y.offset = s.y.max;

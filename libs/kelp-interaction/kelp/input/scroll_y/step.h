@@ -14,6 +14,11 @@ struct VerticalStep {
   // A keep-in-place request names the container while its content stack grows: the
   // request, not the pin, decides where it stands.
   bool hold_pin = false;
+  // The frame's first step: a container counts as moving in this frame when something
+  // moved it since the last frame's steps, or it moves fast; the frame's later steps
+  // only add to the mark. A move keeps its container from anchoring in the frame that
+  // draws it, and the mark says so until the next frame judges again.
+  bool fresh = false;
 };
 
 // Advances `s` vertically; its range end `s.y.max` is already set. True while the

@@ -63,9 +63,10 @@ bool WindowCacheFacts::changes_every_frame(std::size_t index, const commit::Flat
     if (const paint::build::GrowthTrack* t = growth_->track(node.id); t && paint::build::growth_moving(*t)) return true;
   }
   if (scrolls_) {
-    // A container that scrolls on its own (a spring towards its end) moves its content.
+    // A container that scrolls on its own (a spring towards its end) moves its content,
+    // and so does one whose settle gap is still open: paint adds the gap to its offset.
     const auto s = scrolls_->find(node.id);
-    if (s != scrolls_->end() && s->second.animating) return true;
+    if (s != scrolls_->end() && (s->second.animating || s->second.gap.value() > 0.0f)) return true;
   }
   if (runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), static_cast<std::uint32_t>(index))) return true;
   if (node.key) {

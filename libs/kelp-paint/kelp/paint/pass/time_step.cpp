@@ -16,6 +16,7 @@ double add_step(MotionTime& t, double dt) {
 FrameStep advance_time(MotionTime& t, double dt) {
   t.last_step = add_step(t, dt);
   const float step = std::exchange(t.pending_step, 0.0f);
+  t.since_paint = step;
   const double delta = t.time - t.seen;
   t.seen = t.time;
   return {.step = step, .clock_delta = delta};

@@ -16,6 +16,10 @@ struct MotionTime {
   double last_step = 0;   // the last scaled step
   double seen = 0;        // the motion time the previous pass saw
   float pending_step = 0; // folded into the frame's f32 step
+  // The time since the last paint: each pass sets it to the frame's step (what waited
+  // plus its own), and the scroll step takes it, so the settle gap integrates a frame's
+  // time once whichever of the frame's scroll steps sees it.
+  float since_paint = 0;
 };
 
 struct FrameStep {
@@ -28,7 +32,8 @@ struct FrameStep {
 double add_step(MotionTime& time, double dt);
 
 // The pass's own step: the motion time grows by it, scaled, and the frame's step is what
-// waited plus it; the clock delta covers every growth since the previous pass.
+// waited plus it (also left as the time since the last paint); the clock delta covers
+// every growth since the previous pass.
 FrameStep advance_time(MotionTime& time, double dt);
 
 // The window's clock table is the motion store's: entry 0 stands for the motion time

@@ -171,14 +171,14 @@ std::optional<StackChild> stack_child(runtime::Runtime& rt, commit::apply::motio
   return std::nullopt;
 }
 
-// The settle gap of a container that sticks to its end. Its edges are
-// taken where the layout puts them, so that the gap opens in the zero step right after
-// the commit that moved them, before that frame paints.
+// The settle gap of a container that sticks to its end, over the time since the last
+// paint. Its edges are taken where the layout puts them, so that the gap opens in the
+// zero step right after the commit that moved them, before that frame paints.
 void step_gap(runtime::Runtime& rt, std::uint32_t c, commit::ScrollState& s, const std::optional<StackChild>& child,
-              float dt) {
+              float since_paint) {
   const commit::FlatNode& n = rt.nodes[c];
   input::scroll_y::GapFrame f{.pinned = s.pinned, .top = n.rect.y0, .bottom = n.rect.y1, .clock = rt.clock,
-                              .elapsed = dt};
+                              .elapsed = since_paint};
   const el::FollowSpec* spec = child ? &*rt.nodes[child->index].visual->follow : nullptr;
   f.applies = spec && !spec->no_settle_gap && !rt.reduced_motion;
   if (f.applies) {
@@ -198,14 +198,19 @@ void step_gap(runtime::Runtime& rt, std::uint32_t c, commit::ScrollState& s, con
   input::scroll_y::update_gap(s.gap, f);
 }
 
-// Time has passed, or the container's edges moved since the gap last looked.
-bool gap_due(const commit::FlatNode& n, const commit::ScrollState& s, float dt) {
-  return dt > 0.0f || (s.gap.baseline && (s.gap.last_top != n.rect.y0 || s.gap.last_bottom != n.rect.y1));
+// Time has passed since the last paint, or the container's edges moved since the gap
+// last looked.
+bool gap_due(const commit::FlatNode& n, const commit::ScrollState& s, float since_paint) {
+  return since_paint > 0.0f || (s.gap.baseline && (s.gap.last_top != n.rect.y0 || s.gap.last_bottom != n.rect.y1));
 }
 
 }  // namespace
 
 void StateScroll::step(runtime::Runtime& rt, float dt) {
+  // The frame's first step judges anew what moves in this frame.
+  const bool fresh = !std::exchange(rt.scroll_judged, true);
+  // The gap closes over the time the paint counted; the first step after it takes that.
+  const float since_paint = std::exchange(rt.motion_time.since_paint, 0.0f);
   commit::ScrollStates& states = driver_.state.scroll_states;
   window_state::FlingState& fling = rt.input.touch.fling;
   refresh_scroll_states(rt.nodes, states, &fling);
@@ -235,8 +240,8 @@ void StateScroll::step(runtime::Runtime& rt, float dt) {
         std::ranges::any_of(driver_.state.pending_scroll.reveals,
                             [&](const auto& r) { return r.container == n.key_path; });
     const bool hold_pin = requested && child && child->stack->growing;
-    input::scroll_y::advance(s, {.sticks = sticks, .dt = dt, .hold_pin = hold_pin});
-    if (sticks && v.scrolls_y() && gap_due(n, s, dt)) step_gap(rt, i, s, child, dt);
+    input::scroll_y::advance(s, {.sticks = sticks, .dt = dt, .hold_pin = hold_pin, .fresh = fresh});
+    if (sticks && v.scrolls_y() && gap_due(n, s, since_paint)) step_gap(rt, i, s, child, since_paint);
   }
 }
 

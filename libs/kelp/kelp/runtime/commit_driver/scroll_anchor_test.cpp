@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kelp/el/el.h"
+#include "kelp/keys/gesture_entry.h"
 #include "kelp/pointer/pointer.h"
 #include "kelp/runtime/commit_driver/scroll.h"
 #include "kelp/runtime/paint/testing/window.h"
@@ -95,6 +96,39 @@ TEST(ScrollAnchorFrames, AHandlersRequestOrAMoveThisFrameTakesThePlaceOfTheAncho
     if (c.wheeled) pointer::wheel_at(w.rt, 100, 50, -20);
     w.frame(0.01);
     EXPECT_EQ(w.offset("vp"), c.expected) << c.name;
+  }
+}
+
+TEST(ScrollAnchorFrames, AWheelScrollCountsAsMovingForItsOwnFrameOnly) {
+  // How a host splits a frame's time: before input, for the paint, or none at all.
+  struct Split {
+    const char* name;
+    double advance, paint;
+  };
+  const std::vector<Split> splits{
+      {"all before input", 0.01, 0},
+      {"all in the paint", 0, 0.01},
+      {"a window's frame", 0.01 - 1.0 / 120, 1.0 / 120},
+      {"input only", 0, 0},
+  };
+  for (const Split& c : splits) {
+    auto rows = std::make_shared<AnchorRows>();
+    runtime::paint::testing::Window w([rows](el::StateRef) { return anchored_view(*rows); });
+    w.frame(0.01);
+    w.driver.state.scroll_states.at(w.node("vp").id).y.offset = 200;
+    w.frame(0.01);
+    w.frame(0.01);
+    // The wheel's frame: r4 (200..250) is cut 20 at the top afterwards.
+    gesture::queue_wheel(w.rt, {.dy = -20, .x = 100, .y = 50, .precise = true});
+    w.rt.frame(c.advance, c.paint);
+    ASSERT_EQ(w.offset("vp"), 220.0) << c.name;
+    // The next frame's commit puts two rows of 50 above: r4 keeps its cut.
+    rows->inserted = 2;
+    w.commit_next_frame();
+    w.rt.frame(c.advance, c.paint);
+    EXPECT_EQ(w.offset("vp"), 320.0) << c.name;
+    const commit::FlatNode& r4 = w.node("r4");
+    EXPECT_FLOAT_EQ(r4.rect.y0 - w.node("vp").rect.y0 - static_cast<float>(w.offset("vp")), -20.0f) << c.name;
   }
 }
 

@@ -52,6 +52,41 @@ TEST(ScrollPhysicsFrames, AVerticalFlingGlidesFrameByFrameAndStopsAtTheEnd) {
   EXPECT_EQ(p.vp().y.offset, 400.0);
 }
 
+TEST(ScrollPhysicsFrames, AFlingPlaysOutOverFramesHoweverTheirTimeIsSplit) {
+  // A frame of 1/60 s: stepped before input, given to the paint alone (a headless or an
+  // input-woken frame), or split as a window's frame that catches up.
+  struct Split {
+    const char* name;
+    double advance, paint;
+  };
+  const std::vector<Split> splits{
+      {"all before input", 1.0 / 60, 0},
+      {"all in the paint", 0, 1.0 / 60},
+      {"a window's frame", 1.0 / 60 - 1.0 / 120, 1.0 / 120},
+  };
+  for (const Split& c : splits) {
+    PhysicsWindow p(el::ScrollKind::Plain);
+    pointer::fling_at(p.w.rt, 100, 50, -500.0f);
+    p.w.rt.frame(c.advance, c.paint);
+    // (1 - e^(-2.002/60)) * 500 / 2.002 = 8.196; 500 * e^(-2.002/60) = 483.59.
+    EXPECT_NEAR(p.vp().y.offset, 8.196, 0.01) << c.name;
+    ASSERT_TRUE(p.vp().y.velocity.has_value()) << c.name;
+    EXPECT_NEAR(*p.vp().y.velocity, 483.59f, 0.05f) << c.name;
+    // It glides on, slower each frame, until it stops short of the end: the whole
+    // glide covers 500 / 2.002 = 249.75 less what is left below 1 point per second.
+    double last = p.vp().y.offset;
+    int frames = 0;
+    for (; frames < 600 && p.moving(); ++frames) {
+      p.w.rt.frame(c.advance, c.paint);
+      EXPECT_GE(p.vp().y.offset, last) << c.name;
+      last = p.vp().y.offset;
+    }
+    EXPECT_FALSE(p.moving()) << c.name;
+    EXPECT_GT(frames, 60) << c.name;
+    EXPECT_NEAR(p.vp().y.offset, 249.75, 0.6) << c.name;
+  }
+}
+
 TEST(ScrollPhysicsFrames, TheSettleSpringRestsBelowATenthOfAPointAndFourPointsPerSecond) {
   struct Case {
     const char* name;

@@ -62,7 +62,9 @@ TEST(DriverScroll, PageRequestsOfAHandlerMoveTheViewportWithinItsRoom) {
   w.frame([](runtime::Tx& tx) { tx.page(std::string("vp"), 1); });
   EXPECT_EQ(w.scroll().y.max, 400.0);
   EXPECT_DOUBLE_EQ(w.scroll().y.offset, 90.0);  // 0.9 of the viewport's height
-  EXPECT_TRUE(w.scroll().moved_by_request);
+  // The paint's scroll step takes the request's mark: the viewport moved this frame.
+  EXPECT_TRUE(w.scroll().moving);
+  EXPECT_FALSE(w.scroll().moved_by_request);
   w.frame([](runtime::Tx& tx) { tx.page(std::string("vp"), 10); });
   EXPECT_EQ(w.scroll().y.offset, 400.0);  // clamped to the room
   EXPECT_FALSE(w.scroll().pinned);        // a plain viewport does not stick

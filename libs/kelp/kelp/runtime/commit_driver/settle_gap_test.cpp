@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kelp/el/el.h"
 #include "kelp/runtime/commit_driver/scroll.h"
@@ -64,6 +65,39 @@ TEST(SettleGapFrames, APinnedViewportThatGrowsAtItsBottomLetsItsRowsDownOverFram
   t.w.frame(1.0 / 60);
   EXPECT_NEAR(t.last_row_bottom(), 130.0f, 0.5f);
   EXPECT_TRUE(t.vp().pinned);
+}
+
+TEST(SettleGapFrames, TheGapClosesOverTheSameFramesWhereverTheirTimeIsStepped) {
+  // The gap of each frame after the viewport grew, each frame of 1/60 s split so.
+  const auto closing = [](double advance, double paint) {
+    GapTranscript t(false);
+    *t.height = 130.0f;
+    t.w.commit_next_frame();
+    std::vector<float> gaps;
+    for (int i = 0; i < 240; ++i) {
+      t.w.rt.frame(advance, paint);
+      gaps.push_back(t.vp().gap.value());
+      if (gaps.back() == 0.0f) break;
+    }
+    return gaps;
+  };
+  const std::vector<float> before_input = closing(1.0 / 60, 0);
+  ASSERT_GT(before_input.size(), 4u);
+  ASSERT_GT(before_input.front(), 20.0f);
+  ASSERT_EQ(before_input.back(), 0.0f);
+  struct Split {
+    const char* name;
+    double advance, paint;
+  };
+  const std::vector<Split> splits{
+      {"all in the paint", 0, 1.0 / 60},
+      {"a window's frame", 1.0 / 120, 1.0 / 120},
+  };
+  for (const Split& c : splits) {
+    const std::vector<float> gaps = closing(c.advance, c.paint);
+    ASSERT_EQ(gaps.size(), before_input.size()) << c.name;
+    for (std::size_t i = 0; i < gaps.size(); ++i) EXPECT_NEAR(gaps[i], before_input[i], 1e-3f) << c.name << " " << i;
+  }
 }
 
 TEST(SettleGapFrames, UnderReducedMotionTheGapIsZeroAtAllTimes) {

@@ -27,13 +27,11 @@ void motion_catch_up(Runtime& rt, double span) {
   if (rt.clock >= w.wake_at) rt.motion_wake.reset();
 }
 
-void motion_advance(Runtime& rt, double advance, double paint_advance) {
-  if (advance > 0.0) kelp::paint::pass::add_step(rt.motion_time, advance);
-  // Scrolling takes the whole frame's step before input, so that what input and the
-  // commits read of a container (still, or moved since the last step) is this frame's.
-  const double span = std::max(advance, 0.0) + std::max(paint_advance, 0.0);
-  if (!(span > 0.0)) return;
-  const float d = static_cast<float>(span * std::max(static_cast<double>(rt.motion_time.time_scale), 0.0));
+void motion_advance(Runtime& rt, double advance) {
+  if (!(advance > 0.0)) return;
+  // Scrolling moves with the advance here and with the paint's own step in the pass,
+  // so a frame's time reaches it once whichever way the host splits the frame.
+  const float d = static_cast<float>(kelp::paint::pass::add_step(rt.motion_time, advance));
   rt.services.scroll->advance_followers(rt, d);
   rt.services.scroll->step(rt, d);
 }
@@ -50,6 +48,12 @@ void paint_step(Runtime& rt, double dt) {
   const kelp::paint::pass::FrameStep s = kelp::paint::pass::advance_time(rt.motion_time, dt);
   kelp::paint::pass::advance_clocks(rt.motion->store.node_clocks(), s.clock_delta);
   rt.motion->store.set_time(rt.motion_time.time);
+  // The followers and the scroll physics take the paint's scaled step: a frame whose
+  // whole time is the paint's (a headless frame, an input-woken one) still glides,
+  // flings and settles.
+  const float d = static_cast<float>(rt.motion_time.last_step);
+  rt.services.scroll->advance_followers(rt, d);
+  rt.services.scroll->step(rt, d);
 }
 
 }  // namespace kelp::runtime

@@ -13,13 +13,14 @@ void advance_clock(Runtime& rt, double span);
 // target at its time, when the previous frame wanted no further frame.
 void motion_catch_up(Runtime& rt, double span);
 // Advances the motion time by advance × time scale, and steps scroll followers
-// and physics by the whole frame's scaled span (advance and paint advance).
-void motion_advance(Runtime& rt, double advance, double paint_advance);
+// and physics by that scaled advance; an advance of 0 steps nothing.
+void motion_advance(Runtime& rt, double advance);
 // Sets the paint lead and lets the motion clock absorb a hitch.
 void absorb_hitch(Runtime& rt, double paint_advance);
 // The paint pass's time step: the motion time takes the paint's scaled step,
 // the node clocks advance by what the motion time moved since the previous
-// pass, and the motion store's clock follows.
+// pass, the motion store's clock follows, and scroll followers and physics
+// step by the paint's scaled step.
 void paint_step(Runtime& rt, double dt);
 
 }  // namespace kelp::runtime

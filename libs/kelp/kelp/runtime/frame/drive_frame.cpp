@@ -78,6 +78,7 @@ bool Runtime::drive_frame(double span, double advance, double paint_advance) {
   f.tx = std::exchange(pending_tx, Tx{});
   const std::uint32_t layouts_before = text_layouts(*this);
   instant_frame = false;
+  scroll_judged = false;
   frame_nodes.clear();
 
   advance_clock(*this, span);
@@ -86,7 +87,7 @@ bool Runtime::drive_frame(double span, double advance, double paint_advance) {
     requested |= take_wake_request(*this);
   }
   motion_catch_up(*this, span);
-  motion_advance(*this, advance, paint_advance);
+  motion_advance(*this, advance);
   absorb_hitch(*this, paint_advance);
   take_due_deadlines(*this);
   fire_timers(*this);

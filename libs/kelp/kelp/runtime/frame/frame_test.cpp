@@ -198,8 +198,10 @@ TEST(FrameOrder, StepsRunInTheirFixedOrder) {
       // the key press meets the tick's change: a route commit first
       "sticky", "commit", "scroll requests", "route 1",
       "selection", "effects",
+      "scroll step",  // what input scrolled is judged before the frame commits
       // the settle pass: the handler's change makes the frame commit
       "sticky", "commit", "scroll requests", "frame scroll requests", "selection",
+      "scroll step",  // the paint's own step
       "paint",
   };
   EXPECT_EQ(watch.log, expected);

@@ -200,6 +200,11 @@ void input_pass(Runtime& rt, FrameState& f) {
   }
   rt.add_wake_deadlines(f.tx.wakes, rt.clock);
   f.tx.wakes.clear();
+  // What input scrolled is judged before the frame commits: a zero step marks the
+  // container moving in this frame, and in a frame that moves no time before input
+  // it is the frame's first step, which lets a container the last frame moved and
+  // drew anchor again, however the host splits the frame's time.
+  rt.services.scroll->step(rt, 0.0f);
 }
 
 }  // namespace kelp::runtime

@@ -192,6 +192,12 @@ TEST(EffectFeed, CacheEligibilityAnswersFromTheRuntimesState) {
          driver.state.scroll_states[w.node("b").id].animating = true;
        },
        false},
+      {"a child's settle gap is still open",
+       [](Window& w) {
+         auto& driver = dynamic_cast<runtime::commit_driver::Driver&>(*w.rt.services.commit);
+         driver.state.scroll_states[w.node("b").id].gap.follower.value = 12.0f;
+       },
+       false},
   };
   for (const Case& c : cases) {
     Window w(cached_view);
