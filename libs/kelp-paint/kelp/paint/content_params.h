@@ -32,6 +32,9 @@ struct ContentParams {
   float opacity = 1;
   float draw_fraction = 1;
   ClipSource clip;
+  // Where the drawing can be seen (device pixels, x0, y0, x1, y1): text lines outside it
+  // need no instances.
+  draw::Vec4 visible = draw::CLIP_UNBOUNDED;
   float tint_blend = 0;
   float raster_scale = 1;
   bool snap_text = false;

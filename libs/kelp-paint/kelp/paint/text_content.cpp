@@ -32,9 +32,15 @@ struct TextFrame {
   Pt origin;  // o
   Pt glyph_origin;  // E'
   ClipSource clip;
+  draw::Vec4 visible = draw::CLIP_UNBOUNDED;
   ScaleMotion scale_mode = ScaleMotion::still;
   float opacity = 1;
 };
+
+// The part of clip `a` inside `b`.
+draw::Vec4 intersect_clips(const draw::Vec4& a, const draw::Vec4& b) {
+  return {std::max(a.x, b.x), std::max(a.y, b.y), std::min(a.z, b.z), std::min(a.w, b.w)};
+}
 
 // E: the origin the box painters and pill placers work from.
 Pt emitter_origin(const TextFrame& tf, float c) { return tf.scale_mode == ScaleMotion::still && c == 1.0f ? tf.origin : Pt{}; }
@@ -126,6 +132,7 @@ TextFrame text_frame(const ContentFrame& f, const TextContent& t, const ContentP
     tf.snap = {text_snap_offset(p.content_box.x0), text_snap_offset(p.content_box.y0)};
   }
   tf.clip = p.clip;
+  tf.visible = intersect_clips(p.clip.clip, p.visible);
   if (t.edit && t.edit->state->mode == el::LineMode::Single) {
     tf.x -= field_scroll(*t.edit, *t.layout, ds, (tf.x1 - tf.x0) / std::max(c, 0.0001f)) * c;
     if (tf.x1 - tf.x0 < t.layout->width * c) {
@@ -235,7 +242,7 @@ std::pair<float, float> vertical_band(const ContentFrame& f, const TextContent& 
     if (s.size) h = std::max(h, *s.size);
   }
   const float m = 2.0f / std::max(r, 0.0001f) + 2.0f * h * f.device_scale;
-  return {(tf.clip.clip.y - tf.origin.y) / c - m, (tf.clip.clip.w - tf.origin.y) / c + m};
+  return {(tf.visible.y - tf.origin.y) / c - m, (tf.visible.w - tf.origin.y) / c + m};
 }
 
 text::RangeDecoration link_decoration(const LinkLook& l) {

@@ -1295,6 +1295,8 @@ void paint_node(Walk& w, std::size_t i) {
                         .scene_fade = r.fade,
                         .clip = st.clip.rect,
                         .edge_fades = st.clip.fades,
+                        .visible = st.in_cached_layer || st.turn_layer != 0 ? draw::CLIP_UNBOUNDED
+                                                                            : intersect(st.child_clip.rect, st.clip.rect),
                         .hover_amount = st.group_hover,
                         .base_zoom = st.base_zoom,
                         .snap = node_snap.snap_flag,

@@ -33,6 +33,9 @@ struct ContentContext {
   float scene_fade = 1;
   Vec4 clip;
   std::array<float, 4> edge_fades{};
+  // Where the node's drawing can be seen: its clip with the one the scopes open around it
+  // enforce. Unbounded inside a cached or turned layer, whose drawing is placed later.
+  Vec4 visible = draw::CLIP_UNBOUNDED;
   float hover_amount = 0;  // the parent's
   float base_zoom = 1;
   // Snapped by the pixel-snap state (moved or scaled), not plainly: a text's origin

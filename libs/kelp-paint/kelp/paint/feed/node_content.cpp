@@ -129,6 +129,7 @@ paint::ContentParams content_params(const paint::build::ContentContext& c) {
   p.scale = c.node_scale;
   p.opacity = c.paint_opacity;
   p.clip = {.clip = c.clip, .fade_widths = c.edge_fades};
+  p.visible = c.visible;
   p.tint_blend = c.hover_amount;
   p.snap_text = c.snap;
   p.scale_mode = c.scale_mode;

@@ -21,6 +21,7 @@ using draw::InstanceKind;
 using testing::Window;
 
 constexpr el::Color kText{0.1f, 0.2f, 0.3f, 1};
+constexpr float kLine = 20;  // 1.25 times the font size of 16
 
 el::EditState document;  // the application's state the field is bound to
 
@@ -78,11 +79,17 @@ void focus(Window& w) {
 
 struct Drawn {
   double scroll = 0;
+  float top = 0, bottom = 0;  // the scroll area's edges, window pixels
   std::vector<Instance> glyphs, rects;
 };
 
 Drawn drawn(const Window& w) {
-  return {.scroll = w.offset("scroll"), .glyphs = w.of_kind(InstanceKind::Glyph), .rects = w.of_kind(InstanceKind::Rect)};
+  const commit::FlatNode& area = w.node("scroll");
+  return {.scroll = w.offset("scroll"),
+          .top = area.rect.y0,
+          .bottom = area.rect.y1,
+          .glyphs = w.of_kind(InstanceKind::Glyph),
+          .rects = w.of_kind(InstanceKind::Rect)};
 }
 
 void expect_same_instances(const std::vector<Instance>& a, const std::vector<Instance>& b) {
@@ -130,6 +137,12 @@ TEST(FieldLongText, TypingDrawsWhatAFieldOpenedOnTheEditedTextDraws) {
     EXPECT_EQ(typed.scroll, opened.scroll);
     EXPECT_GT(typed.scroll, 0) << "the caret lies below the field's first screen";
     EXPECT_FALSE(typed.glyphs.empty());
+    // Only the lines near the scroll area's viewport have glyphs: the painter's margin of
+    // two lines and the line it reaches into beyond its edges, none of the other screens.
+    for (const Instance& g : typed.glyphs) {
+      EXPECT_GT(g.rect.y + g.rect.w, typed.top - 3 * kLine) << g.rect.y;
+      EXPECT_LT(g.rect.y, typed.bottom + 3 * kLine) << g.rect.y;
+    }
     expect_same_instances(typed.glyphs, opened.glyphs);
     expect_same_instances(typed.rects, opened.rects);  // caret, markers, mark fills
   }
