@@ -94,6 +94,8 @@ inline constexpr std::uint16_t live_pending = 1u << 8;
 inline constexpr std::uint16_t unsettled = 1u << 9;
 }  // namespace frame_request
 
+// A window's text rendering mode no host has written.
+inline constexpr std::uint8_t kNoTextRenderMode = 255;
 inline constexpr double kMinSubFrame = 0.016667;
 inline constexpr int kUnsettledLimit = 12;
 inline constexpr int kReadStreakLimit = 3;
@@ -148,6 +150,10 @@ class Runtime : public window_state::WindowState {
   std::uint64_t serial = 0;
   std::array<el::Color, 2> accent{};       // light, dark
   std::array<el::Color, 2> accent_half{};  // the same at alpha 0.5
+  // The window's text rendering mode as its host last wrote it, and as the
+  // text context last took it (`apply_text_render_mode`); kNoTextRenderMode: none.
+  std::uint8_t text_render_mode = kNoTextRenderMode;
+  std::uint8_t applied_text_render_mode = kNoTextRenderMode;
 
   // --- frame clock ---
   // The motion time, its scale and the step waiting for the paint pass; the

@@ -47,6 +47,8 @@ pixels::RgbaImage offscreen(Points size) {
   render::Renderer renderer(ctx, gpu::vk::TextureFormat::Rgba8UnormSrgb);
   render::FrameResources resources{.atlas = &rt->text_cx->atlas};
   road.attach(renderer, resources);
+  // Its text rasterised as a window that declares no text rendering mode has it.
+  rt->text_render_mode = 1;
   rt->frame(0.0, 0.0);
   const gpu::OffscreenTarget target = renderer.offscreen_target(width, height, gpu::vk::TextureFormat::Rgba8UnormSrgb);
   gpu::vk::CommandEncoder encoder(ctx.device, "frame");

@@ -11,7 +11,8 @@ namespace kelp::windows::testing {
 // The window's pixels as the X server shows them, as straight RGBA.
 pixels::RgbaImage screenshot(const platform::PlatformWindow& window);
 
-// The test windows' small view drawn offscreen at `size` (scale 1).
+// The test windows' small view drawn offscreen at `size` (scale 1), its text
+// in the rendering mode of a window that declares none.
 pixels::RgbaImage offscreen(Points size);
 
 }  // namespace kelp::windows::testing

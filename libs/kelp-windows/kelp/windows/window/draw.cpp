@@ -123,6 +123,7 @@ bool WindowHost::trace_frame(Instant frame_start, Instant present) {
 void WindowHost::redraw(EventLoop& loop) {
   // 1. Whatever changed the system tint colours, each frame starts from them.
   overlay::reassert_tint(*runtime_);
+  write_text_render_mode();
   if (!window_ || !swapchain_) return;
   // 3 and 4. Nothing reaches the GPU while the window cannot be seen.
   if (!visible_ || occluded_ || minimized()) {

@@ -159,6 +159,7 @@ void WindowHost::on_focused(EventLoop& loop, bool focused) {
   // The user may have changed the desktop's animation setting while the
   // window was in the background.
   read_animation_setting();
+  write_text_render_mode();
   runtime::reset_window_insets(*runtime_);
   // A composition in progress ends with the focus; the input-method step
   // of the sync turns the platform's input method off.
@@ -203,6 +204,13 @@ void WindowHost::read_animation_setting() {
   const bool reduce = appearance::desktop_reduce_motion();
   if (runtime_->reduced_motion == reduce) return;
   runtime_->reduced_motion = reduce;
+  runtime_->needs_commit = true;
+}
+
+void WindowHost::write_text_render_mode() {
+  const std::uint8_t mode = spec_.text_render_mode.value_or(1);
+  if (runtime_->text_render_mode == mode) return;
+  runtime_->text_render_mode = mode;
   runtime_->needs_commit = true;
 }
 

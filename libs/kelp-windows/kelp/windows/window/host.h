@@ -77,6 +77,9 @@ struct WindowSpec {
   bool transparent = false;    // asks for a surface with an alpha channel
   // "dark" or "light"; none follows the platform and the desktop.
   std::optional<bool> dark;
+  // How the window's text is rasterised: 0 darkens glyph stems, any other
+  // mode adapts glyph coverage to the text's colour; none takes mode 1.
+  std::optional<std::uint8_t> text_render_mode;
   // Runs when the user (or the shell) closes the window; a transaction that
   // asks to end the application ends it.
   el::TxHandler on_close;
@@ -238,6 +241,9 @@ class WindowHost final : public AnyHost {
   void on_focused(EventLoop& loop, bool focused);
   // The desktop's reduced-motion setting into the runtime, which commits anew when it changed.
   void read_animation_setting();
+  // Writes the declaration's text rendering mode into the runtime; the
+  // runtime takes it into its text context at its next frame.
+  void write_text_render_mode();
   void on_key(const platform::KeyboardInput& input);
   // Nothing waits in the runtime: a release can be handled at once.
   bool keys_idle() const;

@@ -12,6 +12,7 @@
 #include "kelp/runtime/media_clock.h"
 #include "kelp/runtime/playground/commit_stage.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/text_render_mode.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::runtime {
@@ -73,6 +74,7 @@ bool Runtime::drive_frame(double span, double advance, double paint_advance) {
   if (f.telemetry) timing.frame_start(*this, !events.empty());
   bool requested = take_wake_request(*this);
   sync_text_system(*this);
+  apply_text_render_mode(*this);
 
   for (auto& [path, stack] : virtual_stacks) stack.list.keys_changed = false;
   f.tx = std::exchange(pending_tx, Tx{});
