@@ -124,17 +124,17 @@ TEST(OverlayHost, ShowsAnOverrideRedirectNotificationAtItsPlaceAndDrawsIntoItsSu
   EXPECT_GE(host.surface()->swapchain->presents(), 1u);
 
   // Hidden: unmapped, the runtime no longer displayed; shown again at the same place.
+  // The host's unmap travels on its own connection: the server carries it out
+  // in its own time, so the test waits for the server to say so.
   run.handle().hide();
   ASSERT_TRUE(run.until([&] { return !host.shown(); }));
-  x.sync();
-  EXPECT_FALSE(facts(x.connection(), x.root(), xid(host)).mapped);
+  EXPECT_TRUE(run.until([&] { return !facts(x.connection(), x.root(), xid(host)).mapped; }));
   EXPECT_FALSE(host.runtime().active);
   const std::uint64_t before = host.presented_frames();
   run.handle().show();
   ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() > before && host.idle(); }));
-  x.sync();
+  EXPECT_TRUE(run.until([&] { return facts(x.connection(), x.root(), xid(host)).mapped; }));
   const WindowFacts again = facts(x.connection(), x.root(), xid(host));
-  EXPECT_TRUE(again.mapped);
   EXPECT_EQ(again.x, shown.x);
   EXPECT_EQ(again.y, shown.y);
 }
