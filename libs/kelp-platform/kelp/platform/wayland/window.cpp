@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 #include <cursor-shape-v1-client-protocol.h>
 #include <fractional-scale-v1-client-protocol.h>
@@ -43,10 +44,7 @@ const wp_fractional_scale_v1_listener fractional_listener{
                           std::uint32_t scale) { win(data).on_preferred_scale(scale); },
 };
 const xdg_activation_token_v1_listener token_listener{
-    .done = [](void* data, xdg_activation_token_v1* token, const char* text) {
-      win(data).on_activation_token(text);
-      xdg_activation_token_v1_destroy(token);
-    },
+    .done = [](void* data, xdg_activation_token_v1*, const char* text) { win(data).on_activation_token(text); },
 };
 
 WindowId next_id() {
@@ -108,6 +106,7 @@ WaylandWindow::~WaylandWindow() {
   unmap();
   connection_->remove_window(surface_);
   if (frame_ != nullptr) wl_callback_destroy(frame_);
+  if (asked_token_ != nullptr) xdg_activation_token_v1_destroy(asked_token_);
   if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
   if (fractional_ != nullptr) wp_fractional_scale_v1_destroy(fractional_);
   if (surface_ != nullptr) wl_surface_destroy(surface_);
@@ -290,7 +289,10 @@ void WaylandWindow::on_frame_done() {
 void WaylandWindow::ask_activation() {
   Connection& c = *connection_;
   if (c.activation == nullptr) return;
+  // A new request replaces one still unanswered.
+  if (asked_token_ != nullptr) xdg_activation_token_v1_destroy(asked_token_);
   xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(c.activation);
+  asked_token_ = token;
   xdg_activation_token_v1_add_listener(token, &token_listener, this);
   xdg_activation_token_v1_set_surface(token, surface_);
   if (c.seat != nullptr && c.last_serial != 0) xdg_activation_token_v1_set_serial(token, c.last_serial, c.seat);
@@ -300,6 +302,7 @@ void WaylandWindow::ask_activation() {
 }
 
 void WaylandWindow::on_activation_token(const char* token) {
+  xdg_activation_token_v1_destroy(std::exchange(asked_token_, nullptr));
   if (token != nullptr) activate_with_token(token);
 }
 

@@ -21,6 +21,7 @@ struct xdg_toplevel;
 struct zxdg_toplevel_decoration_v1;
 struct wp_fractional_scale_v1;
 struct wp_viewport;
+struct xdg_activation_token_v1;
 
 namespace kelp::platform::wayland {
 
@@ -129,6 +130,9 @@ class WaylandWindow final : public PlatformWindow {
   wp_viewport* viewport_ = nullptr;
   wl_callback* frame_ = nullptr;
   bool redraw_after_frame_ = false;
+  // The activation token asked for and not answered yet: a compositor that goes
+  // away first never answers, and the window destroys it.
+  xdg_activation_token_v1* asked_token_ = nullptr;
 
   std::string title_;
   std::string app_id_;

@@ -1,6 +1,7 @@
 #include "kelp/platform/wayland/window.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <cstdlib>
 #include <memory>
@@ -217,6 +218,22 @@ TEST_F(WaylandWindowTest, ActivationTokenFocusesAnEarlierWindow) {
   first.focus_window();
   ASSERT_TRUE(until_view("kelp.first", [](const auto& v) { return v && v->focused; }));
   EXPECT_FALSE(sway_->view("kelp.second")->focused);
+}
+
+// A token asked for just before the compositor goes away is never answered:
+// the window destroys what it asked for when it goes (the leak check at the
+// end of the test program finds the token's proxy otherwise), the second
+// request replacing the first one meanwhile.
+TEST_F(WaylandWindowTest, ATokenTheCompositorNeverAnswersGoesWithItsWindow) {
+  WaylandWindow& w = open("kelp.unanswered");
+  ASSERT_TRUE(until_view("kelp.unanswered", [](const auto& v) { return v.has_value(); }));
+  w.focus_window();
+  w.request_user_attention(true);
+  sway_.reset();
+  // Nothing of what the compositor sent is read: the connection only hung up.
+  pollfd hung_up{.fd = wl_display_get_fd(connection_->display()), .events = POLLIN, .revents = 0};
+  EXPECT_EQ(poll(&hung_up, 1, 5000), 1) << "the compositor is gone";
+  window_.reset();
 }
 
 TEST_F(WaylandWindowTest, OutputScaleReachesTheWindow) {
