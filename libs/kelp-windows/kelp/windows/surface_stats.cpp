@@ -118,6 +118,8 @@ SurfaceSnapshot SurfaceStats::snapshot(SurfaceShared& shared, Instant now) {
 
 namespace {
 std::atomic<bool> awaiting_first_present{false};
+// The steady clock's count at the set-up that began the wait; read only while waiting.
+std::atomic<Instant::rep> awaited_since{0};
 std::atomic<LaunchObserver*> launch_observer{nullptr};
 }  // namespace
 
@@ -129,8 +131,14 @@ bool set_launch_observer(std::unique_ptr<LaunchObserver> observer) {
 }
 
 void notify_gpu_setup() {
+  if (!awaiting_first_present.load()) awaited_since.store(std::chrono::steady_clock::now().time_since_epoch().count());
   awaiting_first_present.store(true);
   if (LaunchObserver* o = launch_observer.load()) o->launch_phase(0);
+}
+
+std::optional<Instant> first_present_awaited_since() {
+  if (!awaiting_first_present.load()) return std::nullopt;
+  return Instant(Instant::duration(awaited_since.load()));
 }
 
 void notify_first_present() {

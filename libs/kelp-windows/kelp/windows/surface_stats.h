@@ -112,6 +112,9 @@ class LaunchObserver {
 bool set_launch_observer(std::unique_ptr<LaunchObserver> observer);
 // Called just before a window or overlay surface starts its GPU set-up.
 void notify_gpu_setup();
+// When the GPU set-up whose first present is still awaited began; none once a
+// surface of the process presented.
+std::optional<Instant> first_present_awaited_since();
 // Called right after each present.
 void notify_first_present();
 

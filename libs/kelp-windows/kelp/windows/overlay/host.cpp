@@ -118,6 +118,7 @@ std::optional<Instant> OverlayHost::next_wake() {
   } else {
     earliest(park_deadline_);
   }
+  if (creation_held_) earliest(creation_wait_end());
   return wake;
 }
 
@@ -142,6 +143,8 @@ bool OverlayHost::owns_window(WindowId id) const {
 }
 
 bool OverlayHost::step(EventLoop& loop) {
+  // A held first creation goes on once the surface it waited for presented.
+  if (creation_held_ && !creation_wait_end()) create_or_hold(loop, Visibility::Unchanged);
   // Accessibility: drain the adapter's requests and hand it the update in one
   // call; a queued request needs a frame.
   bool asked = false;

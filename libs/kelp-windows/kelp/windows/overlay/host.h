@@ -167,6 +167,11 @@ class OverlayHost final : public OverlayHostBase {
   // Creation through XWayland: a pass-through overlay, or one allowed to.
   void create_xwayland(InputMode resolved);
   void report_failure(const std::string& reason);
+  // The first creation waits while another surface of the process makes its first
+  // frame (at most a while): answers when the wait ends, none when it does not wait.
+  std::optional<Instant> creation_wait_end() const;
+  // The prewarm creation and the visibility asked for, carried out now or held.
+  void create_or_hold(EventLoop& loop, Visibility visibility);
   // Surface.
   std::optional<OverlaySurface> configure(std::shared_ptr<platform::PlatformWindow> window, float scale);
   void resize_surface(float scale);
@@ -242,6 +247,9 @@ class OverlayHost final : public OverlayHostBase {
   std::optional<platform::PhysicalPosition> last_window_pos_;
   std::optional<Instant> park_deadline_;
   Instant last_frame_at_;
+  // A first creation held back, and the visibility last asked for meanwhile.
+  bool creation_held_ = false;
+  Visibility held_visibility_ = Visibility::Unchanged;
 
   // Host state.
   InputMode input_mode_ = InputMode::Automatic;

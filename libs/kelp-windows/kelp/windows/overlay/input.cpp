@@ -251,9 +251,7 @@ void OverlayHost::sync(EventLoop& loop) {
       resize(loop);
     }
   }
-  if (spec_.prewarm && status_->state() == OverlayState::NeverCreated) create(loop, false);
-  if (r.visibility == Visibility::Hide) hide();
-  if (r.visibility == Visibility::Show) show_overlay(loop);
+  create_or_hold(loop, r.visibility);
   if (r.follow_pointer && shown_ && companion_) {
     if (const std::optional<PointerPosition> at = companion_->pointer_position()) follow_pointer(loop, *at);
   }

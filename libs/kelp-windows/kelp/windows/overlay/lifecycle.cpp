@@ -26,6 +26,8 @@ using runtime::timing::monotonic_now;
 namespace {
 
 constexpr std::chrono::seconds kParkLifetime{300};
+// The longest a first creation waits for another surface's first frame.
+constexpr std::chrono::seconds kFirstFrameWait{2};
 
 }  // namespace
 
@@ -160,6 +162,32 @@ void OverlayHost::create(EventLoop& loop, bool for_show) {
     if (status_->last_error()) return;
   }
   prewarm(for_show);
+}
+
+std::optional<Instant> OverlayHost::creation_wait_end() const {
+  // The process's main window comes first: its first frame is the one the user waits
+  // for, and the overlay's device, pipelines and warm-up frame would come before it on
+  // the UI thread. The overlay then takes the window's device and compiled pipelines.
+  if (status_->state() != OverlayState::NeverCreated) return std::nullopt;
+  const std::optional<Instant> since = first_present_awaited_since();
+  if (!since) return std::nullopt;
+  const Instant end = *since + kFirstFrameWait;
+  if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+  return end;
+}
+
+void OverlayHost::create_or_hold(EventLoop& loop, Visibility visibility) {
+  if (visibility == Visibility::Unchanged) visibility = held_visibility_;
+  if (creation_wait_end()) {
+    creation_held_ = true;
+    held_visibility_ = visibility;
+    return;
+  }
+  creation_held_ = false;
+  held_visibility_ = Visibility::Unchanged;
+  if (spec_.prewarm && status_->state() == OverlayState::NeverCreated) create(loop, false);
+  if (visibility == Visibility::Hide) hide();
+  if (visibility == Visibility::Show) show_overlay(loop);
 }
 
 void OverlayHost::create_xwayland(InputMode resolved) {
