@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "kelp/gpu/context.h"
@@ -27,13 +28,14 @@ const gpu::GpuContext& context() {
   return ctx;
 }
 
-// Rows of small boxes and glyph-sized quads over the whole target, 10,000 in all.
-std::vector<draw::Instance> steady_list() {
+// Rows of small boxes and glyph-sized quads over the whole target, 10,000 in all; boxes
+// of `w` x `h` pixels (1 x 1 leaves little but each instance's own cost).
+std::vector<draw::Instance> steady_list(float w = 10, float h = 6) {
   std::vector<draw::Instance> out;
   for (int i = 0; i < 10000; ++i) {
     const float x = static_cast<float>((i % 100) * 12 + 20);
     const float y = static_cast<float>((i / 100) * 8);
-    out.push_back(draw::Instance{.rect = {x, y, 10, 6},
+    out.push_back(draw::Instance{.rect = {x, y, w, h},
                                    .fill = {0.1f, 0.2f, 0.3f + 0.0001f * static_cast<float>(i % 100), 1},
                                    .params = {0, 0, 0, 1},
                                    .clip = draw::CLIP_UNBOUNDED});
@@ -44,7 +46,8 @@ std::vector<draw::Instance> steady_list() {
 struct Fixture {
   render::Renderer renderer{context(), gpu::vk::TextureFormat::Rgba8Unorm};
   render::FrameResources resources;
-  std::vector<draw::Instance> list = steady_list();
+  std::vector<draw::Instance> list;
+  explicit Fixture(std::vector<draw::Instance> l = steady_list()) : list(std::move(l)) {}
   gpu::OffscreenTarget target = renderer.offscreen_target(1280, 800, gpu::vk::TextureFormat::Rgba8Unorm);
 };
 
@@ -89,9 +92,11 @@ void BM_EncodeSteadyList(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeSteadyList)->Unit(benchmark::kMicrosecond);
 
-// Whole frames: prepare, encode, submit and wait for the GPU (lavapipe renders on the CPU).
-void BM_OffscreenFrame1280x800(benchmark::State& state) {
-  Fixture f;
+// Whole frames: prepare, encode, submit and wait for the GPU (lavapipe renders on the CPU,
+// on threads of its own: the CPU column is the whole process's, which a loaded machine
+// changes less than the wall time).
+void offscreen_frames(benchmark::State& state, std::vector<draw::Instance> list) {
+  Fixture f(std::move(list));
   for (auto _ : state) {
     f.renderer.prepare(f.resources, f.list, 1280, 800);
     gpu::vk::CommandEncoder encoder(context().device, "frame");
@@ -101,6 +106,12 @@ void BM_OffscreenFrame1280x800(benchmark::State& state) {
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_OffscreenFrame1280x800)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OffscreenFrame1280x800(benchmark::State& state) { offscreen_frames(state, steady_list()); }
+BENCHMARK(BM_OffscreenFrame1280x800)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// The same 10,000 instances as 1 x 1 boxes: what every instance costs besides its pixels.
+void BM_OffscreenFrameTinyBoxes(benchmark::State& state) { offscreen_frames(state, steady_list(1, 1)); }
+BENCHMARK(BM_OffscreenFrameTinyBoxes)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

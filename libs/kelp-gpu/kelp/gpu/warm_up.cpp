@@ -2,6 +2,7 @@
 
 #include <latch>
 #include <mutex>
+#include <span>
 #include <system_error>
 
 #include "base/thread_name.h"
@@ -29,6 +30,10 @@ GpuWarmUp::GpuWarmUp(std::optional<vk::TextureFormat> format) {
       // A window that needs a pipeline being compiled here waits for it.
       pipelines_.emplace(context_->device, *format);
       pipelines_->prepare_layers(true, false);
+      // Frames draw each kind with its own pipeline, in the windows' format and in layers.
+      const vk::TextureFormat formats[] = {*format, vk::TextureFormat::Rgba16Float};
+      pipelines_->prepare_kinds(std::span(formats, *format == vk::TextureFormat::Rgba16Float ? 1 : 2),
+                                shaders::ALL_KINDS);
     });
     locked.wait();
   } catch (const std::system_error&) {

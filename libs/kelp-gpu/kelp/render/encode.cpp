@@ -344,23 +344,38 @@ std::shared_ptr<vk::BindGroup> Renderer::page_group(const PageRun& run, const La
 void Renderer::draw_instances(vk::RenderPass& pass, vk::TextureFormat format, std::uint32_t start, std::uint32_t end,
                               std::optional<std::size_t> layer) {
   if (end <= start) return;
-  const std::shared_ptr<vk::RenderPipeline>& pipeline =
-      layer && scopes_[*layer].dissolve ? pipelines_.dissolve_pipeline() : pipelines_.pipeline_for(format);
+  const bool dissolve = layer && scopes_[*layer].dissolve;
   const LayerTarget* target = nullptr;
   if (layer) {
     if (!targets_.at(*layer)) base::fatal("drawing inside a layer without a target");
     target = &*targets_[*layer];
   }
-  pass.set_pipeline(pipeline);
+  // Stops before anything is drawn when the format has no pipeline.
+  (void)(dissolve ? pipelines_.dissolve_pipeline() : pipelines_.pipeline_for(format));
   pass.set_vertex_buffer(0, instances_);
   if (springs_group_) pass.set_bind_group(1, springs_group_);
+  // Each page run is drawn in runs of one kind, each by its kind's pipeline, in stream order.
+  const vk::RenderPipeline* bound = nullptr;
+  auto kinds = std::partition_point(kind_runs_.begin(), kind_runs_.end(),
+                                    [start](const KindRun& r) { return r.end <= start; });
   auto run = std::partition_point(runs_.begin(), runs_.end(), [start](const PageRun& r) { return r.end <= start; });
   for (; run != runs_.end() && run->first < end; ++run) {
     const std::uint32_t a = std::max(run->first, start);
     const std::uint32_t b = std::min(run->end, end);
     pass.set_bind_group(0, page_group(*run, target));
-    pass.draw(4, b - a, 0, a);
-    ++draw_calls_;
+    while (kinds != kind_runs_.end() && kinds->end <= a) ++kinds;
+    for (auto k = kinds; k != kind_runs_.end() && k->first < b; ++k) {
+      if (!gpu::shaders::kind_draws(k->kind)) continue;  // gives no pixels in this pass
+      const std::uint32_t x = std::max(k->first, a);
+      const std::uint32_t y = std::min(k->end, b);
+      const std::shared_ptr<vk::RenderPipeline>& pipeline = pipelines_.kind_pipeline(format, k->kind, dissolve);
+      if (pipeline.get() != bound) {
+        pass.set_pipeline(pipeline);
+        bound = pipeline.get();
+      }
+      pass.draw(4, y - x, 0, x);
+      ++draw_calls_;
+    }
   }
 }
 

@@ -76,6 +76,7 @@ void Renderer::prepare(FrameResources& resources, std::span<const draw::Instance
   evict_pool();
   route_composites();
   make_pipelines_for_layers();
+  make_kind_pipelines();
   refresh_layer_groups();
   prepare_layer_blurs();
   prepare_native_surfaces();
@@ -194,6 +195,8 @@ void Renderer::write_globals(std::uint32_t width, std::uint32_t height) {
 
 void Renderer::scan(std::span<const draw::Instance> instances) {
   runs_.clear();
+  kind_runs_.clear();
+  kinds_ = 0;
   effects_.clear();
   has_layers_ = false;
   PageRun current{.first = 0, .kind = PageKind::Image, .index = 0};
@@ -201,6 +204,12 @@ void Renderer::scan(std::span<const draw::Instance> instances) {
   for (std::uint32_t i = 0; i < n; ++i) {
     const draw::Instance& in = instances[i];
     const float k = in.params.y;
+    const int kind = gpu::shaders::pipeline_kind(k);
+    if (kind_runs_.empty() || kind_runs_.back().kind != kind) {
+      if (!kind_runs_.empty()) kind_runs_.back().end = i;
+      kind_runs_.push_back({.first = i, .end = n, .kind = kind});
+      if (kind != gpu::shaders::ANY_KIND) kinds_ |= 1u << kind;
+    }
     std::optional<std::pair<PageKind, std::uint32_t>> request;
     if (k == 12.0f || k == 13.0f) {
       effects_.push_back({i, in});
@@ -232,6 +241,17 @@ void Renderer::scan(std::span<const draw::Instance> instances) {
     runs_.push_back(current);
   }
   scan_valid_ = true;
+}
+
+void Renderer::make_kind_pipelines() {
+  // The frame's kinds for its format, and for the layer targets when it has any; compiled
+  // side by side, before the frame's encoding would stop to compile each.
+  std::vector<vk::TextureFormat> formats{pipelines_.format()};
+  if (std::any_of(targets_.begin(), targets_.end(), [](const auto& t) { return t.has_value(); })) {
+    formats.push_back(vk::TextureFormat::Rgba16Float);
+  }
+  const bool dissolve = std::any_of(scopes_.begin(), scopes_.end(), [](const LayerScope& s) { return s.dissolve; });
+  pipelines_.prepare_kinds(formats, kinds_, dissolve);
 }
 
 void Renderer::upload_images(std::vector<draw::ImagePage>& pages) {

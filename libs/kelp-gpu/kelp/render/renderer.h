@@ -52,6 +52,15 @@ struct PageRun {
   friend bool operator==(const PageRun&, const PageRun&) = default;
 };
 
+// A stretch of the stream drawn by one uber pipeline: instances of one kind, or of values
+// that only the every-kind pipeline draws (ANY_KIND).
+struct KindRun {
+  std::uint32_t first = 0;
+  std::uint32_t end = 0;
+  int kind = gpu::shaders::ANY_KIND;
+  friend bool operator==(const KindRun&, const KindRun&) = default;
+};
+
 struct EffectRecord {
   std::uint32_t index = 0;
   draw::Instance instance;
@@ -182,6 +191,7 @@ class Renderer {
 
   // What tests and the host read.
   const std::vector<PageRun>& page_runs() const { return runs_; }
+  const std::vector<KindRun>& kind_runs() const { return kind_runs_; }
   const std::vector<EffectRecord>& effects() const { return effects_; }
   const std::vector<LayerScope>& scopes() const { return scopes_; }
   const std::vector<std::optional<LayerTarget>>& targets() const { return targets_; }
@@ -238,6 +248,7 @@ class Renderer {
   void evict_pool();
   void route_composites();
   void make_pipelines_for_layers();
+  void make_kind_pipelines();
   void refresh_layer_groups();
   void publish_cached(FrameResources& resources);
   void prepare_backdrops();
@@ -289,6 +300,8 @@ class Renderer {
   bool scan_valid_ = false;
   bool has_layers_ = false;
   std::vector<PageRun> runs_;
+  std::vector<KindRun> kind_runs_;
+  std::uint32_t kinds_ = 0;  // bit k: the stream holds instances of kind k
   std::vector<EffectRecord> effects_;
   std::vector<LayerScope> scopes_;
   std::vector<std::size_t> stack_;

@@ -128,6 +128,30 @@ TEST_F(RendererTest, RectsArePaintedWhereTheyLie) {
   EXPECT_EQ(at(pixels, 64, 0, 31), (std::array<int, 4>{0, 0, 0, 0}));
 }
 
+// A frame is drawn in runs of one kind, each by its kind's own pipeline, in stream order:
+// each instance covers the one before it where they overlap. Records that give no pixels
+// take no draw; a value that is not a whole kind is drawn by the every-kind pipeline.
+TEST_F(RendererTest, KindRunsDrawInStreamOrder) {
+  draw::Instance gradient = rect(4, 0, 8, 8, {0, 1, 0, 1});
+  gradient.params.y = 4;
+  gradient.uv = {0, 0, 0, 1};  // green at the top to black at the bottom
+  draw::Instance slot = rect(0, 0, 16, 8, {1, 1, 1, 1});
+  slot.params.y = 12;
+  draw::Instance odd = rect(10, 0, 4, 8, {1, 0, 1, 1});
+  odd.params.y = 0.25f;  // shaded as a rect
+  const std::vector<draw::Instance> frame{rect(0, 0, 8, 8, {1, 0, 0, 1}), gradient, rect(6, 0, 4, 8, {0, 0, 1, 1}),
+                                          rect(7, 0, 1, 8, {0, 0, 1, 1}), slot, odd};
+  const auto pixels = draw(frame);
+  constexpr int ANY = gpu::shaders::ANY_KIND;
+  EXPECT_EQ(renderer->kind_runs(), (std::vector<KindRun>{{0, 1, 0}, {1, 2, 4}, {2, 4, 0}, {4, 5, 12}, {5, 6, ANY}}));
+  EXPECT_EQ(renderer->draw_calls(), 4u);
+  EXPECT_EQ(at(pixels, 64, 2, 3), (std::array<int, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(at(pixels, 64, 5, 3), (std::array<int, 4>{0, 143, 0, 255}));  // 1 - 3.5 / 8 of the way
+  EXPECT_EQ(at(pixels, 64, 7, 3), (std::array<int, 4>{0, 0, 255, 255}));
+  EXPECT_EQ(at(pixels, 64, 11, 3), (std::array<int, 4>{255, 0, 255, 255}));
+  EXPECT_EQ(at(pixels, 64, 15, 3), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
 // Leaves freed GPU memory of `size` bytes holding a large positive float everywhere, so
 // the next small allocations likely start with it: what a renderer reads back from such
 // memory without writing it first draws everything somewhere else.

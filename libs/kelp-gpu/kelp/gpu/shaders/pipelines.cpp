@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <system_error>
@@ -72,6 +73,18 @@ std::shared_ptr<vk::BindGroup> make_bind_group(const std::shared_ptr<vk::BindGro
                                  {3, projection_binding}});
 }
 
+int pipeline_kind(float params_y) {
+  if (!(params_y >= 0.0f && params_y < static_cast<float>(KIND_COUNT))) return ANY_KIND;
+  const int kind = static_cast<int>(params_y);
+  return static_cast<float>(kind) == params_y ? kind : ANY_KIND;
+}
+
+bool kind_draws(int kind) {
+  using draw::InstanceKind;
+  return kind != static_cast<int>(InstanceKind::ScopeEnd) && kind != static_cast<int>(InstanceKind::EffectSlot) &&
+         kind != static_cast<int>(InstanceKind::BackdropBlur);
+}
+
 bool instances_equal(std::span<const draw::Instance> a, std::span<const draw::Instance> b) {
   const std::size_t n = std::min(a.size(), b.size());
   return n == 0 || std::memcmp(a.data(), b.data(), n * sizeof(draw::Instance)) == 0;
@@ -133,36 +146,22 @@ class UberSet {
     return set;
   }
 
-  // The pipeline for a target format, blend and stage, compiled on first need; one
+  // The pipeline for a target format, blend, stage and kind, compiled on first need; one
   // asked for while another thread compiles it is waited for.
-  std::shared_ptr<vk::RenderPipeline> pipeline(vk::TextureFormat format, bool additive, bool composite) {
-    const auto same = [&](const Made& m) {
-      return m.format == format && m.additive == additive && m.composite == composite;
-    };
+  std::shared_ptr<vk::RenderPipeline> pipeline(vk::TextureFormat format, bool additive, bool composite, int kind) {
     std::promise<std::shared_ptr<vk::RenderPipeline>> compiled;
     std::optional<std::shared_future<std::shared_ptr<vk::RenderPipeline>>> ready;
     {
       const std::lock_guard guard(lock_);
-      const auto it = std::find_if(made_.begin(), made_.end(), same);
-      if (it != made_.end()) {
-        ready = it->pipeline;
+      if (const Made* m = find(format, additive, composite, kind)) {
+        ready = m->pipeline;
       } else {
-        made_.push_back({.format = format, .additive = additive, .composite = composite,
+        made_.push_back({.format = format, .additive = additive, .composite = composite, .kind = kind,
                          .pipeline = compiled.get_future().share()});
       }
     }
     if (ready) return ready->get();
-    const bool plain = composite && composite_vertex_;
-    auto pipeline = std::make_shared<vk::RenderPipeline>(
-        device_, vk::RenderPipelineDesc{
-                     .label = "uber",
-                     .layout = layout_,
-                     .vertex = {plain ? composite_vertex_ : modules_.vertex, plain ? "vs" : key_.vertex_entry},
-                     .fragment = {modules_.fragment, key_.fragment_entry},
-                     .buffers = {instance_layout()},
-                     .topology = vk::Topology::TriangleStrip,
-                     .format = format,
-                     .blend = additive ? vk::BLEND_ADDITIVE : vk::BLEND_PREMULTIPLIED});
+    auto pipeline = create(format, additive, composite, kind);
     compiled.set_value(pipeline);
     return pipeline;
   }
@@ -172,10 +171,36 @@ class UberSet {
   const std::shared_ptr<vk::PipelineLayout>& layout() const { return layout_; }
 
  private:
+  std::shared_ptr<vk::RenderPipeline> create(vk::TextureFormat format, bool additive, bool composite, int kind) const {
+    const bool plain = composite && composite_vertex_;
+    std::vector<vk::SpecConstant> constants;
+    if (kind != ANY_KIND) constants.push_back({.id = KIND_CONSTANT, .value = kind});
+    return std::make_shared<vk::RenderPipeline>(
+        device_, vk::RenderPipelineDesc{
+                     .label = "uber",
+                     .layout = layout_,
+                     .vertex = {plain ? composite_vertex_ : modules_.vertex, plain ? "vs" : key_.vertex_entry,
+                                constants},
+                     .fragment = {modules_.fragment, key_.fragment_entry, constants},
+                     .buffers = {instance_layout()},
+                     .topology = vk::Topology::TriangleStrip,
+                     .format = format,
+                     .blend = additive ? vk::BLEND_ADDITIVE : vk::BLEND_PREMULTIPLIED});
+  }
+
+  struct Made;
+  const Made* find(vk::TextureFormat format, bool additive, bool composite, int kind) const {
+    const auto it = std::find_if(made_.begin(), made_.end(), [&](const Made& m) {
+      return m.format == format && m.additive == additive && m.composite == composite && m.kind == kind;
+    });
+    return it == made_.end() ? nullptr : &*it;
+  }
+
   struct Made {
     vk::TextureFormat format;
     bool additive = false;
     bool composite = false;
+    int kind = ANY_KIND;
     std::shared_future<std::shared_ptr<vk::RenderPipeline>> pipeline;
   };
 
@@ -195,9 +220,70 @@ UberPipelines::UberPipelines(std::shared_ptr<vk::Device> device, vk::TextureForm
   pipeline_ = make(format, false);
 }
 
-std::shared_ptr<vk::RenderPipeline> UberPipelines::make(vk::TextureFormat format, bool additive,
-                                                       bool composite) const {
-  return set_->pipeline(format, additive, composite);
+std::shared_ptr<vk::RenderPipeline> UberPipelines::make(vk::TextureFormat format, bool additive, bool composite,
+                                                       int kind) const {
+  // A composite draws nothing but its layer's one kind-8 record.
+  return set_->pipeline(format, additive, composite,
+                        composite ? static_cast<int>(draw::InstanceKind::Layer) : kind);
+}
+
+namespace {
+
+// Runs every job at once: the first here, each other on a thread of its own (or here
+// when no thread can be had), all joined before this returns.
+void run_side_by_side(std::vector<std::function<void()>>& jobs) {
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 1; i < jobs.size(); ++i) {
+      try {
+        threads.emplace_back(jobs[i]);
+      } catch (const std::system_error&) {
+        jobs[i]();
+      }
+    }
+    if (!jobs.empty()) jobs[0]();
+  }
+#if defined(__GLIBC__)
+  // Each compiling thread took a heap arena of its own, and the compiler's scratch
+  // memory, freed, stays resident there (the heap keeps what it frees): give it back.
+  if (jobs.size() > 1) malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
+UberPipelines::KindSet& UberPipelines::kind_set(vk::TextureFormat format, bool additive) {
+  const auto it = std::find_if(kinds_.begin(), kinds_.end(),
+                               [&](const KindSet& k) { return k.format == format && k.additive == additive; });
+  if (it != kinds_.end()) return *it;
+  return kinds_.emplace_back(KindSet{.format = format, .additive = additive, .pipelines = {}});
+}
+
+const std::shared_ptr<vk::RenderPipeline>& UberPipelines::kind_pipeline(vk::TextureFormat format, int kind,
+                                                                        bool additive) {
+  const std::shared_ptr<vk::RenderPipeline>& every_kind = additive ? dissolve_pipeline() : pipeline_for(format);
+  if (kind < 0 || kind >= KIND_COUNT) return every_kind;
+  std::shared_ptr<vk::RenderPipeline>& slot = kind_set(format, additive).pipelines[static_cast<std::size_t>(kind)];
+  if (!slot) slot = make(format, additive, false, kind);
+  return slot;
+}
+
+void UberPipelines::prepare_kinds(std::span<const vk::TextureFormat> formats, std::uint32_t kinds, bool dissolve) {
+  std::vector<std::pair<vk::TextureFormat, bool>> targets;
+  for (const vk::TextureFormat f : formats) targets.emplace_back(f, false);
+  if (dissolve) targets.emplace_back(vk::TextureFormat::Rgba16Float, true);
+  for (const auto& [format, additive] : targets) (void)kind_set(format, additive);
+  // Every set exists now, so the slots stay where they are while the jobs fill them.
+  std::vector<std::function<void()>> jobs;
+  for (const auto& [format, additive] : targets) {
+    KindSet& set = kind_set(format, additive);
+    for (int kind = 0; kind < KIND_COUNT; ++kind) {
+      std::shared_ptr<vk::RenderPipeline>& slot = set.pipelines[static_cast<std::size_t>(kind)];
+      if ((kinds & (1u << kind)) == 0 || !kind_draws(kind) || slot) continue;
+      jobs.emplace_back([this, &slot, format, additive, kind] { slot = make(format, additive, false, kind); });
+    }
+  }
+  run_side_by_side(jobs);
 }
 
 const std::shared_ptr<vk::BindGroupLayout>& UberPipelines::bind_group_layout() const { return set_->group_layout(); }
@@ -273,28 +359,11 @@ void UberPipelines::prepare_layers(bool targets, bool dissolve) {
     jobs.push_back({.format = vk::TextureFormat::Rgba16Float, .additive = true});
     jobs.push_back({.format = vk::TextureFormat::Rgba16Float, .additive = true, .composite = true});
   }
-  const auto run = [this](Job& job) {
-    job.made = make(job.format, job.additive, job.composite);
-  };
-  {
-    // The first job runs here; each thread is joined before its job is read. Without a
-    // thread the job runs here too.
-    std::vector<std::jthread> threads;
-    for (std::size_t i = 1; i < jobs.size(); ++i) {
-      Job& job = jobs[i];
-      try {
-        threads.emplace_back([&run, &job] { run(job); });
-      } catch (const std::system_error&) {
-        run(job);
-      }
-    }
-    if (!jobs.empty()) run(jobs[0]);
+  std::vector<std::function<void()>> runs;
+  for (Job& job : jobs) {
+    runs.emplace_back([this, &job] { job.made = make(job.format, job.additive, job.composite); });
   }
-#if defined(__GLIBC__)
-  // Each compiling thread took a heap arena of its own, and the compiler's scratch
-  // memory, freed, stays resident there (the heap keeps what it frees): give it back.
-  if (jobs.size() > 1) malloc_trim(0);
-#endif
+  run_side_by_side(runs);
   std::shared_ptr<vk::RenderPipeline> additive;
   std::shared_ptr<vk::RenderPipeline> additive_composite;
   for (Job& job : jobs) {

@@ -7,6 +7,7 @@
 // vertices per instance, no culling, no depth. The dissolve pair accumulates additively
 // into rgba16float.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -77,6 +78,22 @@ std::shared_ptr<vk::BindGroup> make_bind_group(const std::shared_ptr<vk::BindGro
                                                const std::shared_ptr<vk::Buffer>& projection,
                                                std::uint64_t uniform_alignment);
 
+// The uber shader's specialisation constant 0: the one kind a pipeline draws, or -1 (the
+// shader's default) for every kind, read from each instance's params.y.
+inline constexpr std::uint32_t KIND_CONSTANT = 0;
+inline constexpr int ANY_KIND = -1;
+inline constexpr int KIND_COUNT = 14;
+inline constexpr std::uint32_t ALL_KINDS = (1u << KIND_COUNT) - 1;
+
+// The kind whose own pipeline draws an instance with this params.y: a whole number from 0
+// to 13; any other value is drawn by the every-kind pipeline (ANY_KIND), which reads it
+// as the shader always did.
+int pipeline_kind(float params_y);
+
+// Whether an instance of this pipeline kind gives pixels in the uber pass: scope ends,
+// effect slots and backdrop-blur records give none.
+bool kind_draws(int kind);
+
 // Whether the first min(len a, len b) instances are bytewise equal.
 bool instances_equal(std::span<const draw::Instance> a, std::span<const draw::Instance> b);
 
@@ -111,6 +128,13 @@ class UberPipelines {
 
   // The pipeline for a format; stops with "Renderer::add_format first" when there is none.
   const std::shared_ptr<vk::RenderPipeline>& pipeline_for(vk::TextureFormat format) const;
+  // The pipeline that draws instances of one kind into a format (ANY_KIND: pipeline_for),
+  // or into a dissolve layer with `additive` (ANY_KIND: the dissolve pipeline); made on
+  // first need. Stops like pipeline_for when the format has no uber pipeline.
+  const std::shared_ptr<vk::RenderPipeline>& kind_pipeline(vk::TextureFormat format, int kind, bool additive = false);
+  // Makes at once, on threads of their own, the pipelines of `kinds` (bit k for kind k)
+  // still missing for each of `formats` (and the dissolve layers' with `dissolve`).
+  void prepare_kinds(std::span<const vk::TextureFormat> formats, std::uint32_t kinds, bool dissolve = false);
 
   vk::TextureFormat format() const { return format_; }
   // Every format with a pipeline, the current one first.
@@ -123,7 +147,14 @@ class UberPipelines {
   const std::shared_ptr<vk::BindGroupLayout>& springs_layout() const;
 
  private:
-  std::shared_ptr<vk::RenderPipeline> make(vk::TextureFormat format, bool additive, bool composite = false) const;
+  std::shared_ptr<vk::RenderPipeline> make(vk::TextureFormat format, bool additive, bool composite = false,
+                                           int kind = ANY_KIND) const;
+  struct KindSet {
+    vk::TextureFormat format;
+    bool additive = false;
+    std::array<std::shared_ptr<vk::RenderPipeline>, KIND_COUNT> pipelines;
+  };
+  KindSet& kind_set(vk::TextureFormat format, bool additive);
 
   std::shared_ptr<UberSet> set_;
   vk::TextureFormat format_;
@@ -132,6 +163,7 @@ class UberPipelines {
   std::vector<std::pair<vk::TextureFormat, std::shared_ptr<vk::RenderPipeline>>> others_;
   std::vector<std::pair<vk::TextureFormat, std::shared_ptr<vk::RenderPipeline>>> composites_;
   std::optional<std::pair<std::shared_ptr<vk::RenderPipeline>, std::shared_ptr<vk::RenderPipeline>>> dissolve_;
+  std::vector<KindSet> kinds_;
 };
 
 }  // namespace kelp::gpu::shaders

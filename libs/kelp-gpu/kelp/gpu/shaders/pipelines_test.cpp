@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kelp/gpu/testing/gpu_test.h"
 
 namespace kelp::gpu::shaders {
@@ -64,6 +66,34 @@ TEST(UberPipelines, NoLayersMakeNoPipelines) {
   p.prepare_layers(false, false);
   EXPECT_FALSE(p.has_dissolve());
   EXPECT_EQ(p.formats(), std::vector<TextureFormat>{TextureFormat::Rgba8Unorm});
+}
+
+// A kind's own pipeline is made once, whether a frame asks for it or the kinds are made
+// together beforehand, and kept; any other value is drawn by the every-kind pipeline.
+TEST(UberPipelines, AKindsOwnPipelineIsMadeOnceAndKept) {
+  const GpuContext& ctx = gpu::testing::context();
+  UberPipelines p(ctx.device, TextureFormat::Bgra8Unorm);
+  const auto every_kind = p.pipeline_for(TextureFormat::Bgra8Unorm);
+  const auto stroke = p.kind_pipeline(TextureFormat::Bgra8Unorm, 5);
+  EXPECT_NE(stroke, every_kind);
+  EXPECT_EQ(stroke->format(), TextureFormat::Bgra8Unorm);
+  EXPECT_EQ(stroke->label(), "uber");
+  const TextureFormat formats[] = {TextureFormat::Bgra8Unorm};
+  p.prepare_kinds(formats, (1u << 5) | (1u << 2));
+  EXPECT_EQ(p.kind_pipeline(TextureFormat::Bgra8Unorm, 5), stroke);
+  const auto glyph = p.kind_pipeline(TextureFormat::Bgra8Unorm, 2);
+  EXPECT_NE(glyph, stroke);
+  EXPECT_NE(glyph, every_kind);
+  EXPECT_EQ(p.kind_pipeline(TextureFormat::Bgra8Unorm, ANY_KIND), every_kind);
+}
+
+TEST(UberPipelines, OnlyWholeKindsHavePipelinesOfTheirOwn) {
+  const struct {
+    float params_y;
+    int kind;
+  } cases[] = {{0, 0}, {2, 2}, {13, 13}, {7.75f, ANY_KIND}, {0.25f, ANY_KIND}, {-1, ANY_KIND},
+               {14, ANY_KIND}, {1e9f, ANY_KIND}, {std::nanf(""), ANY_KIND}};
+  for (const auto& c : cases) EXPECT_EQ(pipeline_kind(c.params_y), c.kind) << c.params_y;
 }
 
 TEST(UberPipelinesDeath, DrawingAnUnknownFormat) {

@@ -8,6 +8,15 @@
 
 #include "instance_io.glsl"
 
+// The one kind a pipeline draws, or -1 for every kind. A software rasteriser runs both
+// sides of a branch whose condition is not a constant for every pixel under a mask, so
+// the pipeline of one kind leaves every other kind's code out; the maths stay the same.
+layout(constant_id = 0) const int KIND = -1;
+
+float kind_of(vec4 instance_params) {
+  return KIND < 0 ? instance_params.y : float(KIND);
+}
+
 #ifdef KELP_VERTEX
 
 layout(location = 0) out vec2 out_p;
@@ -31,7 +40,7 @@ vec2 turn(vec2 v, float a) {
 
 Corner base_vs(uint vertex_index, vec4 rect, vec4 params, vec4 uv, vec4 border) {
   vec2 corner = vec2(float(vertex_index & 1u), float(vertex_index >> 1));
-  float k = params.y;
+  float k = kind_of(params);
   float grow;
   if (k > 0.5 && k < 1.5) {
     grow = 3.0 * params.z + 1.0;  // shadow: three sigma and a pixel
@@ -95,7 +104,7 @@ void vs_springs() {
   vec4 radii = in_radii;
   vec4 uv = in_uv;
   rect.xy += offset;
-  float k = in_params.y;
+  float k = kind_of(in_params);
   if (k > 3.5 && k < 4.5) {
     uv *= alpha;  // a gradient's second colour
   }
@@ -520,7 +529,7 @@ vec4 gradient_stop_colour(float d, vec2 centre, float soft_width) {
 
 void fs() {
   vec2 screen = gl_FragCoord.xy + projection.value.xy;
-  float k = params.y;
+  float k = kind_of(params);
   if (k == 8.0) {
     colour = layer_composite(screen);
     return;

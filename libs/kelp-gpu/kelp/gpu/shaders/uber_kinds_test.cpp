@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "kelp/gpu/shaders/testing/uber_draw.h"
 #include "kelp/draw/instance.h"
@@ -266,6 +267,139 @@ TEST(UberKinds, EffectSlotsAndBackdropRecordsDrawNothing) {
                      make(7.75f, {0, 0, 16, 16}, {1, 1, 1, 1})};
   const Pixels px = draw(scene);
   for (const auto& v : px.values) EXPECT_EQ(v[3], 0.0f);
+}
+
+// A pipeline made for one kind leaves the other kinds' code out and nothing else: every
+// kind, in each of its shading paths, draws through its own pipeline exactly the pixels
+// the every-kind pipeline draws, values that are not a whole kind included.
+TEST(UberKinds, EachKindsOwnPipelineDrawsTheEveryKindPipelinesPixels) {
+  std::vector<Instance> all;
+  const auto add = [&](float kind, Vec4 rect, auto&& set) {
+    Instance in = make(kind, rect, {0.6f, 0.3f, 0.2f, 0.8f});
+    set(in);
+    all.push_back(in);
+  };
+  const auto as_is = [](Instance&) {};
+  add(0, {3.25f, 2.5f, 20, 11}, as_is);
+  add(0, {26, 2, 20, 12}, [](Instance& in) {  // rounded, bordered, soft, clipped with fades and radii
+    in.radii = {4, 0, 6, -5};
+    in.border = {0, 0.4f, 0.4f, 0.5f};
+    in.params = {2, 0, 1.5f, 0.7f};
+    in.clip = {27, 3, 44, 13};
+    in.fade = draw::pack_clip_fade({-2, 3, 0, 1}, in.clip, in.clip);
+    in.fade.w = draw::pack_clip_radii(in.clip, {3, 0, 2, 0});
+  });
+  add(0, {48, 2, 14, 12}, [](Instance& in) {  // per-side border widths
+    in.border = {0.1f, 0.2f, 0.6f, 0.7f};
+    in.params = {1, 0, 0, 1};
+    in.uv = {1, 3, 2, 0.5f};
+    in.radii = {5, 5, 0, 2};
+  });
+  add(1, {4, 20, 18, 10}, [](Instance& in) {
+    in.params.z = 2.5f;
+    in.radii = {4, 4, 4, 4};
+  });
+  add(1, {30, 20, 20, 12}, [](Instance& in) {  // a band of a big shadow
+    in.params.z = 1.5f;
+    in.uv = {2, 1, -15, 9};
+  });
+  add(1, {4, 36, 16, 10}, [](Instance& in) {  // with a cut-out
+    in.params.z = 1;
+    in.uv = {2, 2, 10, 6};
+    in.radii = {2, 2, 2, 3};
+  });
+  add(3, {24, 36, 16, 12}, [](Instance& in) {
+    in.params = {1, 3, 0, 1};
+    in.uv = {2, 3, 0, 0};
+    in.radii = {3, 3, 3, 3};
+  });
+  add(3, {44, 36, 16, 12}, [](Instance& in) {
+    in.params = {0.5f, 3, 1.5f, 1};
+    in.uv = {-1, 2, 0, 0};
+  });
+  add(2, {4, 52, 4, 2}, [](Instance& in) { in.uv = {100, 200, 0, 0}; });
+  add(2, {12, 52, 6, 3}, [](Instance& in) { in.uv = {100, 200, 4, 2}; });
+  add(2, {22, 52, 4, 2}, [](Instance& in) {  // turned
+    in.params = {0.4f, 2, 0, 1.5f};
+    in.uv = {100, 200, 0, 0};
+  });
+  add(4, {30, 52, 12, 10}, [](Instance& in) { in.uv = {0, 0, 0.5f, 0.5f}; });
+  add(4, {46, 52, 14, 10}, [](Instance& in) {
+    in.uv = {0, 0.5f, 0, 0.5f};
+    in.border = {0.2f, 0.2f, 0.2f, 0.4f};
+    in.params = {1.5f, 4, 0, 0.9f};
+    in.radii = {3, 3, 3, 3};
+  });
+  add(11, {4, 66, 20, 8}, [](Instance& in) {
+    in.border = {0, 0.5f, 0, 0.5f};
+    in.params = {0.2f, 11, 0, 0.7f + 2};
+    in.uv = {0.05f, 0.01f, 0, 0};
+  });
+  add(11, {28, 66, 16, 10}, [](Instance& in) {  // radial
+    in.border = {0, 0, 0.5f, 0.5f};
+    in.params = {2.1f, 11, 0, 0.9f};
+    in.uv = {8, 5, 7, 4};
+  });
+  add(5, {0, 0, 64, 96}, [](Instance& in) {
+    in.radii = {48, 68, 60, 74.5f};
+    in.params = {1.3f, 5, 1, 1};
+  });
+  add(5, {0, 0, 64, 96}, [](Instance& in) {
+    in.radii = {46, 78, 62, 80};
+    in.params = {0.3f, 5, 0, 1};
+  });
+  add(6, {2, 78, 20, 16}, [](Instance& in) {
+    in.radii = {2.5f, 78, 21, 80.5f};
+    in.uv = {9, 93.5f, 0, 0};
+    in.params = {5, 6, 0, 1};
+  });
+  add(6, {2, 78, 20, 16}, [](Instance& in) {
+    in.radii = {21, 80.5f, 9, 93.5f};
+    in.uv = {22, 94, 0, 0};
+    in.params = {2, 6, 0, 1};
+  });
+  add(7, {26, 80, 6, 3}, [](Instance& in) {
+    in.uv = {0, 0, 2, 1};
+    in.params = {0, 7, 1, 0};
+  });
+  add(7, {34, 80, 3, 5}, [](Instance& in) { in.uv = {0, 0, 2, 1}; });
+  add(8, {40, 80, 2, 1}, as_is);
+  add(8, {44, 80, 6, 4}, [](Instance& in) {  // scaled, dissolve-clamped, with a hole
+    in.uv = {0, 0, 2, 1};
+    in.params.x = 1;
+    in.radii = {47, 82, 0.5f, 1.5f};
+  });
+  add(8, {52, 80, 4, 2}, [](Instance& in) { in.border = {0, 0.3f, 54, 81}; });  // turned
+  add(10, {2, 98, 40, 20}, [](Instance& in) {
+    in.border = {0.1f, 0.1f, 0.9f, 1};
+    in.params = {2, 10, 0.5f, 1};
+    in.uv = {5, 3, 1, 0};
+    in.radii = {6, 2, 0, 8};
+  });
+  add(9, {44, 98, 10, 10}, as_is);
+  add(12, {44, 98, 10, 10}, as_is);
+  add(13, {44, 98, 10, 10}, as_is);
+  add(0.25f, {46, 100, 8, 6}, as_is);  // not a whole kind: read as a rect by the every-kind pipeline
+  add(7.75f, {46, 108, 8, 6}, as_is);
+  for (const auto format : {vk::TextureFormat::Rgba32Float, vk::TextureFormat::Rgba8Unorm}) {
+    UberScene scene{.width = 64, .height = 120, .format = format, .instances = all};
+    scene.atlas.assign(2048 * 2048, 0);
+    for (int i = 0; i < 8 * 6; ++i) scene.atlas[(200 + i / 8) * 2048 + 100 + i % 8] = static_cast<std::uint8_t>(i * 37 % 256);
+    scene.image_width = 2;
+    scene.image_height = 1;
+    scene.image = {200, 100, 50, 255, 30, 220, 90, 128};
+    const Pixels every_kind = draw(scene);
+    scene.by_kind = true;
+    const Pixels by_kind = draw(scene);
+    int drawn = 0;
+    for (std::uint32_t y = 0; y < scene.height; ++y) {
+      for (std::uint32_t x = 0; x < scene.width; ++x) {
+        EXPECT_EQ(by_kind.at(x, y), every_kind.at(x, y)) << "at (" << x << ", " << y << ")";
+        drawn += every_kind.at(x, y)[3] > 0;
+      }
+    }
+    EXPECT_GT(drawn, 2000);  // the scene draws
+  }
 }
 
 }  // namespace

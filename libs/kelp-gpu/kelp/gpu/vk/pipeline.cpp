@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <map>
+#include <vector>
 
 namespace kelp::gpu::vk {
 namespace {
@@ -18,6 +19,31 @@ VkDescriptorType descriptor_type(BindingType t) {
   }
   return VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
 }
+
+// A stage's specialisation constants as Vulkan reads them, 32 bits each; no info for none.
+class Specialization {
+ public:
+  explicit Specialization(const std::vector<SpecConstant>& constants) {
+    for (const SpecConstant& c : constants) {
+      entries_.push_back({.constantID = c.id,
+                          .offset = static_cast<std::uint32_t>(values_.size() * sizeof(std::int32_t)),
+                          .size = sizeof(std::int32_t)});
+      values_.push_back(c.value);
+    }
+    info_ = {.mapEntryCount = static_cast<std::uint32_t>(entries_.size()),
+             .pMapEntries = entries_.data(),
+             .dataSize = values_.size() * sizeof(std::int32_t),
+             .pData = values_.data()};
+  }
+  Specialization(const Specialization&) = delete;
+  Specialization& operator=(const Specialization&) = delete;
+  const VkSpecializationInfo* info() const { return entries_.empty() ? nullptr : &info_; }
+
+ private:
+  std::vector<VkSpecializationMapEntry> entries_;
+  std::vector<std::int32_t> values_;
+  VkSpecializationInfo info_{};
+};
 
 VkShaderStageFlags stage_flags(std::uint32_t s) {
   VkShaderStageFlags f = 0;
@@ -204,15 +230,19 @@ ShaderModule::~ShaderModule() {
 
 RenderPipeline::RenderPipeline(std::shared_ptr<Device> device, const RenderPipelineDesc& desc)
     : device_(std::move(device)), layout_(desc.layout), format_(desc.format), label_(desc.label) {
+  const Specialization vertex_constants(desc.vertex.constants);
+  const Specialization fragment_constants(desc.fragment.constants);
   const std::array<VkPipelineShaderStageCreateInfo, 2> stages{{
       {.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO,
        .stage = VK_SHADER_STAGE_VERTEX_BIT,
        .module = desc.vertex.module->handle(),
-       .pName = desc.vertex.entry.c_str()},
+       .pName = desc.vertex.entry.c_str(),
+       .pSpecializationInfo = vertex_constants.info()},
       {.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO,
        .stage = VK_SHADER_STAGE_FRAGMENT_BIT,
        .module = desc.fragment.module->handle(),
-       .pName = desc.fragment.entry.c_str()},
+       .pName = desc.fragment.entry.c_str(),
+       .pSpecializationInfo = fragment_constants.info()},
   }};
   std::vector<VkVertexInputBindingDescription> bindings;
   std::vector<VkVertexInputAttributeDescription> attributes;

@@ -155,9 +155,17 @@ inline constexpr BlendState BLEND_ADDITIVE{
 
 enum class Topology : std::uint8_t { TriangleList, TriangleStrip };
 
+// A specialisation constant of a stage: the 32-bit integer for the constant_id `id`.
+struct SpecConstant {
+  std::uint32_t id = 0;
+  std::int32_t value = 0;
+  friend bool operator==(const SpecConstant&, const SpecConstant&) = default;
+};
+
 struct ShaderStage {
   std::shared_ptr<ShaderModule> module;
   std::string entry = "main";
+  std::vector<SpecConstant> constants;  // none: the module's defaults
 };
 
 struct RenderPipelineDesc {

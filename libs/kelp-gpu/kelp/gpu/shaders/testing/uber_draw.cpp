@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "base/fatal.h"
 #include "kelp/gpu/shaders/pipelines.h"
@@ -80,6 +81,7 @@ Pixels draw(const UberScene& scene) {
   const GpuContext& ctx = gpu::testing::context();
   const std::uint64_t alignment = ctx.device->limits().min_uniform_buffer_offset_alignment;
   UberPipelines pipelines(ctx.device, scene.format);
+  if (scene.by_kind) pipelines.prepare_kinds(std::span(&scene.format, 1), ALL_KINDS);
   vk::CommandEncoder encoder(ctx.device, "uber test");
   std::vector<std::shared_ptr<vk::Buffer>> keep;
 
@@ -120,10 +122,25 @@ Pixels draw(const UberScene& scene) {
     if (!scene.instances.empty()) {
       auto instances = filled_buffer(ctx, "instances", vk::buffer_usage::VERTEX | vk::buffer_usage::COPY_DST,
                                      scene.instances.data(), scene.instances.size() * sizeof(draw::Instance));
-      pass.set_pipeline(pipelines.pipeline_for(scene.format));
       pass.set_bind_group(0, group);
       pass.set_vertex_buffer(0, instances);
-      pass.draw(4, static_cast<std::uint32_t>(scene.instances.size()));
+      const auto n = static_cast<std::uint32_t>(scene.instances.size());
+      if (!scene.by_kind) {
+        pass.set_pipeline(pipelines.pipeline_for(scene.format));
+        pass.draw(4, n);
+      }
+      for (std::uint32_t first = 0, end = 0; scene.by_kind && first < n; first = end) {
+        const int kind = pipeline_kind(scene.instances[first].params.y);
+        end = first + 1;
+        while (end < n && pipeline_kind(scene.instances[end].params.y) == kind) ++end;
+        if (!kind_draws(kind)) continue;
+        const auto& pipeline = pipelines.kind_pipeline(scene.format, kind);
+        if (kind != ANY_KIND && pipeline == pipelines.pipeline_for(scene.format)) {
+          ADD_FAILURE() << "kind " << kind << " drawn by the every-kind pipeline";
+        }
+        pass.set_pipeline(pipeline);
+        pass.draw(4, end - first, 0, first);
+      }
       keep.push_back(std::move(instances));
     }
   }

@@ -20,6 +20,9 @@ struct UberScene {
   // The image atlas: straight-alpha sRGB-encoded RGBA texels (empty: one clear texel).
   std::uint32_t image_width = 0, image_height = 0;
   std::vector<std::uint8_t> image;
+  // Drawn in runs of one kind, each by its kind's own pipeline, as the renderer draws;
+  // else all at once by the every-kind pipeline.
+  bool by_kind = false;
 };
 
 // Pixels as four floats each, premultiplied, whatever the target format.
