@@ -35,7 +35,10 @@ mkdir -p "$work/home" "$work/config" "$work/data" "$work/cache" "$work/state" "$
 chmod 700 "$work/runtime"
 if [ "${SETUP:-complete}" = complete ]; then
   mkdir -p "$work/data/talvo"
-  echo '{"setup":{"status":"complete"}}' > "$work/data/talvo/history.json"
+  # The store reads a file with its required fields only: a partial one is
+  # unreadable, and its notice would be measured too.
+  echo '{"version":1,"theme":"system","save_history":true,"setup":{"status":"complete","step":"try_it","microphone_checked":true,"shortcut_checked":true,"dictation_tried":true},"entries":[]}' \
+    > "$work/data/talvo/history.json"
 fi
 
 # Xvfb picks a free display and writes its number to the pipe.
