@@ -22,6 +22,7 @@
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/platform/wayland/testing/virtual_pointer.h"
 #include "kelp/popup/queue.h"
+#include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/render/warm.h"
 #include "kelp/runtime/file_dialog_request.h"
@@ -408,6 +409,31 @@ TEST(OverlayHost, APrewarmedOverlayIsReadyBeforeItsFirstShowAndDrawsAtOnce) {
   run.handle().show();
   ASSERT_TRUE(run.until([&] { return host.presented_frames() >= 1; }));
   EXPECT_EQ(host.prewarm_frames(), 1u) << "the first show renders nothing off screen again";
+}
+
+// The main window's first frame is the one a user waits for at start: a
+// prewarmed overlay makes its window, device and warm-up frame after it.
+TEST(OverlayHost, APrewarmedOverlayIsMadeAfterTheShownMainWindowsFirstFrame) {
+  OverlaySpec spec = pill_spec();
+  spec.prewarm = true;
+  // Whether the main window had prepared a frame for its renderer (which it
+  // presents at once) when the overlay's warm-up frame was ready.
+  auto window = std::make_shared<runtime::Runtime*>(nullptr);
+  auto window_drawn = std::make_shared<std::optional<bool>>();
+  spec.on_ready = [window, window_drawn](std::array<std::uint8_t, 3>) {
+    const auto* road = *window ? dynamic_cast<const runtime::paint::PaintRoad*>((*window)->services.paint.get()) : nullptr;
+    if (road != nullptr) *window_drawn = road->prepared_size().width > 0;
+  };
+  OverlayRun run(std::move(spec), testing::Desktop::X11, testing::MainWindow::shown,
+                 [window](runtime::Runtime& made) { *window = &made; });
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  ASSERT_TRUE(run.until([&] { return host.overlay_status()->state() == OverlayState::Ready; }));
+  EXPECT_EQ(*window_drawn, std::optional(true)) << "the window had drawn when the overlay became ready";
+  EXPECT_EQ(host.prewarm_frames(), 1u);
+  ASSERT_NE(host.gpu_context(), nullptr);
+  ASSERT_TRUE(run.main_host().gpu_context().has_value());
+  EXPECT_EQ(host.gpu_context()->device, run.main_host().gpu_context()->device) << "the overlay takes the window's device";
 }
 
 TEST(OverlayHost, AHiddenOverlayParksItsGpuObjectsAndTheNextShowTakesThemBack) {

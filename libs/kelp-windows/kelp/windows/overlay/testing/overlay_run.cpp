@@ -42,7 +42,8 @@ el::El pill_view(el::StateRef) {
   return el::El::column().key("root").padding(20).align_items(el::item_align::start).child(std::move(pill));
 }
 
-OverlayRun::OverlayRun(OverlaySpec spec, Desktop desktop, MainWindow shown) {
+OverlayRun::OverlayRun(OverlaySpec spec, Desktop desktop, MainWindow shown,
+                       std::function<void(runtime::Runtime&)> main_runtime) {
   if (desktop == Desktop::Sway) {
     sway_ = std::make_unique<platform::wayland::testing::HeadlessSway>();
     sway_->use();
@@ -69,8 +70,10 @@ OverlayRun::OverlayRun(OverlaySpec spec, Desktop desktop, MainWindow shown) {
   main.key = "main";
   main.title = "Talvo test";
   main.visible = shown == MainWindow::shown;
-  main.make_runtime = [](Points size, float scale, bool) {
-    return windows::testing::recording_runtime(size, scale, std::make_shared<std::vector<runtime::EventKind>>());
+  main.make_runtime = [main_runtime = std::move(main_runtime)](Points size, float scale, bool) {
+    auto made = windows::testing::recording_runtime(size, scale, std::make_shared<std::vector<runtime::EventKind>>());
+    if (main_runtime) main_runtime(*made);
+    return made;
   };
   registry_ = std::make_unique<Windows>(
       [main = std::move(main), spec = std::move(spec)](StartContext& context) mutable {

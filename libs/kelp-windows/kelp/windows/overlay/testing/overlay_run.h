@@ -40,7 +40,9 @@ enum class MainWindow : std::uint8_t { hidden, shown };
 class OverlayRun {
  public:
   // Starts its own desktop; `failure()` says why a run could not start.
-  explicit OverlayRun(OverlaySpec spec, Desktop desktop = Desktop::X11, MainWindow main = MainWindow::hidden);
+  // `main_runtime` is handed the main window's runtime once it is made.
+  explicit OverlayRun(OverlaySpec spec, Desktop desktop = Desktop::X11, MainWindow main = MainWindow::hidden,
+                      std::function<void(runtime::Runtime&)> main_runtime = {});
   ~OverlayRun();
 
   const std::string& failure() const { return failure_; }
