@@ -206,6 +206,7 @@ FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path
   el::PaintProps props = element.take_paint();
   const node_text::Prepared prepared = node_text::prepare_node(text, edit);
   node_text::apply_window_color(text, edit, props, cx.foreground);
+  node_text::remember_layout_key(text, args.scale);
   if (props.decoration && props.decoration->border_in_layout) {
     node_style::snap_borders(style, props.decoration.get(), props.border_width, args.scale);
   }

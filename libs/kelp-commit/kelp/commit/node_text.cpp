@@ -1,6 +1,9 @@
 #include "kelp/commit/node_text.h"
 
+#include <bit>
+
 #include "base/fatal.h"
+#include "kelp/commit/text/body_layout.h"
 #include "kelp/el/wipe.h"
 #include "kelp/text/hash.h"
 
@@ -73,6 +76,15 @@ Prepared prepare_node(Rc<el::TextBody>& body, Rc<el::EditField>& edit) {
   own.live_source.reset();
   if (!edit && !own.revealed) own.mask_secure();
   return {.has_key = true, .key = 0, .secure = true};
+}
+
+// The key is the record's own (its text, spans, style and options), so a record
+// that other holders share gets it too: they hold the same text.
+void remember_layout_key(const Rc<el::TextBody>& body, float scale) {
+  if (!body || body->secure) return;
+  const std::optional<el::LayoutKey>& kept = body->layout_key;
+  if (kept && std::bit_cast<std::uint32_t>(kept->width) == std::bit_cast<std::uint32_t>(scale)) return;
+  body->layout_key = el::LayoutKey{.width = scale, .key = text_layout::base_key(text_layout::BodyInputs(*body, scale))};
 }
 
 void apply_window_color(Rc<el::TextBody>& body, Rc<el::EditField>& edit, el::PaintProps& props,

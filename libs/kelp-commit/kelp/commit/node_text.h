@@ -32,6 +32,12 @@ struct Prepared {
 // the program stops.
 Prepared prepare_node(Rc<el::TextBody>& body, Rc<el::EditField>& edit);
 
+// Gives a body that is not secure its layout-cache key at the window's
+// `scale`, unless it holds one for that scale already, so that the layout
+// phase finds the text's cached layout without hashing the text again. Runs
+// after every change the flatten makes to the body.
+void remember_layout_key(const Rc<el::TextBody>& body, float scale);
+
 // The window's default foreground colour for texts, edit fields and icons
 // that set none themselves.
 void apply_window_color(Rc<el::TextBody>& body, Rc<el::EditField>& edit, el::PaintProps& props,

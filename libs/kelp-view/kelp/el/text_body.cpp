@@ -20,7 +20,9 @@ TextBody::TextBody(std::string t) {
   wipe(t);
 }
 
-TextBody::TextBody(const TextBody&) = default;
+// A copy is made to be changed (copy on write): the key of the text it came from is
+// left behind and worked out again for what the copy becomes.
+TextBody::TextBody(const TextBody& other) : TextFields(other) { layout_key.reset(); }
 
 TextBody::TextBody(TextBody&& other) noexcept : TextFields(std::move(other)) {
   wipe(other.text);

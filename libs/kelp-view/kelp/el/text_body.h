@@ -129,7 +129,12 @@ struct SharedRuns {
 // The record's fields, copied and moved member by member; `TextBody` adds the
 // zero-fill around those operations.
 struct TextFields {
-  std::optional<LayoutKey> layout_key;
+  // The text's layout-cache key at one scale, worked out once at commit so that laying
+  // the same record out again hashes nothing. It is derived from the record's own text,
+  // spans, style and options, so it is written into a record that others share (they
+  // hold the same text); every change of the record goes through a copy or `text_mut`,
+  // which drop it.
+  mutable std::optional<LayoutKey> layout_key;
   TextStyle style;
   std::string text;
   std::vector<TextSpan> spans;  // sorted by start, not overlapping

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/host_glue.h"
