@@ -5,10 +5,13 @@
 // move through a wrapped field by its lines as shown.
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <variant>
 
@@ -88,9 +91,27 @@ struct KeysFixture {
   std::size_t heard(const std::string& line) { return std::ranges::count(state().heard, line); }
 };
 
+// Turns the server's key auto-repeat off for as long as it lives: a key held
+// until the window has drawn its letter can outlast the repeat delay on a
+// loaded machine, and the server would then type the letter again.
+class AutoRepeatOff {
+ public:
+  explicit AutoRepeatOff(xcb_connection_t* c) : c_(c) { set(XCB_AUTO_REPEAT_MODE_OFF); }
+  ~AutoRepeatOff() { set(XCB_AUTO_REPEAT_MODE_DEFAULT); }
+  AutoRepeatOff(const AutoRepeatOff&) = delete;
+  AutoRepeatOff& operator=(const AutoRepeatOff&) = delete;
+
+ private:
+  void set(std::uint32_t mode) {
+    std::free(xcb_request_check(c_, xcb_change_keyboard_control_checked(c_, XCB_KB_AUTO_REPEAT_MODE, &mode)));
+  }
+  xcb_connection_t* c_;
+};
+
 TEST(WindowKeys, AReleaseReachesTheKeyUpHandlers) {
   KeysFixture f;
   ASSERT_TRUE(f.focus_field()) << f.run.failure();
+  const AutoRepeatOff no_repeat(f.input.connection());
   const std::string up_a = "up " + el::debug_form(el::TextKey{"a"});
   const std::string up_b = "up " + el::debug_form(el::TextKey{"b"});
 
