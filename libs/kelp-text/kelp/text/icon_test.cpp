@@ -118,11 +118,15 @@ TEST(IconMarkup, OverflowingNumbersDrawNothingUndefined) {
 TEST(IconMarkup, RasterLeavesOutLinesThatAreNotFinite) {
   using outline::Verb;
   constexpr double inf = std::numeric_limits<double>::infinity();
-  const outline::Path infinite_corner = {{Verb::move, {{0, 0}}}, {Verb::line, {{inf, 0}}}, {Verb::line, {{inf, inf}}},
-                                         {Verb::line, {{0, inf}}}, {Verb::close, {}}};
+  const outline::Path infinite_corner = {{Verb::move, {{{0, 0}}}},
+                                         {Verb::line, {{{inf, 0}}}},
+                                         {Verb::line, {{{inf, inf}}}},
+                                         {Verb::line, {{{0, inf}}}},
+                                         {Verb::close, {}}};
   const std::vector<std::uint8_t> canvas = raster::fill_canvas(infinite_corner, raster::FillRule::nonzero, 4, 4);
   EXPECT_EQ(canvas, std::vector<std::uint8_t>(16, 0));
-  const outline::Path far = {{Verb::move, {{0, 0}}}, {Verb::line, {{1e12, 0}}}, {Verb::line, {{0, 1}}}, {Verb::close, {}}};
+  const outline::Path far = {
+      {Verb::move, {{{0, 0}}}}, {Verb::line, {{{1e12, 0}}}}, {Verb::line, {{{0, 1}}}}, {Verb::close, {}}};
   EXPECT_EQ(raster::fill_glyph(far, raster::FillRule::nonzero).width, 0u);
   EXPECT_TRUE(raster::stroke(far, {.width = inf}).empty());
 }

@@ -5,6 +5,8 @@
 
 #include "kelp/commit/node_paint.h"
 #include "kelp/commit/text/body_layout.h"
+#include "kelp/el/visual.h"
+#include "kelp_motion/looping.h"
 #include "kelp/el/motion_prop.h"
 #include "kelp/paint/build/colours.h"
 #include "kelp/paint/field_view.h"

@@ -11,6 +11,7 @@
 #include "kelp/commit/apply/motion/word_reveal.h"
 #include "kelp/commit/apply/motion_steps.h"
 #include "kelp/commit/apply/node_lookup.h"
+#include "kelp/commit/flat_node.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::commit::apply::motion {
