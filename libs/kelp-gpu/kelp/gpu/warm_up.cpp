@@ -30,10 +30,10 @@ GpuWarmUp::GpuWarmUp(std::optional<vk::TextureFormat> format) {
       // A window that needs a pipeline being compiled here waits for it.
       pipelines_.emplace(context_->device, *format);
       pipelines_->prepare_layers(true, false);
-      // Frames draw each kind with its own pipeline, in the windows' format and in layers.
-      const vk::TextureFormat formats[] = {*format, vk::TextureFormat::Rgba16Float};
-      pipelines_->prepare_kinds(std::span(formats, *format == vk::TextureFormat::Rgba16Float ? 1 : 2),
-                                shaders::ALL_KINDS);
+      // Frames draw each kind with its own pipeline. Those of the windows' format are
+      // made here; a layer's kinds wait for the first layer, as each costs some
+      // megabytes of compiled code on a software device.
+      pipelines_->prepare_kinds(std::span(&*format, 1), shaders::ALL_KINDS);
     });
     locked.wait();
   } catch (const std::system_error&) {

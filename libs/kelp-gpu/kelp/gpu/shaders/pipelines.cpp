@@ -243,9 +243,11 @@ void run_side_by_side(std::vector<std::function<void()>>& jobs) {
     }
     if (!jobs.empty()) jobs[0]();
   }
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
   // Each compiling thread took a heap arena of its own, and the compiler's scratch
   // memory, freed, stays resident there (the heap keeps what it frees): give it back.
+  // Under the address sanitizer the heap is not glibc's, whose trim then reads arenas
+  // that were never set up.
   if (jobs.size() > 1) malloc_trim(0);
 #endif
 }
