@@ -37,20 +37,24 @@ void OffscreenTarget::encode_copy(vk::CommandEncoder& encoder) const {
   encoder.copy_texture_to_buffer(texture, 0, 0, {width, height}, readback, 0, padded_bytes_per_row);
 }
 
-std::vector<std::uint8_t> OffscreenTarget::read_pixels(const GpuContext& context) const {
+std::vector<std::uint8_t> read_rows(const GpuContext& context, const std::shared_ptr<vk::Buffer>& buffer,
+                                    std::uint32_t pitch, std::uint32_t width, std::uint32_t height) {
   bool mapped = false;
-  vk::Buffer::map_async(readback, vk::MapMode::Read,
-                        [&mapped](vk::WorkResult r) { mapped = r == vk::WorkResult::Done; });
+  vk::Buffer::map_async(buffer, vk::MapMode::Read, [&mapped](vk::WorkResult r) { mapped = r == vk::WorkResult::Done; });
   context.device->poll(true);
   if (!mapped) return {};
-  const auto bytes = readback->mapped_range();
-  const std::uint32_t row = width * 4;
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(row) * height);
+  const auto bytes = buffer->mapped_range();
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
+  std::vector<std::uint8_t> pixels(row * height);
   for (std::uint32_t y = 0; y < height; ++y) {
-    std::memcpy(pixels.data() + static_cast<std::size_t>(y) * row, bytes.data() + static_cast<std::size_t>(y) * padded_bytes_per_row, row);
+    std::memcpy(pixels.data() + y * row, bytes.data() + static_cast<std::size_t>(y) * pitch, row);
   }
-  readback->unmap();
+  buffer->unmap();
   return pixels;
+}
+
+std::vector<std::uint8_t> OffscreenTarget::read_pixels(const GpuContext& context) const {
+  return read_rows(context, readback, padded_bytes_per_row, width, height);
 }
 
 }  // namespace kelp::gpu

@@ -30,6 +30,11 @@ struct OffscreenTarget {
   std::vector<std::uint8_t> read_pixels(const GpuContext& context) const;
 };
 
+// Maps `buffer` after the submitted work, waits for it and returns `height` rows of
+// `width` x 4 bytes that lie `pitch` bytes apart in it; empty when the map failed.
+std::vector<std::uint8_t> read_rows(const GpuContext& context, const std::shared_ptr<vk::Buffer>& buffer,
+                                    std::uint32_t pitch, std::uint32_t width, std::uint32_t height);
+
 OffscreenTarget offscreen_target(const GpuContext& context, std::uint32_t width, std::uint32_t height,
                                  vk::TextureFormat format);
 

@@ -1,5 +1,6 @@
 // Frame preparation: uploads of what changed, the globals, and the page-run scan.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -246,12 +247,10 @@ void Renderer::scan(std::span<const draw::Instance> instances) {
 void Renderer::make_kind_pipelines() {
   // The frame's kinds for its format, and for the layer targets when it has any; compiled
   // side by side, before the frame's encoding would stop to compile each.
-  std::vector<vk::TextureFormat> formats{pipelines_.format()};
-  if (std::any_of(targets_.begin(), targets_.end(), [](const auto& t) { return t.has_value(); })) {
-    formats.push_back(vk::TextureFormat::Rgba16Float);
-  }
+  const std::array<vk::TextureFormat, 2> formats{pipelines_.format(), vk::TextureFormat::Rgba16Float};
+  const bool layers = std::any_of(targets_.begin(), targets_.end(), [](const auto& t) { return t.has_value(); });
   const bool dissolve = std::any_of(scopes_.begin(), scopes_.end(), [](const LayerScope& s) { return s.dissolve; });
-  pipelines_.prepare_kinds(formats, kinds_, dissolve);
+  pipelines_.prepare_kinds(std::span(formats.data(), layers ? 2 : 1), kinds_, dissolve);
 }
 
 void Renderer::upload_images(std::vector<draw::ImagePage>& pages) {

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <limits>
 #include <memory>
+#include <utility>
 
 #include "kelp/gpu/offscreen.h"
 #include "kelp/gpu/vk/encoder.h"
@@ -43,25 +42,6 @@ std::shared_ptr<gpu::vk::Buffer> readback_buffer(const gpu::GpuContext& context,
                           .usage = gpu::vk::buffer_usage::MAP_READ | gpu::vk::buffer_usage::COPY_DST,
                           .mapped_at_creation = false,
                       });
-}
-
-// The crop's rows, tightly packed, once the GPU has written them.
-std::optional<std::vector<std::uint8_t>> mapped_rows(const gpu::GpuContext& context,
-                                                     const std::shared_ptr<gpu::vk::Buffer>& buffer,
-                                                     std::uint32_t pitch, std::uint32_t width, std::uint32_t height) {
-  bool mapped = false;
-  gpu::vk::Buffer::map_async(buffer, gpu::vk::MapMode::Read,
-                             [&mapped](gpu::vk::WorkResult r) { mapped = r == gpu::vk::WorkResult::Done; });
-  context.device->poll(true);
-  if (!mapped) return std::nullopt;
-  const auto bytes = buffer->mapped_range();
-  const std::size_t row = static_cast<std::size_t>(width) * 4;
-  std::vector<std::uint8_t> pixels(row * height);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    std::memcpy(pixels.data() + y * row, bytes.data() + static_cast<std::size_t>(y) * pitch, row);
-  }
-  buffer->unmap();
-  return pixels;
 }
 
 }  // namespace
@@ -113,11 +93,11 @@ std::optional<DragImage> readback(const ReadbackInput& in) {
   in.renderer.render_to_view(encoder, std::make_shared<gpu::vk::TextureView>(texture), in.clear);
   encoder.copy_texture_to_buffer(texture, crop->x0, crop->y0, {w, h}, buffer, 0, pitch);
   in.renderer.submit(*in.context.queue, std::move(encoder));
-  std::optional<std::vector<std::uint8_t>> rows = mapped_rows(in.context, buffer, pitch, w, h);
-  if (!rows) return std::nullopt;
+  std::vector<std::uint8_t> rows = gpu::read_rows(in.context, buffer, pitch, w, h);
+  if (rows.empty()) return std::nullopt;
   const TextureFormat f = in.renderer.format();
-  to_straight_rgba(*rows, f == TextureFormat::Bgra8Unorm || f == TextureFormat::Bgra8UnormSrgb);
-  std::optional<std::vector<std::uint8_t>> png = encode_png(w, h, *rows);
+  to_straight_rgba(rows, f == TextureFormat::Bgra8Unorm || f == TextureFormat::Bgra8UnormSrgb);
+  std::optional<std::vector<std::uint8_t>> png = encode_png(w, h, rows);
   if (!png) return std::nullopt;
   return DragImage{.png = std::move(*png),
                    .size = {static_cast<float>(w) / in.scale, static_cast<float>(h) / in.scale},

@@ -271,20 +271,22 @@ const std::shared_ptr<vk::RenderPipeline>& UberPipelines::kind_pipeline(vk::Text
 }
 
 void UberPipelines::prepare_kinds(std::span<const vk::TextureFormat> formats, std::uint32_t kinds, bool dissolve) {
-  std::vector<std::pair<vk::TextureFormat, bool>> targets;
-  for (const vk::TextureFormat f : formats) targets.emplace_back(f, false);
-  if (dissolve) targets.emplace_back(vk::TextureFormat::Rgba16Float, true);
-  for (const auto& [format, additive] : targets) (void)kind_set(format, additive);
+  // Called every frame: a frame whose kinds are all made allocates nothing here.
+  const auto each_target = [&](const auto& visit) {
+    for (const vk::TextureFormat f : formats) visit(f, false);
+    if (dissolve) visit(vk::TextureFormat::Rgba16Float, true);
+  };
+  each_target([this](vk::TextureFormat format, bool additive) { (void)kind_set(format, additive); });
   // Every set exists now, so the slots stay where they are while the jobs fill them.
   std::vector<std::function<void()>> jobs;
-  for (const auto& [format, additive] : targets) {
+  each_target([&](vk::TextureFormat format, bool additive) {
     KindSet& set = kind_set(format, additive);
     for (int kind = 0; kind < KIND_COUNT; ++kind) {
       std::shared_ptr<vk::RenderPipeline>& slot = set.pipelines[static_cast<std::size_t>(kind)];
       if ((kinds & (1u << kind)) == 0 || !kind_draws(kind) || slot) continue;
       jobs.emplace_back([this, &slot, format, additive, kind] { slot = make(format, additive, false, kind); });
     }
-  }
+  });
   run_side_by_side(jobs);
 }
 

@@ -7,6 +7,15 @@
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::runtime {
+namespace {
+
+// Scroll followers and physics move by one scaled step of motion time.
+void step_scrolling(Runtime& rt, float d) {
+  rt.services.scroll->advance_followers(rt, d);
+  rt.services.scroll->step(rt, d);
+}
+
+}  // namespace
 
 void advance_clock(Runtime& rt, double span) {
   if (rt.on_virtual_time()) {
@@ -31,9 +40,7 @@ void motion_advance(Runtime& rt, double advance) {
   if (!(advance > 0.0)) return;
   // Scrolling moves with the advance here and with the paint's own step in the pass,
   // so a frame's time reaches it once whichever way the host splits the frame.
-  const float d = static_cast<float>(kelp::paint::pass::add_step(rt.motion_time, advance));
-  rt.services.scroll->advance_followers(rt, d);
-  rt.services.scroll->step(rt, d);
+  step_scrolling(rt, static_cast<float>(kelp::paint::pass::add_step(rt.motion_time, advance)));
 }
 
 void absorb_hitch(Runtime& rt, double paint_advance) {
@@ -51,9 +58,7 @@ void paint_step(Runtime& rt, double dt) {
   // The followers and the scroll physics take the paint's scaled step: a frame whose
   // whole time is the paint's (a headless frame, an input-woken one) still glides,
   // flings and settles.
-  const float d = static_cast<float>(rt.motion_time.last_step);
-  rt.services.scroll->advance_followers(rt, d);
-  rt.services.scroll->step(rt, d);
+  step_scrolling(rt, static_cast<float>(rt.motion_time.last_step));
 }
 
 }  // namespace kelp::runtime
