@@ -8,22 +8,15 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <vector>
 
 #include "base/testing/temp_dir.h"
-#include "kelp/app/app.h"
-#include "kelp/gpu/testing/gpu_test.h"
 #include "kelp/pixels/image_decode.h"
-#include "kelp/render/renderer.h"
-#include "kelp/runtime/paint/paint_service.h"
-#include "kelp/runtime/runtime.h"
-#include "kelp/text/text_cx.h"
-#include "main/modes/modes.h"
 #include "main/testing/run_talvo.h"
+#include "main/testing/window_frame.h"
 #include "main_window/main_window.h"
 #include "main_window/views.h"
 
@@ -31,34 +24,6 @@ namespace talvo::main {
 namespace {
 
 using Pixels = kelp::pixels::RgbaImage;
-
-// The window's frame through its own paint road and the renderer, in the
-// light appearance at scale 1, with `change` made to its state before the
-// first frame and two seconds for its motion to settle.
-Pixels window_frame(const std::function<void(main_window::MainWindow&)>& change) {
-  const kelp::app::AppSpec spec = modes::talvo_app_spec();
-  const auto rt = kelp::app::App::create_runtime(spec, spec.initial_state(), false, main_window::kMainWidth,
-                                                 main_window::kMainHeight, 1);
-  change(rt->handler_states().get<main_window::MainWindow>());
-  rt->needs_commit = true;
-  const kelp::gpu::GpuContext& ctx = kelp::gpu::testing::context();
-  auto& road = dynamic_cast<kelp::runtime::paint::PaintRoad&>(*rt->services.paint);
-  kelp::render::Renderer renderer(ctx, kelp::gpu::vk::TextureFormat::Rgba8UnormSrgb);
-  kelp::render::FrameResources resources{.atlas = &rt->text_cx->atlas};
-  road.attach(renderer, resources);
-  rt->frame(0.0, 0.0);
-  rt->frame(2.0, 2.0);
-  const kelp::runtime::paint::TargetSize size = road.prepared_size();
-  const kelp::gpu::OffscreenTarget target =
-      renderer.offscreen_target(size.width, size.height, kelp::gpu::vk::TextureFormat::Rgba8UnormSrgb);
-  kelp::gpu::vk::CommandEncoder encoder(ctx.device, "frame");
-  renderer.render(encoder, target.view, kelp::gpu::vk::LoadClear{{0, 0, 0, 1}});
-  target.encode_copy(encoder);
-  EXPECT_TRUE(renderer.submit(*ctx.queue, std::move(encoder)));
-  Pixels frame{.width = size.width, .height = size.height, .pixels = target.read_pixels(ctx)};
-  road.detach();
-  return frame;
-}
 
 Pixels read_png(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -100,8 +65,9 @@ TEST(ToolingModeScript, AClickOrTheShortcutOfAPageShowsItInTheSnapshot) {
   std::ofstream(dir.path() / "click.json") << R"([{"t":0.1,"key":"nav-Snippets"}])";
   std::ofstream(dir.path() / "keys.json") << R"([{"t":0.1,"type":"key","name":"3","cmd":true}])";
   const std::map<std::string, std::optional<std::string>> env;
-  const Pixels snippets = window_frame([](main_window::MainWindow& w) { w.show_page(main_window::kPageSnippets); });
-  const Pixels dictation = window_frame([](main_window::MainWindow&) {});
+  const Pixels snippets =
+      testing::window_frame([](main_window::MainWindow& w) { w.show_page(main_window::kPageSnippets); });
+  const Pixels dictation = testing::window_frame();
   for (const char* script : {"click.json", "keys.json"}) {
     const testing::ProcessResult made = testing::run_talvo(
         {"--script", script, "--scale", "1", "--at", "2.5", "--theme", "light", "--snap", std::string(script) + ".png"},
