@@ -5,9 +5,14 @@
 // mode 0 darkens their stems, any other mode adapts their coverage to their
 // colour instead.
 
+#include <cstdint>
+
 namespace kelp::runtime {
 
 class Runtime;
+
+// The mode of a window that declares none.
+inline constexpr std::uint8_t kDefaultTextRenderMode = 1;
 
 void apply_text_render_mode(Runtime& rt);
 

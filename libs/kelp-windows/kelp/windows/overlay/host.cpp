@@ -38,6 +38,8 @@ OverlayHost::OverlayHost(OverlaySpec spec)
   runtime_->opens_links = true;
   // An overlay shows no file dialogs: its handlers' requests are refused.
   runtime_->input.dialogs.overlay = true;
+  // Its first frames, the prewarm's among them, draw text in its mode.
+  write_text_render_mode();
   road_ = dynamic_cast<runtime::paint::PaintRoad*>(runtime_->services.paint.get());
   // An overlay's surface takes an sRGB format, so its frames blend in linear
   // light: the frames it runs before its renderer exists build that view.

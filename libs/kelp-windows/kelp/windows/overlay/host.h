@@ -207,6 +207,7 @@ class OverlayHost final : public OverlayHostBase {
   void window_focus(bool focused);
   // The desktop's animation setting read again into the runtime.
   void read_animation_setting();
+  void write_text_render_mode();
   bool hidden_delivery_pending() const;
   // Pop-up menus: the runtime's requests opened (and, with no service here,
   // answered as cancelled); true when any was handled.

@@ -6,17 +6,23 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "kelp/platform/events.h"
 #include "kelp/runtime/accent.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 #include "kelp/windows/overlay/host.h"
 #include "kelp/windows/overlay/testing/overlay_run.h"
+#include "kelp/windows/testing/window_run.h"
 
 namespace kelp::windows::overlay {
 namespace {
@@ -83,6 +89,30 @@ TEST(OverlayLook, AShownOverlayKeepsItsWindowActiveFlags) {
     EXPECT_EQ(rt.window_active, held) << event.index();
     EXPECT_TRUE(rt.needs_commit) << event.index();
   }
+}
+
+el::El caption_view(el::StateRef) {
+  return el::El::column().key("root").padding(20).child(el::El::text("Dictating").key("caption").size(160, 30));
+}
+
+TEST(OverlayLook, ItsTextIsRasterisedInTheModeOfAWindowThatDeclaresNone) {
+  // Hinted, with single-precision curves and a coverage adapted to the
+  // colour; stems darkened (bit 0) only in mode 0.
+  constexpr std::uint8_t kReemitCurvesAndHint = 2 | 4;
+  OverlaySpec spec = pill_spec();
+  spec.make_runtime = [](Size size, float scale) {
+    return windows::testing::recording_runtime({size.width, size.height}, scale,
+                                               std::make_shared<std::vector<runtime::EventKind>>(), caption_view);
+  };
+  OverlayRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  run.handle().show();
+  ASSERT_TRUE(shown_and_idle(run));
+  const text::TextCx& cx = *run.host().runtime().text_cx;
+  EXPECT_TRUE(cx.adaptive_contrast);
+  std::set<std::uint8_t> drawn;
+  for (const auto& [key, slot] : cx.atlas.glyph_slots) drawn.insert(key.raster_flags);
+  EXPECT_EQ(drawn, std::set<std::uint8_t>{kReemitCurvesAndHint});
 }
 
 // Answers a loss of focus by asking the overlay to hide.

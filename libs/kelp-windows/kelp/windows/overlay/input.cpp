@@ -14,6 +14,7 @@
 #include "kelp/keys/secondary_button.h"
 #include "kelp/keys/window_focus.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/text_render_mode.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/reduce_motion.h"
 #include "kelp/windows/overlay/host.h"
@@ -388,6 +389,7 @@ void OverlayHost::window_focus(bool focused) {
   if (focus_request == false) hide();
   if (!shown_) return;
   read_animation_setting();
+  write_text_render_mode();
   reassert_look();
   // A composition in progress ends with the focus.
   if (!focused) rt.events.push(runtime::InputEvent(runtime::EventKind::focus_lost));
@@ -397,6 +399,15 @@ void OverlayHost::read_animation_setting() {
   const bool reduce = appearance::desktop_reduce_motion();
   if (runtime_->reduced_motion == reduce) return;
   runtime_->reduced_motion = reduce;
+  runtime_->needs_commit = true;
+  frame_needed_ = true;
+}
+
+// An overlay declares no text rendering mode: its text is drawn as that of
+// a window that declares none.
+void OverlayHost::write_text_render_mode() {
+  if (runtime_->text_render_mode == runtime::kDefaultTextRenderMode) return;
+  runtime_->text_render_mode = runtime::kDefaultTextRenderMode;
   runtime_->needs_commit = true;
   frame_needed_ = true;
 }

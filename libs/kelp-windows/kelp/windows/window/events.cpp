@@ -13,6 +13,7 @@
 #include "kelp/keys/key_up.h"
 #include "kelp/runtime/reads/chrome_inset.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/text_render_mode.h"
 #include "kelp/runtime/timing/host_glue.h"
 #include "kelp/windows/reduce_motion.h"
 #include "kelp/windows/window/host.h"
@@ -208,7 +209,7 @@ void WindowHost::read_animation_setting() {
 }
 
 void WindowHost::write_text_render_mode() {
-  const std::uint8_t mode = spec_.text_render_mode.value_or(1);
+  const std::uint8_t mode = spec_.text_render_mode.value_or(runtime::kDefaultTextRenderMode);
   if (runtime_->text_render_mode == mode) return;
   runtime_->text_render_mode = mode;
   runtime_->needs_commit = true;
