@@ -254,7 +254,6 @@ void resolve_flexible_lengths(Tree& tree, const Container& c, std::vector<Item>&
   float sum = gaps;
   for (std::size_t i = line.begin; i < line.end; ++i) sum += items[i].outer_hypo_main();
   const bool growing = sum < main_size;
-  if (!growing) measure_pending_minimums(tree, c, items, line);
   for (std::size_t i = line.begin; i < line.end; ++i) {
     Item& it = items[i];
     it.target_main = it.hypo_main;
@@ -262,6 +261,10 @@ void resolve_flexible_lengths(Tree& tree, const Container& c, std::vector<Item>&
     it.frozen = factor == 0 || (growing && it.basis > it.hypo_main) || (!growing && it.basis < it.hypo_main);
   }
   const float initial_free = free_space(items, line, gaps, main_size);
+  // Only negative free space takes an item below its flex base size, which no put-off
+  // minimum exceeds: a line that fits exactly (an item as wide as its container) does
+  // not measure them, each a min-content layout of the item's whole subtree.
+  if (!growing && initial_free < 0) measure_pending_minimums(tree, c, items, line);
   for (int round = 0; round < 64; ++round) {
     if (!distribute_free_space(items, line, growing, initial_free, free_space(items, line, gaps, main_size))) break;
     fix_violations(items, line);

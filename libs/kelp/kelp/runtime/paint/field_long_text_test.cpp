@@ -3,8 +3,11 @@
 // (the edited paragraph shaped, the others copied from the layout before), so what a
 // typed key leaves on screen must be what a window opened on the edited document draws,
 // and a paragraph that grows by a line moves every paragraph after it down by that line.
+// A keystroke lays the document out once, at the field's width: a page as wide as the
+// window never has its field measured at min-content (a word to a line).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -172,6 +175,25 @@ TEST(FieldLongText, AParagraphThatGrowsByALineMovesTheOnesAfterIt) {
     EXPECT_EQ(now.advance, was.advance) << "line " << i;
   }
   for (std::size_t i = 0; i < edited; ++i) EXPECT_EQ(after->lines[i].top, before->lines[i].top);
+}
+
+TEST(FieldLongText, AKeystrokeLaysTheDocumentOutOnceAtTheFieldsWidth) {
+  document = long_document();
+  Window w(document_page);
+  focus(w);
+  const text::TextCx& cx = *w.rt.text_cx;
+  for (const char* key : {"a", "b", "\n"}) {
+    SCOPED_TRACE(key);
+    const std::uint32_t layouts = cx.full_layouts, rewraps = cx.rewraps;
+    type(w, key);
+    EXPECT_EQ(cx.full_layouts, layouts + 1);
+    EXPECT_EQ(cx.rewraps, rewraps);
+    const commit::FlatNode& field = w.node("field");
+    EXPECT_EQ(field.text_layout->text, document.text);
+    EXPECT_EQ(field.rect.x1 - field.rect.x0, 300);  // the page's 320 less its padding
+    // Every paragraph fits the field's width on one line.
+    EXPECT_EQ(field.text_layout->lines.size(), std::ranges::count(document.text, '\n') + 1);
+  }
 }
 
 }  // namespace
