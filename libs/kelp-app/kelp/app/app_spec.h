@@ -82,6 +82,10 @@ struct AppSpec {
   std::vector<native_menu::MenuItem> menu_bar;
   // The component playground of the main window; none when it has none.
   std::shared_ptr<const playground::PlaygroundSpec> playground;
+  // How the window's text is rasterised: 0 darkens the glyphs' stems, any
+  // other mode adapts their coverage to their colour; none: mode 1. Every run
+  // of the window takes it, headless and desktop runs included.
+  std::optional<std::uint8_t> text_render_mode;
 };
 
 }  // namespace kelp::app

@@ -3,6 +3,7 @@
 
 #include "kelp/app/app.h"
 #include "kelp/runtime/paint/window_services.h"
+#include "kelp/runtime/text_render_mode.h"
 #include "kelp/text/text_cx.h"
 #include "kelp/tooling/exit_with_message.h"
 
@@ -34,10 +35,13 @@ std::unique_ptr<runtime::AppState> App::build_state(const AppSpec& spec, const s
 
 std::unique_ptr<runtime::Runtime> App::create_runtime(const AppSpec& spec, std::unique_ptr<runtime::AppState> state,
                                                       bool dark, float width, float height, float scale) {
-  return std::make_unique<runtime::Runtime>(
+  auto rt = std::make_unique<runtime::Runtime>(
       runtime::WindowDescription{.title = spec.title, .transparent = false}, spec.view, std::move(state), dark,
       std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, spec.sans_family, spec.mono_family),
       width, height, scale, runtime::paint::window_services());
+  // Its first frame takes the declared mode; a window's host writes the same.
+  rt->text_render_mode = spec.text_render_mode.value_or(runtime::kDefaultTextRenderMode);
+  return rt;
 }
 
 }  // namespace kelp::app

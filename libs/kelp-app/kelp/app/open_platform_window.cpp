@@ -67,6 +67,7 @@ windows::WindowSpec platform_spec(AppSpec& app, std::string_view key, const Wind
   spec.dark = asked_appearance(options);
   spec.trace = frame_trace(app, options, chosen);
   spec.menu = menu_bar(app);
+  spec.text_render_mode = app.text_render_mode;
   if (app.platform_window) app.platform_window(spec);
   // The state is built as the window opens (an unknown scene ends the run
   // before any window shows); a runtime made again later starts afresh.

@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "base/run_program.h"
@@ -22,6 +25,8 @@
 #include "kelp/app/app.h"
 #include "kelp/el/el.h"
 #include "kelp/pixels/image_decode.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 #include "kelp_kit/scroll_bar/scroll_bar.h"
 #include "kelp_kit/theme/kit_theme.h"
 
@@ -51,6 +56,66 @@ app::AppSpec tiles_spec() {
           .scenes = {{.name = "plain", .set = [](el::StateRef) {}},
                      {.name = "swapped", .set = [](el::StateRef s) { s.as<Tiles>().swapped = true; }}},
           .geometry = {.width = 40, .height = 30}};
+}
+
+// The raster switches of the glyphs a run's window drew, read by its tick.
+struct GlyphsDrawn {
+  std::set<std::uint8_t> raster_flags;
+  std::optional<bool> adaptive_contrast;
+};
+
+app::AppSpec caption_spec(std::optional<std::uint8_t> mode, std::shared_ptr<GlyphsDrawn> drawn) {
+  app::AppSpec spec{.title = "Caption",
+                    .view = [](el::StateRef) { return el::El::column().key("page").padding(4).child(el::El::text("Hinted")); },
+                    .initial_state = [] { return runtime::app_state(Tiles{}); },
+                    .geometry = {.width = 120, .height = 40}};
+  spec.text_render_mode = mode;
+  spec.on_runtime = [drawn](runtime::Runtime& rt) {
+    rt.tick = [&rt, drawn](el::StateRef, runtime::Tx&, double) {
+      drawn->adaptive_contrast = rt.text_cx->adaptive_contrast;
+      for (const auto& [key, slot] : rt.text_cx->atlas.glyph_slots) drawn->raster_flags.insert(key.raster_flags);
+      return false;
+    };
+  };
+  return spec;
+}
+
+// Headless and desktop runs open no platform window, yet draw the window's
+// text as its window would: hinted, with single-precision curves, and with
+// darkened stems in mode 0 or a coverage adapted to the colour otherwise.
+TEST(HeadlessRun, TextIsRasterisedInTheWindowsDeclaredModeHeadlessAndOnTheDesktop) {
+  constexpr std::uint8_t kDarken = 1, kReemitCurves = 2, kHint = 4;
+  const base::testing::TempDir dir("kelp-headless-text-mode");
+  pixels::RgbaImage backdrop{.width = 32, .height = 32};
+  backdrop.pixels.assign(std::size_t{32} * 32 * 4, 90);
+  ASSERT_TRUE(pixels::testing::write_png(dir.path() / "backdrop.png", backdrop));
+  const struct {
+    const char* name;
+    std::optional<std::uint8_t> declared;
+    std::uint8_t flags;
+    bool adaptive_contrast;
+  } cases[] = {
+      {"no mode declared: mode 1", std::nullopt, kReemitCurves | kHint, true},
+      {"mode 0", 0, kDarken | kReemitCurves | kHint, false},
+  };
+  for (const auto& c : cases) {
+    for (const bool desktop : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (desktop ? ", desktop run" : ", headless run"));
+      auto drawn = std::make_shared<GlyphsDrawn>();
+      ToolingArgs options;
+      options.snap = (dir.path() / "caption.png").string();
+      options.at = TimeRef{.seconds = 2};
+      options.scale = 1;
+      if (desktop) {
+        options.desktop = (dir.path() / "backdrop.png").string();
+        ASSERT_TRUE(app::App::run(caption_spec(c.declared, drawn), options));
+      } else {
+        run(caption_spec(c.declared, drawn), options, false);
+      }
+      EXPECT_EQ(drawn->adaptive_contrast, c.adaptive_contrast);
+      EXPECT_EQ(drawn->raster_flags, std::set<std::uint8_t>{c.flags});
+    }
+  }
 }
 
 TEST(HeadlessRun, ListingScenesPrintsTheirNamesAndDrawsNothing) {

@@ -11,6 +11,7 @@
 #include "kelp/runtime/motion/clear_color.h"
 #include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/text_render_mode.h"
 #include "kelp/text/text_cx.h"
 #include "kelp/tooling/desktop/placed_line.h"
 #include "kelp/tooling/desktop/placement_request.h"
@@ -33,6 +34,7 @@ constexpr float kCornerRadius = 10;
 // The options the application gives its window when it opens on a display.
 windows::WindowSpec declared_options(const app::AppSpec& spec, const std::string& key) {
   windows::WindowSpec declared{.key = key, .title = spec.title};
+  declared.text_render_mode = spec.text_render_mode;
   if (spec.platform_window) spec.platform_window(declared);
   return declared;
 }
@@ -52,6 +54,8 @@ RunWindow::RunWindow(std::string key, app::AppSpec spec, bool dark, float scale,
       format_(format),
       frame_{.width = spec_.geometry.width, .height = spec_.geometry.height} {
   if (spec_.on_runtime) spec_.on_runtime(*rt_);
+  // The text rendering mode as the window's options give it, as its host would write it.
+  rt_->text_render_mode = declared_.text_render_mode.value_or(runtime::kDefaultTextRenderMode);
   windows::glue::connect_scroll_states(*rt_);
   road_of(*rt_).attach(renderer_, resources_);
   input_.emplace(std::vector<tooling::script::ScriptEvent>{}, *rt_);
