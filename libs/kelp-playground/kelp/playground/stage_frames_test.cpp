@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "kelp/keys/gesture_entry.h"
 #include "kelp/keys/key_entry.h"
@@ -64,10 +69,10 @@ class SizedStory final : public Story {
 // handler, its playground opened at the scene "Home": the stage spans
 // x 201 to 735.
 struct Stage {
-  runtime::paint::testing::Window w{app_view};
+  runtime::paint::testing::Window w;
   LiveSession* s = nullptr;
 
-  explicit Stage(Declared d, std::string story = "Home") {
+  explicit Stage(Declared d, std::string story = "Home", runtime::RootView view = app_view) : w(std::move(view)) {
     w.rt.state = testing::model_state();
     w.rt.viewport = {1000, 400};
     w.rt.tick = [](StateRef st, runtime::Tx&, double) {
@@ -202,6 +207,63 @@ TEST(StageFrames, AnotherStoryStartsWithNoPressHoverDragOrSlowMotion) {
   EXPECT_TRUE(std::ranges::none_of(heard, [](const std::string& k) { return k.starts_with("drag"); }))
       << "the new story's knob hears nothing of the old drag";
   EXPECT_EQ(heard, (std::vector<std::string>{"hover", "leave"})) << "its hover starts afresh under the resting pointer";
+}
+
+// Home shows a note until its scene hides it; the note fades out over a second.
+el::El note_view(StateRef s) {
+  const Model& m = s.as<Model>();
+  el::El app = el::El::column().key("app").size(300, 200);
+  if (m.scene != "Home" || std::ranges::find(m.keys, "hide") != m.keys.end()) return app;
+  return std::move(app).child(el::El::group()
+                                  .key("note")
+                                  .size(100, 30)
+                                  .background({0.2f, 0.4f, 0.8f, 1})
+                                  .presence({.exit_duration = 1.0f, .exit = {.opacity = 0}}));
+}
+
+TEST(StageFrames, AnotherStoryCutsTheExitsStillPlayingAndThePlaygroundKeepsItsOwnMotion) {
+  Declared d{.scenes = {"Home", "Other"}};
+  d.spec.triggers = {after(0.05, [](StateRef s, StageCx& cx, double t) {
+    s.as<Model>().keys.push_back("hide");
+    cx.tx.request_commit();
+    cx.schedule_at(t + 0.25, [](StateRef, StageCx& later, double) {
+      later.tx.playground.push_back({.kind = runtime::PlaygroundRequestKind::Select, .value = 1});
+    });
+  })};
+  Stage p(std::move(d), "Home", note_view);
+  const kelp_motion::Scene& scene = *p.w.rt.motion;
+  // The playground's own nodes (outside the stage) and their places in the scene.
+  const auto chrome = [&] {
+    std::vector<std::pair<commit::NodeId, std::uint32_t>> out;
+    for (const commit::FlatNode& n : p.w.rt.nodes) {
+      if (n.key_path.find("playground-stage-") != std::string::npos || !n.key_path.contains("playground-")) continue;
+      if (const std::optional<std::uint32_t> slot = scene.slot_of(n.id)) out.emplace_back(n.id, *slot);
+    }
+    return out;
+  };
+  const auto note = [&]() -> const commit::FlatNode* {
+    const auto n = std::ranges::find_if(p.w.rt.nodes, [](const commit::FlatNode& f) { return f.key == "note"; });
+    return n == p.w.rt.nodes.end() ? nullptr : &*n;
+  };
+  ASSERT_NE(note(), nullptr);
+  p.frames(12);  // the note was hidden and fades out
+  ASSERT_NE(note(), nullptr) << "the note plays its exit";
+  ASSERT_EQ(scene.presence_state(note()->id).first, kelp_motion::Leaving);
+  const std::vector<std::pair<commit::NodeId, std::uint32_t>> before = chrome();
+  ASSERT_FALSE(before.empty());
+  const std::uint32_t generation = p.s->stage_generation;
+  while (p.s->stage_generation == generation && p.w.rt.clock < 1) p.frames(1);
+  ASSERT_EQ(p.s->name_of(p.s->selected), "Other");
+  EXPECT_EQ(note(), nullptr) << "the rest of the note's exit is not played over the next story";
+  p.frames(1);
+  EXPECT_EQ(note(), nullptr);
+  std::size_t kept = 0;
+  for (const auto& [id, slot] : before) {
+    if (std::ranges::none_of(p.w.rt.nodes, [id](const commit::FlatNode& n) { return n.id == id; })) continue;
+    ++kept;
+    EXPECT_EQ(scene.slot_of(id), slot) << "the playground's elements keep their place in the motion scene";
+  }
+  EXPECT_GT(kept, 0u);
 }
 
 TEST(StageFrames, TheWindowsChromeBarPushesTheListAndTheSideColumnDownButNotTheStory) {

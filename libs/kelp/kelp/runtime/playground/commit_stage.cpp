@@ -1,6 +1,10 @@
 #include "kelp/runtime/playground/commit_stage.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
@@ -8,6 +12,7 @@
 #include "kelp/commit/playground/staging.h"
 #include "kelp/keys/focus.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/tooling/leaving.h"
 #include "kelp/window/runtime_staging.h"
 #include "kelp/window/stage_reset.h"
 
@@ -45,10 +50,19 @@ void forget_memo(Runtime& rt) {
   rt.memo->records.clear();
 }
 
-// Every element starts afresh: no motion carries over to the next story.
-void forget_motion(Runtime& rt) {
+// The exits still playing stop: their scene nodes go, and their copies with
+// them, so that nothing the previous story removed fades out over the next
+// one. Everything else keeps its motion: the playground's own elements go on
+// as they were.
+void cut_exits(Runtime& rt) {
   if (!rt.motion) return;
-  for (const commit::FlatNode& n : rt.nodes) rt.motion->remove_id(n.id);
+  std::vector<commit::NodeId> leaving;
+  std::size_t cursor = 0;
+  while (const std::optional<commit::NodeId> id = tooling::next_leaving(rt.nodes, cursor, *rt.motion))
+    leaving.push_back(*id);
+  // A leaving node takes its subtree with it, which may hold later ones.
+  for (const commit::NodeId id : leaving)
+    if (const std::optional<std::uint32_t> slot = rt.motion->slot_of(id)) rt.motion->remove(*slot);
 }
 
 void insert_wake(Runtime& rt, double at) {
@@ -83,7 +97,7 @@ bool commit_stage(Runtime& rt) {
   forget_memo(rt);
   rt.needs_relayout = true;
   if (!changes_story(kinds)) return true;
-  forget_motion(rt);
+  cut_exits(rt);
   window::forget_story_interaction(rt);
   follow_stage(rt, live, was_live);
   return true;
