@@ -1,21 +1,8 @@
 #include "audio/microphone.h"
 
-#include <cctype>
-
 #include "base/ascii.h"
-#include "talvo_audio/pcm/sample.h"
 
 namespace talvo::audio {
-namespace {
-
-}  // namespace
-
-std::chrono::nanoseconds Microphone::duration() const {
-  const std::uint64_t captured = recorder_->captured.load();
-  const std::uint64_t whole = captured / rate_;
-  const std::uint64_t rest = captured % rate_;
-  return std::chrono::seconds(whole) + std::chrono::nanoseconds(rest * 1000000000ull / rate_);
-}
 
 std::expected<std::string, base::Error> parse_device_id(std::string_view id) {
   const auto colon = id.find(':');
@@ -28,17 +15,6 @@ std::expected<std::string, base::Error> parse_device_id(std::string_view id) {
                                .context("The selected microphone ID is invalid. Select it again in Settings."));
   }
   return std::string(id.substr(colon + 1));
-}
-
-std::expected<void, base::Error> check_input_config(const alsa::StreamConfig& config) {
-  if (config.rate == 0 || config.channels == 0) return base::fail("The microphone reported an invalid audio configuration");
-  if (config.rate > talvo_audio::pcm::kMaxSampleRate) {
-    return base::fail("Set the microphone sample rate to 96 kHz or lower in system sound settings.");
-  }
-  if (!is_captured(config.format)) {
-    return base::fail("The microphone uses unsupported " + std::string(sample_format_name(config.format)) + " audio");
-  }
-  return {};
 }
 
 std::expected<Microphone, base::Error> open_microphone(const std::optional<InputDevice>& selection) {
@@ -65,14 +41,7 @@ std::expected<Microphone, base::Error> open_microphone(const std::optional<Input
     device = fallback->name;
   }
 
-  auto config = alsa::default_input_config(device);
-  if (!config) return std::unexpected(config.error().context("Could not read the microphone configuration"));
-  if (auto checked = check_input_config(*config); !checked) return std::unexpected(checked.error());
-  auto recorder = Recorder::create(std::size_t{config->rate} * talvo_audio::pcm::kMaxSeconds);
-  auto stream = alsa::InputStream::open(device, *config, data_callback_for(config->format), recorder);
-  if (!stream) return std::unexpected(stream.error().context("Could not open the default microphone"));
-  (*stream)->start();
-  return Microphone(std::move(*stream), std::move(recorder), config->rate);
+  return open_device(device);
 }
 
 }  // namespace talvo::audio

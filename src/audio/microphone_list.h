@@ -6,9 +6,9 @@
 #include <expected>
 #include <vector>
 
-#include "audio/alsa_host.h"
 #include "audio/input_device.h"
 #include "base/error.h"
+#include "talvo_audio/capture/alsa_host.h"
 
 namespace talvo::audio {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "audio/capture_callback.h"
+#include "talvo_audio/capture/capture_callback.h"
 #include "talvo_build_paths.h"
 
 namespace talvo::audio {

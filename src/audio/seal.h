@@ -8,9 +8,9 @@
 #include <expected>
 #include <string>
 
-#include "audio/recorder.h"
 #include "audio/speech_check.h"
 #include "base/error.h"
+#include "talvo_audio/capture/recorder.h"
 
 namespace talvo::audio {
 

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/recorder.h"
 #include "base/error.h"
+#include "talvo_audio/capture/recorder.h"
 #include "talvo_audio/pcm/stream_resampler.h"
 #include "talvo_audio/pcm/wav_reader.h"
 

@@ -9,13 +9,13 @@
 #include <system_error>
 #include <thread>
 
-#include "audio/recorder.h"
 #include "audio/seal.h"
 #include "audio_stream/recording_stream.h"
 #include "base/fatal.h"
 #include "base/uuid.h"
 #include "json/writer.h"
 #include "main/modes/modes.h"
+#include "talvo_audio/capture/recorder.h"
 #include "talvo_audio/pcm/wav_file.h"
 #include "talvo_audio/pcm/wav_reader.h"
 #include "transcription/api_client.h"

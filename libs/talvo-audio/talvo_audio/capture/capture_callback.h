@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <span>
 
-#include "audio/recorder.h"
-#include "audio/sample_format.h"
+#include "talvo_audio/capture/recorder.h"
+#include "talvo_audio/capture/sample_format.h"
 
 namespace talvo::audio {
 

@@ -1,4 +1,4 @@
-#include "audio/sample_format.h"
+#include "talvo_audio/capture/sample_format.h"
 
 namespace talvo::audio {
 

@@ -1,5 +1,5 @@
-#include "audio/capture_callback.h"
-#include "audio/microphone.h"
+#include "talvo_audio/capture/capture_callback.h"
+#include "talvo_audio/capture/microphone.h"
 
 #include <gtest/gtest.h>
 

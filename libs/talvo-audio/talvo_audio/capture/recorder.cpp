@@ -1,4 +1,4 @@
-#include "audio/recorder.h"
+#include "talvo_audio/capture/recorder.h"
 
 #include <bit>
 

@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "audio/capture_callback.h"
-#include "audio/recorder.h"
-#include "audio/sample_format.h"
 #include "base/error.h"
+#include "talvo_audio/capture/capture_callback.h"
+#include "talvo_audio/capture/recorder.h"
+#include "talvo_audio/capture/sample_format.h"
 
 namespace talvo::audio::alsa {
 

@@ -1,4 +1,4 @@
-#include "audio/capture_callback.h"
+#include "talvo_audio/capture/capture_callback.h"
 
 namespace talvo::audio {
 namespace {

@@ -1,4 +1,4 @@
-#include "audio/alsa_host.h"
+#include "talvo_audio/capture/alsa_host.h"
 
 #include <alsa/asoundlib.h>
 
