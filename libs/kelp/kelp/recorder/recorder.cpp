@@ -53,8 +53,7 @@ Recorder::~Recorder() {
   double length = s->elapsed;
   if (const std::optional<double> at = capture->spec.disconnect_at; at && !std::isnan(*at)) length = std::min(length, *at);
   // Nobody is left to hear the outcome.
-  (void)tooling::recorder::write_wav(capture->spec.path, capture->spec.source, capture->spec.sample_rate,
-                                     samples_in(capture->spec.sample_rate, length));
+  (void)write_capture(*capture, length);
 }
 
 // A lock marked broken by an earlier holder's failure stops the program.
@@ -80,15 +79,22 @@ void Recorder::set_status(State& s, RecorderStatus status) {
   ++s.revision;
 }
 
-void Recorder::write_out(State& s, const Capture& capture, double seconds, RecorderStatus on_success) {
+std::expected<std::uint64_t, base::Error> Recorder::write_capture(Capture& capture, double seconds) {
   const std::uint32_t rate = capture.spec.sample_rate;
   const std::uint64_t n = samples_in(rate, seconds);
-  const auto written = tooling::recorder::write_wav(capture.spec.path, capture.spec.source, rate, n);
+  if (capture.microphone) return capture.microphone->write(capture.spec.path, n);
+  const auto written = tooling::recorder::write_wav(capture.spec.path, std::get<SignalSource>(capture.spec.source), rate, n);
+  if (!written) return std::unexpected(written.error());
+  return n;
+}
+
+void Recorder::write_out(State& s, Capture& capture, double seconds, RecorderStatus on_success) {
+  const auto written = write_capture(capture, seconds);
   if (!written) {
     set_status(s, {.kind = RecorderStatus::Kind::Failed, .text = written.error().message()});
     return;
   }
-  s.saved = Saved{.path = capture.spec.path, .duration = static_cast<double>(n) / rate};
+  s.saved = Saved{.path = capture.spec.path, .duration = static_cast<double>(*written) / capture.spec.sample_rate};
   set_status(s, std::move(on_success));
 }
 
@@ -112,7 +118,7 @@ void Recorder::update() {
 }
 
 void Recorder::disconnect(State& s) {
-  const Capture capture = *std::exchange(s.capture, std::nullopt);
+  Capture capture = *std::exchange(s.capture, std::nullopt);
   const double at = *capture.spec.disconnect_at;
   s.elapsed = at;
   s.clock.anchored = false;
@@ -121,15 +127,22 @@ void Recorder::disconnect(State& s) {
 
 std::pair<double, double> Recorder::meter(Capture& c, double e) {
   const std::uint32_t r = c.spec.sample_rate;
-  const std::uint64_t target = base::saturate_cast<std::uint64_t>(std::floor(e * r));
+  std::uint64_t target = base::saturate_cast<std::uint64_t>(std::floor(e * r));
+  // A microphone is metered as far as the device has delivered.
+  if (c.microphone) target = std::min(target, c.microphone->captured());
   const std::uint64_t block = std::max<std::uint64_t>(r / 100, 1);  // 10 ms
   const std::uint64_t span = 10ull * r;  // at most the last 10 seconds after a jump
   const std::uint64_t start = (target > span ? target - span : 0) / block * block;
   tooling::recorder::LevelMeter& m = c.meter;
   m.cursor = std::max(m.cursor, start);
-  while (m.cursor + block <= target) {
-    m.feed(c.spec.source, m.cursor, m.cursor + block, r);
-    m.cursor += block;
+  if (m.cursor + block <= target) {
+    // A microphone's samples are read once for the frame; a signal is computed.
+    const std::uint64_t first = c.microphone ? m.cursor : 0;
+    const SignalSource source =
+        c.microphone ? SignalSource(tooling::recorder::Samples{.buffer = std::make_shared<const std::vector<float>>(
+                                        c.microphone->read(first, target - (target - m.cursor) % block))})
+                     : std::get<SignalSource>(c.spec.source);
+    for (; m.cursor + block <= target; m.cursor += block) m.feed(source, m.cursor - first, m.cursor - first + block, r);
   }
   const double rms = m.mean_square > 0 ? std::max(10.0 * std::log10(m.mean_square), tooling::recorder::floor_db)
                                        : tooling::recorder::floor_db;
@@ -167,13 +180,25 @@ void Recorder::rebase_clock() {
 // ----- control -----
 
 void Recorder::start(CaptureSpec capture) {
+  std::optional<MicrophoneCapture> microphone;
+  std::optional<std::string> failure;
+  if (const Microphone* m = std::get_if<Microphone>(&capture.source)) {
+    auto opened = MicrophoneCapture::open(*m, capture.sample_rate);
+    if (opened) microphone.emplace(std::move(*opened));
+    else failure = opened.error().full();
+  }
   {
     StateGuard s = lock_state();
-    s->capture = Capture{.spec = std::move(capture), .meter = {}};
     s->elapsed = 0;
     s->clock = {};
     s->saved.reset();
-    set_status(*s, {.kind = RecorderStatus::Kind::Recording});
+    if (failure) {
+      s->capture.reset();
+      set_status(*s, {.kind = RecorderStatus::Kind::Failed, .text = std::move(*failure)});
+    } else {
+      s->capture = Capture{.spec = std::move(capture), .meter = {}, .microphone = std::move(microphone)};
+      set_status(*s, {.kind = RecorderStatus::Kind::Recording});
+    }
     ++s->revision;  // a new capture, even after one of the same status
     advance_clock(*s);  // recording time starts now
   }
@@ -186,6 +211,7 @@ void Recorder::pause() {
     if (s->status.kind != RecorderStatus::Kind::Recording) return;
     advance_clock(*s);
     s->clock.anchored = false;
+    if (s->capture && s->capture->microphone) s->capture->microphone->pause();
     set_status(*s, {.kind = RecorderStatus::Kind::Paused});
   }
   notify();
@@ -196,8 +222,14 @@ void Recorder::resume() {
     StateGuard s = lock_state();
     if (s->status.kind != RecorderStatus::Kind::Paused) return;
     s->clock.anchored = false;
-    set_status(*s, {.kind = RecorderStatus::Kind::Recording});
-    advance_clock(*s);  // the paused time is not recorded
+    if (s->capture && s->capture->microphone && !s->capture->microphone->resume()) {
+      // The device is gone: what was captured before the pause is kept.
+      Capture capture = *std::exchange(s->capture, std::nullopt);
+      write_out(*s, capture, s->elapsed, {.kind = RecorderStatus::Kind::Interrupted, .text = microphone_went_away});
+    } else {
+      set_status(*s, {.kind = RecorderStatus::Kind::Recording});
+      advance_clock(*s);  // the paused time is not recorded
+    }
   }
   notify();
 }
@@ -208,7 +240,7 @@ void Recorder::stop() {
     const RecorderStatus::Kind k = s->status.kind;
     if (!s->capture || (k != RecorderStatus::Kind::Recording && k != RecorderStatus::Kind::Paused)) return;
     advance_clock(*s);
-    const Capture capture = *std::exchange(s->capture, std::nullopt);
+    Capture capture = *std::exchange(s->capture, std::nullopt);
     s->clock.anchored = false;
     double length = s->elapsed;
     if (const std::optional<double> at = capture.spec.disconnect_at; at && !std::isnan(*at)) length = std::min(length, *at);
@@ -236,6 +268,10 @@ double Recorder::elapsed() {
   return s->elapsed;
 }
 std::uint64_t Recorder::revision() { return lock_state()->revision; }
+std::uint64_t Recorder::captured() {
+  StateGuard s = lock_state();
+  return s->capture && s->capture->microphone ? s->capture->microphone->captured() : 0;
+}
 
 // ----- the thread's recorders -----
 

@@ -6,11 +6,17 @@
 // reaching it writes what was captured and ends the recording. Releasing a
 // recorder that is still recording or paused writes its capture too.
 //
+// A recorder captures a synthetic signal, or a real microphone through Talvo's
+// capture layer (`Microphone`): the device then runs on its capture thread while
+// the recording time decides what is metered and written, at most what the
+// device has delivered.
+//
 // The thread's list of recorders holds weak references; the frame driver steps
 // them after the media players (`tick`).
 
 #include <atomic>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,8 +24,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "base/poison_lock.h"
+#include "kelp/recorder/microphone.h"
 #include "kelp/runtime/live/live_cell.h"
 #include "kelp/runtime/media_clock.h"
 #include "kelp/tooling/recorder/level_meter.h"
@@ -28,6 +36,7 @@
 namespace kelp::recorder {
 
 using tooling::recorder::SignalSource;
+using CaptureSource = std::variant<SignalSource, Microphone>;
 
 inline constexpr const char* microphone_went_away = "the microphone went away";
 
@@ -40,8 +49,8 @@ struct RecorderStatus {
 
 // What a capture records and where it goes.
 struct CaptureSpec {
-  SignalSource source = tooling::recorder::Tone{};
-  std::uint32_t sample_rate = 48'000;
+  CaptureSource source = tooling::recorder::Tone{};
+  std::uint32_t sample_rate = 48'000;  // a microphone must capture at this rate
   std::filesystem::path path;
   std::optional<double> disconnect_at;  // recording seconds at which the microphone goes away
 };
@@ -66,6 +75,7 @@ class Recorder final : public runtime::AudioRecorder {
 
   // ----- control -----
   // Starts a capture from recording time 0, replacing one that was not written.
+  // A microphone that cannot be opened fails the recorder with the reason.
   void start(CaptureSpec capture);
   void pause();
   void resume();
@@ -81,6 +91,8 @@ class Recorder final : public runtime::AudioRecorder {
   std::optional<Saved> saved();
   double elapsed();
   std::uint64_t revision();
+  // The samples the microphone has delivered so far; 0 for a synthetic source.
+  std::uint64_t captured();
 
   // ----- frame steps -----
   // One frame step: brings the clock up to date, then writes the capture when
@@ -98,6 +110,7 @@ class Recorder final : public runtime::AudioRecorder {
   struct Capture {
     CaptureSpec spec;
     tooling::recorder::LevelMeter meter;
+    std::optional<MicrophoneCapture> microphone;  // present when `spec` names a microphone
   };
   struct State {
     Clock clock;
@@ -121,8 +134,10 @@ class Recorder final : public runtime::AudioRecorder {
   StateGuard lock_state();
   static void advance_clock(State& s);
   static void set_status(State& s, RecorderStatus status);
-  // Writes `capture` up to `seconds` of recording; the outcome becomes the status.
-  static void write_out(State& s, const Capture& capture, double seconds, RecorderStatus on_success);
+  // Writes `capture` up to `seconds` of recording: the samples written.
+  static std::expected<std::uint64_t, base::Error> write_capture(Capture& capture, double seconds);
+  // The same, with the outcome as the status.
+  static void write_out(State& s, Capture& capture, double seconds, RecorderStatus on_success);
   static void disconnect(State& s);
   // Meters up to recording sample `e`; the RMS and peak levels, dB.
   static std::pair<double, double> meter(Capture& c, double e);

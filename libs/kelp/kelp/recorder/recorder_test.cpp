@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <vector>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/testing/temp_dir.h"
 #include "kelp/el/el.h"
@@ -182,6 +187,129 @@ TEST_F(RecorderFrames, ANewRuntimeRestartsTheMediaTimeAndTheRecordingKeepsItsTim
   frames(second, 0.25, 1.0);
   EXPECT_EQ(r->saved(), (Saved{.path = path, .duration = 2.0}));
   EXPECT_EQ(soxi(path, "-s"), "16000");
+}
+
+
+// ----- recorders of a microphone -----
+
+// The test ALSA configuration's microphone reads 16-bit mono samples from the
+// file named when it is opened, as fast as they are asked for.
+class MicrophoneFrames : public RecorderFrames {
+ protected:
+  void SetUp() override {
+    const char* config = std::getenv("ALSA_CONFIG_PATH");
+    ASSERT_TRUE(config != nullptr && std::string(config).ends_with("video/testing/asoundrc"))
+        << "ALSA_CONFIG_PATH must name the media tests' configuration (run through ctest)";
+  }
+  // A microphone hearing `seconds` of a 1 kHz square wave at half scale, at 48 kHz.
+  Microphone square_wave_microphone(double seconds) {
+    const fs::path raw = dir_.path() / "mic.raw";
+    std::ofstream out(raw, std::ios::binary);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(seconds * 48'000); ++i) {
+      const std::int16_t v = i % 48 < 24 ? 16384 : -16384;
+      out.put(static_cast<char>(v & 0xff)).put(static_cast<char>((v >> 8) & 0xff));
+    }
+    return {.device = "kelp_test_mic:FILE=" + raw.string()};
+  }
+  // Waits for the device without a deadline of its own (a device that never
+  // delivers is the test runner's timeout); a recorder that stopped ends the wait.
+  static void wait_for_samples(Recorder& r, std::uint64_t count) {
+    while (r.captured() < count && r.status().kind == Kind::Recording) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  static std::vector<std::int16_t> wav_samples(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::int16_t> out;
+    for (std::size_t at = 44; at + 1 < b.size(); at += 2) {
+      out.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8));
+    }
+    return out;
+  }
+};
+
+// The microphone goes away at 2.0 s: the file holds exactly the 96,000 samples
+// the device delivered first, as they came, and the meter read them meanwhile.
+TEST_F(MicrophoneFrames, ADisconnectAtTwoSecondsHoldsTheFirst96000CapturedSamples) {
+  Window w(empty_view);
+  const auto r = Recorder::create();
+  const fs::path path = wav("mic.wav");
+  r->start({.source = square_wave_microphone(2.5), .sample_rate = 48'000, .path = path, .disconnect_at = 2.0});
+  ASSERT_EQ(r->status().kind, Kind::Recording) << r->status().text;
+  wait_for_samples(*r, 96'000);
+  frames(w, 1.0 / 30.0, 1.0);
+  const auto [rms, peak] = r->levels();
+  EXPECT_NEAR(rms, 20.0 * std::log10(0.5), 0.01);  // a square wave at half scale: -6.02 dB
+  EXPECT_NEAR(peak, 20.0 * std::log10(0.5), 0.01);
+  frames(w, 1.0 / 30.0, 3.0);
+  EXPECT_EQ(r->status(), (RecorderStatus{.kind = Kind::Interrupted, .text = "the microphone went away"}));
+  EXPECT_EQ(r->saved(), (Saved{.path = path, .duration = 2.0}));
+  EXPECT_EQ(soxi(path, "-s"), "96000");
+  EXPECT_EQ(soxi(path, "-r"), "48000");
+  EXPECT_EQ(soxi(path, "-c"), "1");
+  const std::vector<std::int16_t> got = wav_samples(path);
+  ASSERT_EQ(got.size(), 96'000u);
+  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], i % 48 < 24 ? 16384 : -16384) << "sample " << i;
+  EXPECT_EQ(r->levels(), (std::pair<float, float>{-160.0f, -160.0f}));
+}
+
+// A recording longer than the device delivered (its buffer holds 120 seconds)
+// writes what was captured, and the header and the saved length say so.
+TEST_F(MicrophoneFrames, StoppingAfterTheDeviceRanOutWritesWhatItDelivered) {
+  Window w(empty_view);
+  const auto r = Recorder::create();
+  const fs::path path = wav("long.wav");
+  r->start({.source = square_wave_microphone(0.5), .sample_rate = 8'000, .path = path});
+  ASSERT_EQ(r->status().kind, Kind::Recording) << r->status().text;
+  wait_for_samples(*r, 120 * 8'000);
+  frames(w, 10.0, 130.0);
+  r->stop();
+  EXPECT_EQ(r->status().kind, Kind::Stopped);
+  EXPECT_EQ(r->saved(), (Saved{.path = path, .duration = 120.0}));
+  EXPECT_EQ(soxi(path, "-s"), "960000");
+  EXPECT_EQ(fs::file_size(path), 44u + 2u * 960'000u);
+}
+
+// Pausing stops the device, so nothing it hears meanwhile is kept; releasing the
+// paused recorder writes the samples of the recording time.
+TEST_F(MicrophoneFrames, APausedMicrophoneDeliversNothingAndReleaseWritesItsCapture) {
+  Window w(empty_view);
+  const fs::path path = wav("paused.wav");
+  {
+    const auto r = Recorder::create();
+    r->start({.source = square_wave_microphone(1.0), .sample_rate = 16'000, .path = path});
+    wait_for_samples(*r, 16'000);
+    frames(w, 0.25, 0.5);
+    r->pause();
+    const std::uint64_t held = r->captured();
+    ASSERT_LT(held, 120u * 16'000u);  // the device had room for more
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(r->captured(), held);
+    frames(w, 0.25, 2.0);
+    EXPECT_EQ(r->elapsed(), 0.5);
+  }
+  EXPECT_EQ(soxi(path, "-s"), "8000");
+}
+
+TEST_F(MicrophoneFrames, AMicrophoneThatCannotBeOpenedFailsTheRecorderWithTheReason) {
+  struct Case {
+    std::string device;
+    std::uint32_t rate;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"kelp_no_such_microphone", 48'000, "Could not read the microphone configuration: opening the capture device failed: "
+                                          "No such file or directory"},
+      {square_wave_microphone(0.1).device, 192'000, "Set the microphone sample rate to 96 kHz or lower in system sound settings."},
+  };
+  for (const Case& c : cases) {
+    Window w(empty_view);
+    const auto r = Recorder::create();
+    r->start({.source = Microphone{.device = c.device}, .sample_rate = c.rate, .path = wav("none.wav")});
+    EXPECT_EQ(r->status(), (RecorderStatus{.kind = Kind::Failed, .text = c.reason})) << c.device;
+    frames(w, 0.5, 1.0);
+    EXPECT_EQ(r->status().kind, Kind::Failed);
+    EXPECT_FALSE(fs::exists(wav("none.wav")));
+  }
 }
 
 }  // namespace

@@ -83,10 +83,10 @@ void describe_what_was_written(int fd, std::uint32_t sample_rate, std::uint64_t 
   (void)::ftruncate(fd, static_cast<off_t>(header_bytes + 2 * samples));
 }
 
-}  // namespace
-
-std::expected<void, base::Error> write_wav(const std::filesystem::path& path, const SignalSource& source,
-                                           std::uint32_t sample_rate, std::uint64_t n) {
+// Writes samples 0 .. n-1, each taken from `sample_of` as it is written.
+template <class SampleOf>
+std::expected<void, base::Error> write_pcm16(const std::filesystem::path& path, std::uint32_t sample_rate,
+                                             std::uint64_t n, const SampleOf& sample_of) {
   if (n > max_wav_samples) return std::unexpected(base::Error("the recording is too long for a WAV file"));
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return std::unexpected(write_error(path, errno));
@@ -94,7 +94,7 @@ std::expected<void, base::Error> write_wav(const std::filesystem::path& path, co
   const auto header = wav_header(sample_rate, n);
   int failure = file.put(header.data(), header.size());
   for (std::uint64_t i = 0; i < n && failure == 0; ++i) {
-    const auto v = static_cast<std::uint16_t>(pcm16(sample_at(source, sample_rate, i)));
+    const auto v = static_cast<std::uint16_t>(sample_of(i));
     const std::array<std::uint8_t, 2> le{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
     failure = file.put(le.data(), le.size());
   }
@@ -104,6 +104,18 @@ std::expected<void, base::Error> write_wav(const std::filesystem::path& path, co
   if (failure == 0 && closed != 0) failure = errno;
   if (failure != 0) return std::unexpected(write_error(path, failure));
   return {};
+}
+
+}  // namespace
+
+std::expected<void, base::Error> write_wav(const std::filesystem::path& path, const SignalSource& source,
+                                           std::uint32_t sample_rate, std::uint64_t n) {
+  return write_pcm16(path, sample_rate, n, [&](std::uint64_t i) { return pcm16(sample_at(source, sample_rate, i)); });
+}
+
+std::expected<void, base::Error> write_wav(const std::filesystem::path& path, std::span<const std::int16_t> samples,
+                                           std::uint32_t sample_rate) {
+  return write_pcm16(path, sample_rate, samples.size(), [&](std::uint64_t i) { return samples[i]; });
 }
 
 }  // namespace kelp::tooling::recorder
