@@ -30,11 +30,10 @@ bool fits(const FlatNode& n, bool horizontal, bool vertical) {
   return false;
 }
 
-// A commit and a zero step, when some virtual stack needs rows.
+// A settle commit, when some virtual stack needs rows.
 bool remount_check(ScrollPort& port) {
   if (!port.needs_rows()) return false;
-  port.commit();
-  port.step();
+  port.settle();
   return true;
 }
 

@@ -94,6 +94,8 @@ class ScrollPort {
   virtual void reveal(const RevealRequest& request) = 0;
   virtual bool needs_rows() = 0;  // some virtual stack needs rows it has not built
   virtual void commit() = 0;      // with an empty transaction
+  // A settle commit: a commit with an empty transaction, then the zero step.
+  virtual void settle() = 0;
   virtual bool is_exiting(std::uint32_t node) = 0;
   // The focused field's caret in window points.
   virtual std::optional<el::Rect> caret_rect() = 0;

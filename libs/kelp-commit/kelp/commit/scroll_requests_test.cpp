@@ -55,6 +55,10 @@ class Port final : public ScrollPort {
     scroll().y.max += grow;
     list[3].rect.y0 += grow;
   }
+  void settle() override {
+    commit();
+    step();
+  }
   bool is_exiting(std::uint32_t i) override { return std::ranges::find(leaving, i) != leaving.end(); }
   std::optional<el::Rect> caret_rect() override { return caret; }
   std::optional<Anchor> anchor(std::string_view key, std::optional<std::string_view>) override {

@@ -97,6 +97,8 @@ void StatePort::commit() {
   rt_.services.commit->commit(rt_, tx);
 }
 
+void StatePort::settle() { rt_.settle_commit(); }
+
 bool StatePort::is_exiting(std::uint32_t node) { return runtime::in_leaving_subtree(rt_.nodes, rt_.motion.get(), node); }
 
 std::optional<el::Rect> StatePort::caret_rect() {

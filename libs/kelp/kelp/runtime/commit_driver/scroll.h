@@ -35,6 +35,7 @@ class StatePort final : public commit::scroll_requests::ScrollPort {
   void reveal(const runtime::RevealRequest& request) override;
   bool needs_rows() override;
   void commit() override;
+  void settle() override;
   bool is_exiting(std::uint32_t node) override;
   std::optional<el::Rect> caret_rect() override;
   std::optional<Anchor> anchor(std::string_view key, std::optional<std::string_view> scope) override;
