@@ -406,6 +406,9 @@ bool Store::any_running(NodeId node, std::span<const PropId> props) const {
   return false;
 }
 bool Store::has_motion(NodeId node) const {
+  // A store with nothing running answers without a probe of the node table: the apply
+  // asks this of every node it keeps in place.
+  if (running_.empty()) return false;
   auto it = node_first_.find(node);
   if (it == node_first_.end()) return false;
   for (std::int32_t cur = static_cast<std::int32_t>(it->second); cur >= 0; cur = tracks_[cur].rec.next) {
