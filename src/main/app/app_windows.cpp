@@ -41,7 +41,8 @@ void main_window_options(kelp::windows::WindowSpec& spec, const std::shared_ptr<
   // Closing hides the window: dictation goes on and the tray brings it back.
   spec.hide_on_close = true;
   spec.on_close = kelp::el::TxHandler([bridge, window_app](const kelp::el::HandlerStates& states, kelp::el::Tx&) {
-    states.get<main_window::MainWindow>().on_close();
+    // A page holding unsaved text keeps the window open on its confirmation.
+    if (!states.get<main_window::MainWindow>().on_close()) return window_app.clear();
     // The window's hooks also run when the run ends: the note is posted to the
     // window's own loop, which runs it only when the application goes on.
     window_app.send([bridge](const kelp::el::HandlerStates&, kelp::runtime::Tx&) {

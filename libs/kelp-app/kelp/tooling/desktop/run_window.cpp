@@ -132,9 +132,17 @@ void RunWindow::hide() {
 void RunWindow::close() {
   if (!shown_ && declared_.hide_on_close) return;
   if (declared_.on_close) {
+    windows::AppShared& app = spec_.handle.shared();
+    app.begin_close();
     runtime::Tx tx;
     declared_.on_close(rt_->handler_states(), tx);
+    const bool kept_open = app.close_cancelled();
     apply_tx(std::move(tx));
+    // The application cancelled the close: the window stays, showing what its hook changed.
+    if (kept_open) {
+      rt_->needs_commit = true;
+      return;
+    }
   }
   if (shown_) hide();
   if (declared_.hide_on_close) return;

@@ -71,6 +71,7 @@ struct PadOptions {
   windows::AppHandle main_app;
   bool hide_on_close = true;
   bool takes_reopen = false;  // its reopen handler takes every reopen
+  bool cancels_close = false;  // its close callback cancels the close through the handle
 };
 
 app::AppSpec pad_spec(const std::string& key, float x, PadOptions options) {
@@ -85,6 +86,8 @@ app::AppSpec pad_spec(const std::string& key, float x, PadOptions options) {
     w.hide_on_close = options.hide_on_close;
     if (options.takes_reopen)
       w.on_activate = el::SharedFn<bool(el::HS, bool, el::Tx&)>([](el::HS, bool, el::Tx&) { return true; });
+    if (options.cancels_close)
+      w.on_close = el::TxHandler([app = options.main_app](const el::HandlerStates&, el::Tx&) { app.clear(); });
   };
   return spec;
 }
@@ -183,6 +186,16 @@ TEST(DesktopWindowCommands, ClosingHidesOrEndsAWindowAndReopenShowsTheOneHiddenL
     const Shown shown = run_desktop(three_pads(), c.script, 0.8);
     EXPECT_EQ(shown.visible, c.visible) << c.name;
     EXPECT_EQ(shown.focused, c.focused) << c.name;
+  }
+}
+
+TEST(DesktopWindowCommands, AWindowWhoseApplicationCancelsTheCloseStaysShown) {
+  for (const bool cancels : {false, true}) {
+    const windows::AppHandle main_app;
+    app::AppSpec spec = pad_spec("main", 20, {.main_app = main_app, .cancels_close = cancels});
+    spec.handle = main_app;
+    const Shown shown = run_desktop(std::move(spec), R"([{"t":0.1,"key":"close-main"}])", 0.5);
+    EXPECT_EQ(shown.visible, (Visible{{"main", cancels}})) << cancels;
   }
 }
 

@@ -29,6 +29,9 @@ class AppHandle {
   // Asks for the main window to take the keyboard focus, brought to the
   // front, when it shows; unlike `activate`, a hidden window is not shown.
   void request_focus() const { shared_->request_focus(); }
+  // Cancels the main window's request under way: a close hook that calls
+  // it keeps the window open.
+  void clear() const { shared_->clear(); }
   // Marks the application as quitting and asks the run loop to end.
   void request_quit() const { shared_->request_quit(); }
 

@@ -95,6 +95,27 @@ void AppShared::request_focus() {
   wake();
 }
 
+void AppShared::clear() {
+  {
+    auto inbox = inbox_.lock();
+    stop_if_poisoned(inbox.poisoned());
+    if (inbox->pending == PendingWindowRequest::close) inbox->pending = PendingWindowRequest::cancelled;
+  }
+  wake();
+}
+
+void AppShared::begin_close() {
+  auto inbox = inbox_.lock();
+  stop_if_poisoned(inbox.poisoned());
+  inbox->pending = PendingWindowRequest::close;
+}
+
+bool AppShared::close_cancelled() {
+  auto inbox = inbox_.lock();
+  stop_if_poisoned(inbox.poisoned());
+  return std::exchange(inbox->pending, PendingWindowRequest::none) == PendingWindowRequest::cancelled;
+}
+
 std::vector<AppMessage> AppShared::take_messages() {
   auto inbox = inbox_.lock();
   stop_if_poisoned(inbox.poisoned());

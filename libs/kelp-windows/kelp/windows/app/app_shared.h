@@ -42,10 +42,15 @@ struct AppRequests {
   bool redraw = false;
 };
 
+// The window request under way: a close of the main window while its close
+// hook runs, which the application may cancel.
+enum class PendingWindowRequest : std::uint8_t { none, close, cancelled };
+
 // Everything the inbox holds.
 struct AppInbox {
   std::vector<AppMessage> messages;
   AppRequests requests;
+  PendingWindowRequest pending = PendingWindowRequest::none;
 };
 
 class AppShared {
@@ -71,6 +76,14 @@ class AppShared {
   // Brings the main window to the front with the keyboard focus when it
   // shows; a hidden window stays hidden.
   void request_focus();
+  // Cancels the window request under way (a close whose hook is running), so
+  // that the window stays open; with none under way nothing changes.
+  void clear();
+
+  // UI thread, the main window host around its close hook: marks the close
+  // under way, then ends it, answering whether the application cancelled it.
+  void begin_close();
+  bool close_cancelled();
 
   // UI thread. The messages in posting order; the inbox keeps an empty list.
   std::vector<AppMessage> take_messages();

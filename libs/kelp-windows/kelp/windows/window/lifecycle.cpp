@@ -107,13 +107,22 @@ void WindowHost::close(EventLoop& loop) {
   }
   if (!window_ || !(visible_ || !spec_.hide_on_close)) return;
   bool exit_asked = false;
+  bool kept_open = false;
   if (spec_.on_close) {
+    if (app_) app_->shared().begin_close();
     runtime::Tx tx;
     spec_.on_close(runtime_->handler_states(), tx);
+    kept_open = app_ && app_->shared().close_cancelled();
     exit_asked = tx.end_request;
     apply_tx(std::move(tx));
   }
   requests_.drain(*runtime_);
+  // The application cancelled the close (a page keeps unsaved text): the
+  // window stays open and shows what its hook changed.
+  if (kept_open && !exit_asked) {
+    runtime_->needs_commit = true;
+    return request_redraw();
+  }
   set_displayed(false);
   if (exit_asked) {
     close_popups();

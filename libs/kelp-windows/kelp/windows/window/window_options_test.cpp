@@ -4,7 +4,9 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kelp/platform/testing/fake_input.h"
@@ -40,6 +42,16 @@ std::size_t input_rectangles(xcb_window_t window) {
   std::free(reply);
   xcb_disconnect(c);
   return n;
+}
+
+// Whether the X server shows the window (mapped, with its parents mapped).
+bool viewable(xcb_window_t window) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  auto* reply = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+  const bool shown = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(reply);
+  xcb_disconnect(c);
+  return shown;
 }
 
 TEST(WindowOptions, ClickThroughLeavesTheWindowNoInputArea) {
@@ -86,28 +98,45 @@ TEST(WindowOptions, ATransparentWindowTakesTheSurfacesAlphaOrSaysItCannot) {
 }
 
 TEST(WindowOptions, TheCloseCallbackRunsOnceAndMayKeepTheWindow) {
+  // How the application answers: not at all, by cancelling the close from
+  // its close callback, or by a cancel made before any close was under way.
+  enum class Cancel : std::uint8_t { none, in_callback, beforehand };
   struct Case {
     const char* name;
     bool hide_on_close;
+    Cancel cancel;
     bool closed;
-  } cases[] = {{"closed for good", false, true}, {"hidden instead", true, false}};
+    bool visible;
+  } cases[] = {{"closed for good", false, Cancel::none, true, false},
+               {"hidden instead", true, Cancel::none, false, false},
+               {"kept open by the application", false, Cancel::in_callback, false, true},
+               {"a cancel before the close changes nothing", false, Cancel::beforehand, true, false}};
   for (const Case& c : cases) {
     auto closes = std::make_shared<int>(0);
+    auto app = std::make_shared<std::optional<AppHandle>>();
     WindowSpec spec = options_spec();
     spec.hide_on_close = c.hide_on_close;
-    spec.on_close = el::TxHandler([closes](const el::HandlerStates&, el::Tx&) { ++*closes; });
+    spec.on_close = el::TxHandler([closes, app, cancel = c.cancel](const el::HandlerStates&, el::Tx&) {
+      ++*closes;
+      if (cancel == Cancel::in_callback) (*app)->clear();
+    });
     WindowRun run(std::move(spec));
     ASSERT_TRUE(launched(run)) << run.failure();
+    *app = run.app();
+    if (c.cancel == Cancel::beforehand) run.app().clear();
     const std::shared_ptr<WindowShared> shared = run.host()->shared();
     platform::testing::FakeInput x;
     x.send_delete_window(xid(*run.host()));
     x.sync();
     ASSERT_TRUE(run.until([&] { return *closes > 0; })) << c.name;
     EXPECT_EQ(*closes, 1) << c.name;
-    EXPECT_FALSE(shared->visible.load()) << c.name;
+    EXPECT_EQ(shared->visible.load(), c.visible) << c.name;
     // A closed host is released by the registry's next pump.
     const WindowHost* after = run.host();
     EXPECT_EQ(after == nullptr || after->is_closed(), c.closed) << c.name;
+    if (c.visible) {
+      EXPECT_TRUE(viewable(xid(*run.host()))) << c.name;
+    }
   }
 }
 
