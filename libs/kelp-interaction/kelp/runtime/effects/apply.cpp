@@ -82,10 +82,20 @@ void take_rewind_tape(window_state::WindowState& rt, Tx& tx) {
 
 }  // namespace
 
+void take_playground_requests(window_state::WindowState& rt, Tx& tx) {
+  if (tx.playground.empty()) return;
+  std::vector<PlaygroundRequest> requests = std::exchange(tx.playground, {});
+  tx.instant_flag = true;
+  if (!rt.playground_live) return;
+  rt.playground_live->take_requests(std::move(requests));
+  rt.needs_commit = true;
+}
+
 void apply(window_state::WindowState& rt, Tx& tx) {
   queue_tx_events(rt, tx);
   rt.needs_commit |= std::exchange(tx.commit, false);
   rt.window_operations.merge(std::exchange(tx.window_operations, {}));
+  take_playground_requests(rt, tx);
   if (!tx.urls.empty()) rt.open_urls(std::exchange(tx.urls, {}));
   take_clipboard_requests(rt, tx);
   popup::take_requests(rt, tx);

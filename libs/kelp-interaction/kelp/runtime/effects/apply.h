@@ -16,4 +16,10 @@ namespace kelp::runtime::effects {
 
 void apply(window_state::WindowState& rt, Tx& tx);
 
+// One step of `apply`, which the frame driver also takes before each commit
+// it runs between events: what handlers asked of the component playground
+// applies without animation and waits in the window's playground for its
+// next commit; a window without one drops it.
+void take_playground_requests(window_state::WindowState& rt, Tx& tx);
+
 }  // namespace kelp::runtime::effects

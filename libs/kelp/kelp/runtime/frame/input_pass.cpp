@@ -9,6 +9,7 @@
 #include "kelp/el/key.h"
 #include "kelp/keys/host_queue.h"
 #include "kelp/pointer/pointer.h"
+#include "kelp/runtime/effects/apply.h"
 #include "kelp/runtime/frame/passes.h"
 #include "kelp/runtime/interaction/runtime_step.h"
 #include "kelp/runtime/runtime.h"
@@ -44,20 +45,10 @@ void hold_back_file_drags(Runtime& rt, FrameState& f, std::vector<QueuedEvent>& 
   list.erase(rest, list.end());
 }
 
-// What handlers asked of the playground goes to the window's playground, for
-// the next commit to apply; a window without one drops it.
-void hand_playground_requests(Runtime& rt, Tx& tx) {
-  if (tx.playground.empty()) return;
-  std::vector<PlaygroundRequest> requests = std::exchange(tx.playground, {});
-  tx.instant_flag = true;
-  if (!rt.playground_live) return;
-  rt.playground_live->take_requests(std::move(requests));
-  rt.needs_commit = true;
-}
-
 void route_commit(Runtime& rt, FrameState& f) {
   Tx& tx = f.tx;
-  hand_playground_requests(rt, tx);
+  // What the events routed so far asked of the playground reaches it before this commit.
+  effects::take_playground_requests(rt, tx);
   if (f.changed || rt.needs_commit) {
     rt.snapshot_texts(tx);
     if (rt.settle_pending) tx.instant_flag = tx.settle = true;
@@ -185,7 +176,7 @@ void input_pass(Runtime& rt, FrameState& f) {
   route_events(rt, f, list);
   list.clear();
   // The last event's requests reach the playground before this frame's commit.
-  hand_playground_requests(rt, f.tx);
+  effects::take_playground_requests(rt, f.tx);
 
   for (InputEvent& e : rt.services.selection->selectable_update(rt))
     note_change(f, rt.services.input->interaction_step(rt, e, f.tx), reason::input);

@@ -92,7 +92,8 @@ bool tick(Runtime& rt) {
   Tx tx;
   const bool changed = rt.tick(rt.state_ref(), tx, rt.clock);
   rt.needs_commit |= changed;
-  bool wanted = window_setting_changed(rt.window_settings, tx) || (tx.release_focus && rt.focused_key.has_value());
+  bool wanted = window_setting_changed(rt.window_settings, tx) || (tx.release_focus && rt.focused_key.has_value()) ||
+                !tx.playground.empty();
   rt.services.input->effects_apply(rt, tx);
   wanted = wanted || changed || requests_pending(tx);
   rt.pending_tx.append(std::move(tx));

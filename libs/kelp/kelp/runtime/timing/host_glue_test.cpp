@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <vector>
 
+#include "kelp/runtime/playground_live.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/runtime/testing/manual_clock.h"
@@ -34,6 +36,48 @@ std::unique_ptr<Runtime> settled() {
 }
 
 App& app_of(Runtime& rt) { return rt.state_ref().as<App>(); }
+
+// A playground that holds the requests it is handed until a commit applies them.
+class HeldRequests : public PlaygroundLive {
+ public:
+  std::vector<PlaygroundRequest> held;
+  int applied = 0;
+  bool open() const override { return true; }
+  bool tick(Runtime&, Tx&, double, std::vector<el::KeyEvent>&) override { return false; }
+  void take_requests(std::vector<PlaygroundRequest> requests) override {
+    std::ranges::move(requests, std::back_inserter(held));
+  }
+  bool has_requests() const override { return !held.empty(); }
+  bool apply_requests(el::StateRef, double) override {
+    ++applied;
+    held.clear();
+    return true;
+  }
+};
+
+TEST(HostGlue, ACallbacksPlaygroundRequestReachesThePlaygroundAtOnceAndTheNextFrameAppliesIt) {
+  auto rt = settled();
+  auto owned = std::make_unique<HeldRequests>();
+  HeldRequests& playground = *owned;
+  rt->playground_live = std::move(owned);
+  rt->tick = [](el::StateRef, Tx& tx, double) {
+    tx.open_playground_at("button");
+    return false;
+  };
+  // The callback changed nothing of its own, yet a frame is wanted.
+  EXPECT_TRUE(tick(*rt));
+  ASSERT_EQ(playground.held.size(), 1u);
+  EXPECT_EQ(playground.held[0].kind, PlaygroundRequestKind::OpenAt);
+  EXPECT_EQ(playground.held[0].entry, "button");
+  EXPECT_TRUE(rt->pending_tx.playground.empty());
+  EXPECT_TRUE(rt->needs_commit);
+  // That frame commits without animation and the commit applies the request.
+  EXPECT_TRUE(rt->pending_tx.instant_flag);
+  rt->tick = nullptr;
+  rt->frame(0.016, 0.016);
+  EXPECT_EQ(playground.applied, 1);
+  EXPECT_TRUE(playground.held.empty());
+}
 
 TEST(HostGlue, TickWithoutCallbackStillKeepsTheClockAndWakeTimes) {
   auto rt = settled();
