@@ -1,4 +1,4 @@
-#include "sounds/output.h"
+#include "talvo_audio/playback/output.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "sounds/cue.h"
 #include "sounds/playback.h"
 #include "sounds/player.h"
-#include "sounds/sample_format.h"
 #include "sounds/testing/alsa_env.h"
+#include "talvo_audio/playback/sample_format.h"
 
 namespace talvo::sounds {
 namespace {

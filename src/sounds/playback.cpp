@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "base/fatal.h"
-#include "sounds/output.h"
+#include "talvo_audio/playback/output.h"
 #include "talvo_audio/validate/ogg_opus_validate.h"
 
 namespace talvo::sounds {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "base/fatal.h"
-#include "sounds/output.h"
+#include "talvo_audio/playback/output.h"
 
 namespace talvo::sounds {
 

@@ -1,4 +1,4 @@
-#include "sounds/sample_format.h"
+#include "talvo_audio/playback/sample_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sounds/output.h"
+#include "talvo_audio/playback/output.h"
 
 #include <alsa/asoundlib.h>
 
@@ -12,7 +12,7 @@
 #include <thread>
 #include <utility>
 
-#include "sounds/sample_format.h"
+#include "talvo_audio/playback/sample_format.h"
 
 namespace talvo::sounds {
 namespace {
@@ -176,10 +176,15 @@ class Feeder {
 void silent_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
 
 std::expected<void, base::Error> play_on_default_output(const SignalMaker& make_signal, const std::atomic<bool>* stop) {
+  return play_on_output("default", make_signal, stop);
+}
+
+std::expected<void, base::Error> play_on_output(const std::string& device, const SignalMaker& make_signal,
+                                                const std::atomic<bool>* stop) {
   static std::once_flag quiet;
   std::call_once(quiet, [] { snd_lib_error_set_handler(&silent_alsa_errors); });
   snd_pcm_t* raw = nullptr;
-  if (snd_pcm_open(&raw, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+  if (snd_pcm_open(&raw, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
     return std::unexpected(base::Error("No speaker or headphones were found"));
   }
   Pcm pcm(raw);

@@ -1,10 +1,12 @@
 #pragma once
-// Playing a mono float signal on the default output device.
+// Playing a mono float signal on an ALSA output device (the cue sounds, the
+// playback of recordings and kelp's audio players).
 
 #include <atomic>
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "base/error.h"
@@ -18,5 +20,8 @@ using SignalMaker = std::function<std::vector<float>(std::uint32_t rate)>;
 // until its duration plus 150 ms have passed (or `stop` is set), then closes.
 std::expected<void, base::Error> play_on_default_output(const SignalMaker& make_signal,
                                                          const std::atomic<bool>* stop = nullptr);
+// The same on the ALSA output `device`.
+std::expected<void, base::Error> play_on_output(const std::string& device, const SignalMaker& make_signal,
+                                                const std::atomic<bool>* stop = nullptr);
 
 }  // namespace talvo::sounds
