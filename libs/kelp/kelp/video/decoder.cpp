@@ -7,6 +7,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -29,6 +30,25 @@ base::Error open_error(const std::filesystem::path& path, const std::string& why
 }
 
 double seconds_of(std::int64_t ts, AVRational base) { return static_cast<double>(ts) * av_q2d(base); }
+
+// Sample `i` of channel `c` of a decoded audio frame, as a float in [-1, 1].
+float sample_of(const AVFrame& f, int c, int i) {
+  const auto format = static_cast<AVSampleFormat>(f.format);
+  const int channels = f.ch_layout.nb_channels;
+  const bool planar = av_sample_fmt_is_planar(format) != 0;
+  const std::uint8_t* data = planar ? f.extended_data[c] : f.extended_data[0];
+  const int at = planar ? i : i * channels + c;
+  switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_U8: return (static_cast<float>(data[at]) - 128.0f) / 128.0f;
+    case AV_SAMPLE_FMT_S16: return static_cast<float>(reinterpret_cast<const std::int16_t*>(data)[at]) / 32768.0f;
+    case AV_SAMPLE_FMT_S32: return static_cast<float>(reinterpret_cast<const std::int32_t*>(data)[at]) / 2147483648.0f;
+    case AV_SAMPLE_FMT_S64:
+      return static_cast<float>(static_cast<double>(reinterpret_cast<const std::int64_t*>(data)[at]) / 9223372036854775808.0);
+    case AV_SAMPLE_FMT_FLT: return reinterpret_cast<const float*>(data)[at];
+    case AV_SAMPLE_FMT_DBL: return static_cast<float>(reinterpret_cast<const double*>(data)[at]);
+    default: return 0.0f;
+  }
+}
 
 }  // namespace
 
@@ -111,6 +131,19 @@ std::expected<void, base::Error> Decoder::seek_before(std::uint64_t index) {
   return {};
 }
 
+int Decoder::send_next_packet() {
+  const int read = av_read_frame(h_->format, h_->packet);
+  if (read == AVERROR_EOF) {
+    avcodec_send_packet(h_->codec, nullptr);  // drain what the decoder holds
+    return 0;
+  }
+  if (read < 0) return read;
+  int sent = 0;
+  if (h_->packet->stream_index == h_->stream) sent = avcodec_send_packet(h_->codec, h_->packet);
+  av_packet_unref(h_->packet);
+  return sent == AVERROR(EAGAIN) ? 0 : sent;
+}
+
 std::expected<std::int64_t, base::Error> Decoder::decode_until(std::uint64_t index) {
   const auto failed = [&](int e) {
     return std::unexpected(base::Error("couldn't decode " + h_->path.string() + ": " + av_text(e)));
@@ -130,19 +163,7 @@ std::expected<std::int64_t, base::Error> Decoder::decode_until(std::uint64_t ind
       return std::unexpected(base::Error("couldn't decode " + h_->path.string() + ": the video has no pictures"));
     }
     if (got != AVERROR(EAGAIN)) return failed(got);
-    const int read = av_read_frame(h_->format, h_->packet);
-    if (read == AVERROR_EOF) {
-      avcodec_send_packet(h_->codec, nullptr);  // drain what the decoder holds
-      continue;
-    }
-    if (read < 0) return failed(read);
-    if (h_->packet->stream_index == h_->stream) {
-      const int sent = avcodec_send_packet(h_->codec, h_->packet);
-      av_packet_unref(h_->packet);
-      if (sent < 0 && sent != AVERROR(EAGAIN)) return failed(sent);
-    } else {
-      av_packet_unref(h_->packet);
-    }
+    if (const int e = send_next_packet(); e < 0) return failed(e);
   }
 }
 
@@ -172,6 +193,38 @@ std::expected<draw::VideoFrame, base::Error> Decoder::frame(std::uint64_t index)
   }
   if (auto reached = decode_until(index); !reached) return std::unexpected(reached.error());
   return convert();
+}
+
+std::expected<DecodedAudio, base::Error> Decoder::audio() {
+  const auto failed = [&](int e) {
+    return std::unexpected(base::Error("couldn't decode " + h_->path.string() + ": " + av_text(e)));
+  };
+  if (h_->codec->codec_type != AVMEDIA_TYPE_AUDIO || h_->codec->sample_rate <= 0) {
+    return std::unexpected(base::Error("couldn't decode " + h_->path.string() + ": no audio stream"));
+  }
+  if (const int e = av_seek_frame(h_->format, h_->stream, 0, AVSEEK_FLAG_BACKWARD); e < 0) return failed(e);
+  avcodec_flush_buffers(h_->codec);
+  DecodedAudio out{.rate = static_cast<std::uint32_t>(h_->codec->sample_rate), .samples = {}};
+  for (;;) {
+    const int got = avcodec_receive_frame(h_->codec, h_->picture);
+    if (got == 0) {
+      const AVFrame& f = *h_->picture;
+      const int channels = std::max(f.ch_layout.nb_channels, 1);
+      for (int i = 0; i < f.nb_samples; ++i) {
+        float sum = 0.0f;
+        for (int c = 0; c < f.ch_layout.nb_channels; ++c) sum += sample_of(f, c, i);
+        out.samples.push_back(sum / static_cast<float>(channels));
+      }
+      continue;
+    }
+    if (got == AVERROR_EOF) break;
+    if (got != AVERROR(EAGAIN)) return failed(got);
+    if (const int e = send_next_packet(); e < 0) return failed(e);
+  }
+  // A later read starts again from the top.
+  avcodec_flush_buffers(h_->codec);
+  (void)av_seek_frame(h_->format, h_->stream, 0, AVSEEK_FLAG_BACKWARD);
+  return out;
 }
 
 }  // namespace kelp::video

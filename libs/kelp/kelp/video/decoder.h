@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/error.h"
 #include "kelp/draw/native_surface.h"
@@ -22,6 +23,12 @@ struct MediaFacts {
   std::optional<std::array<std::uint32_t, 2>> size;  // width, height of a video
 };
 
+// An audio stream decoded whole, mixed to mono.
+struct DecodedAudio {
+  std::uint32_t rate = 0;  // samples per second
+  std::vector<float> samples;
+};
+
 class Decoder {
  public:
   // Opens the file's best video stream (`audio`: its best audio stream).
@@ -33,11 +40,15 @@ class Decoder {
   const MediaFacts& facts() const { return facts_; }
   // The picture shown at frame `index` (the last one past the end).
   std::expected<draw::VideoFrame, base::Error> frame(std::uint64_t index);
+  // Every sample of an audio stream from its start, each frame's channels averaged.
+  std::expected<DecodedAudio, base::Error> audio();
 
  private:
   struct Handles;
   explicit Decoder(std::unique_ptr<Handles> handles, MediaFacts facts);
   std::expected<void, base::Error> seek_before(std::uint64_t index);
+  // Reads the stream's next packet into the decoder (at the end: the drain); 0 or an FFmpeg error.
+  int send_next_packet();
   // Decodes on until a picture at or after `index`; the picture's index.
   std::expected<std::int64_t, base::Error> decode_until(std::uint64_t index);
   draw::VideoFrame convert() const;

@@ -52,7 +52,8 @@ std::shared_ptr<Player> Player::create(PlayerOptions options) {
   return p;
 }
 
-Player::Player(PlayerOptions options) : audio_(options.audio), source_(std::move(options.source)) {}
+Player::Player(PlayerOptions options)
+    : audio_(options.audio), source_(std::move(options.source)), sound_output_(std::move(options.sound_output)) {}
 
 // A lock marked broken by an earlier holder's failure stops the program.
 Player::StateGuard Player::lock_state() {
@@ -230,8 +231,36 @@ void Player::change(const std::function<void(State&)>& change) {
     change(*s);
     ++s->revision;
   }
+  update_sound();
   notify();
   wake_windows();
+}
+
+void Player::update_sound() {
+  if (!audio_ || source_.empty()) return;
+  PlatformGuard p = lock_platform();
+  std::optional<SoundStart> wanted;
+  {
+    StateGuard s = lock_state();
+    if (s->playing && !s->muted && !s->error) {
+      wanted = SoundStart{.from = s->pending_seek.value_or(s->position), .rate = s->rate, .looping = s->looping};
+    }
+  }
+  if (!wanted) {
+    if (p->sound) p->sound->stop();
+    return;
+  }
+  load_locked(*p);
+  if (!p->decoder) return;  // the load failed: its error is the player's
+  if (!p->sound) {
+    auto decoded = p->decoder->audio();
+    if (!decoded) {
+      fail(*lock_state(), decoded.error().message());
+      return;
+    }
+    p->sound = std::make_unique<Sound>(std::make_shared<const DecodedAudio>(std::move(*decoded)), sound_output_);
+  }
+  p->sound->play(wanted->from, wanted->rate, wanted->looping);
 }
 
 void Player::wake_windows() {

@@ -27,6 +27,7 @@
 #include "kelp/runtime/live/wake_handle.h"
 #include "kelp/runtime/media_clock.h"
 #include "kelp/video/decoder.h"
+#include "kelp/video/sound.h"
 
 namespace kelp::video {
 
@@ -64,6 +65,7 @@ struct MediaSnapshot {
 struct PlayerOptions {
   std::filesystem::path source;  // empty: a player whose timeline its owner sets
   bool audio = false;
+  std::string sound_output = "default";  // the ALSA output an audio player with a source plays on
 };
 
 struct PaintAnswer {
@@ -140,8 +142,14 @@ class Player final : public runtime::VideoPlayer, public std::enable_shared_from
     float rate = 1;
     bool playing = false, looping = false, muted = false, ended = false, placeholder_shown = false;
   };
+  struct SoundStart {
+    double from = 0;  // seconds
+    float rate = 1;
+    bool looping = false;
+  };
   struct Platform {
     std::unique_ptr<Decoder> decoder;
+    std::unique_ptr<Sound> sound;  // an audio player's, once it first played
   };
   using StateGuard = base::PoisonLock<State>::Guard;
   using PlatformGuard = base::PoisonLock<Platform>::Guard;
@@ -161,11 +169,15 @@ class Player final : public runtime::VideoPlayer, public std::enable_shared_from
   // After a change made from outside a frame: the windows that painted the
   // player draw again.
   void wake_windows();
+  // An audio player with a source sounds while it plays unmuted: after each
+  // change of control its sound starts again from the position, or stops.
+  void update_sound();
   // Runs `change` under the state lock; listeners and windows hear of it.
   void change(const std::function<void(State&)>& change);
 
   const bool audio_;
   const std::filesystem::path source_;
+  const std::string sound_output_;
   base::PoisonLock<Platform> platform_;
   base::PoisonLock<State> state_;
   std::mutex windows_mutex_;

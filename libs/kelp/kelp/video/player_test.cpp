@@ -6,11 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <numbers>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/testing/temp_dir.h"
 #include "kelp/el/el.h"
@@ -179,6 +186,56 @@ TEST_F(PlayerFrames, AnAudioPlayerFollowsTheMediaTimeAndEnds) {
   frames(w, 0.1, 1.2);
   EXPECT_EQ(silent->snapshot().state,
             (MediaState{.kind = MediaStateKind::Failed, .message = "audio playback isn't supported on this platform yet"}));
+}
+
+// An audio player sounds on its output while it plays: its file's samples from the
+// position it was sought to, at its rate, as the output's frames (the test speaker
+// takes 48 kHz stereo floats and writes them to a file as fast as they come, so a
+// sound that stops early cannot be told apart there).
+TEST_F(PlayerFrames, AnAudioPlayerSoundsItsFileFromThePositionAtItsRate) {
+  const char* config = std::getenv("ALSA_CONFIG_PATH");
+  ASSERT_TRUE(config != nullptr && std::string(config).ends_with("video/testing/asoundrc"))
+      << "ALSA_CONFIG_PATH must name the media tests' configuration (run through ctest)";
+  const fs::path tone = dir_.path() / "tone.wav";  // 440 Hz at 48 kHz, amplitude 1/8
+  testing::run_tool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=1",
+                     tone.string()});
+  struct Case {
+    double seek;
+    float rate;
+  };
+  for (const Case c : {Case{0.0, 1.0f}, Case{0.5, 1.0f}, Case{0.25, 2.0f}}) {
+    const fs::path speaker = dir_.path() / "speaker.raw";
+    fs::remove(speaker);
+    const auto frames_due = static_cast<std::size_t>((1.0 - c.seek) / c.rate * 48'000);
+    std::vector<float> played;
+    {
+      Window w(video_view);
+      const auto player = Player::create({.source = tone, .audio = true, .sound_output = "kelp_test_speaker:FILE=" + speaker.string()});
+      player->set_rate(c.rate);
+      player->seek(c.seek);
+      player->play();
+      w.rt.frame(0.1, 0.0);
+      EXPECT_EQ(player->snapshot().state.kind, MediaStateKind::Playing);
+      // No deadline of its own: an output that never takes the samples is the test runner's timeout.
+      const auto written = [&] {
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(speaker, ec);
+        return ec ? 0 : size;
+      };
+      while (written() < frames_due * 2 * sizeof(float)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }  // the player's sound ends with it
+    std::ifstream in(speaker, std::ios::binary);
+    const std::string raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GE(raw.size(), 2 * frames_due * sizeof(float));
+    played.resize(raw.size() / sizeof(float));
+    std::memcpy(played.data(), raw.data(), played.size() * sizeof(float));
+    for (std::size_t k = 0; k + 1 < frames_due; ++k) {
+      const double t = c.seek + c.rate * static_cast<double>(k) / 48'000.0;
+      const double want = std::sin(2.0 * std::numbers::pi * 440.0 * t) / 8.0;
+      ASSERT_NEAR(played[2 * k], want, 1e-3) << "frame " << k << " seek " << c.seek << " rate " << c.rate;
+      ASSERT_EQ(played[2 * k + 1], played[2 * k]) << "frame " << k;
+    }
+  }
 }
 
 // The clock's rules, through the registry step that the frame driver calls, on audio

@@ -1,0 +1,59 @@
+#include "kelp/video/sound.h"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "talvo_audio/playback/output.h"
+
+namespace kelp::video {
+
+std::vector<float> sound_signal(const DecodedAudio& audio, double from, float rate, std::uint32_t device_rate) {
+  const std::vector<float>& in = audio.samples;
+  if (in.empty() || audio.rate == 0 || device_rate == 0 || !(rate > 0.0f) || !std::isfinite(from)) return {};
+  const double step = static_cast<double>(rate) * audio.rate / device_rate;  // source samples per output sample
+  const double first = std::max(from, 0.0) * audio.rate;
+  const double last = static_cast<double>(in.size() - 1);
+  std::vector<float> out;
+  if (first > last) return out;
+  out.reserve(static_cast<std::size_t>((last - first) / step) + 1);
+  for (double at = first; at <= last; at = first + step * static_cast<double>(out.size())) {
+    const auto k = static_cast<std::size_t>(at);
+    const double frac = at - static_cast<double>(k);
+    const float next = k + 1 < in.size() ? in[k + 1] : in[k];
+    out.push_back(static_cast<float>(in[k] * (1.0 - frac) + next * frac));
+  }
+  return out;
+}
+
+Sound::Sound(std::shared_ptr<const DecodedAudio> audio, std::string device)
+    : audio_(std::move(audio)), device_(std::move(device)) {}
+
+Sound::~Sound() { stop(); }
+
+void Sound::stop() {
+  if (stopping_) stopping_->store(true);
+  if (thread_.joinable()) thread_.join();
+  stopping_.reset();
+}
+
+void Sound::play(double from, float rate, bool looping) {
+  stop();
+  if (!audio_ || audio_->samples.empty()) return;
+  stopping_ = std::make_shared<std::atomic<bool>>(false);
+  thread_ = std::thread([audio = audio_, device = device_, stopping = stopping_, from, rate, looping] {
+    double start = from;
+    do {
+      const auto played = talvo::sounds::play_on_output(
+          device, [&](std::uint32_t device_rate) { return sound_signal(*audio, start, rate, device_rate); },
+          stopping.get());
+      if (!played) {
+        std::fprintf(stderr, "kelp: couldn't play a sound: %s\n", played.error().full().c_str());
+        return;
+      }
+      start = 0.0;
+    } while (looping && !stopping->load());
+  });
+}
+
+}  // namespace kelp::video

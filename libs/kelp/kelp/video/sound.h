@@ -1,0 +1,39 @@
+#pragma once
+// The sound of an audio player: its decoded samples played on an ALSA output
+// through Talvo's playback layer, from a position and at a rate, on a thread
+// of its own. A looping sound starts again from the beginning at its end.
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kelp/video/decoder.h"
+
+namespace kelp::video {
+
+// The output signal at `device_rate` of `audio` from `from` seconds on, moving
+// through the source `rate` times as fast as real time (linear interpolation).
+std::vector<float> sound_signal(const DecodedAudio& audio, double from, float rate, std::uint32_t device_rate);
+
+class Sound {
+ public:
+  Sound(std::shared_ptr<const DecodedAudio> audio, std::string device);
+  ~Sound();
+  Sound(const Sound&) = delete;
+  Sound& operator=(const Sound&) = delete;
+
+  // Plays from `from` seconds at `rate`, in place of what was playing.
+  void play(double from, float rate, bool looping);
+  // Stops within one output period; nothing plays afterwards.
+  void stop();
+
+ private:
+  std::shared_ptr<const DecodedAudio> audio_;
+  std::string device_;
+  std::shared_ptr<std::atomic<bool>> stopping_;
+  std::thread thread_;
+};
+
+}  // namespace kelp::video
