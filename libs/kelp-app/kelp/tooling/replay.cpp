@@ -98,7 +98,7 @@ void raw_key(runtime::Runtime& rt, const kind::RawKey& k) {
                        std::nullopt, keys::kNoScanCode);
 }
 
-void paste(runtime::Runtime& rt, const script::PastePayload& p) {
+void paste(runtime::Runtime& rt, const runtime::ClipboardContent& p) {
   input::queue_paste(rt, {.text = p.text,
                           .html = p.html,
                           .mode = p.html ? el::PasteMode::RichText : el::PasteMode::PlainText});

@@ -8,8 +8,7 @@
 namespace kelp::runtime {
 namespace {
 
-// The largest PNG file and the most pixels a clipboard picture may have.
-constexpr std::size_t kLargestPng = std::size_t{32} << 20;
+// The most pixels a clipboard picture may have.
 constexpr std::uint64_t kMostPixels = std::uint64_t{64} << 20;
 
 constexpr std::array<std::uint8_t, 8> kPngSignature{0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
@@ -20,7 +19,7 @@ std::uint32_t big_endian_at(const std::vector<std::uint8_t>& b, std::size_t at) 
 }
 
 bool has_png_header(const std::vector<std::uint8_t>& b) {
-  if (b.size() < 24 || b.size() > kLargestPng) return false;
+  if (b.size() < 24 || b.size() > ClipboardImage::kMaxBytes) return false;
   if (!std::equal(kPngSignature.begin(), kPngSignature.end(), b.begin())) return false;
   return b[12] == 'I' && b[13] == 'H' && b[14] == 'D' && b[15] == 'R';
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +27,9 @@ struct ClipboardImage {
   std::shared_ptr<const std::vector<std::uint8_t>> png;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+
+  // The largest PNG file a picture may come from (32 MiB).
+  static constexpr std::size_t kMaxBytes = std::size_t{32} << 20;
 
   // Accepts PNG bytes by their header alone (the picture is not decoded);
   // none for anything that is not a PNG of a sensible size.

@@ -147,7 +147,8 @@ TEST(ScriptParse, FileDragsAndPastes) {
   std::ofstream(text_file) << "not an image at all, but long enough";
   const std::vector<ScriptEvent> e = parsed(
       R"([{"drop_files":{"paths":["/a"],"at":[1,2],"hover":0.5}},{"t":3,"drag_files":"leave"},
-          {"t":4,"paste":"hi"},{"t":5,"type":"paste","text":"x","png":")" + png + R"("}])");
+          {"t":4,"paste":"hi"},{"t":5,"type":"paste","text":"x","html":"<b>x</b>","rtf":"{\\rtf1 x}","png":")" +
+      png + R"("}])");
   ASSERT_EQ(e.size(), 5u);
   EXPECT_EQ(e[0], (ScriptEvent{.time = 0, .target = PointTarget{1, 2}, .kind = kind::FileDrag{DragPhase::over, {"/a"}}}));
   EXPECT_EQ(e[1], (ScriptEvent{.time = 0.5, .target = PointTarget{1, 2}, .kind = kind::FileDrag{DragPhase::drop, {"/a"}}}));
@@ -157,6 +158,16 @@ TEST(ScriptParse, FileDragsAndPastes) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width, 3u);
   EXPECT_EQ(image->height, 2u);
+  const runtime::ClipboardContent& rich = std::get<kind::Paste>(e[4].kind).payload;
+  EXPECT_EQ(rich.text, "x");
+  EXPECT_EQ(rich.html, "<b>x</b>");
+  EXPECT_EQ(rich.rtf, "{\\rtf1 x}");
+  // A picture of 8,193 × 8,192 pixels is more than the clipboard takes.
+  header[18] = 0x20, header[19] = 0x01, header[22] = 0x20, header[23] = 0x00;
+  const std::string wide = (dir.path() / "wide.png").string();
+  std::ofstream(wide, std::ios::binary).write(reinterpret_cast<const char*>(header.data()), 24);
+  EXPECT_EQ(error_of(R"([{"paste":{"png":")" + wide + R"("}}])"),
+            "paste png " + wide + ": not a PNG, or over clipboard::MAX_IMAGE_BYTES");
   EXPECT_EQ(error_of(R"([{"paste":{"png":")" + text_file + R"("}}])"),
             "paste png " + text_file + ": not a PNG, or over clipboard::MAX_IMAGE_BYTES");
   EXPECT_EQ(error_of(R"([{"paste":{"png":")" + png + R"(.gone"}}])"),

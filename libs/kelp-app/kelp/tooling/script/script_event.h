@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelp/el/key.h"
+#include "kelp/runtime/clipboard_content.h"
 #include "kelp/shortcuts/keys/shortcut.h"
 
 namespace kelp::tooling::script {
@@ -33,22 +34,9 @@ struct KeyTransition {
 enum class GesturePhase : std::uint8_t { began, moved, ended };
 enum class DragPhase : std::uint8_t { over, drop, leave };
 
-// A PNG image as the clipboard would carry it: the file's bytes, not decoded,
-// with the size its header declares.
-struct PasteImage {
-  std::shared_ptr<const std::vector<std::uint8_t>> png;
-  std::uint32_t width = 0, height = 0;
-  bool operator==(const PasteImage& o) const {
-    return width == o.width && height == o.height && (png == o.png || (png && o.png && *png == *o.png));
-  }
-};
-
-struct PastePayload {
-  std::string text;
-  std::optional<std::string> html, rtf;
-  std::optional<PasteImage> image;
-  bool operator==(const PastePayload&) const = default;
-};
+// What the clipboard holds for a scripted paste, compared member by member
+// (a picture by its bytes).
+bool same_paste(const runtime::ClipboardContent& a, const runtime::ClipboardContent& b);
 
 namespace kind {
 struct Mark { std::string name; bool operator==(const Mark&) const = default; };
@@ -82,7 +70,10 @@ struct CodedKey {
   std::optional<char32_t> base;
   bool operator==(const CodedKey&) const = default;
 };
-struct Paste { PastePayload payload; bool operator==(const Paste&) const = default; };
+struct Paste {
+  runtime::ClipboardContent payload;
+  bool operator==(const Paste& o) const { return same_paste(payload, o.payload); }
+};
 struct Scroll { float dx = 0, dy = 0; bool operator==(const Scroll&) const = default; };
 struct Fling { float vx = 0, vy = 0; bool operator==(const Fling&) const = default; };
 struct FileDrag {
