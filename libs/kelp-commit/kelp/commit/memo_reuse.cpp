@@ -6,6 +6,7 @@
 #include "base/fatal.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/key_path.h"
+#include "kelp/el/visual.h"
 
 namespace kelp::commit::memo_reuse {
 namespace {
@@ -26,14 +27,14 @@ bool range_available(const FlatList& previous, std::uint32_t start, std::uint32_
   return true;
 }
 
-// A node as it enters the new list: its layout values and text layout are
-// made again by this commit.
 // The node's laid-out text; the next layout phase makes it again.
 void release_text_layout(FlatNode& n) {
   n.text_layout = Rc<text::ParaLayout>();
-  if (n.visual && n.visual->text_layout) visual_mut(n).text_layout = Rc<text::ParaLayout>();
+  el::clear_text_layout(n.visual);
 }
 
+// A node as it enters the new list: its layout values and text layout are
+// made again by this commit.
 void reset_for_new_list(FlatNode& n) {
   n.rect = {};
   n.frame = {};
