@@ -4,14 +4,20 @@
 // the element's surface.
 #include "kelp/video/player.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <numbers>
@@ -234,6 +240,48 @@ TEST_F(PlayerFrames, AnAudioPlayerSoundsItsFileFromThePositionAtItsRate) {
       const double want = std::sin(2.0 * std::numbers::pi * 440.0 * t) / 8.0;
       ASSERT_NEAR(played[2 * k], want, 1e-3) << "frame " << k << " seek " << c.seek << " rate " << c.rate;
       ASSERT_EQ(played[2 * k + 1], played[2 * k]) << "frame " << k;
+    }
+  }
+}
+
+// Pausing or muting a sounding player stops its sound: the test speaker writes into
+// a pipe that the test drains at its own pace, so the output can only run as far
+// ahead as the pipe holds; after the stop the pipe ends well before the file would.
+TEST_F(PlayerFrames, PausingOrMutingAnAudioPlayerStopsItsSound) {
+  const fs::path tone = dir_.path() / "tone.wav";
+  testing::run_tool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2",
+                     tone.string()});
+  constexpr std::size_t whole = 96'000 * 2 * sizeof(float);  // two seconds of stereo floats
+  struct Case {
+    const char* name;
+    std::function<void(Player&)> silence;  // none: the sound plays to its end
+  };
+  const Case cases[] = {{"pause", [](Player& p) { p.pause(); }}, {"mute", [](Player& p) { p.set_muted(true); }}, {"none", {}}};
+  for (const Case& c : cases) {
+    const fs::path speaker = dir_.path() / (std::string(c.name) + ".pipe");
+    ASSERT_EQ(::mkfifo(speaker.c_str(), 0600), 0);
+    std::atomic<std::size_t> drained{0};
+    std::thread drain([&] {
+      const int fd = ::open(speaker.c_str(), O_RDONLY | O_CLOEXEC);  // waits for the output to open it
+      if (fd < 0) return;
+      std::array<char, 4096> chunk;
+      for (ssize_t got; (got = ::read(fd, chunk.data(), chunk.size())) > 0;) {
+        drained += static_cast<std::size_t>(got);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+      }
+      ::close(fd);
+    });
+    const auto player = Player::create({.source = tone, .audio = true, .sound_output = "kelp_test_speaker:FILE=" + speaker.string()});
+    player->play();
+    if (c.silence) {
+      while (drained < 4'800 * 2 * sizeof(float)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      c.silence(*player);  // returns once the output is closed, which ends the pipe
+      drain.join();
+      EXPECT_LT(drained.load(), whole / 2) << c.name;
+      EXPECT_EQ(player->snapshot().state.kind, c.name == std::string("pause") ? MediaStateKind::Ready : MediaStateKind::Playing);
+    } else {
+      drain.join();
+      EXPECT_GE(drained.load(), whole) << c.name;
     }
   }
 }
