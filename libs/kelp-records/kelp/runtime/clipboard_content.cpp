@@ -73,6 +73,11 @@ std::optional<ClipboardContent> ClipboardContent::without_image_and_files() cons
   return std::nullopt;
 }
 
+void replace_content(std::optional<ClipboardContent>& slot, ClipboardContent next) {
+  slot.reset();
+  slot.emplace(std::move(next));
+}
+
 ClipboardContent::~ClipboardContent() {
   el::wipe(text);
   if (html) el::wipe(*html);

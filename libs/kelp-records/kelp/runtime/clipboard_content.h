@@ -126,6 +126,10 @@ struct ClipboardContent {
   std::optional<ClipboardContent> without_image_and_files() const;
 };
 
+// Puts `next` in `slot`: a content already there is zero-filled and released
+// first (assigning over it would copy into its buffers and free them unwiped).
+void replace_content(std::optional<ClipboardContent>& slot, ClipboardContent next);
+
 // Called once with the clipboard's content when a handler's read is answered.
 using ClipboardReadCallback = std::move_only_function<void(const el::HandlerStates&, const ClipboardContent&, Tx&)>;
 // Shared between copies of a transaction; the callback is taken out when the

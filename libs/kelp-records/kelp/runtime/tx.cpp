@@ -79,9 +79,13 @@ void Tx::append(Tx b) {
   append_list(landings, b.landings);
   append_list(clipboard_reads, b.clipboard_reads);
 
-  // A later clear drops the earlier content before the later content is taken.
-  if (b.clear_clipboard) clipboard.reset();
-  take_present(clipboard, b.clipboard);
+  // A later clear drops an earlier secret write, which must not reach the
+  // clipboard after it; a plain copy stays. A later write replaces the earlier.
+  if (b.clear_clipboard && clipboard && clipboard->expires_after) clipboard.reset();
+  if (b.clipboard) {
+    replace_content(clipboard, std::move(*b.clipboard));
+    b.clipboard.reset();
+  }
   take_present(title, b.title);
   take_present(text_config, b.text_config);
   // A merged-in request replaces the held one together with its silent flag.

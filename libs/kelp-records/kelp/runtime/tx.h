@@ -102,13 +102,13 @@ class Tx {
   void log(std::string line);
   // Asks for a file dialog; `request.on_done` gets its answer later, a refusal included.
   void open_file_dialog(FileDialogRequest request);
-  void set_clipboard_text(std::string text) { clipboard = ClipboardContent{.text = std::move(text)}; }
+  void set_clipboard_text(std::string text) { replace_content(clipboard, ClipboardContent{.text = std::move(text)}); }
   // A secret plain-text write, taken off the clipboard again after
   // `expires_after` while it is still ours; the lease tells what became of it.
   std::shared_ptr<ClipboardLease> set_clipboard_secret(std::string text, std::chrono::nanoseconds expires_after,
                                                        std::function<void()> on_report = {}) {
     auto lease = std::make_shared<ClipboardLease>(std::move(on_report));
-    clipboard = ClipboardContent{.text = std::move(text), .expires_after = expires_after, .lease = lease};
+    replace_content(clipboard, ClipboardContent{.text = std::move(text), .expires_after = expires_after, .lease = lease});
     return lease;
   }
   // The later request replaces an earlier one; `silent` changes the selection

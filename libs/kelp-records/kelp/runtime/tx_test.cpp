@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 
 namespace kelp::runtime {
@@ -56,10 +58,25 @@ TEST(TxAppend, SlotsTakeTheLaterPresentValue) {
   frame.append(std::move(later));
   EXPECT_EQ(frame.title, "two");
   EXPECT_EQ(frame.clipboard->text, "early");
+  // A later clear keeps a plain copy (the clear is made before it) and drops a
+  // secret write, which must not reach the clipboard after the clear.
   Tx clear;
   clear.clear_clipboard = true;
   frame.append(std::move(clear));
+  ASSERT_TRUE(frame.clipboard.has_value());
+  EXPECT_EQ(frame.clipboard->text, "early");
+  std::shared_ptr<ClipboardLease> lease;
+  {
+    Tx secret;
+    lease = secret.set_clipboard_secret("key", std::chrono::seconds(30));
+    frame.append(std::move(secret));
+  }
+  EXPECT_EQ(frame.clipboard->lease, lease);
+  Tx clear_again;
+  clear_again.clear_clipboard = true;
+  frame.append(std::move(clear_again));
   EXPECT_FALSE(frame.clipboard.has_value());
+  EXPECT_EQ(lease.use_count(), 1) << "the dropped write let its lease go";
   Tx clear_and_set;
   clear_and_set.clear_clipboard = true;
   clear_and_set.set_clipboard_text("late");

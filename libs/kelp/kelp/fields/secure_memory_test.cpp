@@ -24,6 +24,8 @@
 #include "kelp/el/text_spec.h"
 #include "kelp/fields/testing/field_tree.h"
 #include "kelp/fields/route.h"
+#include "kelp/runtime/events/clipboard_requests.h"
+#include "kelp/runtime/tx.h"
 
 namespace {
 
@@ -203,6 +205,58 @@ TEST(SecureMemory, NoSecretSurvivesInFreedMemory) {
       EXPECT_EQ(in_heap, 0u) << c.name << " / " << secret;
       EXPECT_FALSE(secret_in_released_stack(secret)) << c.name << " / " << secret;
     }
+  }
+}
+
+// A clipboard write that a later one replaces is zero-filled before its buffer
+// goes: in the handler's transaction, when transactions merge, and in the
+// window's pending write. The secret is long enough for a buffer of its own,
+// which the longer text that replaces it does not fit.
+TEST(SecureMemory, AReplacedClipboardWriteIsWipedBeforeItsBufferGoes) {
+  const std::string later(100, 'a');
+  struct Case {
+    const char* name;
+    std::string (*run)(std::string_view secret, const std::string& later);
+  };
+  const Case cases[] = {
+      {"replaced in its transaction",
+       [](std::string_view secret, const std::string& later) {
+         auto tx = std::make_unique<runtime::Tx>();
+         tx->set_clipboard_text(std::string(secret));
+         tx->set_clipboard_text(later);
+         return tx->clipboard->text;
+       }},
+      {"a secret write replaced in its transaction",
+       [](std::string_view secret, const std::string& later) {
+         auto tx = std::make_unique<runtime::Tx>();
+         tx->set_clipboard_secret(std::string(secret), std::chrono::seconds(30));
+         tx->set_clipboard_text(later);
+         return tx->clipboard->text;
+       }},
+      {"replaced by a merged transaction",
+       [](std::string_view secret, const std::string& later) {
+         auto frame = std::make_unique<runtime::Tx>();
+         frame->set_clipboard_text(std::string(secret));
+         runtime::Tx next;
+         next.set_clipboard_text(later);
+         frame->append(std::move(next));
+         return frame->clipboard->text;
+       }},
+      {"the window's pending write replaced by the next turn's",
+       [](std::string_view secret, const std::string& later) {
+         auto pending = std::make_unique<runtime::ClipboardRequests>();
+         runtime::Tx first, second;
+         first.set_clipboard_text(std::string(secret));
+         pending->take(first);
+         second.set_clipboard_text(later);
+         pending->take(second);
+         return pending->write->text;
+       }},
+  };
+  for (const Case& c : cases) {
+    Watch watch(kLong);
+    EXPECT_EQ(c.run(kLong, later), later) << c.name;
+    EXPECT_EQ(watch.found(), 0u) << c.name;
   }
 }
 

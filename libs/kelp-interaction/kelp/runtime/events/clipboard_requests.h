@@ -31,7 +31,10 @@ struct ClipboardRequests {
   // an earlier one that the host has not taken yet.
   void take(Tx& tx) {
     clear |= std::exchange(tx.clear_clipboard, false);
-    if (tx.clipboard) write = std::exchange(tx.clipboard, std::nullopt);
+    if (tx.clipboard) {
+      replace_content(write, std::move(*tx.clipboard));
+      tx.clipboard.reset();
+    }
     take_reads(tx);
   }
   // Registers each read of `tx` under the next id; a read whose callback was
