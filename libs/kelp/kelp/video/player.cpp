@@ -55,6 +55,9 @@ std::shared_ptr<Player> Player::create(PlayerOptions options) {
 Player::Player(PlayerOptions options)
     : audio_(options.audio), source_(std::move(options.source)), sound_output_(std::move(options.sound_output)) {}
 
+// The sound's thread reports into the state, so it ends before the state goes.
+Player::~Player() { platform_.lock()->sound.reset(); }
+
 // A lock marked broken by an earlier holder's failure stops the program.
 Player::StateGuard Player::lock_state() {
   if (state_.poisoned()) poisoned();
@@ -258,7 +261,14 @@ void Player::update_sound() {
       fail(*lock_state(), decoded.error().message());
       return;
     }
-    p->sound = std::make_unique<Sound>(std::make_shared<const DecodedAudio>(std::move(*decoded)), sound_output_);
+    // The output's failure becomes the player's; the listener hears of it at the
+    // next step (a listener that controls the player must not run on the sound's
+    // thread while a control call waits for it), the windows that show it draw.
+    p->sound = std::make_unique<Sound>(std::make_shared<const DecodedAudio>(std::move(*decoded)), sound_output_,
+                                       [this](const base::Error& e) {
+                                         fail(*lock_state(), e.full());
+                                         wake_windows();
+                                       });
   }
   p->sound->play(wanted->from, wanted->rate, wanted->looping);
 }

@@ -86,6 +86,7 @@ class Player final : public runtime::VideoPlayer, public std::enable_shared_from
  public:
   // A player listed with the calling thread's players; nothing is decoded yet.
   static std::shared_ptr<Player> create(PlayerOptions options);
+  ~Player() override;
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 

@@ -75,6 +75,13 @@ class PlayerFrames : public ::testing::Test {
   static void frames(Window& w, double step, double until) {
     while (w.rt.clock + 1e-12 < until) w.rt.frame(step, 0.0);
   }
+  // A WAV file of a 440 Hz sine at 48 kHz with amplitude 1/8, as ffmpeg makes it.
+  fs::path tone_at_48k(double seconds) {
+    const fs::path path = dir_.path() / "tone.wav";
+    testing::run_tool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                       "sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds), path.string()});
+    return path;
+  }
   fs::path red_then_blue() {
     const fs::path path = dir_.path() / "red-blue.mp4";
     testing::write_colour_video(path, {"red", "blue"}, 10, 0.5);
@@ -202,9 +209,7 @@ TEST_F(PlayerFrames, AnAudioPlayerSoundsItsFileFromThePositionAtItsRate) {
   const char* config = std::getenv("ALSA_CONFIG_PATH");
   ASSERT_TRUE(config != nullptr && std::string(config).ends_with("video/testing/asoundrc"))
       << "ALSA_CONFIG_PATH must name the media tests' configuration (run through ctest)";
-  const fs::path tone = dir_.path() / "tone.wav";  // 440 Hz at 48 kHz, amplitude 1/8
-  testing::run_tool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=1",
-                     tone.string()});
+  const fs::path tone = tone_at_48k(1.0);
   struct Case {
     double seek;
     float rate;
@@ -248,9 +253,7 @@ TEST_F(PlayerFrames, AnAudioPlayerSoundsItsFileFromThePositionAtItsRate) {
 // a pipe that the test drains at its own pace, so the output can only run as far
 // ahead as the pipe holds; after the stop the pipe ends well before the file would.
 TEST_F(PlayerFrames, PausingOrMutingAnAudioPlayerStopsItsSound) {
-  const fs::path tone = dir_.path() / "tone.wav";
-  testing::run_tool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2",
-                     tone.string()});
+  const fs::path tone = tone_at_48k(2.0);
   constexpr std::size_t whole = 96'000 * 2 * sizeof(float);  // two seconds of stereo floats
   struct Case {
     const char* name;
@@ -284,6 +287,21 @@ TEST_F(PlayerFrames, PausingOrMutingAnAudioPlayerStopsItsSound) {
       EXPECT_GE(drained.load(), whole) << c.name;
     }
   }
+}
+
+// An output that cannot play fails the player with the output's reason, which the
+// media state then reports instead of playing.
+TEST_F(PlayerFrames, AnOutputThatCannotPlayFailsThePlayerWithItsReason) {
+  const fs::path tone = tone_at_48k(1.0);
+  Window w(video_view);
+  const auto player = Player::create({.source = tone, .audio = true, .sound_output = "kelp_no_such_speaker"});
+  player->play();
+  // No deadline of its own: the failure comes from the sound's thread.
+  while (player->snapshot().state.kind == MediaStateKind::Playing) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  w.rt.frame(0.1, 0.0);
+  EXPECT_EQ(json_of(player->snapshot()),
+            R"({"duration":1.0,"error":"No speaker or headphones were found","kind":"audio","looping":false,)"
+            R"("muted":false,"rate":1.0,"size":null,"state":"failed","time":0.0})");
 }
 
 // The clock's rules, through the registry step that the frame driver calls, on audio

@@ -1,7 +1,6 @@
 #include "kelp/video/sound.h"
 
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 #include "talvo_audio/playback/output.h"
@@ -26,8 +25,8 @@ std::vector<float> sound_signal(const DecodedAudio& audio, double from, float ra
   return out;
 }
 
-Sound::Sound(std::shared_ptr<const DecodedAudio> audio, std::string device)
-    : audio_(std::move(audio)), device_(std::move(device)) {}
+Sound::Sound(std::shared_ptr<const DecodedAudio> audio, std::string device, Failure on_failure)
+    : audio_(std::move(audio)), device_(std::move(device)), on_failure_(std::move(on_failure)) {}
 
 Sound::~Sound() { stop(); }
 
@@ -41,14 +40,14 @@ void Sound::play(double from, float rate, bool looping) {
   stop();
   if (!audio_ || audio_->samples.empty()) return;
   stopping_ = std::make_shared<std::atomic<bool>>(false);
-  thread_ = std::thread([audio = audio_, device = device_, stopping = stopping_, from, rate, looping] {
+  thread_ = std::thread([this, audio = audio_, stopping = stopping_, from, rate, looping] {
     double start = from;
     do {
       const auto played = talvo::sounds::play_on_output(
-          device, [&](std::uint32_t device_rate) { return sound_signal(*audio, start, rate, device_rate); },
+          device_, [&](std::uint32_t device_rate) { return sound_signal(*audio, start, rate, device_rate); },
           stopping.get());
       if (!played) {
-        std::fprintf(stderr, "kelp: couldn't play a sound: %s\n", played.error().full().c_str());
+        if (on_failure_) on_failure_(played.error());
         return;
       }
       start = 0.0;

@@ -1,14 +1,17 @@
 #pragma once
 // The sound of an audio player: its decoded samples played on an ALSA output
 // through Talvo's playback layer, from a position and at a rate, on a thread
-// of its own. A looping sound starts again from the beginning at its end.
+// of its own. A looping sound starts again from the beginning at its end; an
+// output that cannot play is reported once, from the sound's thread.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/error.h"
 #include "kelp/video/decoder.h"
 
 namespace kelp::video {
@@ -19,7 +22,8 @@ std::vector<float> sound_signal(const DecodedAudio& audio, double from, float ra
 
 class Sound {
  public:
-  Sound(std::shared_ptr<const DecodedAudio> audio, std::string device);
+  using Failure = std::function<void(const base::Error&)>;
+  Sound(std::shared_ptr<const DecodedAudio> audio, std::string device, Failure on_failure);
   ~Sound();
   Sound(const Sound&) = delete;
   Sound& operator=(const Sound&) = delete;
@@ -32,6 +36,7 @@ class Sound {
  private:
   std::shared_ptr<const DecodedAudio> audio_;
   std::string device_;
+  Failure on_failure_;
   std::shared_ptr<std::atomic<bool>> stopping_;
   std::thread thread_;
 };
