@@ -126,6 +126,17 @@ bool same_visual(const el::VisualRecord& a, const el::VisualRecord& b) {
          a.paints_early == b.paints_early && a.scroll_edges == b.scroll_edges;
 }
 
+namespace {
+
+// The flags apart from the per-row one, which the commit sets on a row after it
+// is built (whether the row enters quietly) and carries to the row's first node.
+bool same_flags(el::ElFlags a, el::ElFlags b) {
+  a.quiet_entry = b.quiet_entry = false;
+  return a == b;
+}
+
+}  // namespace
+
 bool same_element(const el::El& e, const el::El& m) {
   if (!e.children().empty() || !m.children().empty() || e.edit() != nullptr || m.edit() != nullptr) return false;
   if (!e.shared_children().same_record(m.shared_children())) return false;
@@ -145,7 +156,7 @@ bool same_element(const el::El& e, const el::El& m) {
   const el::VisualRecord* va = e.visual();
   const el::VisualRecord* vb = m.visual();
   if ((va == nullptr) != (vb == nullptr) || (va != nullptr && va != vb && !same_visual(*va, *vb))) return false;
-  return e.flags() == m.flags() && same_spring(e.spring(), m.spring()) && e.rows_version() == m.rows_version() &&
+  return same_flags(e.flags(), m.flags()) && same_spring(e.spring(), m.spring()) && e.rows_version() == m.rows_version() &&
          e.growth() == m.growth() && e.fill_weight() == m.fill_weight() && e.scale() == m.scale() &&
          e.loop_rate() == m.loop_rate() && same_presence(e.presence(), m.presence()) &&
          same_bindings(e.bindings(), m.bindings()) && e.virtual_rows().same_record(m.virtual_rows()) &&

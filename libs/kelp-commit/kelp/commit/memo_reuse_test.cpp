@@ -83,6 +83,8 @@ TEST(MemoReuse, AnyDifferenceRebuilds) {
       {"inherited inert", 0.5f, [](El e) { return e; }, true, 0, true},
       {"anchor", 0.5f, [](El e) { return std::move(e).anchored({.key = "x"}); }, false, 0, false},
       {"key", 0.5f, [](El e) { return std::move(e).key("other"); }, false, 0, false},
+      // The commit marks a row that enters quietly after the row is built.
+      {"per-row flag", 0.5f, [](El e) { e.flags_mut().quiet_entry = true; return e; }, false, 1, true},
   };
   for (const Case& c : cases) {
     Window w;

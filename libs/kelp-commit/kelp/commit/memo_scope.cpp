@@ -1,5 +1,6 @@
 #include "kelp/commit/memo_scope.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "base/fatal.h"
@@ -38,6 +39,21 @@ class Borrow {
   }
   ScopeStack& stack_;
 };
+
+// The identity of a memo's source: its scope (the row it is built for and the
+// environment of the run) in the high half, what it was made from in the low.
+U128 source_identity(const MemoScope& scope, std::uint64_t deps) {
+  text::KeyHasher h;
+  h.write(scope.scope_key);
+  h.write(scope.env_key);
+  return (static_cast<U128>(h.finish()) << 64) | deps;
+}
+
+std::uint64_t scope_half(U128 identity) { return static_cast<std::uint64_t>(identity >> 64); }
+
+// Every build gets a memo id of its own: the commit takes a subtree's previous
+// nodes over only for the build that made them.
+thread_local std::uint64_t last_memo_id = 0;
 
 void write_u128(text::KeyHasher& h, U128 v) {
   h.write(static_cast<std::uint64_t>(v));
@@ -136,6 +152,79 @@ std::uint64_t current_scope_key() {
 void request_rerun() {
   Borrow stack;
   if (!stack->empty()) stack->back().rerun = 1;
+}
+
+std::shared_ptr<const el::MemoHandle> find_memo(const std::string& key, std::uint64_t deps) {
+  std::optional<RecordedMemo> found;
+  std::shared_ptr<const el::MemoHandle> handle;
+  {
+    Borrow stack;
+    if (stack->empty() || !stack->back().table) return nullptr;
+    MemoScope& top = stack->back();
+    memo::MemoTable& table = *top.table;
+    const U128 identity = source_identity(top, deps);
+    const auto [first, last] = table.entries.equal_range(key);
+    for (auto it = first; it != last && !found; ++it) {
+      const memo::MemoSource& source = it->second.source;
+      if (source.id != identity || !source.shared) continue;
+      const auto record = table.records.find(source.shared->id);
+      if (record == table.records.end()) continue;
+      handle = std::static_pointer_cast<const el::MemoHandle>(record->second.data);
+      found = RecordedMemo{.key_path = key, .source = source, .value = it->second.value};
+    }
+  }
+  // Recorded again, so that the table keeps it for the run after.
+  if (found) record_memo(std::move(*found));
+  return handle;
+}
+
+std::size_t recorded_memos() {
+  Borrow stack;
+  return stack->empty() ? 0 : stack->back().records.size();
+}
+
+std::shared_ptr<const el::MemoHandle> record_built(std::string key, std::uint64_t deps, const el::El& built,
+                                                   std::size_t mark) {
+  // Released after the borrow ends: a superseded element may hold anything.
+  std::vector<memo::MemoRecord> superseded;
+  std::shared_ptr<const el::MemoHandle> handle;
+  std::vector<std::string> nested;
+  U128 identity = 0;
+  {
+    Borrow stack;
+    if (stack->empty() || !stack->back().table) return nullptr;
+    MemoScope& top = stack->back();
+    memo::MemoTable& table = *top.table;
+    identity = source_identity(top, deps);
+    // What earlier runs built for this key under this scope is replaced.
+    const auto [first, last] = table.entries.equal_range(key);
+    for (auto it = first; it != last;) {
+      const memo::MemoSource& source = it->second.source;
+      if (!source.id || scope_half(*source.id) != scope_half(identity)) {
+        ++it;
+        continue;
+      }
+      if (source.shared) {
+        if (auto record = table.records.find(source.shared->id); record != table.records.end()) {
+          superseded.push_back(std::move(record->second));
+          table.records.erase(record);
+        }
+      }
+      it = table.entries.erase(it);
+    }
+    handle = std::make_shared<const el::MemoHandle>(el::MemoHandle{.key = ++last_memo_id, .valid = true, .element = built});
+    table.records.insert_or_assign(handle->key, memo::MemoRecord{.data = handle});
+    // The memos the build recorded live as long as this one.
+    for (std::size_t i = std::min(mark, top.records.size()); i < top.records.size(); ++i) {
+      nested.push_back(top.records[i].key_path);
+    }
+  }
+  const std::uint64_t id = handle->key;
+  record_memo({.key_path = std::move(key),
+               .source = {.id = identity, .shared = std::make_shared<const memo::MemoId>(memo::MemoId{id})},
+               .value = id},
+              std::move(nested));
+  return handle;
 }
 
 namespace detail {

@@ -17,6 +17,7 @@
 
 #include "kelp/commit/memo/memo_runs.h"
 #include "kelp/commit/memo/memo_table.h"
+#include "kelp/el/el.h"
 #include "kelp/el/scroll_bar_context.h"
 
 namespace kelp::commit {
@@ -104,6 +105,22 @@ std::uint64_t current_scope_key();
 // innermost scope's flag, which the commit reads when it closes the scope.
 // Without an open scope nothing is asked.
 void request_rerun();
+
+// A memoised builder's road through the innermost scope (kelp/commit/memoise.h).
+// A memo is known by its key text and by what it was made from, `deps`, under
+// the scope's current key and environment key: the same in a later run find it.
+
+// The element built for `key` from `deps` in an earlier run, recorded again for
+// this one; none without an open scope or when nothing stands for them.
+std::shared_ptr<const el::MemoHandle> find_memo(const std::string& key, std::uint64_t deps);
+// The number of memos the innermost scope recorded so far (0 without a scope):
+// taken before a build, it tells which memos the build recorded.
+std::size_t recorded_memos();
+// Records `built` as the memo `key` made from `deps`, replacing what earlier
+// runs kept of `key` under this scope; `mark` is `recorded_memos()` before the
+// build. Gives the handle the element carries, none without an open scope.
+std::shared_ptr<const el::MemoHandle> record_built(std::string key, std::uint64_t deps, const el::El& built,
+                                                   std::size_t mark);
 
 namespace detail {
 // Sets the innermost scope's key and gives the one it replaces (none

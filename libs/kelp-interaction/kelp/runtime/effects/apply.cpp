@@ -94,6 +94,8 @@ void take_playground_requests(window_state::WindowState& rt, Tx& tx) {
 void apply(window_state::WindowState& rt, Tx& tx) {
   queue_tx_events(rt, tx);
   rt.needs_commit |= std::exchange(tx.commit, false);
+  // Forgotten memos are built again by the next commit, which takes the keys.
+  rt.needs_commit |= !tx.dirty_keys.empty();
   rt.window_operations.merge(std::exchange(tx.window_operations, {}));
   take_playground_requests(rt, tx);
   if (!tx.urls.empty()) rt.open_urls(std::exchange(tx.urls, {}));

@@ -152,10 +152,14 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     const commit::CommitScopeGuard scope;
     rt.commit_generation = state.applies + 1;
     const std::uint64_t memo_runs_before = memo_runs.run;
+    // The memos handlers asked to have built again are forgotten before the view
+    // runs; only the whole view builds them again.
+    const bool memos_forgotten = !tx.dirty_keys.empty();
+    if (memos_forgotten) retained.memo_table->invalidate_paths(tx.dirty_keys);
     // Windows stretch over the rows that hold an end of the selection.
     pin_selection_rows(rt.virtual_stacks, kept_selection_rows(rt));
     // Choose the road and run it.
-    last_road = commit::choose_road(facts(rt, tx, std::exchange(partial_ok, false)));
+    last_road = commit::choose_road(facts(rt, tx, std::exchange(partial_ok, false) && !memos_forgotten));
     ViewRun run = prepare(rt, tx, last_road);
     // The focus as the view saw it, for the focus upkeep after the apply.
     state.focus_at_last_commit = rt.focused_key;
