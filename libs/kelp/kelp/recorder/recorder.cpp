@@ -218,11 +218,13 @@ void Recorder::pause() {
 }
 
 void Recorder::resume() {
+  bool gone = false;
   {
     StateGuard s = lock_state();
     if (s->status.kind != RecorderStatus::Kind::Paused) return;
     s->clock.anchored = false;
-    if (s->capture && s->capture->microphone && !s->capture->microphone->resume()) {
+    gone = s->capture && s->capture->microphone && !s->capture->microphone->resume();
+    if (gone) {
       // The device is gone: what was captured before the pause is kept.
       Capture capture = *std::exchange(s->capture, std::nullopt);
       write_out(*s, capture, s->elapsed, {.kind = RecorderStatus::Kind::Interrupted, .text = microphone_went_away});
@@ -231,6 +233,7 @@ void Recorder::resume() {
       advance_clock(*s);  // the paused time is not recorded
     }
   }
+  if (gone) publish_levels(tooling::recorder::floor_db, tooling::recorder::floor_db);
   notify();
 }
 

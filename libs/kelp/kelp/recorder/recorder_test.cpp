@@ -290,6 +290,29 @@ TEST_F(MicrophoneFrames, APausedMicrophoneDeliversNothingAndReleaseWritesItsCapt
   EXPECT_EQ(soxi(path, "-s"), "8000");
 }
 
+// A microphone that is gone when the recording resumes (its input file removed, so
+// the device no longer opens) ends the recording as a disconnect does: the file
+// holds what was recorded before the pause.
+TEST_F(MicrophoneFrames, AMicrophoneGoneWhenResumingEndsTheRecordingWithWhatItHeld) {
+  Window w(empty_view);
+  const auto r = Recorder::create();
+  const fs::path path = wav("resumed.wav");
+  r->start({.source = square_wave_microphone(1.0), .sample_rate = 16'000, .path = path});
+  wait_for_samples(*r, 16'000);
+  frames(w, 0.25, 0.75);
+  EXPECT_GT(r->level()->read().first, 0.0f);
+  r->pause();
+  fs::remove(dir_.path() / "mic.raw");
+  r->resume();
+  EXPECT_EQ(r->status(), (RecorderStatus{.kind = Kind::Interrupted, .text = "the microphone went away"}));
+  EXPECT_EQ(r->saved(), (Saved{.path = path, .duration = 0.75}));
+  EXPECT_EQ(soxi(path, "-s"), "12000");
+  EXPECT_EQ(r->levels(), (std::pair<float, float>{-160.0f, -160.0f}));
+  EXPECT_EQ(r->level()->read().first, 0.0f);
+  frames(w, 0.25, 2.0);
+  EXPECT_EQ(r->status().kind, Kind::Interrupted);
+}
+
 TEST_F(MicrophoneFrames, AMicrophoneThatCannotBeOpenedFailsTheRecorderWithTheReason) {
   struct Case {
     std::string device;
