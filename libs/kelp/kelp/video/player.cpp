@@ -229,6 +229,7 @@ void Player::notify() {
 // ----- control -----
 
 void Player::change(const std::function<void(State&)>& change) {
+  follow_sound();
   {
     StateGuard s = lock_state();
     change(*s);
@@ -237,6 +238,23 @@ void Player::change(const std::function<void(State&)>& change) {
   update_sound();
   notify();
   wake_windows();
+}
+
+void Player::follow_sound() {
+  if (!audio_ || !runtime::windowed_run_flag()) return;
+  PlatformGuard p = lock_platform();
+  const std::optional<Sound::Reached> reached = p->sound ? p->sound->reached() : std::nullopt;
+  if (!reached) return;
+  StateGuard s = lock_state();
+  if (!s->playing) return;
+  s->pending_seek.reset();  // the sound started from it
+  s->position = reached->position;
+  if (reached->ended) {
+    s->playing = false;
+    s->ended = true;
+    s->clock.anchored = false;
+    ++s->revision;
+  }
 }
 
 void Player::update_sound() {
@@ -348,6 +366,7 @@ void Player::set_listener(std::function<void()> listener) {
 // ----- reading -----
 
 MediaSnapshot Player::snapshot() {
+  follow_sound();
   StateGuard s = lock_state();
   MediaState state;
   if (s->error) {

@@ -170,6 +170,9 @@ class Player final : public runtime::VideoPlayer, public std::enable_shared_from
   // After a change made from outside a frame: the windows that painted the
   // player draw again.
   void wake_windows();
+  // In a windowed run an audio player's own clock is its sound: the position
+  // follows what has played, and a sound that ran out ends the player.
+  void follow_sound();
   // An audio player with a source sounds while it plays unmuted: after each
   // change of control its sound starts again from the position, or stops.
   void update_sound();

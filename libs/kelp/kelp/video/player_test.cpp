@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -375,6 +376,60 @@ TEST(PlayerClockDeathTest, AnInteractiveRunLeavesAudioPlayersToTheirOwnClock) {
       {
         runtime::set_windowed_run_flag();
         std::exit(moved_after_steps() == 0.0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// In a windowed run an audio player's own clock is its sound: the time it reports
+// follows what has played, a pause holds it, playing again sounds on from there, and
+// a sound that runs out ends the player. The windowed flag is the process's for
+// good, so the run is a child process of its own.
+TEST(PlayerSoundDeathTest, InAWindowedRunTheSoundIsTheAudioPlayersClock) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const base::testing::TempDir dir("kelp-player");
+  const auto tone = [&](double seconds) {
+    const fs::path path = dir.path() / ("tone" + std::to_string(seconds) + ".wav");
+    testing::run_tool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                       "sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds), path.string()});
+    return path;
+  };
+  const fs::path long_tone = tone(10.0), short_tone = tone(0.25);
+  const fs::path speaker = dir.path() / "speaker.raw";
+  const auto fail = [](const std::string& why) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    std::exit(1);
+  };
+  EXPECT_EXIT(
+      {
+        runtime::set_windowed_run_flag();
+        const auto player =
+            Player::create({.source = long_tone, .audio = true, .sound_output = "kelp_test_speaker:FILE=" + speaker.string()});
+        player->play();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        player->pause();
+        const MediaSnapshot paused = player->snapshot();
+        if (paused.state.kind != MediaStateKind::Ready || !(paused.time >= 0.3 && paused.time < 10.0)) {
+          fail("paused at " + std::to_string(paused.time));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (player->snapshot().time != paused.time) fail("the pause did not hold the time");
+        fs::remove(speaker);
+        player->play();
+        std::error_code ec;
+        while (fs::file_size(speaker, ec) < 4'800 * 2 * sizeof(float) || ec) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::ifstream in(speaker, std::ios::binary);
+        std::vector<float> played(4'800 * 2);
+        in.read(reinterpret_cast<char*>(played.data()), static_cast<std::streamsize>(played.size() * sizeof(float)));
+        for (std::size_t k = 0; k < 4'800; ++k) {
+          const double want = std::sin(2.0 * std::numbers::pi * 440.0 * (paused.time + static_cast<double>(k) / 48'000.0)) / 8.0;
+          if (std::abs(played[2 * k] - want) > 2e-3) fail("frame " + std::to_string(k) + " is not the tone from the pause");
+        }
+        const auto ending = Player::create({.source = short_tone, .audio = true, .sound_output = "null"});
+        ending->play();
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const MediaSnapshot ended = ending->snapshot();
+        if (ended.state.kind != MediaStateKind::Ended || ended.time != 0.25) fail("the short sound did not end the player");
+        std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
 }

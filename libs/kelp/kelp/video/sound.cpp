@@ -1,5 +1,6 @@
 #include "kelp/video/sound.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -34,12 +35,24 @@ void Sound::stop() {
   if (stopping_) stopping_->store(true);
   if (thread_.joinable()) thread_.join();
   stopping_.reset();
+  started_.reset();
+}
+
+std::optional<Sound::Reached> Sound::reached(std::chrono::steady_clock::time_point now) const {
+  if (!started_) return std::nullopt;
+  const double length = static_cast<double>(audio_->samples.size()) / audio_->rate;
+  const double played = std::chrono::duration<double>(now - started_->at).count();
+  const double p = started_->from + static_cast<double>(started_->rate) * std::max(played, 0.0);
+  if (p < length) return Reached{.position = p, .ended = false};
+  if (started_->looping && length > 0) return Reached{.position = std::fmod(p, length), .ended = false};
+  return Reached{.position = length, .ended = true};
 }
 
 void Sound::play(double from, float rate, bool looping) {
   stop();
   if (!audio_ || audio_->samples.empty()) return;
   stopping_ = std::make_shared<std::atomic<bool>>(false);
+  started_ = Start{.at = std::chrono::steady_clock::now(), .from = from, .rate = rate, .looping = looping};
   thread_ = std::thread([this, audio = audio_, stopping = stopping_, from, rate, looping] {
     double start = from;
     do {

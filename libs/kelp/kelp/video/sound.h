@@ -5,8 +5,10 @@
 // output that cannot play is reported once, from the sound's thread.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,11 +35,27 @@ class Sound {
   // Stops within one output period; nothing plays afterwards.
   void stop();
 
+  // Where the sound has reached in its source, by the real clock since it
+  // started; none while it is stopped.
+  struct Reached {
+    double position = 0;  // seconds
+    bool ended = false;   // past the end of a sound that does not loop
+  };
+  std::optional<Reached> reached(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now()) const;
+
  private:
+  struct Start {
+    std::chrono::steady_clock::time_point at;
+    double from = 0;
+    float rate = 1;
+    bool looping = false;
+  };
+
   std::shared_ptr<const DecodedAudio> audio_;
   std::string device_;
   Failure on_failure_;
   std::shared_ptr<std::atomic<bool>> stopping_;
+  std::optional<Start> started_;
   std::thread thread_;
 };
 
