@@ -64,6 +64,8 @@ El row_text(const std::string& text, const std::vector<std::string>& terms, cons
 
 }  // namespace
 
+// The feed keeps the row as built while `feed_row_source` (feed_row_source.cpp)
+// holds: every value read here of the window or the page is hashed there too.
 El transcript_row(const MainWindow& w, const feed_rows::Entry& row, const KitTheme& t) {
   const history::HistoryEntry* entry = w.scoped_entry(row.id);
   if (!entry) return El::group();

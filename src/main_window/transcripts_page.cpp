@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "kelp/commit/memoise.h"
 #include "kelp_kit/controls/button.h"
 #include "kelp_kit/menus/menu_button.h"
 #include "main_window/blocks.h"
+#include "main_window/feed_row_source.h"
 #include "main_window/formats.h"
 #include "main_window/look.h"
 #include "main_window/report_dialog_view.h"
@@ -154,7 +156,9 @@ std::string feed_row_key(const MainWindow& w, std::uint64_t index) {
       feed[index]);
 }
 
-El feed_row(const MainWindow& w, std::uint64_t index, const KitTheme& t) {
+namespace {
+
+El build_feed_row(const MainWindow& w, std::uint64_t index, const KitTheme& t) {
   const std::size_t count = w.transcripts.feed.size();
   El inner = El::column().width_percent(1).max_width(1000);
   if (index < count) inner = std::move(inner).child(feed_row_content(w, index, t));
@@ -164,6 +168,17 @@ El feed_row(const MainWindow& w, std::uint64_t index, const KitTheme& t) {
       .padding_x(40)
       .padding_bottom(index + 1 == count ? 40 : 0)
       .child(std::move(inner));
+}
+
+}  // namespace
+
+// Day headings and transcript rows are handed back as built while what they are
+// made of holds: a frame that changes one row builds that row alone.
+El feed_row(const MainWindow& w, std::uint64_t index, const KitTheme& t) {
+  if (const std::optional<std::uint64_t> source = feed_row_source(w, index)) {
+    return kelp::commit::memoise(feed_row_key(w, index), *source, [&] { return build_feed_row(w, index, t); });
+  }
+  return build_feed_row(w, index, t);
 }
 
 El transcripts_page(const MainWindow& w, const KitTheme& t, std::vector<El>& layers) {

@@ -5,12 +5,17 @@
 // Copy button puts its text on the clipboard, read back with xclip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/queue.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/timing/phase_timer.h"
 #include "main/app/app_windows.h"
 #include "main/app/window_bridge.h"
 #include "main_window/look.h"
@@ -125,6 +130,84 @@ TEST_F(TranscriptsWindow, TheCopyButtonPutsTheRowsTextOnTheClipboard) {
     copied_shown |= node.text && node.text->text == "Copied" && node.key_path.find("/" + main_window::user_key("row-", "t1") + "/") != std::string::npos;
   }
   EXPECT_TRUE(copied_shown);
+}
+
+// Whether the last commit carried the nodes of the row of transcript `id` over
+// as they were, without building the row again.
+bool row_kept(const kelp::runtime::Runtime& rt, const std::string& id) {
+  const kelp::commit::FlatNode* row = node_keyed(rt, main_window::user_key("row-", id));
+  if (row == nullptr) return false;
+  const auto index = static_cast<std::uint64_t>(row - rt.nodes.data());
+  return std::ranges::any_of(rt.reused_ranges, [&](const auto& r) { return r.first == index; });
+}
+
+bool row_shows(const kelp::runtime::Runtime& rt, const std::string& id, const std::string& text) {
+  const std::string within = "/" + main_window::user_key("row-", id) + "/";
+  return std::ranges::any_of(rt.nodes, [&](const kelp::commit::FlatNode& n) {
+    return n.text && n.text->text == text && n.key_path.find(within) != std::string::npos;
+  });
+}
+
+// Rows are handed back as built while what they show holds: a press that changes
+// one row, or a published change of one entry, builds that row alone.
+TEST_F(TranscriptsWindow, ARowIsBuiltAgainOnlyWhenWhatItShowsChanges) {
+  // With frame timing on, the apply records the node ranges a commit carried over.
+  struct TimingOn {
+    bool saved = std::exchange(kelp::runtime::timing::thread_timing().frame_timing_on, true);
+    ~TimingOn() { kelp::runtime::timing::thread_timing().frame_timing_on = saved; }
+  } timing_on;
+  auto bridge = std::make_shared<WindowBridge>(kelp::windows::AppHandle());
+  std::vector<history::HistoryEntry> entries{dictated("t1", "Earlier note", noon_ - 60'000),
+                                             dictated("t2", "Older note", noon_ - 120'000)};
+  bridge->publish(signed_in(), records_with(entries, 1));
+  auto rt = window_over(bridge);
+
+  const kelp::commit::FlatNode* copy = node_keyed(*rt, main_window::user_key("copy-", "t1"));
+  ASSERT_NE(copy, nullptr);
+  rt->events.push(kelp::runtime::InputEvent(kelp::runtime::EventKind::press, copy->key_path));
+  rt->frame(0.016, 0.016);
+  rt->frame(0.016, 0.016);
+  EXPECT_TRUE(row_shows(*rt, "t1", "Copied"));
+  EXPECT_FALSE(row_kept(*rt, "t1"));
+  EXPECT_TRUE(row_kept(*rt, "t2"));
+
+  entries[1].text = "Older note, corrected";
+  bridge->publish(signed_in(), records_with(entries, 2));
+  rt->frame(0.016, 0.016);
+  EXPECT_TRUE(row_shows(*rt, "t2", "Older note, corrected"));
+  EXPECT_FALSE(row_kept(*rt, "t2"));
+  EXPECT_TRUE(row_kept(*rt, "t1"));
+  EXPECT_TRUE(row_shows(*rt, "t1", "Copied"));
+}
+
+// A row the commits hand back as built takes the pointer as a built one does:
+// with the view built again every frame, the pointer over the row shows its
+// actions and a press on its Copy button copies.
+TEST_F(TranscriptsWindow, AHandedBackRowsCopyButtonTakesAPointerPress) {
+  auto bridge = std::make_shared<WindowBridge>(kelp::windows::AppHandle());
+  bridge->publish(signed_in(), records_with({dictated("t1", "Earlier note", noon_), dictated("t2", "Older", noon_ - 1000)}, 1));
+  auto rt = window_over(bridge);
+  const std::string copy = main_window::user_key("copy-", "t1");
+  const kelp::commit::FlatNode* button = node_keyed(*rt, copy);
+  ASSERT_NE(button, nullptr);
+  const float x = (button->rect.x0 + button->rect.x1) / 2;
+  const float y = (button->rect.y0 + button->rect.y1) / 2;
+  const auto frame = [&](double s) {
+    rt->needs_commit = true;
+    rt->frame(s, s);
+  };
+  kelp::pointer::motion(*rt, true, x - 200, y);
+  for (int k = 0; k < 8; ++k) frame(0.1);
+  kelp::pointer::motion(*rt, true, x, y);
+  for (int k = 0; k < 8; ++k) frame(0.1);
+  EXPECT_TRUE(takes_input(*rt, copy));
+  kelp::pointer::button(*rt, x, y);
+  frame(0.016);
+  kelp::pointer::button_release(*rt, x, y);
+  frame(0.016);
+  const auto& feedback = rt->state_ref().as<MainWindow>().transcripts.copy_feedback;
+  ASSERT_TRUE(feedback);
+  EXPECT_EQ(feedback->id, "t1");
 }
 
 // A keyboard user who tabs onto a quiet row's Copy button sees it: focus inside the
