@@ -12,6 +12,7 @@
 #include "kelp/commit/layout/virtual_commit.h"
 #include "kelp/commit/memo_reuse.h"
 #include "kelp/commit/remount/remount.h"
+#include "kelp/commit/reveal_follow.h"
 #include "kelp/commit/caption_buttons.h"
 #include "kelp/commit/view_step.h"
 #include "kelp/el/color.h"
@@ -158,6 +159,8 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     if (memos_forgotten) retained.memo_table->invalidate_paths(tx.dirty_keys);
     // Windows stretch over the rows that hold an end of the selection.
     pin_selection_rows(rt.virtual_stacks, kept_selection_rows(rt));
+    // A reveal pending at the end of its container keeps that container at its end.
+    commit::reveal::mark_following(state.pending_scroll.reveals, retained.path_map, state.scroll_states);
     // Choose the road and run it.
     last_road = commit::choose_road(facts(rt, tx, std::exchange(partial_ok, false) && !memos_forgotten));
     ViewRun run = prepare(rt, tx, last_road);

@@ -18,16 +18,16 @@ namespace {
 
 using el::El;
 
-struct Feed {
+struct RowsFeed {
   std::uint64_t rows = 400;
 };
 
 // app > viewport "vp" (100 high) > a list of rows 20 high, estimated at 10 before
 // they are built: each window the list builds near its end moves that end further.
-El view_of(const Feed& f, el::ScrollKind kind) {
+El rows_view(const RowsFeed& f, el::ScrollKind kind) {
   El list = El::column().key("list").virtual_rows(
-      [](const Feed&, std::uint64_t i) { return "r" + std::to_string(i); },
-      [](const Feed&, std::uint64_t) { return El::column().height(20).width(200); }, f.rows, 10)
+      [](const RowsFeed&, std::uint64_t i) { return "r" + std::to_string(i); },
+      [](const RowsFeed&, std::uint64_t) { return El::column().height(20).width(200); }, f.rows, 10)
                  .growth({});
   return El::column().key("app").child(El::column().key("vp").scroll(kind).height(100).child(std::move(list)));
 }
@@ -41,8 +41,8 @@ struct RowsWindow {
     runtime::Services services = window_services();
     driver = &dynamic_cast<Driver&>(*services.commit);
     rt = std::make_unique<runtime::Runtime>(
-        runtime::WindowDescription{}, [kind](el::StateRef s) { return view_of(s.as<Feed>(), kind); },
-        runtime::app_state(Feed{}), true,
+        runtime::WindowDescription{}, [kind](el::StateRef s) { return rows_view(s.as<RowsFeed>(), kind); },
+        runtime::app_state(RowsFeed{}), true,
         std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320.0f, 480.0f,
         1.0f, std::move(services));
     rt->tick = [this](el::StateRef, runtime::Tx& tx, double) {
