@@ -44,12 +44,14 @@ std::optional<std::uint32_t> first_visible(const input::HitView& v, Test test) {
 std::uint32_t pixel_edge(double v) { return base::saturate_cast<std::uint32_t>(std::max(v, 0.0)); }
 
 // The element's rectangle in whole pixels, cut to the frame; none when that
-// leaves nothing.
+// leaves nothing. Its edges are rounded to whole pixels as painting snaps a box
+// (halves up), so the cut holds the pixels the element was drawn on.
 std::optional<strip::PixelRect> pixel_rect(const el::Rect& r, float scale, std::uint32_t fw, std::uint32_t fh) {
   const double s = scale;
-  const std::uint32_t x0 = pixel_edge(std::floor(double{r.x} * s)), y0 = pixel_edge(std::floor(double{r.y} * s));
-  const std::uint32_t x1 = std::min(pixel_edge(std::ceil((double{r.x} + r.width) * s)), fw);
-  const std::uint32_t y1 = std::min(pixel_edge(std::ceil((double{r.y} + r.height) * s)), fh);
+  const auto edge = [](double v) { return std::floor(v + 0.5); };
+  const std::uint32_t x0 = pixel_edge(edge(double{r.x} * s)), y0 = pixel_edge(edge(double{r.y} * s));
+  const std::uint32_t x1 = std::min(pixel_edge(edge((double{r.x} + r.width) * s)), fw);
+  const std::uint32_t y1 = std::min(pixel_edge(edge((double{r.y} + r.height) * s)), fh);
   if (x1 <= x0 || y1 <= y0) return std::nullopt;
   return strip::PixelRect{.x = x0, .y = y0, .width = x1 - x0, .height = y1 - y0};
 }

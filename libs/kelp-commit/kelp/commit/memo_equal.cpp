@@ -52,7 +52,7 @@ bool same_decoration(const el::Decoration& a, const el::Decoration& b) {
          a.landing_hold == b.landing_hold && a.top_layer == b.top_layer && a.cutout == b.cutout && a.pair == b.pair && same_spec(a.offset_motion, b.offset_motion) &&
          same_spec(a.scale_motion, b.scale_motion) && same_spec(a.rotation_motion, b.rotation_motion) &&
          same_spec(a.blur_motion, b.blur_motion) && a.group_rest == b.group_rest && a.entry_delay == b.entry_delay &&
-         a.floating_layer == b.floating_layer &&
+         a.floating_layer == b.floating_layer && a.travel_unscaled == b.travel_unscaled &&
          same_presence(a.child_exit ? &*a.child_exit : nullptr, b.child_exit ? &*b.child_exit : nullptr);
 }
 

@@ -301,6 +301,11 @@ El El::icon_turn(float turn) && {
   return std::move(*this);
 }
 
+El El::travel_unscaled() && {
+  decor_mut().travel_unscaled = true;
+  return std::move(*this);
+}
+
 El El::top_layer() && {
   decor_mut().top_layer = true;
   return std::move(*this);

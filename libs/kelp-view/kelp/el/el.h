@@ -290,6 +290,9 @@ class El {
   // it, e.g. a menu under its button: `.anchored({.key = "menu-button", .gap = 4})`.
   El anchored(kelp_layout::anchor::AnchorSpec spec) &&;
   El matched_id(std::string id) &&;
+  // While it flies to another size it keeps its own, centred on the travelling box's
+  // height, instead of being scaled to cover that box.
+  El travel_unscaled() &&;
   El loop(kelp_motion::LoopSpec spec) &&;
   El loop_rate(float rate) &&;
   El scale(float scale) &&;

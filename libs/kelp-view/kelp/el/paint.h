@@ -155,6 +155,9 @@ struct Decoration {
   // When the width changes the subtree lands as one block instead of each
   // descendant travelling on its own.
   bool landing_hold = false;
+  // A matched element that flies keeps its own size in the box it travels in,
+  // centred on the box's height, instead of being scaled to cover it.
+  bool travel_unscaled = false;
   // How the element's offset, scale, rotation and blur move to new values;
   // absent: with the commit's spring.
   std::optional<kelp_motion::MotionSpec> offset_motion, scale_motion, rotation_motion, blur_motion;

@@ -1150,7 +1150,8 @@ void paint_node(Walk& w, std::size_t i) {
                                   .presence_blur = r.blur,
                                   .device_scale = ds,
                                   .state = &st,
-                                  .fits_travel = flying && !flight_record});
+                                  .fits_travel = flying && !flight_record,
+                                  .travel_unscaled = d != nullptr && d->travel_unscaled});
   st.zoom_origins = g.zoom_origins;
   st.scale_mode = scale_mode_of(out.scale_memory,
                                 {.node = n.id,
@@ -1172,13 +1173,16 @@ void paint_node(Walk& w, std::size_t i) {
   const TurnOutcome turn = turn_node(w.stream, w.stack, out.turns, st,
                                      {.owner = i,
                                       .snapped = snapped,
-                                      .device_rect = snapped,
+                                      .device_rect = g.device_rect,
                                       .rotation = r.rotation,
                                       .pivot = {g.mapped[0] * ds, g.mapped[1] * ds},
                                       .flying = flying});
   const Vec4 bounds = turn.bounds;
+  // Where the node is drawn for later look-ups: its device rectangle before instance
+  // snapping. A node fitted into the box it travels in keeps the default scale: the fit
+  // scales what it holds, not the node.
   out.drawn_rect[i] = {bounds.x / ds, bounds.y / ds, (bounds.z - bounds.x) / ds, (bounds.w - bounds.y) / ds};
-  out.drawn_scale[i] = g.total_scale;
+  out.drawn_scale[i] = g.travel_fit ? 1.0f : g.total_scale;
   apply_motion_mask(st.clip, {.insets = r.mask, .fades = r.feathers}, snapped, g.total_scale * ds);
 
   // On screen: in a turned layer the layer's clip limits what the window shows of it.

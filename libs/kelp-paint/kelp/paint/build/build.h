@@ -103,6 +103,7 @@ struct PaintTables {
   TurnTables turns;
   ScaleMemory scale_memory;  // kept from frame to frame
   std::vector<commit::NodeId> node_ids;
+  // Glyphs drawn by content painting, with those a reused cached layer stands for.
   std::uint64_t cached_instances = 0;
   bool painted = false;
   // The frame's surface signature, kept from frame to frame; a change raises both flags,

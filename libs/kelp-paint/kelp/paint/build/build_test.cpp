@@ -78,7 +78,8 @@ TEST(Build, SmallViewInstanceLanesByHand) {
   want_child.fade = unclipped_fade();
   EXPECT_EQ(t.list.instances[1], want_child);
 
-  EXPECT_EQ(t.drawn_rect[1], (DrawnRect{10.5f, 20, 50, 30}));
+  // Looked up where it lies before its instances are snapped.
+  EXPECT_EQ(t.drawn_rect[1], (DrawnRect{10.25f, 20, 50, 30}));
   EXPECT_EQ(t.on_screen, (std::vector<std::uint8_t>{1, 1}));
   const std::vector<HitRegion> hits{{2, {10.25f, 20, 60.25f, 50}}};
   EXPECT_EQ(t.regions.hits, hits);

@@ -45,7 +45,7 @@ struct ContentContext {
 };
 
 // Content painting, called once per painted node at its place in the order. It appends
-// to `out` and advances `cached_instances`.
+// to `out` and advances `cached_instances` by the glyphs it drew.
 class ContentPainter {
  public:
   virtual ~ContentPainter() = default;

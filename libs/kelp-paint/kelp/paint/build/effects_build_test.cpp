@@ -172,8 +172,9 @@ TEST(EffectsBuild, ScrollContainerShiftsAndFadesItsChildren) {
   ex.scrolls = &scrolls;
   PaintTables t;
   build(v.inputs(&ex), t);
-  // 7.5 points up, the shift rounded to whole pixels by the snapping.
-  EXPECT_EQ(t.drawn_rect[2], (DrawnRect{0, -7, 200, 40}));
+  // 7.5 points up; the snapping rounds its instances' shift to whole pixels, not the
+  // place it is looked up at.
+  EXPECT_EQ(t.drawn_rect[2], (DrawnRect{0, -7.5f, 200, 40}));
   EXPECT_EQ(t.effects.painted_scroll[2].dy, 7.5f);
   EXPECT_EQ(t.states[1].child_clip.rect, (Vec4{0, 0, 200, 200}));
   EXPECT_EQ(t.states[1].child_clip.fades, (std::array<float, 4>{0, 20, 0, 10}));

@@ -42,10 +42,14 @@ Geometry geometry_of(const GeometryInputs& in) {
   const float lw0 = in.layout_size[0], lh0 = in.layout_size[1];
   if (in.fits_travel && lw0 > 0 && lh0 > 0) {
     const float pw = p.z - p.x, ph = p.w - p.y;
-    const float across = pw / lw0, down = ph / lh0;
-    // fmax passes over a not-a-number ratio.
-    const float scale = std::fmax(std::fmax(across, down), 0.001f);
-    g.travel_fit = TravelFit{.scale = scale, .offset = {(pw - scale * lw0) * 0.5f, (ph - scale * lh0) * 0.5f}};
+    if (in.travel_unscaled) {
+      g.travel_fit = TravelFit{.scale = 1, .offset = {0, (ph - lh0) * 0.5f}};
+    } else {
+      const float across = pw / lw0, down = ph / lh0;
+      // fmax passes over a not-a-number ratio.
+      const float scale = std::fmax(std::fmax(across, down), 0.001f);
+      g.travel_fit = TravelFit{.scale = scale, .offset = {(pw - scale * lw0) * 0.5f, (ph - scale * lh0) * 0.5f}};
+    }
   }
   const auto dev = [&](float v) { return on_grid(v, grid) * in.device_scale; };
   g.device_rect = {dev(p.x), dev(p.y), dev(p.z), dev(p.w)};

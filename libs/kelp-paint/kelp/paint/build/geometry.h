@@ -25,6 +25,8 @@ struct GeometryInputs {
   // A flying node that travels without a landing record: it is fitted to the box it
   // travels in.
   bool fits_travel = false;
+  // Fitted at its own size instead, centred on the travelling box's height.
+  bool travel_unscaled = false;
 };
 
 // How a flying node's layout box is fitted into its travelling box: scaled to cover it

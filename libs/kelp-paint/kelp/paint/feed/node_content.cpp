@@ -214,10 +214,11 @@ void NodeContent::paint(std::size_t node, const paint::build::ContentContext& co
   const el::Decoration* d = paint_of(n).decoration.get();
   if (images_ && d && d->image) image_ = images_->image_of(*d->image);
   frame_.instances = &out;
-  const std::size_t before = out.size();
+  const std::uint32_t glyphs_before = glyphs_;
   paint::content(frame_, content_node(n, text_of(node, n), image_, window_ ? window_->motion.get() : nullptr),
                  content_params(context), glyphs_);
-  cached_instances += out.size() - before;
+  // The frame's count is of the glyphs drawn: those that survived the clip and the reveal.
+  cached_instances += glyphs_ - glyphs_before;
 }
 
 }  // namespace kelp::paint::feed

@@ -23,6 +23,7 @@ struct Flight {
   float from_w, from_h;  // the chip before the commit
   float to_w, to_h;      // the chip that takes over its matched id
   bool own_text;         // the chip is the text; else it holds a text child
+  bool unscaled = false;  // the chip travels at its own size
 };
 
 Flight flight;
@@ -38,6 +39,7 @@ el::El chip_view(el::StateRef) {
                     ? el::El::text("Hey").key(key).size(w, h).padding_left(10)
                     : el::El::column().key(key).size(w, h).padding_left(10).child(el::El::text("Hey").key("label"));
   chip = std::move(chip).background({1, 1, 1, 1}).matched_id("chip");
+  if (flight.unscaled) chip = std::move(chip).travel_unscaled();
   el::El app = el::El::column().key("app").size(320, 200);
   if (after) app = std::move(app).child(el::El().key("spacer").size(320, 100));
   return std::move(app).child(std::move(chip));
@@ -51,6 +53,7 @@ TEST(TravelFit, AFlyingElementIsFittedToTheBoxItTravelsIn) {
       {"growing wider only, holding a text", 60, 20, 80, 20, false},
       {"growing both ways, its own text", 40, 20, 80, 40, true},
       {"narrowing, its own text", 120, 20, 80, 20, true},
+      {"growing both ways at its own size, holding a text", 40, 20, 80, 40, false, true},
   };
   for (const Flight& f : flights) {
     SCOPED_TRACE(f.name);
@@ -82,9 +85,10 @@ TEST(TravelFit, AFlyingElementIsFittedToTheBoxItTravelsIn) {
     for (std::size_t k = 0; k < flying.size(); ++k) {
       SCOPED_TRACE(k);
       const auto& [chip, drawn] = flying[k];
-      // The layout box scaled to cover the travelling box on its longer ratio, centred in it.
-      const float fit = std::max(chip.w / f.to_w, chip.h / f.to_h);
-      const float offset_x = (chip.w - fit * f.to_w) / 2, offset_y = (chip.h - fit * f.to_h) / 2;
+      // The layout box scaled to cover the travelling box on its longer ratio, centred in it;
+      // at its own size it keeps its left edge and is centred on the box's height.
+      const float fit = f.unscaled ? 1.0f : std::max(chip.w / f.to_w, chip.h / f.to_h);
+      const float offset_x = f.unscaled ? 0.0f : (chip.w - fit * f.to_w) / 2, offset_y = (chip.h - fit * f.to_h) / 2;
       if (k == 0) {
         EXPECT_GT(std::fabs(chip.w - f.to_w), 10.0f) << "the first frame flies at another size";
       }
@@ -111,6 +115,30 @@ TEST(TravelFit, AFlyingElementIsFittedToTheBoxItTravelsIn) {
       }
     }
   }
+}
+
+// The chip flies inside a box drawn at twice its size: while it is fitted to the box it
+// travels in, the look-ups read it at the default scale; landed, at the box's.
+TEST(TravelFit, AFittedFlightIsLookedUpAtTheDefaultScale) {
+  flight = {"growing both ways, holding a text", 40, 20, 80, 40, false};
+  moved = false;
+  testing::Window w([](el::StateRef s) {
+    return el::El::column().key("outer").size(640, 400).child(el::El::column().key("zoom").scale(2).child(chip_view(s)));
+  });
+  w.frame(kFrame);
+  ASSERT_EQ(w.road.tables().drawn_scale[w.index("a")], 2.0f);
+  w.rt.tick = [](el::StateRef, runtime::Tx& tx, double) {
+    if (moved) return false;
+    moved = true;
+    tx.request_commit();
+    return true;
+  };
+  w.frame(kFrame);
+  const kelp::paint::build::DrawnRect first = w.road.tables().drawn_rect[w.index("b")];
+  ASSERT_GT(std::fabs(first.w - 2 * flight.to_w), 10.0f) << "the chip flies at another size";
+  EXPECT_EQ(w.road.tables().drawn_scale[w.index("b")], 1.0f);
+  for (int k = 0; k < 90; ++k) w.frame(kFrame);
+  EXPECT_EQ(w.road.tables().drawn_scale[w.index("b")], 2.0f);
 }
 
 bool landed_shown = false;
