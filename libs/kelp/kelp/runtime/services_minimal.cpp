@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/runtime/frame/clocks.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/frame_timing.h"
 
@@ -22,6 +23,7 @@ void MinimalCommit::layout_label(Runtime&, commit::FlatNode& node) { node.text_l
 
 bool MinimalPaint::paint(Runtime& rt, bool, double) {
   rt.paint_lead = 0.0;
+  paint_scrolling(rt);
   return false;
 }
 

@@ -54,15 +54,15 @@ bool WindowPaint::settle_reveals(const window_state::WindowState& rt) {
   return young;
 }
 
+void WindowPaint::settle_scene(window_state::WindowState& rt) { scene_animating_ = rt.motion->frame().animating; }
+
 bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame, commit::index::TreeIndex& tree,
                         bool encode_srgb, std::unordered_map<std::uint64_t, std::uint64_t>* retained) {
   // A scroll since the frame's commit moves the stacks' visible rows; their
   // handlers hear of it in the next input pass.
   rt.services.selection->virtual_window_refresh(rt);
   keys::before_paint(rt);
-  // The apply put the committed nodes in the scene; the frame steps their
-  // motion to the motion clock and resolves what is drawn.
-  const bool animating = rt.motion->frame().animating;
+  const bool animating = scene_animating_;
   const bool revealing = settle_reveals(rt);
   images_.begin_frame();
   WindowFrame this_frame = frame;

@@ -36,9 +36,14 @@ namespace kelp::paint::feed {
 
 class WindowPaint {
  public:
-  // Paints `window`, which has a motion scene, and leaves its paint order and top layer
-  // in `tree`; true when the next frames are needed too. `encode_srgb`: the target is sRGB-encoded. `retained` is the
-  // renderer's texture table when one is attached.
+  // The first step of a paint: the apply put the committed nodes in the scene, and
+  // the scene steps their motion to the motion clock, ends what settled and resolves
+  // what is drawn. The window's scrolling steps after it, before `paint`.
+  void settle_scene(window_state::WindowState& window);
+  // Paints `window`, which has a motion scene settled for this frame, and leaves its
+  // paint order and top layer in `tree`; true when the next frames are needed too.
+  // `encode_srgb`: the target is sRGB-encoded. `retained` is the renderer's texture
+  // table when one is attached.
   bool paint(window_state::WindowState& window, const WindowFrame& frame, commit::index::TreeIndex& tree,
              bool encode_srgb, std::unordered_map<std::uint64_t, std::uint64_t>* retained);
 
@@ -99,6 +104,7 @@ class WindowPaint {
   commit::apply::motion::WordSchedules* reveals_ = nullptr;
   std::uint64_t builds_ = 0;
   std::uint16_t anim_why_ = 0;
+  bool scene_animating_ = false;  // the scene's last frame has motion still running
   std::optional<std::vector<paint::FilteredFootprint>> marked_glyphs_;
 };
 

@@ -55,9 +55,11 @@ void paint_step(Runtime& rt, double dt) {
   const kelp::paint::pass::FrameStep s = kelp::paint::pass::advance_time(rt.motion_time, dt);
   kelp::paint::pass::advance_clocks(rt.motion->store.node_clocks(), s.clock_delta);
   rt.motion->store.set_time(rt.motion_time.time);
-  // The followers and the scroll physics take the paint's scaled step: a frame whose
-  // whole time is the paint's (a headless frame, an input-woken one) still glides,
-  // flings and settles.
+}
+
+void paint_scrolling(Runtime& rt) {
+  // A frame whose whole time is the paint's (a headless frame, an input-woken one)
+  // still glides, flings and settles.
   step_scrolling(rt, static_cast<float>(rt.motion_time.last_step));
 }
 

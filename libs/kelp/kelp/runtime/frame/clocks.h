@@ -1,7 +1,7 @@
 #pragma once
 // The time steps of a sub-frame: the frame clock, the motion catch-up after an
-// idle stretch, the motion advance and the hitch before input, and the paint
-// pass's own step at the paint hand-off.
+// idle stretch, the motion advance and the hitch before input, the paint
+// pass's own step at the paint hand-off, and the paint's scrolling.
 
 namespace kelp::runtime {
 
@@ -19,8 +19,10 @@ void motion_advance(Runtime& rt, double advance);
 void absorb_hitch(Runtime& rt, double paint_advance);
 // The paint pass's time step: the motion time takes the paint's scaled step,
 // the node clocks advance by what the motion time moved since the previous
-// pass, the motion store's clock follows, and scroll followers and physics
-// step by the paint's scaled step.
+// pass, and the motion store's clock follows.
 void paint_step(Runtime& rt, double dt);
+// The paint pass's scrolling: scroll followers and physics step by the paint's
+// scaled step. The paint runs it once the motion scene has settled its frame.
+void paint_scrolling(Runtime& rt);
 
 }  // namespace kelp::runtime

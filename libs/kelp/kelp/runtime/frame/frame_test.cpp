@@ -201,8 +201,8 @@ TEST(FrameOrder, StepsRunInTheirFixedOrder) {
       "scroll step",  // what input scrolled is judged before the frame commits
       // the settle pass: the handler's change makes the frame commit
       "sticky", "commit", "scroll requests", "frame scroll requests", "selection",
-      "scroll step",  // the paint's own step
       "paint",
+      "scroll step",  // the paint's own step, inside the paint once its motion scene settled
   };
   EXPECT_EQ(watch.log, expected);
   EXPECT_EQ(watch.commit_reasons,

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kelp/paint/pass/observers.h"
+#include "kelp/runtime/frame/clocks.h"
 #include "kelp/runtime/paint/feed_frame.h"
 #include "kelp/runtime/runtime.h"
 
@@ -24,7 +25,10 @@ bool PaintRoad::srgb_blend() const { return renderer_ != nullptr ? renderer_->sr
 
 bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   rt.paint_lead = 0.0;
-  if (!rt.motion) return false;
+  if (!rt.motion) {
+    runtime::paint_scrolling(rt);
+    return false;
+  }
   for (kelp::paint::feed::TextFlight& f : std::exchange(rt.new_text_flights, {})) {
     window_.text_flights().start(std::move(f));
   }
@@ -44,6 +48,10 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   auto* retained = resources_ ? &resources_->retained_layers : nullptr;
   kelp::paint::feed::WindowFrame frame = feed_frame(rt);
   frame.window_blend = srgb_blend();
+  // The scene settles the frame's motion before scrolling steps, so that scrolling
+  // sees the nodes as this frame shows them.
+  window_.settle_scene(rt);
+  runtime::paint_scrolling(rt);
   const bool again = window_.paint(rt, frame, rt.tree, srgb, retained);
   // The loops of the visible nodes: a stepping one wakes the window at its next step.
   const kelp::paint::sequences::SequenceWakes& wakes = window_.tables().effects.wakes;
