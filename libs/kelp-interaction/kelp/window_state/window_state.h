@@ -29,6 +29,7 @@
 #include "kelp/runtime/playground_live.h"
 #include "kelp/runtime/reads/wheel_gesture.h"
 #include "kelp/runtime/services.h"
+#include "kelp/runtime/snapshot_sink.h"
 #include "kelp/runtime/tx.h"
 #include "kelp/runtime/virtual/stack_state.h"
 #include "kelp/runtime/window_operations.h"
@@ -108,6 +109,8 @@ struct WindowState {
   // --- rewind tape ---
   // While present, every painted frame is recorded into it.
   rewind::SharedTape rewind_tape;
+  // Where each painted frame leaves a copy of its nodes, when a handler gave one.
+  std::shared_ptr<runtime::SnapshotSink> snapshot_sink;
 
   el::StateRef state_ref() { return state->ref(); }
   // The application's state, or the staged story's under a live playground.

@@ -48,7 +48,7 @@ bool Tx::asks_anything() const {
                      !events.empty() || !requeue.empty() || !menus.empty() || !file_dialogs.empty() ||
                      !input_records.empty() || !urls.empty() || !wakes.empty() || !playground.empty() ||
                      !landings.empty() || !clipboard_reads.empty();
-  const bool slots = clipboard || title || text_config || trace || selection || motion || paint_spring || rewind_tape ||
+  const bool slots = clipboard || title || text_config || trace || selection || motion || paint_spring || rewind_tape || snapshot_sink ||
                      bool_setting || srgb_text || text_rendering;
   const bool flags = commit || instant_flag || settle || relayout_only || relayout_second || end_request || reset ||
                      clear_clipboard || user_scroll || release_focus || selection_flag || remember_focus || paste ||
@@ -95,6 +95,7 @@ void Tx::append(Tx b) {
   }
   take_present(paint_spring, b.paint_spring);
   take_present(rewind_tape, b.rewind_tape);
+  if (b.snapshot_sink) snapshot_sink = std::move(b.snapshot_sink);
   if (b.motion && b.motion->spring) motion = std::move(b.motion);
   if (b.trace) {
     if (!trace) trace.emplace();

@@ -20,6 +20,7 @@
 #include "kelp/runtime/events/input_event.h"
 #include "kelp/runtime/events/input_stamp.h"
 #include "kelp/runtime/file_dialog_types.h"
+#include "kelp/runtime/snapshot_sink.h"
 #include "kelp/runtime/tx_requests.h"
 #include "kelp/runtime/window_operations.h"
 #include "kelp/rewind/tape.h"
@@ -170,6 +171,7 @@ class Tx {
   std::optional<MotionOverride> motion;       // taken only with its spring
   std::optional<SpringSpec> paint_spring;
   std::optional<rewind::SharedTape> rewind_tape;  // present: replaces the attached tape
+  std::shared_ptr<SnapshotSink> snapshot_sink;     // present: replaces the window's sink
 
   // --- flags (OR) ---
   bool commit = false;

@@ -74,6 +74,11 @@ void take_title_request(window_state::WindowState& rt, Tx& tx) {
   rt.title_changed = true;
 }
 
+// A transaction's sink replaces the window's, releasing the earlier one.
+void take_snapshot_sink(window_state::WindowState& rt, Tx& tx) {
+  if (tx.snapshot_sink) rt.snapshot_sink = std::exchange(tx.snapshot_sink, nullptr);
+}
+
 // A transaction's tape replaces the one the window records into.
 void take_rewind_tape(window_state::WindowState& rt, Tx& tx) {
   std::optional<rewind::SharedTape> tape = std::exchange(tx.rewind_tape, std::nullopt);
@@ -105,6 +110,7 @@ void apply(window_state::WindowState& rt, Tx& tx) {
   drop_focus_on_request(rt, tx);
   take_title_request(rt, tx);
   take_rewind_tape(rt, tx);
+  take_snapshot_sink(rt, tx);
 }
 
 }  // namespace kelp::runtime::effects

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "kelp/commit/frame_snapshot.h"
 #include "kelp/paint/pass/observers.h"
 #include "kelp/runtime/frame/clocks.h"
 #include "kelp/runtime/paint/feed_frame.h"
@@ -53,6 +54,10 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   window_.settle_scene(rt);
   runtime::paint_scrolling(rt);
   const bool again = window_.paint(rt, frame, rt.tree, srgb, retained);
+  // A reader's sink gets the frame's nodes as painted.
+  if (auto* sink = dynamic_cast<commit::FrameSnapshotSink*>(rt.snapshot_sink.get())) {
+    sink->fill(rt.nodes, {rt.viewport[0], rt.viewport[1]});
+  }
   // The loops of the visible nodes: a stepping one wakes the window at its next step.
   const kelp::paint::sequences::SequenceWakes& wakes = window_.tables().effects.wakes;
   rt.motion_wake.reset();
