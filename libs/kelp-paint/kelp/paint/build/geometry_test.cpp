@@ -105,9 +105,12 @@ TEST(Geometry, AFlyingNodeIsFittedToItsTravellingBox) {
     bool fits;
     std::array<float, 2> painted, layout;
     std::optional<TravelFit> fit;
+    bool unscaled = false;  // it travels without scaling
   };
   const Case cases[] = {
       {"wider than laid out", true, {300, 100}, {200, 100}, TravelFit{.scale = 1.5f, .offset = {0, -25}}},
+      {"wider, at its own size", true, {300, 100}, {200, 100}, TravelFit{.scale = 1, .offset = {0, 0}}, true},
+      {"taller, at its own size", true, {300, 140}, {200, 100}, TravelFit{.scale = 1, .offset = {0, 20}}, true},
       {"smaller both ways", true, {50, 40}, {100, 100}, TravelFit{.scale = 0.5f, .offset = {0, -5}}},
       {"not flying, or with a landing record", false, {300, 100}, {200, 100}, std::nullopt},
       {"laid out empty", true, {300, 100}, {0, 100}, std::nullopt},
@@ -118,7 +121,8 @@ TEST(Geometry, AFlyingNodeIsFittedToItsTravellingBox) {
                                     .layout_size = c.layout,
                                     .device_scale = 1,
                                     .state = &st,
-                                    .fits_travel = c.fits});
+                                    .fits_travel = c.fits,
+                                    .travel_unscaled = c.unscaled});
     ASSERT_EQ(g.travel_fit.has_value(), c.fit.has_value()) << c.what;
     if (!c.fit) continue;
     EXPECT_FLOAT_EQ(g.travel_fit->scale, c.fit->scale) << c.what;
