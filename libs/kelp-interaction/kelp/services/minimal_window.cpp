@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "kelp/fields/caret.h"
+#include "kelp/input/point_queries.h"
 #include "kelp/open_url/collect_requests.h"
 #include "kelp/runtime/effects/apply.h"
 #include "kelp/window_state/window_state.h"
@@ -13,6 +14,10 @@ void MinimalInput::deliver_delayed_hover(window_state::WindowState& rt, const ru
   runtime::InputEvent e(runtime::EventKind::hover_change, hover.key);
   e.flag = hover.entered ? 1 : 0;
   rt.events.push(std::move(e));
+}
+
+void MinimalInput::resolve_point_queries(window_state::WindowState& rt, runtime::Tx& tx) {
+  input::answer_point_queries(rt, tx);
 }
 
 void MinimalInput::effects_apply(window_state::WindowState& rt, runtime::Tx& tx) { runtime::effects::apply(rt, tx); }

@@ -15,7 +15,7 @@ namespace kelp::services {
 class MinimalInput : public runtime::InputService {
  public:
   bool interaction_step(window_state::WindowState&, runtime::InputEvent&, runtime::Tx&) override { return false; }
-  void resolve_point_queries(window_state::WindowState&, runtime::Tx& tx) override { tx.point_queries.clear(); }
+  void resolve_point_queries(window_state::WindowState& rt, runtime::Tx& tx) override;
   void deliver_delayed_hover(window_state::WindowState& rt, const runtime::DelayedHover& hover) override;
   std::optional<runtime::InputEvent> held_press_event(window_state::WindowState&, std::string_view) override { return std::nullopt; }
   std::optional<runtime::InputEvent> due_drag_repeat(window_state::WindowState&) override { return std::nullopt; }

@@ -5,6 +5,7 @@
 // frame; input only reads it. Window points unless a field says device pixels.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -63,6 +64,8 @@ struct PaintedInput {
   std::vector<ScrollRegion> scroll_regions;
   std::vector<HelpRegion> help_regions;
   std::vector<DropZone> drop_zones;
+  // Flat positions from back to front; empty: the flat order.
+  std::vector<std::size_t> paint_order;
   commit::IdIndex index;  // node id to flat position
 };
 

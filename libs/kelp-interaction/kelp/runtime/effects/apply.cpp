@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelp/input/file_dialog/file_dialog.h"
+#include "kelp/input/point_queries.h"
 #include "kelp/input/text_target.h"
 #include "kelp/keys/focus.h"
 #include "kelp/popup/queue.h"
@@ -97,6 +98,8 @@ void take_playground_requests(window_state::WindowState& rt, Tx& tx) {
 }
 
 void apply(window_state::WindowState& rt, Tx& tx) {
+  // Handlers hear which element is under a point before anything else moves.
+  input::answer_point_queries(rt, tx);
   queue_tx_events(rt, tx);
   rt.needs_commit |= std::exchange(tx.commit, false);
   // Forgotten memos are built again by the next commit, which takes the keys.

@@ -69,6 +69,7 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   this_frame.picture_arrivals = images_.arrivals();
   const std::vector<paint::SelectedRange> selected = selection::frame_ranges(rt);
   commit::index::tree_index(rt.nodes, tree);
+  rt.input.painted.paint_order.assign(tree.paint_order.begin(), tree.paint_order.end());
   BuiltHover hover(rt, tables_);
   // Each build gathers its inputs afresh: a rebuild draws the offsets the requests
   // settled by the build before it moved.
