@@ -150,12 +150,14 @@ bool row_shows(const kelp::runtime::Runtime& rt, const std::string& id, const st
 
 // Rows are handed back as built while what they show holds: a press that changes
 // one row, or a published change of one entry, builds that row alone.
+// With frame timing on, the apply records the node ranges a commit carried over.
+struct TimingOn {
+  bool saved = std::exchange(kelp::runtime::timing::thread_timing().frame_timing_on, true);
+  ~TimingOn() { kelp::runtime::timing::thread_timing().frame_timing_on = saved; }
+};
+
 TEST_F(TranscriptsWindow, ARowIsBuiltAgainOnlyWhenWhatItShowsChanges) {
-  // With frame timing on, the apply records the node ranges a commit carried over.
-  struct TimingOn {
-    bool saved = std::exchange(kelp::runtime::timing::thread_timing().frame_timing_on, true);
-    ~TimingOn() { kelp::runtime::timing::thread_timing().frame_timing_on = saved; }
-  } timing_on;
+  const TimingOn timing_on;
   auto bridge = std::make_shared<WindowBridge>(kelp::windows::AppHandle());
   std::vector<history::HistoryEntry> entries{dictated("t1", "Earlier note", noon_ - 60'000),
                                              dictated("t2", "Older note", noon_ - 120'000)};
@@ -178,6 +180,36 @@ TEST_F(TranscriptsWindow, ARowIsBuiltAgainOnlyWhenWhatItShowsChanges) {
   EXPECT_FALSE(row_kept(*rt, "t2"));
   EXPECT_TRUE(row_kept(*rt, "t1"));
   EXPECT_TRUE(row_shows(*rt, "t1", "Copied"));
+}
+
+// Each state of the page that one row shows builds that row again, and only it.
+TEST_F(TranscriptsWindow, EachStateARowShowsBuildsThatRowAlone) {
+  const TimingOn timing_on;
+  struct Case {
+    const char* what;
+    void (*change)(MainWindow&);
+  };
+  const Case cases[] = {
+      {"selected", [](MainWindow& w) { w.transcripts.selected_entry = "t1"; }},
+      {"armed for deletion", [](MainWindow& w) { w.transcripts.pending_delete = "t1"; }},
+      {"its menu open", [](MainWindow& w) { w.transcripts.row_menu = "t1"; }},
+      {"copy failed",
+       [](MainWindow& w) {
+         w.transcripts.copy_feedback =
+             main_window::CopyFeedback{.id = "t1", .error = "no clipboard", .until = main_window::Instant::max()};
+       }},
+  };
+  for (const Case& c : cases) {
+    auto bridge = std::make_shared<WindowBridge>(kelp::windows::AppHandle());
+    bridge->publish(signed_in(), records_with({dictated("t1", "Earlier note", noon_ - 60'000),
+                                               dictated("t2", "Older note", noon_ - 120'000)}, 1));
+    auto rt = window_over(bridge);
+    c.change(rt->state_ref().as<MainWindow>());
+    rt->needs_commit = true;
+    rt->frame(0.016, 0.016);
+    EXPECT_FALSE(row_kept(*rt, "t1")) << c.what;
+    EXPECT_TRUE(row_kept(*rt, "t2")) << c.what;
+  }
 }
 
 // A row the commits hand back as built takes the pointer as a built one does:
