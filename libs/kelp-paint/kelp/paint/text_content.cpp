@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "kelp/el/edit_display.h"
 #include "kelp/fields/field_scrolls.h"
@@ -10,6 +11,7 @@
 #include "kelp/paint/zigzag.h"
 #include "kelp/selection/highlight.h"
 #include "kelp/text/layout.h"
+#include "kelp/text/line_window.h"
 #include "kelp/text/paint/marks.h"
 #include "kelp/text/decorations.h"
 #include "kelp/text/text_cx.h"
@@ -192,9 +194,11 @@ void field_selection(ContentFrame& f, const TextContent& t, const TextFrame& tf,
 }
 
 // The fills of the text's marks: under the boxes of its ranges and links, its glyphs and
-// the selection.
-void mark_fills(ContentFrame& f, const TextContent& t, const TextFrame& tf, float opacity, float c) {
+// the selection; only the marks that reach the lines in view.
+void mark_fills(ContentFrame& f, const TextContent& t, const TextFrame& tf, float opacity, float c,
+                const text::LineWindow& shown) {
   for (const ColouredRange& m : t.mark_fills) {
+    if (!text::reaches(*t.layout, shown, m.start, m.end)) continue;
     selection::paint_marks(*f.instances, *t.layout, m.start, m.end, tf.x, tf.y0, highlight(f, tf, m.color, opacity, c));
   }
 }
@@ -271,7 +275,7 @@ text::RangeDecoration link_decoration(const LinkLook& l) {
 // underlines, drawn in layout units from the emitter origin and then placed.
 void text_boxes(ContentFrame& f, const TextContent& t, const TextFrame& tf, const el::Color& colour, float c,
                 const std::vector<LinkLook>& looks, const std::optional<RevealMark>& reveal,
-                std::vector<text::InlineIconPlace>& pill_icons) {
+                std::vector<text::InlineIconPlace>& pill_icons, const text::LineWindow& shown) {
   const float ds = f.device_scale;
   const Pt e = emitter_origin(tf, c);
   const text::Origin origin{e.x, e.y};
@@ -282,14 +286,14 @@ void text_boxes(ContentFrame& f, const TextContent& t, const TextFrame& tf, cons
     const el::Color tint = t.default_pill_tint;
     const el::Color background =
         !t.pill_style.look ? el::Color{tint.r, tint.g, tint.b, 0.2f} : t.pill_style.background;
-    text::inline_pill_boxes(t.style.font_size, ds, layout, t.pills, origin, background, boxes, pill_icons);
+    text::inline_pill_boxes(t.style.font_size, ds, layout, t.pills, origin, background, boxes, pill_icons, shown);
   }
-  text::span_backgrounds(ds, layout, t.spans, t.box_ranges, origin, boxes);
-  text::mark_backgrounds(ds, layout, t.marks, text_len, origin, boxes);
-  text::decorations(ds, layout, t.spans, t.line_decorations, colour, origin, boxes);
+  text::span_backgrounds(ds, layout, t.spans, t.box_ranges, origin, boxes, shown);
+  text::mark_backgrounds(ds, layout, t.marks, text_len, origin, boxes, shown);
+  text::decorations(ds, layout, t.spans, t.line_decorations, colour, origin, boxes, shown);
   std::vector<text::RangeDecoration> links;
   for (const LinkLook& l : looks) links.push_back(link_decoration(l));
-  text::range_decorations(ds, links, layout, text_len, origin, boxes);
+  text::range_decorations(ds, links, layout, text_len, origin, boxes, shown);
   if ((!t.box_ranges.empty() || t.marks_boxed) && boxes.size() >= 2) {
     auto key = [](const text::DecorationBox& b) { return b.radius == 0 ? 2 : (b.has_border ? 1 : 0); };
     std::stable_sort(boxes.begin(), boxes.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
@@ -363,14 +367,14 @@ bool outside(const Vec4& q, const Vec4& clip) {
   return q.x + q.z < clip.x || q.y + q.w < clip.y || q.x > clip.z || q.y > clip.w;
 }
 
-el::Color glyph_colour(const TextContent& t, const std::vector<LinkLook>& looks, const text::GlyphQuad& q,
-                       const el::Color& base) {
+el::Color glyph_colour(const TextContent& t, std::span<const ColouredRange> record_colours,
+                       const std::vector<LinkLook>& looks, const text::GlyphQuad& q, const el::Color& base) {
   el::Color out = base;
   if (q.style != 0 && q.style <= t.spans.size()) {
     if (const auto& c = t.spans[q.style - 1].color) out = *c;
   }
   const auto at = static_cast<std::uint32_t>(std::max(q.text_index, 0));
-  for (const ColouredRange& r : t.record_colours) {
+  for (const ColouredRange& r : record_colours) {
     if (r.start <= at && at < r.end) out = r.color;
   }
   for (const LinkLook& l : looks) {
@@ -379,8 +383,10 @@ el::Color glyph_colour(const TextContent& t, const std::vector<LinkLook>& looks,
   return out;
 }
 
+// The glyphs of the lines in view (`shown`, the lines of the band the glyphs are drawn for).
 void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const std::vector<LinkLook>& looks,
-            const el::Color& colour, float opacity, float c, float r, std::uint32_t& glyph_count) {
+            const el::Color& colour, float opacity, float c, float r, const text::LineWindow& shown,
+            std::uint32_t& glyph_count) {
   text::TextCx& cx = *f.text;
   std::vector<text::GlyphQuad> quads;
   text::set_run_colors(cx, colour, t.spans);
@@ -404,10 +410,15 @@ void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const st
     return Vec4{(q.x - e.x) * c + tf.origin.x, (q.y - e.y) * c + tf.origin.y, q.z * size_scale, q.w * size_scale};
   };
   const Vec4& clip = tf.clip.clip;
+  // Only the colours of marks on those lines can fall on one of their glyphs.
+  std::vector<ColouredRange> colours;
+  for (const ColouredRange& m : t.record_colours) {
+    if (text::reaches(*t.layout, shown, m.start, m.end)) colours.push_back(m);
+  }
   for (const text::GlyphQuad& q : quads) {
     const Vec4 quad = mapped ? map({q.x, q.y, q.width, q.height}) : Vec4{q.x, q.y, q.width, q.height};
     if (outside(quad, clip)) continue;
-    Vec4 pm = prepared(glyph_colour(t, looks, q, colour), f.encode_srgb, opacity);
+    Vec4 pm = prepared(glyph_colour(t, colours, looks, q, colour), f.encode_srgb, opacity);
     if (t.reveal && !t.reveal->marks.empty()) {
       const float factor = reveal_factor(*t.reveal, static_cast<std::uint32_t>(std::max(q.text_index, 0)), f.now);
       if (factor <= 0.0f) continue;
@@ -470,10 +481,15 @@ void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, 
                 const RasterScale& rs, std::uint32_t& glyph_count) {
   if (!f.text || !t.layout || (t.edit && !t.edit->state)) return;
   const float c = rs.current;
-  const std::vector<LinkLook> looks =
+  const TextFrame tf = text_frame(f, t, p, c);
+  // A long text is painted for the lines in the band its glyphs are drawn for: the
+  // marks, links and boxes of the others are not computed.
+  const auto [lo, hi] = vertical_band(f, t, tf, c, rs.raster);
+  const text::LineWindow shown = text::visible_lines(*t.layout, lo, hi);
+  std::vector<LinkLook> looks =
       t.links.empty() ? std::vector<LinkLook>{}
                       : link_looks(t.links, t.link_state, t.spans, t.color, !t.box_ranges.empty(), t.elided);
-  const TextFrame tf = text_frame(f, t, p, c);
+  std::erase_if(looks, [&](const LinkLook& l) { return !text::reaches(*t.layout, shown, l.start, l.end); });
   const Vec4 text_colour = prepared(colour, f.encode_srgb, p.opacity);
   if (t.rich && std::any_of(t.rich->blocks.begin(), t.rich->blocks.end(), [](const auto& b) { return b.kind != 0; })) {
     const text::paint::MarkerRecord record{.origin_x = tf.origin.x,
@@ -499,12 +515,12 @@ void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, 
     }
     if (e.spell_check && !s.secure && !s.composition) misspelling_waves(f, t, tf, c);
   }
-  mark_fills(f, t, tf, p.opacity, c);
+  mark_fills(f, t, tf, p.opacity, c, shown);
   std::vector<text::InlineIconPlace> pill_icons;
-  text_boxes(f, t, tf, colour, c, looks, t.reveal, pill_icons);
+  text_boxes(f, t, tf, colour, c, looks, t.reveal, pill_icons, shown);
   if (!t.pills.empty()) pills(f, t, tf, colour, c, rs.raster, pill_icons);
   if (t.selected) selection_highlight(f, t, tf, p, c);
-  glyphs(f, t, tf, looks, colour, p.opacity, c, rs.raster, glyph_count);
+  glyphs(f, t, tf, looks, colour, p.opacity, c, rs.raster, shown, glyph_count);
   if (caret) {
     const auto& r = p.caret_rect;
     f.instances->push_back(

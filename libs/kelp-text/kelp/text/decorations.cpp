@@ -119,9 +119,9 @@ std::vector<RangeRect> range_rects(const TextLayout& l, std::uint32_t start, std
 
 void decorations(float min_thickness, const TextLayout& l, std::span<const TextSpan> spans,
                  std::span<const StrikeRange> strikes, const Color& default_color, Origin o,
-                 std::vector<DecorationBox>& boxes) {
+                 std::vector<DecorationBox>& boxes, const LineWindow& lines) {
   for (const StrikeRange& s : strikes) {
-    if (s.start >= s.end) continue;
+    if (s.start >= s.end || !reaches(l, lines, s.start, s.end)) continue;
     Color color = default_color;
     if (s.flags & 1) {
       color = s.color;
@@ -157,10 +157,10 @@ void decorations(float min_thickness, const TextLayout& l, std::span<const TextS
 }
 
 void mark_backgrounds(float scale, const TextLayout& l, std::span<const MarkBackground> marks, std::uint32_t text_len,
-                      Origin o, std::vector<DecorationBox>& boxes) {
+                      Origin o, std::vector<DecorationBox>& boxes, const LineWindow& lines) {
   for (const MarkBackground& m : marks) {
     std::uint32_t end = std::min(m.end, text_len);
-    if (m.start >= end) continue;
+    if (m.start >= end || !reaches(l, lines, m.start, end)) continue;
     if (!(m.fill.a > 0) && m.border_flags == 0) continue;
     float h = m.padding * scale;
     std::optional<std::pair<std::size_t, std::size_t>> prev;  // (box index, line)
@@ -197,11 +197,13 @@ void mark_backgrounds(float scale, const TextLayout& l, std::span<const MarkBack
 }
 
 void span_backgrounds(float scale, const TextLayout& l, std::span<const TextSpan> spans,
-                      std::span<const RingRange> rings, Origin o, std::vector<DecorationBox>& boxes) {
+                      std::span<const RingRange> rings, Origin o, std::vector<DecorationBox>& boxes,
+                      const LineWindow& lines) {
   bool any = std::any_of(spans.begin(), spans.end(), [](const TextSpan& s) { return s.background || s.underline; });
   if (!any) return;
   std::optional<std::size_t> last_bg;
-  for (const Line& line : l.lines) {
+  for (std::size_t li = lines.first; li < std::min(lines.end, l.lines.size()); ++li) {
+    const Line& line = l.lines[li];
     for (const GlyphRun& g : line.runs) {
       const ShapedRun& run = l.runs[g.run];
       std::uint16_t style = run.font.style;
@@ -259,9 +261,11 @@ void span_backgrounds(float scale, const TextLayout& l, std::span<const TextSpan
 }
 
 void range_decorations(float scale, std::span<const RangeDecoration> records, const TextLayout& l,
-                       std::uint32_t text_len, Origin o, std::vector<DecorationBox>& boxes) {
+                       std::uint32_t text_len, Origin o, std::vector<DecorationBox>& boxes,
+                       const LineWindow& lines) {
   for (const RangeDecoration& d : records) {
     std::uint32_t start = std::min(d.start, text_len), end = std::min(d.end, text_len);
+    if (!reaches(l, lines, start, end)) continue;
     for (const RangeRect& r : range_rects(l, start, end)) {
       if ((d.fill_flags & 1) || (d.border_flags & 1)) {
         auto [top, bottom] = padded(l, r, start, end, scale, o);
@@ -317,7 +321,7 @@ void range_decorations(float scale, std::span<const RangeDecoration> records, co
 
 void inline_pill_boxes(float s, float k, const TextLayout& l, std::span<const InlineItem> items, Origin o,
                        const Color& default_pill, std::vector<DecorationBox>& boxes,
-                       std::vector<InlineIconPlace>& icons) {
+                       std::vector<InlineIconPlace>& icons, const LineWindow& lines) {
   float icon_size = std::max(rnd(rnd(0.95f * s) * k), 1.0f);
   float padding = std::max(0.36f * s, 3.0f) * k;
   float gap = std::max(0.12f * s, 1.5f) * k;
@@ -331,7 +335,9 @@ void inline_pill_boxes(float s, float k, const TextLayout& l, std::span<const In
   std::size_t next = 0;
   std::vector<std::uint32_t> open;  // begun before the line's start, still running there
   std::vector<std::uint32_t> here;  // the items the line may draw, in item order
-  for (const Line& line : l.lines) {
+  // The sweep may begin at any line: what runs on into it is what began before it.
+  for (std::size_t li = lines.first; li < std::min(lines.end, l.lines.size()); ++li) {
+    const Line& line = l.lines[li];
     float line_end = line.indent + line.offset + line.advance;
     auto box_item = [&](std::uint32_t object, BoxEdge edge) -> const LineItem* {
       for (const auto& it : line.items) {

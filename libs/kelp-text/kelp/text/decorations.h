@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "kelp/text/line_window.h"
 #include "kelp/text/para.h"
 #include "kelp/text/style.h"
 
@@ -94,18 +95,23 @@ struct Origin {
   float x = 0, y = 0;
 };
 
+// Each of these, given `lines`, leaves out what would stand on no line of it: a long text
+// is painted for the lines in view.
 void decorations(float min_thickness, const TextLayout& layout, std::span<const TextSpan> spans,
                  std::span<const StrikeRange> strikes, const Color& default_color, Origin origin,
-                 std::vector<DecorationBox>& boxes);
+                 std::vector<DecorationBox>& boxes, const LineWindow& lines = {});
 void mark_backgrounds(float scale, const TextLayout& layout, std::span<const MarkBackground> marks,
-                      std::uint32_t text_len, Origin origin, std::vector<DecorationBox>& boxes);
+                      std::uint32_t text_len, Origin origin, std::vector<DecorationBox>& boxes,
+                      const LineWindow& lines = {});
 void span_backgrounds(float scale, const TextLayout& layout, std::span<const TextSpan> spans,
-                      std::span<const RingRange> rings, Origin origin, std::vector<DecorationBox>& boxes);
+                      std::span<const RingRange> rings, Origin origin, std::vector<DecorationBox>& boxes,
+                      const LineWindow& lines = {});
 void range_decorations(float scale, std::span<const RangeDecoration> records, const TextLayout& layout,
-                       std::uint32_t text_len, Origin origin, std::vector<DecorationBox>& boxes);
+                       std::uint32_t text_len, Origin origin, std::vector<DecorationBox>& boxes,
+                       const LineWindow& lines = {});
 void inline_pill_boxes(float font_size, float scale, const TextLayout& layout, std::span<const InlineItem> items,
                        Origin origin, const Color& default_pill, std::vector<DecorationBox>& boxes,
-                       std::vector<InlineIconPlace>& icons);
+                       std::vector<InlineIconPlace>& icons, const LineWindow& lines = {});
 void place_inline_objects(float scale, const TextLayout& layout, std::span<const InlineItem> items, Origin origin,
                           std::vector<InlineObjectPlace>& places);
 

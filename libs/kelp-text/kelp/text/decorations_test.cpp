@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -334,6 +335,71 @@ TEST_F(Decorations, RangeDecorationTakesOverMatchingBoxes) {
   range_decorations(1, records, *l, static_cast<std::uint32_t>(text.size()), {0, 0}, boxes);
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[2].fill, (Color{0, 0, 1, 1}));
+}
+
+}  // namespace
+}  // namespace kelp::text
+
+namespace kelp::text {
+namespace {
+
+// A long text's painters ask for the lines in view only: for each window, every kind of
+// box drawn for it is, in order, what drawing the whole text puts on those lines, and
+// nothing stands on another line. Each line holds a span with a background and an
+// underline, a mark, a strike, a ringed range and a pill, all inside the line.
+TEST_F(Decorations, AWindowOfLinesGetsTheWholeTextsBoxesOnThoseLines) {
+  std::string text;
+  std::vector<TextSpan> spans;
+  std::vector<MarkBackground> marks;
+  std::vector<StrikeRange> strikes;
+  std::vector<RangeDecoration> records;
+  std::vector<InlineObject> objects;
+  std::vector<InlineItem> items;
+  for (std::uint32_t i = 0; i < 12; ++i) {
+    const auto at = static_cast<std::uint32_t>(text.size());
+    text += "line " + std::to_string(i) + " with a word and a pill\n";
+    spans.push_back({.background = Color{0, 0, 1, 1}, .underline = Color{1, 0, 0, 1}, .start = at + 5, .end = at + 8});
+    marks.push_back({.fill = {0, 1, 0, 1}, .start = at + 9, .end = at + 13});
+    strikes.push_back({.start = at + 14, .end = at + 15});
+    records.push_back({.fill_flags = 1, .fill = {1, 1, 0, 1}, .underline = true, .start = at + 16, .end = at + 20});
+    objects.push_back({.start = at + 23, .end = at + 27});
+    items.push_back({.start = at + 23, .end = at + 27});
+  }
+  auto l = lay(text, spans, unbounded, objects);
+  ASSERT_EQ(l->lines.size(), 13u);
+  const auto n = static_cast<std::uint32_t>(text.size());
+  using Boxes = std::vector<DecorationBox>;
+  const std::pair<const char*, std::function<void(Boxes&, const LineWindow&)>> kinds[] = {
+      {"span backgrounds", [&](Boxes& b, const LineWindow& w) { span_backgrounds(1, *l, spans, {}, {0, 0}, b, w); }},
+      {"mark backgrounds", [&](Boxes& b, const LineWindow& w) { mark_backgrounds(1, *l, marks, n, {0, 0}, b, w); }},
+      {"strikes", [&](Boxes& b, const LineWindow& w) { decorations(1, *l, spans, strikes, {}, {0, 0}, b, w); }},
+      {"range decorations", [&](Boxes& b, const LineWindow& w) { range_decorations(1, records, *l, n, {0, 0}, b, w); }},
+      {"pills",
+       [&](Boxes& b, const LineWindow& w) {
+         std::vector<InlineIconPlace> icons;
+         inline_pill_boxes(14, 1, *l, items, {0, 0}, {0.5f, 0.5f, 0.5f, 1}, b, icons, w);
+       }},
+  };
+  const auto on = [&](const DecorationBox& b, const LineWindow& w) {
+    const float middle = b.y + b.height * 0.5f;
+    return middle > l->lines[w.first].top && middle < l->lines[w.end - 1].bottom;
+  };
+  const auto same = [](const DecorationBox& a, const DecorationBox& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.fill == b.fill &&
+           a.has_border == b.has_border;
+  };
+  for (const LineWindow w : {LineWindow{.first = 0, .end = 3}, LineWindow{.first = 4, .end = 9},
+                             LineWindow{.first = 11, .end = 13}}) {
+    for (const auto& [name, draw] : kinds) {
+      Boxes whole, window;
+      draw(whole, {});
+      draw(window, w);
+      std::erase_if(whole, [&](const DecorationBox& b) { return !on(b, w); });
+      ASSERT_FALSE(whole.empty()) << name << " " << w.first;
+      ASSERT_EQ(window.size(), whole.size()) << name << " " << w.first;
+      for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_TRUE(same(window[i], whole[i])) << name << " " << i;
+    }
+  }
 }
 
 }  // namespace

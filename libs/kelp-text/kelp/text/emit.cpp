@@ -8,6 +8,7 @@
 
 #include "kelp/text/color.h"
 #include "kelp/text/hash.h"
+#include "kelp/text/line_window.h"
 #include "kelp/text/sfnt.h"
 #include "kelp/text/text_cx.h"
 
@@ -125,18 +126,6 @@ void visit_line_glyphs(const TextLayout& l, const Line& line, Visit&& visit) {
   }
 }
 
-std::pair<std::size_t, std::size_t> visible_lines(const TextLayout& l, float top, float bottom) {
-  std::size_t first = 0;
-  if (top > 0) {
-    first = static_cast<std::size_t>(
-        std::partition_point(l.lines.begin(), l.lines.end(), [&](const Line& ln) { return ln.bottom < top; }) -
-        l.lines.begin());
-  }
-  std::size_t end = first;
-  while (end < l.lines.size() && !(l.lines[end].top > bottom)) ++end;
-  return {first, end};
-}
-
 }  // namespace
 
 struct LayoutGlyphCache {
@@ -245,7 +234,7 @@ GlyphEmit emit_glyph(TextCx& cx, const RunFont& font, std::uint32_t glyph_id, fl
 
 void draw_layout_glyphs_uncached(TextCx& cx, const TextLayout& l, float ox, float oy, std::vector<GlyphQuad>& glyphs,
                                  float scale, float top, float bottom) {
-  auto [first, end] = visible_lines(l, top, bottom);
+  const auto [first, end] = visible_lines(l, top, bottom);
   for (std::size_t li = first; li < end; ++li) {
     visit_line_glyphs(l, l.lines[li], [&](std::uint32_t run, std::uint32_t id, float x, float y, std::int32_t ti) {
       emit_glyph(cx, l.runs[run].font, id, scale, ox + x, oy + y, ti, glyphs);
@@ -288,7 +277,7 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
     for (auto& g : e.glyphs) g.stored = false;
     e.resets = cx.atlas.resets;
   }
-  auto [first, end] = visible_lines(l, top, bottom);
+  const auto [first, end] = visible_lines(l, top, bottom);
   for (std::size_t li = first; li < end; ++li) {
     if (e.lines[li].first == unbuilt) {
       auto start = static_cast<std::uint32_t>(e.glyphs.size());

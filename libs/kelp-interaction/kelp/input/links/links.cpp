@@ -12,6 +12,7 @@
 #include "kelp/runtime/reads/effective_clip.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/text/decorations.h"
+#include "kelp/text/line_window.h"
 
 namespace kelp::input::links {
 namespace {
@@ -111,7 +112,7 @@ std::optional<commit::Rect> visible_rect(const input::HitView& v, std::uint32_t 
 }
 
 std::vector<LinkRect> link_rects(const commit::FlatNode& n, float text_scale, float window_scale,
-                                 const commit::Rect& rect) {
+                                 const commit::Rect& rect, const std::optional<commit::Rect>& within) {
   std::vector<LinkRect> out;
   if (!n.text || !n.text_layout || n.text->links.empty()) return out;
   const Origin o = place_text(n, text_scale, window_scale, rect);
@@ -120,8 +121,13 @@ std::vector<LinkRect> link_rects(const commit::FlatNode& n, float text_scale, fl
   const auto len = static_cast<std::uint32_t>(n.text->text.size());
   const std::uint32_t shown = elided ? shown_length(len, *elided) : len;
   const std::vector<el::TextLink>& spans = n.text->links;
+  // The rows in layout units, a unit wider each way than the rounding of the placing.
+  const text::LineWindow lines = within ? text::visible_lines(*n.text_layout, (within->y0 - o.y) * o.units - 1,
+                                                              (within->y1 - o.y) * o.units + 1)
+                                        : text::LineWindow{};
   for (std::uint64_t i = 0; i < spans.size(); ++i) {
     const auto [s, e] = paint::displayed_link_range(spans[i].range.start, spans[i].range.end, elided);
+    if (!text::reaches(*n.text_layout, lines, std::min(s, shown), std::min(e, shown))) continue;
     for (const text::RangeRect& b : text::range_rects(*n.text_layout, std::min(s, shown), std::min(e, shown))) {
       out.push_back({.link = i,
                      .rect = {.x0 = b.x0 / o.units + o.x,

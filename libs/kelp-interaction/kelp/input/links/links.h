@@ -40,9 +40,10 @@ std::optional<commit::Rect> visible_rect(const input::HitView& v, std::uint32_t 
 // The lines of every link of the node's text placed in `rect`, ordered by link
 // and, within a link, line by line; `text_scale` is the zoom the text is drawn
 // at, `window_scale` the device pixels per point. Empty without a text, a
-// layout or links.
+// layout or links. Given `within`, only the links with a line that may meet its rows are
+// worked out: a long text's links off those rows are left out.
 std::vector<LinkRect> link_rects(const commit::FlatNode& n, float text_scale, float window_scale,
-                                 const commit::Rect& rect);
+                                 const commit::Rect& rect, const std::optional<commit::Rect>& within = std::nullopt);
 // The same for node `node` of a window, at the zoom its text was last drawn at.
 std::vector<LinkRect> link_rects(const input::HitView& v, std::uint32_t node, const commit::Rect& rect);
 

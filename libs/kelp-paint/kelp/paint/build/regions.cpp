@@ -24,13 +24,17 @@ Vec4 clipped(const Vec4& r, const std::optional<Vec4>& clip) { return clip ? int
 Vec4 vec_of(const commit::Rect& r) { return {r.x0, r.y0, r.x1, r.y1}; }
 commit::Rect rect_of(const Vec4& v) { return {.x0 = v.x, .y0 = v.y, .x1 = v.z, .y1 = v.w}; }
 
-std::vector<input::links::LinkRect> link_lines(const RegionInputs& in, const Vec4& placed) {
-  return input::links::link_rects(*in.linked_text, in.text_scale, in.device_scale, rect_of(placed));
+// The lines of the links placed in `placed`; given `within`, only of those links that may
+// have a line in its rows.
+std::vector<input::links::LinkRect> link_lines(const RegionInputs& in, const Vec4& placed,
+                                               const std::optional<Vec4>& within = std::nullopt) {
+  return input::links::link_rects(*in.linked_text, in.text_scale, in.device_scale, rect_of(placed),
+                                  within ? std::optional(rect_of(*within)) : std::nullopt);
 }
 
 // One hit region per line of a link that the target shows.
 void link_hits(Regions& out, const RegionInputs& in, const Vec4& target) {
-  for (const input::links::LinkRect& l : link_lines(in, unpressed(in))) {
+  for (const input::links::LinkRect& l : link_lines(in, unpressed(in), target)) {
     const Vec4 r = intersect(vec_of(l.rect), target);
     if (!is_empty(r)) out.hits.push_back({.node = in.node, .rect = r});
   }

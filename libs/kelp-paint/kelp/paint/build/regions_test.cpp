@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/text_body.h"
 #include "kelp/el/visual.h"
@@ -103,6 +106,45 @@ TEST(Regions, LinksOfATextAreItsTargets) {
                                       .hits_before = 0,
                                       .kind = HelpKind::Link,
                                       .sub_index = 1}));
+}
+
+// A long text scrolled in its clip: the hit regions of its links are those of all its
+// link lines cut by the clip, while only the links on the rows the clip shows are worked
+// out.
+TEST(Regions, LinksOfALongTextAreWorkedOutForTheRowsShown) {
+  static text::TextCx cx({}, "Inter", "Inter");
+  text::TextStyle style;
+  style.font_size = 16;
+  std::string text;
+  std::vector<el::TextLink> links;
+  for (std::uint32_t i = 0; i < 200; ++i) {
+    const auto at = static_cast<std::uint32_t>(text.size());
+    text += "see link " + std::to_string(i) + " here\n";
+    links.push_back({.target = std::to_string(i), .range = {at + 4, at + 8}});
+  }
+  commit::FlatNode n;
+  el::TextBody body(text);
+  body.wrap = 1;
+  body.links = std::move(links);
+  n.text = el::Rc<el::TextBody>::make(std::move(body));
+  n.text_layout = text::layout_plain(cx, n.text->text, {}, style, 1, 1.0f, 300);
+  n.rect = {0, -1000, 300, -1000 + n.text_layout->height};
+  const std::vector<input::links::LinkRect> all = input::links::link_rects(n, 1, 1, n.rect);
+  ASSERT_EQ(all.size(), 200u);
+  const Vec4 clip{0, 0, 300, 100};
+  const std::vector<input::links::LinkRect> shown =
+      input::links::link_rects(n, 1, 1, n.rect, commit::Rect{.x0 = 0, .y0 = 0, .x1 = 300, .y1 = 100});
+  EXPECT_LT(shown.size(), 20u);
+  Regions r;
+  record_regions(r, {.node = 4, .painted = {n.rect.x0, n.rect.y0, n.rect.x1, n.rect.y1}, .clip = clip,
+                     .takes_input = true, .hit_target = true, .linked_text = &n, .links_only = true});
+  std::vector<HitRegion> want;
+  for (const input::links::LinkRect& l : all) {
+    const Vec4 cut_line = intersect({l.rect.x0, l.rect.y0, l.rect.x1, l.rect.y1}, clip);
+    if (!is_empty(cut_line)) want.push_back({4, cut_line});
+  }
+  ASSERT_GE(want.size(), 4u);  // the clip shows several lines
+  EXPECT_EQ(r.hits, want);
 }
 
 // Help offered only while the text is cut: an elided text, or a fading text whose
