@@ -7,7 +7,7 @@
 
 namespace kelp_motion {
 namespace {
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kStoreInf = std::numeric_limits<double>::infinity();
 }
 
 bool Transition::same(const Transition& a, const Transition& b) {
@@ -84,11 +84,11 @@ std::uint32_t Store::track(NodeId node, PropId prop, ValueKind kind, std::span<c
     tracks_.emplace_back();
   }
   TrackSlot& t = tracks_[id];
-  t.rec = TrackRecord{node, 0, -kInf, version, 0, head, prop, kind, 1};
+  t.rec = TrackRecord{node, 0, -kStoreInf, version, 0, head, prop, kind, 1};
   t.first = first;
   t.count = static_cast<std::uint8_t>(n);
-  t.busy_until = -kInf;
-  t.next_due = kInf;
+  t.busy_until = -kStoreInf;
+  t.next_due = kStoreInf;
   t.running_pos = -1;
   t.clock = clock;
   t.idle_reported = 0;
@@ -155,8 +155,8 @@ void Store::jump(std::uint32_t track, std::span<const float> values) {
     velocity_[lane] = 0.0f;
     lane_spec_[lane] = MotionSpec::jump();
   }
-  t.busy_until = -kInf;
-  t.next_due = kInf;
+  t.busy_until = -kStoreInf;
+  t.next_due = kStoreInf;
   if (t.rec.token != 0) {
     const std::uint64_t token = t.rec.token;
     t.rec.token = 0;
