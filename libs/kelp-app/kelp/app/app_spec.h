@@ -37,6 +37,9 @@ struct WindowGeometry {
   bool physical_size = false;
   std::uint32_t physical_width = 0, physical_height = 0;
   bool straight_alpha = false;  // the compositor wants straight alpha
+  // The window's height follows its content's: each commit that changes it
+  // asks the window for the new height, on a spring after the first.
+  bool fit_to_content = false;
   // Where the window asks to be placed on a virtual desktop; none: centred
   // on the primary display.
   std::optional<desktop::displays::Placement> placement;

@@ -4,6 +4,7 @@
 #include "kelp/app/app.h"
 #include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/text_render_mode.h"
+#include "kelp/runtime/window_resize/window_resize.h"
 #include "kelp/text/text_cx.h"
 #include "kelp/tooling/exit_with_message.h"
 
@@ -41,6 +42,7 @@ std::unique_ptr<runtime::Runtime> App::create_runtime(const AppSpec& spec, std::
       width, height, scale, runtime::paint::window_services());
   // Its first frame takes the declared mode; a window's host writes the same.
   rt->text_render_mode = spec.text_render_mode.value_or(runtime::kDefaultTextRenderMode);
+  if (spec.geometry.fit_to_content) runtime::fit_height_to_content(*rt);
   return rt;
 }
 

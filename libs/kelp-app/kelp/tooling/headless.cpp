@@ -38,6 +38,7 @@
 #include "kelp/tooling/pending_updates.h"
 #include "kelp/tooling/replay.h"
 #include "kelp/tooling/window_place.h"
+#include "kelp/tooling/window_resize_run.h"
 #include "kelp/windows/window/runtime_glue.h"
 #include "kelp/tooling/run_stats.h"
 #include "kelp/tooling/script/load.h"
@@ -319,6 +320,8 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
   trace::RunOutputs outputs(
       options, {.width = size.width, .height = size.height, .scale = size.scale, .fps = plan.fps}, *rt);
   place_at_start(*rt, displays);
+  // The size changes the window is asked for, played at the run's clock.
+  RunResize resize(displays);
   // What the application posted: its messages, then the window requests; a
   // placement is answered on the displays with a line and kept for the tree.
   const auto take_updates = [&](double t) {
@@ -337,6 +340,7 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     take_updates(0.0);
     rt->frame(0.0, 0.0);
     popup::pump(*rt);
+    resize.take(*rt, 0.0);
   }
   const auto loop_start = std::chrono::steady_clock::now();
   for (std::uint64_t i = 0; i <= plan.last_frame; ++i) {
@@ -348,6 +352,7 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     if (gate) gate->add_script_kicks(*delivered);
     const double t = static_cast<double>(i) * plan.dt;
     take_updates(t);
+    resize.step(*rt, t);
     const double dt = i == 0 ? 0.0 : plan.dt;
     // The interval is all advance: the clock and the animation time both move
     // by it. Our paint pass samples motion where the advance left it and adds
@@ -355,6 +360,7 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     const bool animating = rt->frame(dt, 0.0);
     popup::pump(*rt);
     take_updates(t);
+    resize.take(*rt, t);
     const FrameCapture capture = capture_of(plan, options, i);
     if (capture.snap) {
       auto region = crop::resolve(*rt, options, window.frame_width(), window.frame_height(), size.scale);

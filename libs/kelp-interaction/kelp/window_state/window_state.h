@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/commit/apply/window_fit.h"
 #include "kelp/commit/flat_list.h"
 #include "kelp/window_state/field_state.h"
 #include "kelp/window_state/input_state.h"
@@ -100,6 +101,9 @@ struct WindowState {
   // What handlers asked of the platform window: read and cleared by the
   // window host's synchronisation.
   runtime::WindowOperations window_operations;
+  // The size handlers last asked of the window, with its spring when it is
+  // to move there animated: taken by the window host after the frame.
+  std::optional<commit::apply::ResizeRequest> window_resize;
 
   // --- caption ---
   // Present while the window draws its own decorations: the commit builds

@@ -49,7 +49,7 @@ bool Tx::asks_anything() const {
                      !input_records.empty() || !urls.empty() || !wakes.empty() || !playground.empty() ||
                      !landings.empty() || !clipboard_reads.empty();
   const bool slots = clipboard || title || text_config || trace || selection || motion || paint_spring || rewind_tape || snapshot_sink ||
-                     bool_setting || srgb_text || text_rendering;
+                     window_size || bool_setting || srgb_text || text_rendering;
   const bool flags = commit || instant_flag || settle || relayout_only || relayout_second || end_request || reset ||
                      clear_clipboard || user_scroll || release_focus || selection_flag || remember_focus || paste ||
                      unclipped_flights || window_operations.any();
@@ -96,6 +96,7 @@ void Tx::append(Tx b) {
   take_present(paint_spring, b.paint_spring);
   take_present(rewind_tape, b.rewind_tape);
   if (b.snapshot_sink) snapshot_sink = std::move(b.snapshot_sink);
+  take_present(window_size, b.window_size);
   if (b.motion && b.motion->spring) motion = std::move(b.motion);
   if (b.trace) {
     if (!trace) trace.emplace();

@@ -97,6 +97,10 @@ class Tx {
   void toggle_maximize() { window_operations.toggle_maximize = true; }
   void toggle_fullscreen() { window_operations.toggle_fullscreen = true; }
   // A plain close, unless a stronger one is already asked.
+  // Asks the window to take a new inner size; a later request replaces it.
+  void resize_window(float width, float height, bool animate) {
+    window_size = WindowSizeRequest{.width = width, .height = height, .animate = animate};
+  }
   void close_window() { window_operations.close = std::max(window_operations.close, CloseRequest::close); }
   // The window records its frames into `tape` from now on; none detaches it.
   void attach_rewind_tape(rewind::SharedTape tape) { rewind_tape = std::move(tape); }
@@ -172,6 +176,7 @@ class Tx {
   std::optional<SpringSpec> paint_spring;
   std::optional<rewind::SharedTape> rewind_tape;  // present: replaces the attached tape
   std::shared_ptr<SnapshotSink> snapshot_sink;     // present: replaces the window's sink
+  std::optional<WindowSizeRequest> window_size;
 
   // --- flags (OR) ---
   bool commit = false;

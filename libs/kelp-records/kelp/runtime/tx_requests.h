@@ -27,6 +27,16 @@ struct SpringSpec {
   bool operator==(const SpringSpec&) const = default;
 };
 
+// A new size a handler asks of its window, in points. Whether it moves there
+// on a spring is decided when the runtime takes the request: only when it
+// asks to animate, its transaction is not instant and motion is not reduced.
+struct WindowSizeRequest {
+  float width = 0;
+  float height = 0;
+  bool animate = false;
+  bool operator==(const WindowSizeRequest&) const = default;
+};
+
 // A duration after which the handler wants a frame.
 struct WakeAfter {
   std::uint64_t seconds = 0;

@@ -122,6 +122,12 @@ void decide_motion(ApplyRun& run) {
   run.st.instant_commit = run.mode.instant_commit;
 }
 
+// The transaction's own spring for the motions it starts, when it gives one.
+std::optional<ResizeSpring> tx_spring(const runtime::Tx& tx) {
+  if (!tx.motion || !tx.motion->spring) return std::nullopt;
+  return ResizeSpring{tx.motion->spring->duration, tx.motion->spring->bounce};
+}
+
 void fit_window_to_content(ApplyRun& run) {
   const ApplyWindow& window = run.window;
   fit_to_content(run.st.fit, run.flat.list,
@@ -131,6 +137,7 @@ void fit_window_to_content(ApplyRun& run) {
                   .first_apply = run.first,
                   .tx_instant = run.tx.instant_flag,
                   .tx_no_layout_motion = run.tx.no_layout_motion,
+                  .tx_spring = tx_spring(run.tx),
                   .reduced_motion = window.reduced_motion});
 }
 

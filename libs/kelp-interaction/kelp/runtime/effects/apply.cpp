@@ -86,6 +86,24 @@ void take_rewind_tape(window_state::WindowState& rt, Tx& tx) {
   if (tape) rt.rewind_tape = std::move(*tape);
 }
 
+// A size request moves the window on a spring only when it asks to, its
+// transaction is not instant and the window's motion is not reduced: the
+// transaction's own spring, else 0.3 s without bounce. A later request
+// replaces a pending one.
+void take_window_size(window_state::WindowState& rt, Tx& tx) {
+  const std::optional<WindowSizeRequest> asked = std::exchange(tx.window_size, std::nullopt);
+  if (!asked) return;
+  std::optional<commit::apply::ResizeSpring> spring;
+  if (asked->animate && !tx.instant_flag && !rt.reduced_motion) {
+    spring = commit::apply::ResizeSpring{};
+    if (tx.motion && tx.motion->spring) spring = commit::apply::ResizeSpring{tx.motion->spring->duration, tx.motion->spring->bounce};
+  }
+  const std::uint8_t carried = rt.window_resize ? rt.window_resize->carried : 0;
+  rt.window_resize = commit::apply::ResizeRequest{
+      .width = asked->width, .height = asked->height, .spring = spring, .animate = asked->animate, .carried = carried};
+  rt.needs_commit = true;
+}
+
 }  // namespace
 
 void take_playground_requests(window_state::WindowState& rt, Tx& tx) {
@@ -114,6 +132,7 @@ void apply(window_state::WindowState& rt, Tx& tx) {
   take_title_request(rt, tx);
   take_rewind_tape(rt, tx);
   take_snapshot_sink(rt, tx);
+  take_window_size(rt, tx);
 }
 
 }  // namespace kelp::runtime::effects

@@ -10,6 +10,7 @@
 #include "kelp/input/testing/window.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/host_glue.h"
+#include "kelp/runtime/window_resize/window_resize.h"
 
 namespace kelp::runtime {
 namespace {
@@ -113,6 +114,52 @@ TEST(HandlerClipboard, AnIdleFrameCallbacksClipboardWorkIsTheWindowsWithoutAFram
   EXPECT_EQ(pending.write->text, "from the callback");
   EXPECT_EQ(pending.reads, (std::vector<std::uint64_t>{5, 6}));
   EXPECT_EQ(pending.waiting.size(), 2u);
+}
+
+}  // namespace
+}  // namespace kelp::runtime
+
+namespace kelp::runtime {
+namespace {
+
+// A handler's size request reaches the window's host with the spring the
+// turn allows: none for an instant turn, reduced motion or no animation.
+TEST(HandlerWindowSize, TheRequestReachesTheHostWithTheSpringItMayUse) {
+  using commit::apply::ResizeSpring;
+  const struct Case {
+    const char* name;
+    bool animate, instant, reduced;
+    std::optional<SpringSpec> transition;
+    std::optional<ResizeSpring> want;
+  } cases[] = {
+      {"animated: the default spring", true, false, false, std::nullopt, ResizeSpring{0.3f, 0.0f}},
+      {"animated with the turn's spring", true, false, false, SpringSpec{0.5f, 0.2f}, ResizeSpring{0.5f, 0.2f}},
+      {"animated in an instant turn", true, true, false, std::nullopt, std::nullopt},
+      {"animated under reduced motion", true, false, true, std::nullopt, std::nullopt},
+      {"not animated", false, false, false, SpringSpec{0.5f, 0.2f}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    TestWindow w;
+    install(w);
+    w.state().reduced_motion = c.reduced;
+    w.runtime().tick = [&c](el::StateRef, Tx& tx, double) {
+      tx.resize_window(300, 200, false);
+      // The later request of the turn replaces the earlier one.
+      tx.resize_window(320, 240, c.animate);
+      if (c.instant) tx.instant();
+      if (c.transition) tx.motion = MotionOverride{.spring = c.transition};
+      return false;
+    };
+    w.frame(0.016, 0.0);
+    const std::optional<commit::apply::ResizeRequest> taken = take_window_resize(w.runtime());
+    ASSERT_TRUE(taken.has_value()) << c.name;
+    EXPECT_EQ(taken->width, 320.0f) << c.name;
+    EXPECT_EQ(taken->height, 240.0f) << c.name;
+    EXPECT_EQ(taken->spring, c.want) << c.name;
+    EXPECT_EQ(taken->animate, c.animate) << c.name;
+    // Taken once: the slot is empty again.
+    EXPECT_FALSE(take_window_resize(w.runtime()).has_value()) << c.name;
+  }
 }
 
 }  // namespace
