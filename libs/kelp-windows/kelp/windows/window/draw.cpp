@@ -62,7 +62,7 @@ bool WindowHost::run_frame(Instant frame_start, bool wants_frame) {
   refresh_caption();
   const bool more = runtime_->frame(catch_up, step);
   requests_.drain(*runtime_);
-  return more;
+  return more || resize_motion_.moving();
 }
 
 void WindowHost::frame_without_drawing() {
@@ -140,6 +140,7 @@ void WindowHost::redraw(EventLoop& loop) {
   // 6.
   shared_->first_frame.store(false, std::memory_order_release);
   stats_.redraw(true, start);
+  step_resize(start);
   apply_size_request();
   // 9. A redraw that came only from the frame deadline is skipped when it
   // would repeat the retained frame exactly.

@@ -25,6 +25,7 @@
 #include "kelp/popup/host.h"
 #include "kelp/render/renderer.h"
 #include "kelp/runtime/paint/paint_service.h"
+#include "kelp/runtime/window_resize/window_resize.h"
 #include "kelp/windows/accessibility.h"
 #include "kelp/windows/any_host.h"
 #include "kelp/windows/app/app_handle.h"
@@ -220,6 +221,8 @@ class WindowHost final : public AnyHost {
   const std::optional<el::Cursor>& applied_cursor() const { return cursor_.applied; }
   const accessibility::HostAccessibility& accessibility() const { return a11y_; }
   void request_size(SizeRequest request);
+  // Whether the window is on its way to a size the runtime asked for.
+  bool resizing() const { return resize_motion_.moving(); }
 
  private:
   friend struct WindowCreation;
@@ -294,6 +297,11 @@ class WindowHost final : public AnyHost {
   void hidden_input(EventLoop& loop);
   // Drawing.
   bool run_frame(Instant frame_start, bool wants_frame);
+  // The size change a frame left starts the window's motion toward it (at
+  // the synchronisation after any frame); each redraw then asks the
+  // platform for the size the motion reached.
+  void take_resize(Instant now);
+  void step_resize(Instant now);
   // The trace of the window's frames opens with its first drawn frame.
   void open_trace(Instant frame_start);
   // The presented frame's line; true once the trace has all its frames.
@@ -404,6 +412,7 @@ class WindowHost final : public AnyHost {
   ShellAction shell_action_ = ShellAction::none;
   bool minimize_request_ = false;
   std::optional<SizeRequest> size_request_;
+  runtime::WindowResizeMotion resize_motion_;
   std::optional<Points> asked_size_;  // the size the host last asked the platform for
   std::optional<platform::PhysicalPosition> requested_position_;
   std::optional<overlay::PositionMode> placement_;

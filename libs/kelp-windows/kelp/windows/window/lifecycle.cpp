@@ -171,6 +171,9 @@ void WindowHost::sync(EventLoop& loop) {
   }
   // 2. Maximise, full screen; a minimise joins the shell's requests.
   apply_window_operations();
+  // The size change of whichever frame ran: its motion starts here, and
+  // each redraw then moves the window along it.
+  take_resize(runtime::timing::monotonic_now());
   // 3. The chrome, when the last apply asked the host to take it again.
   if (window_ && runtime::take_chrome_refresh(*runtime_) &&
       (runtime::reset_window_insets(*runtime_) || glue::pending_work(*runtime_))) {
