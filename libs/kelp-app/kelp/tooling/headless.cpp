@@ -340,7 +340,7 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     take_updates(0.0);
     rt->frame(0.0, 0.0);
     popup::pump(*rt);
-    resize.take(*rt, 0.0);
+    if (resize.take(*rt, 0.0)) rt->frame(0.0, 0.0);
   }
   const auto loop_start = std::chrono::steady_clock::now();
   for (std::uint64_t i = 0; i <= plan.last_frame; ++i) {
@@ -360,7 +360,8 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     const bool animating = rt->frame(dt, 0.0);
     popup::pump(*rt);
     take_updates(t);
-    resize.take(*rt, t);
+    // A size change made at once is drawn in this frame, laid out anew.
+    if (resize.take(*rt, t)) rt->frame(0.0, 0.0);
     const FrameCapture capture = capture_of(plan, options, i);
     if (capture.snap) {
       auto region = crop::resolve(*rt, options, window.frame_width(), window.frame_height(), size.scale);

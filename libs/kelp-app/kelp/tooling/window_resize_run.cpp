@@ -35,12 +35,15 @@ kelp_motion::Lanes4 held_on(const displays::VirtualDisplay& d, kelp_motion::Lane
 
 }  // namespace
 
-void RunResize::take(runtime::Runtime& rt, double t) {
+bool RunResize::take(runtime::Runtime& rt, double t) {
   const std::optional<commit::apply::ResizeRequest> asked = runtime::take_window_resize(rt);
-  if (!asked) return;
+  if (!asked) return false;
   const displays::VirtualDisplay& on = displays::display_of_window(layout_, rt.input.device_origin);
   const kelp_motion::Lanes4 now = frame_of(rt, on);
   motion_.start(*asked, now, held_on(on, now, asked->width, asked->height), t);
+  if (asked->spring) return false;
+  step(rt, t);
+  return true;
 }
 
 void RunResize::step(runtime::Runtime& rt, double t) {

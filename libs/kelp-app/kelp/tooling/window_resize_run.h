@@ -16,8 +16,10 @@ namespace kelp::tooling::headless {
 class RunResize {
  public:
   explicit RunResize(const desktop::displays::DisplayLayout& layout) : layout_(layout) {}
-  // Takes what the last frame asked for and starts the motion toward it at `t`.
-  void take(runtime::Runtime& rt, double t);
+  // Takes what the last frame asked for and starts the motion toward it at
+  // `t`. A change without a spring is made at once: true then, and the run
+  // lays the frame out again at the new size before drawing it.
+  bool take(runtime::Runtime& rt, double t);
   // Puts the window where the motion has it at `t`, before the frame is run.
   void step(runtime::Runtime& rt, double t);
 

@@ -94,10 +94,14 @@ std::size_t first_change(const std::vector<FrameDims>& sizes, std::size_t after,
 
 TEST(HeadlessResize, AHandlersRequestMovesTheWindowOnItsSpringOrAtOnce) {
   const base::testing::TempDir dir("kelp-headless-resize");
+  // The tap at 0.1 s is released 0.08 s later, in frame 11 (0.183 s), whose
+  // handler asks: a change at once is drawn in that frame, a spring moves
+  // the window from the next one on.
   const struct Case {
     const char* name;
     bool animate;
-  } cases[] = {{"animated", true}, {"at once", false}};
+    std::size_t moves_at;
+  } cases[] = {{"animated", true, 12}, {"at once", false, 11}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::filesystem::path at = dir.path() / c.name;
@@ -109,8 +113,7 @@ TEST(HeadlessResize, AHandlersRequestMovesTheWindowOnItsSpringOrAtOnce) {
     const std::vector<FrameDims> sizes = frame_sizes(spec, at);
     ASSERT_EQ(sizes.size(), 60u);
     const std::size_t k = first_change(sizes, 0, {40, 30});
-    // The press is released 0.08 s after 0.1 s; the frame after it moves.
-    ASSERT_NEAR(static_cast<double>(k) * kDt, 0.19, 1.5 * kDt);
+    ASSERT_EQ(k, c.moves_at);
     if (!c.animate) {
       EXPECT_EQ(sizes[k].width, 80u);
       EXPECT_EQ(sizes[k].height, 60u);
@@ -138,12 +141,11 @@ TEST(HeadlessResize, AWindowThatFitsItsContentFollowsItsHeight) {
                           .geometry = {.width = 60, .height = 200, .fit_to_content = true}};
   const std::vector<FrameDims> sizes = frame_sizes(spec, dir.path());
   ASSERT_EQ(sizes.size(), 60u);
-  // The first commit fits the window at once: two rows.
-  EXPECT_EQ(sizes[0].height, 200u);
-  ASSERT_EQ(sizes[1].height, 40u);
-  EXPECT_EQ(sizes[1].width, 60u);
+  // The first commit fits the window at once, in the first frame drawn: two rows.
+  ASSERT_EQ(sizes[0].height, 40u);
+  EXPECT_EQ(sizes[0].width, 60u);
   // Three more rows: the window grows to 100 points on the default spring.
-  const std::size_t k = first_change(sizes, 1, {60, 40});
+  const std::size_t k = first_change(sizes, 0, {60, 40});
   ASSERT_LT(k, sizes.size());
   for (std::size_t i = k; i < sizes.size(); ++i) {
     EXPECT_NEAR(sizes[i].height, spring_at(40, 100, static_cast<double>(i - k + 1) * kDt), 1.0) << i;
