@@ -27,13 +27,15 @@ GpuWarmUp::GpuWarmUp(std::optional<vk::TextureFormat> format) {
         if (!made) return;  // the window's own set-up says why
         context_ = share(*made);
       }
-      // A window that needs a pipeline being compiled here waits for it.
+      // A window that needs a pipeline being compiled here waits for it. The every-kind
+      // pipeline comes first and alone: a renderer made meanwhile waits for it, and lays
+      // out its first frame while the others compile.
       pipelines_.emplace(context_->device, *format);
-      pipelines_->prepare_layers(true, false);
       // Frames draw each kind with its own pipeline. Those of the windows' format are
-      // made here; a layer's kinds wait for the first layer, as each costs some
-      // megabytes of compiled code on a software device.
-      pipelines_->prepare_kinds(std::span(&*format, 1), shaders::ALL_KINDS);
+      // made here, side by side with the layers' (a frame waits for all it draws with);
+      // a layer's kinds wait for the first layer, as each costs some megabytes of
+      // compiled code on a software device.
+      pipelines_->prepare_frame(true, false, std::span(&*format, 1), shaders::ALL_KINDS);
     });
     locked.wait();
   } catch (const std::system_error&) {

@@ -1,7 +1,9 @@
 // Frame preparation of layer scopes: the parse, the limits and target rectangles,
 // cached reuse, target sizing and pooling under the budget, and their bind groups.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "base/fatal.h"
 #include "kelp/draw/effect_records.h"
@@ -324,11 +326,14 @@ void Renderer::route_composites() {
   }
 }
 
-void Renderer::make_pipelines_for_layers() {
+void Renderer::make_frame_pipelines() {
   const bool any_target = std::any_of(targets_.begin(), targets_.end(), [](const auto& t) { return t.has_value(); });
   const bool any_dissolve = std::any_of(scopes_.begin(), scopes_.end(), [](const LayerScope& s) { return s.dissolve; });
-  // Compiled together first; the calls below then find them made.
-  pipelines_.prepare_layers(any_target, any_dissolve);
+  // What the layers need and the frame's kinds, for its format and for the layer targets
+  // when it has any, compiled side by side before the frame's encoding would stop to
+  // compile each; the calls below then find them made.
+  const std::array<vk::TextureFormat, 2> formats{pipelines_.format(), vk::TextureFormat::Rgba16Float};
+  pipelines_.prepare_frame(any_target, any_dissolve, std::span(formats.data(), any_target ? 2 : 1), kinds_);
   if (any_target) {
     ensure_format(vk::TextureFormat::Rgba16Float);
     for (const auto format : pipelines_.formats()) layer_pipeline(format);

@@ -76,8 +76,7 @@ void Renderer::prepare(FrameResources& resources, std::span<const draw::Instance
   assign_targets();
   evict_pool();
   route_composites();
-  make_pipelines_for_layers();
-  make_kind_pipelines();
+  make_frame_pipelines();
   refresh_layer_groups();
   prepare_layer_blurs();
   prepare_native_surfaces();
@@ -242,15 +241,6 @@ void Renderer::scan(std::span<const draw::Instance> instances) {
     runs_.push_back(current);
   }
   scan_valid_ = true;
-}
-
-void Renderer::make_kind_pipelines() {
-  // The frame's kinds for its format, and for the layer targets when it has any; compiled
-  // side by side, before the frame's encoding would stop to compile each.
-  const std::array<vk::TextureFormat, 2> formats{pipelines_.format(), vk::TextureFormat::Rgba16Float};
-  const bool layers = std::any_of(targets_.begin(), targets_.end(), [](const auto& t) { return t.has_value(); });
-  const bool dissolve = std::any_of(scopes_.begin(), scopes_.end(), [](const LayerScope& s) { return s.dissolve; });
-  pipelines_.prepare_kinds(std::span(formats.data(), layers ? 2 : 1), kinds_, dissolve);
 }
 
 void Renderer::upload_images(std::vector<draw::ImagePage>& pages) {

@@ -247,8 +247,7 @@ class Renderer {
   void assign_targets();
   void evict_pool();
   void route_composites();
-  void make_pipelines_for_layers();
-  void make_kind_pipelines();
+  void make_frame_pipelines();
   void refresh_layer_groups();
   void publish_cached(FrameResources& resources);
   void prepare_backdrops();

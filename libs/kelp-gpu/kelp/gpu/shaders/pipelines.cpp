@@ -270,7 +270,8 @@ const std::shared_ptr<vk::RenderPipeline>& UberPipelines::kind_pipeline(vk::Text
   return slot;
 }
 
-void UberPipelines::prepare_kinds(std::span<const vk::TextureFormat> formats, std::uint32_t kinds, bool dissolve) {
+void UberPipelines::kind_jobs(std::span<const vk::TextureFormat> formats, std::uint32_t kinds, bool dissolve,
+                              std::vector<std::function<void()>>& jobs) {
   // Called every frame: a frame whose kinds are all made allocates nothing here.
   const auto each_target = [&](const auto& visit) {
     for (const vk::TextureFormat f : formats) visit(f, false);
@@ -278,7 +279,6 @@ void UberPipelines::prepare_kinds(std::span<const vk::TextureFormat> formats, st
   };
   each_target([this](vk::TextureFormat format, bool additive) { (void)kind_set(format, additive); });
   // Every set exists now, so the slots stay where they are while the jobs fill them.
-  std::vector<std::function<void()>> jobs;
   each_target([&](vk::TextureFormat format, bool additive) {
     KindSet& set = kind_set(format, additive);
     for (int kind = 0; kind < KIND_COUNT; ++kind) {
@@ -287,7 +287,6 @@ void UberPipelines::prepare_kinds(std::span<const vk::TextureFormat> formats, st
       jobs.emplace_back([this, &slot, format, additive, kind] { slot = make(format, additive, false, kind); });
     }
   });
-  run_side_by_side(jobs);
 }
 
 const std::shared_ptr<vk::BindGroupLayout>& UberPipelines::bind_group_layout() const { return set_->group_layout(); }
@@ -338,14 +337,27 @@ void UberPipelines::ensure_dissolve() {
   dissolve_ = std::pair{make(vk::TextureFormat::Rgba16Float, true), make(vk::TextureFormat::Rgba16Float, true, true)};
 }
 
-void UberPipelines::prepare_layers(bool targets, bool dissolve) {
-  struct Job {
-    vk::TextureFormat format;
-    bool additive = false;
-    bool composite = false;
-    std::shared_ptr<vk::RenderPipeline> made;
-  };
-  std::vector<Job> jobs;
+struct UberPipelines::LayerJob {
+  vk::TextureFormat format;
+  bool additive = false;
+  bool composite = false;
+  std::shared_ptr<vk::RenderPipeline> made;
+};
+
+void UberPipelines::prepare_frame(bool targets, bool dissolve, std::span<const vk::TextureFormat> formats,
+                                  std::uint32_t kinds) {
+  std::vector<LayerJob> layers = layer_jobs(targets, dissolve);
+  std::vector<std::function<void()>> runs;
+  for (LayerJob& job : layers) {
+    runs.emplace_back([this, &job] { job.made = make(job.format, job.additive, job.composite); });
+  }
+  kind_jobs(formats, kinds, dissolve, runs);
+  run_side_by_side(runs);
+  keep_layers(layers);
+}
+
+std::vector<UberPipelines::LayerJob> UberPipelines::layer_jobs(bool targets, bool dissolve) const {
+  std::vector<LayerJob> jobs;
   const auto has_composite = [&](vk::TextureFormat f) {
     return std::any_of(composites_.begin(), composites_.end(), [&](const auto& e) { return e.first == f; });
   };
@@ -363,14 +375,13 @@ void UberPipelines::prepare_layers(bool targets, bool dissolve) {
     jobs.push_back({.format = vk::TextureFormat::Rgba16Float, .additive = true});
     jobs.push_back({.format = vk::TextureFormat::Rgba16Float, .additive = true, .composite = true});
   }
-  std::vector<std::function<void()>> runs;
-  for (Job& job : jobs) {
-    runs.emplace_back([this, &job] { job.made = make(job.format, job.additive, job.composite); });
-  }
-  run_side_by_side(runs);
+  return jobs;
+}
+
+void UberPipelines::keep_layers(std::vector<LayerJob>& jobs) {
   std::shared_ptr<vk::RenderPipeline> additive;
   std::shared_ptr<vk::RenderPipeline> additive_composite;
-  for (Job& job : jobs) {
+  for (LayerJob& job : jobs) {
     if (job.additive) {
       (job.composite ? additive_composite : additive) = std::move(job.made);
     } else if (job.composite) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -118,11 +119,14 @@ class UberPipelines {
   const std::shared_ptr<vk::RenderPipeline>& layer_pipeline(vk::TextureFormat format);
   // The two additive rgba16float pipelines of dissolve layers, made on first need.
   void ensure_dissolve();
-  // Makes at once what a frame's layers need and is still missing: with `targets` the
-  // rgba16float pipeline and a composite for every format, with `dissolve` the additive
-  // pair. A driver compiles each pipeline for tens of milliseconds and the frame waits
-  // for all of them, so they are compiled side by side on threads of their own.
-  void prepare_layers(bool targets, bool dissolve);
+  // Makes at once what a frame needs and is still missing. For its layers: with
+  // `targets` the rgba16float pipeline and a composite for every format, with `dissolve`
+  // the additive pair. For its kinds: the pipelines of `kinds` (bit k for kind k) for
+  // each of `formats`, and the dissolve layers' with `dissolve`. A driver compiles each
+  // pipeline for tens of milliseconds and the frame waits for all of them, so they are
+  // compiled side by side on threads of their own, in one batch: batches one after the
+  // other would each wait for their slowest pipeline.
+  void prepare_frame(bool targets, bool dissolve, std::span<const vk::TextureFormat> formats, std::uint32_t kinds);
   bool has_dissolve() const { return dissolve_.has_value(); }
   const std::shared_ptr<vk::RenderPipeline>& dissolve_pipeline() const;
 
@@ -132,9 +136,6 @@ class UberPipelines {
   // or into a dissolve layer with `additive` (ANY_KIND: the dissolve pipeline); made on
   // first need. Stops like pipeline_for when the format has no uber pipeline.
   const std::shared_ptr<vk::RenderPipeline>& kind_pipeline(vk::TextureFormat format, int kind, bool additive = false);
-  // Makes at once, on threads of their own, the pipelines of `kinds` (bit k for kind k)
-  // still missing for each of `formats` (and the dissolve layers' with `dissolve`).
-  void prepare_kinds(std::span<const vk::TextureFormat> formats, std::uint32_t kinds, bool dissolve = false);
 
   vk::TextureFormat format() const { return format_; }
   // Every format with a pipeline, the current one first.
@@ -155,6 +156,13 @@ class UberPipelines {
     std::array<std::shared_ptr<vk::RenderPipeline>, KIND_COUNT> pipelines;
   };
   KindSet& kind_set(vk::TextureFormat format, bool additive);
+  // The compiles of a frame's kinds, appended to `jobs`.
+  void kind_jobs(std::span<const vk::TextureFormat> formats, std::uint32_t kinds, bool dissolve,
+                 std::vector<std::function<void()>>& jobs);
+  struct LayerJob;
+  // The compiles of a frame's layers, and what keeps their results.
+  std::vector<LayerJob> layer_jobs(bool targets, bool dissolve) const;
+  void keep_layers(std::vector<LayerJob>& jobs);
 
   std::shared_ptr<UberSet> set_;
   vk::TextureFormat format_;

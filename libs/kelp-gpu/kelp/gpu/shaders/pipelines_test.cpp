@@ -39,7 +39,7 @@ TEST(UberPipelines, FormatsComeAndGoWithoutRebuilding) {
 TEST(UberPipelines, LayerPipelinesAreMadeTogetherAndKept) {
   const GpuContext& ctx = gpu::testing::context();
   UberPipelines p(ctx.device, TextureFormat::Bgra8UnormSrgb);
-  p.prepare_layers(true, true);
+  p.prepare_frame(true, true, {}, 0);
   ASSERT_TRUE(p.has_dissolve());
   const auto dissolve = p.dissolve_pipeline();
   EXPECT_EQ(dissolve->format(), TextureFormat::Rgba16Float);
@@ -50,7 +50,7 @@ TEST(UberPipelines, LayerPipelinesAreMadeTogetherAndKept) {
   EXPECT_EQ(frame_composite->format(), TextureFormat::Bgra8UnormSrgb);
   EXPECT_EQ(layer_composite->format(), TextureFormat::Rgba16Float);
   EXPECT_NE(layer_composite, wide);
-  p.prepare_layers(true, true);
+  p.prepare_frame(true, true, {}, 0);
   p.ensure_dissolve();
   EXPECT_EQ(p.dissolve_pipeline(), dissolve);
   EXPECT_EQ(p.pipeline_for(TextureFormat::Rgba16Float), wide);
@@ -63,7 +63,7 @@ TEST(UberPipelines, LayerPipelinesAreMadeTogetherAndKept) {
 TEST(UberPipelines, NoLayersMakeNoPipelines) {
   const GpuContext& ctx = gpu::testing::context();
   UberPipelines p(ctx.device, TextureFormat::Rgba8Unorm);
-  p.prepare_layers(false, false);
+  p.prepare_frame(false, false, {}, 0);
   EXPECT_FALSE(p.has_dissolve());
   EXPECT_EQ(p.formats(), std::vector<TextureFormat>{TextureFormat::Rgba8Unorm});
 }
@@ -79,12 +79,43 @@ TEST(UberPipelines, AKindsOwnPipelineIsMadeOnceAndKept) {
   EXPECT_EQ(stroke->format(), TextureFormat::Bgra8Unorm);
   EXPECT_EQ(stroke->label(), "uber");
   const TextureFormat formats[] = {TextureFormat::Bgra8Unorm};
-  p.prepare_kinds(formats, (1u << 5) | (1u << 2));
+  p.prepare_frame(false, false, formats, (1u << 5) | (1u << 2));
   EXPECT_EQ(p.kind_pipeline(TextureFormat::Bgra8Unorm, 5), stroke);
   const auto glyph = p.kind_pipeline(TextureFormat::Bgra8Unorm, 2);
   EXPECT_NE(glyph, stroke);
   EXPECT_NE(glyph, every_kind);
   EXPECT_EQ(p.kind_pipeline(TextureFormat::Bgra8Unorm, ANY_KIND), every_kind);
+}
+
+// A layered frame's pipelines and its kinds, the dissolve layers' included, prepared in
+// one batch are those that each lookup on its own would make.
+TEST(UberPipelines, AFramesLayersAndKindsAreMadeTogether) {
+  const GpuContext& ctx = gpu::testing::context();
+  const TextureFormat formats[] = {TextureFormat::Bgra8UnormSrgb, TextureFormat::Rgba16Float};
+  constexpr std::uint32_t kinds = (1u << 2) | (1u << 5);
+  UberPipelines together(ctx.device, TextureFormat::Bgra8UnormSrgb);
+  together.prepare_frame(true, true, formats, kinds);
+  ASSERT_TRUE(together.has_dissolve());
+  EXPECT_EQ(together.formats(), (std::vector<TextureFormat>{TextureFormat::Bgra8UnormSrgb, TextureFormat::Rgba16Float}));
+  UberPipelines apart(ctx.device, TextureFormat::Bgra8UnormSrgb);
+  apart.ensure_format(TextureFormat::Rgba16Float);
+  apart.ensure_dissolve();
+  EXPECT_EQ(together.dissolve_pipeline(), apart.dissolve_pipeline());
+  for (const TextureFormat f : formats) {
+    EXPECT_EQ(together.pipeline_for(f), apart.pipeline_for(f));
+    EXPECT_EQ(together.layer_pipeline(f), apart.layer_pipeline(f));
+    for (const int kind : {2, 5}) {
+      const auto& made = together.kind_pipeline(f, kind);
+      EXPECT_NE(made, together.pipeline_for(f)) << "kind " << kind;
+      EXPECT_EQ(made->format(), f);
+      EXPECT_EQ(made, apart.kind_pipeline(f, kind)) << "kind " << kind;
+    }
+  }
+  for (const int kind : {2, 5}) {
+    EXPECT_NE(together.kind_pipeline(TextureFormat::Rgba16Float, kind, true), together.dissolve_pipeline());
+    EXPECT_EQ(together.kind_pipeline(TextureFormat::Rgba16Float, kind, true),
+              apart.kind_pipeline(TextureFormat::Rgba16Float, kind, true));
+  }
 }
 
 TEST(UberPipelines, OnlyWholeKindsHavePipelinesOfTheirOwn) {

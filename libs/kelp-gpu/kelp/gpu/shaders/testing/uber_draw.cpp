@@ -81,7 +81,7 @@ Pixels draw(const UberScene& scene) {
   const GpuContext& ctx = gpu::testing::context();
   const std::uint64_t alignment = ctx.device->limits().min_uniform_buffer_offset_alignment;
   UberPipelines pipelines(ctx.device, scene.format);
-  if (scene.by_kind) pipelines.prepare_kinds(std::span(&scene.format, 1), ALL_KINDS);
+  if (scene.by_kind) pipelines.prepare_frame(false, false, std::span(&scene.format, 1), ALL_KINDS);
   vk::CommandEncoder encoder(ctx.device, "uber test");
   std::vector<std::shared_ptr<vk::Buffer>> keep;
 
