@@ -169,7 +169,7 @@ class Tx {
   // --- single slots ---
   std::optional<ClipboardContent> clipboard;
   std::optional<std::string> title;
-  std::optional<std::pair<std::string, std::string>> text_config;
+  std::optional<std::pair<std::string, std::string>> text_config;  // font families: sans, monospace
   std::optional<TraceRecords> trace;
   std::optional<SelectionRequest> selection;
   std::optional<MotionOverride> motion;       // taken only with its spring

@@ -55,12 +55,14 @@ struct ThreadFontSetting {
 thread_local ThreadFontSetting thread_font_setting;
 }  // namespace
 
-void set_thread_font_setting(std::string sans, std::string mono) {
+bool set_thread_font_setting(std::string sans, std::string mono) {
   auto& s = thread_font_setting;
+  if (s.present && s.sans == sans && s.mono == mono) return false;
   ++s.generation;
   s.present = true;
   s.sans = std::move(sans);
   s.mono = std::move(mono);
+  return true;
 }
 
 void sync_thread_generation(TextCx& cx) {
@@ -79,6 +81,16 @@ void sync_thread_generation(TextCx& cx) {
   cx.strips.clear();
   cx.primary_fonts.clear();
   cx.hidden_axis_cache.clear();
+}
+
+bool set_render_mode(TextCx& cx, std::uint8_t mode) {
+  if (cx.render_mode == mode) return false;
+  cx.render_mode = mode;
+  cx.adaptive_contrast = mode != 0;
+  cx.darken = mode == 0;
+  cx.reemit_curves = true;
+  cx.hint = true;
+  return true;
 }
 
 }  // namespace kelp::text

@@ -98,6 +98,8 @@ struct TextCx {
   bool darken = false, reemit_curves = false, hint = false;
   float pixel_offset_x = 0, pixel_offset_y = 0;
   bool adaptive_contrast = false;
+  // The text rendering mode the switches above were last set for; 255: none yet.
+  std::uint8_t render_mode = 255;
   std::uint64_t paint_frame = 0;
   std::uint64_t font_generation = 0;
   std::unique_ptr<PaintState> paint;
@@ -113,8 +115,15 @@ struct TextCx {
 void set_text_language(std::string tag);
 
 // The calling thread's font setting: the sans-serif and monospace family names.
-void set_thread_font_setting(std::string sans, std::string mono);
+// True when it differs from the one set before; only then do contexts reload.
+bool set_thread_font_setting(std::string sans, std::string mono);
 // Applies the thread's font setting to the context when it changed since the last call.
 void sync_thread_generation(TextCx& cx);
+
+// Sets the glyph switches for a text rendering mode: glyphs are hinted
+// (snapped vertically) and their curves re-emitted at single precision in
+// every mode; mode 0 darkens their stems, any other mode adapts their
+// coverage to their colour instead. True when the mode changed.
+bool set_render_mode(TextCx& cx, std::uint8_t mode);
 
 }  // namespace kelp::text

@@ -85,7 +85,7 @@ struct PollSkipped {
 struct WindowSettings {
   std::optional<bool> bool_setting;
   std::optional<std::uint8_t> text_rendering;
-  std::optional<std::pair<std::string, std::string>> text_config;  // text and composition
+  std::optional<std::pair<std::string, std::string>> text_config;  // font families: sans, monospace
 };
 
 // Frame-request bits read by the host.

@@ -1,9 +1,8 @@
 #pragma once
 // The window's text rendering mode, taken into its text context once per
-// frame when the host wrote a different one: glyphs are hinted (snapped
-// vertically) and their curves re-emitted at single precision in every mode;
-// mode 0 darkens their stems, any other mode adapts their coverage to their
-// colour instead.
+// frame when the host wrote a different one (`text::set_render_mode` says
+// what each mode switches). A handler's transaction may switch it too; the
+// later of the two holds until the other changes.
 
 #include <cstdint>
 

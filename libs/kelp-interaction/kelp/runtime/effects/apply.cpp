@@ -12,6 +12,7 @@
 #include "kelp/keys/focus.h"
 #include "kelp/popup/queue.h"
 #include "kelp/runtime/file_dialog_request.h"
+#include "kelp/text/text_cx.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::runtime::effects {
@@ -80,6 +81,19 @@ void take_snapshot_sink(window_state::WindowState& rt, Tx& tx) {
   if (tx.snapshot_sink) rt.snapshot_sink = std::exchange(tx.snapshot_sink, nullptr);
 }
 
+// A new text rendering mode switches the window's glyphs at once; a font
+// pair that differs from the thread's hands the families over, and the
+// frame's text step reloads the text system and drops what was shaped with
+// the old ones. Values equal to the current ones change nothing.
+void take_text_settings(window_state::WindowState& rt, Tx& tx) {
+  const std::optional<std::uint8_t> mode = std::exchange(tx.text_rendering, std::nullopt);
+  if (mode && rt.text_cx && text::set_render_mode(*rt.text_cx, *mode)) rt.needs_commit = true;
+  std::optional<std::pair<std::string, std::string>> fonts = std::exchange(tx.text_config, std::nullopt);
+  if (fonts && text::set_thread_font_setting(std::move(fonts->first), std::move(fonts->second))) {
+    rt.needs_commit = true;
+  }
+}
+
 // A transaction's tape replaces the one the window records into.
 void take_rewind_tape(window_state::WindowState& rt, Tx& tx) {
   std::optional<rewind::SharedTape> tape = std::exchange(tx.rewind_tape, std::nullopt);
@@ -128,6 +142,7 @@ void apply(window_state::WindowState& rt, Tx& tx) {
   take_clipboard_requests(rt, tx);
   popup::take_requests(rt, tx);
   accept_tx_file_dialogs(rt, tx);
+  take_text_settings(rt, tx);
   drop_focus_on_request(rt, tx);
   take_title_request(rt, tx);
   take_rewind_tape(rt, tx);

@@ -15,6 +15,7 @@
 #include "kelp/input/links/links.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/paint/marks.h"
+#include "kelp/text/text_cx.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::paint::feed {
@@ -251,6 +252,8 @@ const paint::build::EffectInputs& EffectFeed::gather(window_state::WindowState& 
   in_.cache = &cache_;
   own_retained_.clear();
   in_.retained_layers = retained ? retained : &own_retained_;
+  // A layer drawn under other text settings is not the one they would draw now.
+  in_.text_rendering = rt.text_cx ? rt.text_cx->render_mode : 0;
   gather_salt(rt, frame, srgb_encode);
   in_.commit_generation = rt.commit_generation;
   in_.now = rt.clock;  // the wake-ups the help step adds are on the frame clock
