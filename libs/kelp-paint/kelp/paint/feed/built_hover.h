@@ -3,6 +3,7 @@
 // targets its walk recorded are handed to input, and the pointer is probed there, so an
 // element that moved under a resting pointer is hovered in the frame that drew it there.
 
+#include "kelp/commit/id_index.h"
 #include "kelp/paint/build/build.h"
 
 namespace kelp::window_state {
@@ -13,8 +14,9 @@ namespace kelp::paint::feed {
 
 class BuiltHover final : public paint::build::HoverRefresh {
  public:
-  BuiltHover(window_state::WindowState& window, const paint::build::PaintTables& tables)
-      : window_(window), tables_(tables) {}
+  // `index` maps the window's node ids to their positions for the frame being built.
+  BuiltHover(window_state::WindowState& window, const paint::build::PaintTables& tables, const commit::IdIndex& index)
+      : window_(window), tables_(tables), index_(index) {}
 
   // Publishes the build's hit targets, probes the pointer and updates hover; true when
   // hover changed. Only called while the window knows the pointer's position.
@@ -25,6 +27,7 @@ class BuiltHover final : public paint::build::HoverRefresh {
  private:
   window_state::WindowState& window_;
   const paint::build::PaintTables& tables_;
+  const commit::IdIndex& index_;
   bool published_ = false;
 };
 

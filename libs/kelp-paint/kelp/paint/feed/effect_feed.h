@@ -103,6 +103,8 @@ class EffectFeed {
   GrowthFeed& growth() { return growth_; }
   // The apply's flights, which painting draws as flying nodes.
   FlightFeed& flights() { return flights_; }
+  // The window's node ids to their flat positions, as the last gather found them.
+  const commit::IdIndex& index() const { return index_of_; }
 
   // Where painting takes video frames from (the runtime's players); none: the surfaces'
   // own frames.

@@ -9,7 +9,6 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/scroll_room.h"
 #include "kelp/el/handlers.h"
-#include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/exit_mask.h"
 #include "kelp/window_state/window_state.h"
 
@@ -25,6 +24,10 @@ void push(window_state::WindowState& rt, runtime::EventKind kind, const commit::
 
 // Leaving elements are drawn but watch nothing.
 bool watches(const window_state::WindowState& rt, std::uint32_t i) { return !input::exit_mask::is_exiting(rt, i); }
+
+// The node's own handlers; none for a node without any, which watches nothing. The
+// passes below visit every node, most of which have none.
+const el::Handlers* own_handlers(const commit::FlatNode& node) { return node.handlers.get(); }
 
 }  // namespace
 
@@ -44,8 +47,9 @@ void ObserverEvents::queue_scroll_edges(window_state::WindowState& rt, const com
   std::unordered_map<commit::NodeId, pass::EdgeState> seen;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     const commit::FlatNode& node = rt.nodes[i];
-    const el::Handlers& h = input::handlers_of(node);
-    if (!h.on_at_end && !h.on_far_from_end) continue;
+    const el::Handlers* own = own_handlers(node);
+    if (!own || (!own->on_at_end && !own->on_far_from_end)) continue;
+    const el::Handlers& h = *own;
     const auto state = scrolls.find(node.id);
     if (state == scrolls.end() || !watches(rt, i)) continue;
     const auto before = edges_.find(node.id);
@@ -99,8 +103,9 @@ void ObserverEvents::report_scrolls(window_state::WindowState& rt, const commit:
   std::vector<std::pair<el::ScrollObserver, el::ScrollReport>> calls;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     const commit::FlatNode& node = rt.nodes[i];
-    const el::ScrollObserver& observer = input::handlers_of(node).on_scroll;
-    if (!observer) continue;
+    const el::Handlers* own = own_handlers(node);
+    if (!own || !own->on_scroll) continue;
+    const el::ScrollObserver& observer = own->on_scroll;
     const auto state = scrolls.find(node.id);
     if (state == scrolls.end() || !watches(rt, i)) continue;
     const el::ScrollMetrics m = metrics_of(rt, i, state->second);
@@ -125,7 +130,8 @@ bool ObserverEvents::queue_visibility(window_state::WindowState& rt, std::span<c
   const pass::VisibleArea area{.width = rt.viewport[0], .height = rt.viewport[1]};
   for (std::uint32_t i = 0; i < rt.nodes.size() && i < drawn.size(); ++i) {
     const commit::FlatNode& node = rt.nodes[i];
-    if (!input::handlers_of(node).on_visible || !watches(rt, i)) continue;
+    const el::Handlers* own = own_handlers(node);
+    if (!own || !own->on_visible || !watches(rt, i)) continue;
     const build::DrawnRect& r = drawn[i];
     const bool visible = pass::is_visible({.x = r.x, .y = r.y, .width = r.w, .height = r.h}, area);
     const auto before = visible_.find(node.id);

@@ -117,10 +117,8 @@ void record_last_paint(const paint::build::PaintTables& tables, std::span<const 
 }
 
 void publish_input(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes,
-                   window_state::PaintedInput& out) {
-  out.index.clear();
-  out.index.reserve(nodes.size());
-  for (std::uint32_t i = 0; i < nodes.size(); ++i) out.index[nodes[i].id] = i;
+                   const commit::IdIndex& index, window_state::PaintedInput& out) {
+  out.index = index;
   publish_drawn(tables, nodes, out);
   out.hit_regions.clear();
   for (const paint::build::HitRegion& h : tables.regions.hits) {

@@ -6,13 +6,16 @@
 
 #include "kelp/commit/apply/unseen.h"
 #include "kelp/commit/flat_list.h"
+#include "kelp/commit/id_index.h"
 #include "kelp/window_state/painted.h"
 #include "kelp/paint/build/build.h"
 
 namespace kelp::paint::feed {
 
+// `index` maps the ids of `nodes` to their positions (the paint feed's index of the
+// same list): input takes a copy of it instead of hashing every id again.
 void publish_input(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes,
-                   window_state::PaintedInput& out);
+                   const commit::IdIndex& index, window_state::PaintedInput& out);
 
 // What the next commit reads of this paint: per node whether it met its clip, where
 // it was drawn, its opacity and scale, the clip its children lie in, and how much of

@@ -70,7 +70,7 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   const std::vector<paint::SelectedRange> selected = selection::frame_ranges(rt);
   commit::index::tree_index(rt.nodes, tree);
   rt.input.painted.paint_order.assign(tree.paint_order.begin(), tree.paint_order.end());
-  BuiltHover hover(rt, tables_);
+  BuiltHover hover(rt, tables_, feed_.index());
   // Each build gathers its inputs afresh: a rebuild draws the offsets the requests
   // settled by the build before it moved.
   const auto gather = [&] {
@@ -128,7 +128,7 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   feed_.finish(rt, retained);
   // The loops of the visible nodes: a running one keeps frames coming.
   const paint::sequences::SequenceWakes& wakes = tables_.effects.wakes;
-  if (!hover.published()) publish_input(tables_, rt.nodes, rt.input.painted);
+  if (!hover.published()) publish_input(tables_, rt.nodes, feed_.index(), rt.input.painted);
   if (last_paint_) record_last_paint(tables_, rt.nodes, rt.scale, *last_paint_);
   if (rt.rewind_tape) record_tape_frame(rt.rewind_tape, rt.nodes, tables_, frame.anim_t, rt.viewport);
   feed_.flights().record(tables_, rt.nodes);
