@@ -943,14 +943,17 @@ float hand_to_children(Walk& w, std::size_t i, const Vec4& snapped, float total_
     const auto it = w.ex.scrolls->find(n.id);
     if (it != w.ex.scrolls->end()) scroll = &it->second;
   }
-  std::optional<Fades4> declared;
-  if (d && d->edge_fade) declared = Fades4{d->edge_fade->left, d->edge_fade->top, d->edge_fade->right, d->edge_fade->bottom};
-  ChildClipInputs cc{.box = snapped, .scale = ds * total_scale, .declared = declared};
-  if (scrolls) {
-    cc.container = scroll ? scroll->fades : ContainerFades{.axes = v->scroll_axes};
-    if (scroll) cc.scroll = scroll->position;
+  // Only a scroll container or a soft-edged element adds edges to its children's clip.
+  if (scrolls || (d && d->edge_fade)) {
+    std::optional<Fades4> declared;
+    if (d && d->edge_fade) declared = Fades4{d->edge_fade->left, d->edge_fade->top, d->edge_fade->right, d->edge_fade->bottom};
+    ChildClipInputs cc{.box = snapped, .scale = ds * total_scale, .declared = declared};
+    if (scrolls) {
+      cc.container = scroll ? scroll->fades : ContainerFades{.axes = v->scroll_axes};
+      if (scroll) cc.scroll = scroll->position;
+    }
+    add_child_edges(st.child_clip, cc);
   }
-  add_child_edges(st.child_clip, cc);
   const float reveal = e.growth.reveal[i];
   if (reveal >= 0) {
     const bool pushes = std::ranges::any_of(e.growth.pushes, [i](const auto& p) { return p.first == i; });
@@ -1183,7 +1186,9 @@ void paint_node(Walk& w, std::size_t i) {
   // scales what it holds, not the node.
   out.drawn_rect[i] = {bounds.x / ds, bounds.y / ds, (bounds.z - bounds.x) / ds, (bounds.w - bounds.y) / ds};
   out.drawn_scale[i] = g.travel_fit ? 1.0f : g.total_scale;
-  apply_motion_mask(st.clip, {.insets = r.mask, .fades = r.feathers}, snapped, g.total_scale * ds);
+  if (any_fade(r.mask) || any_fade(r.feathers)) {
+    apply_motion_mask(st.clip, {.insets = r.mask, .fades = r.feathers}, snapped, g.total_scale * ds);
+  }
 
   // On screen: in a turned layer the layer's clip limits what the window shows of it.
   const float m = g.reach + 2.0f;
@@ -1254,23 +1259,27 @@ void paint_node(Walk& w, std::size_t i) {
   const std::size_t first_instance = out.list.instances.size();
   const std::size_t first_surface = out.list.surfaces.size();
 
-  // The node's own box and content.
-  const bool focused_field = n.edit && in.focused_key && *in.focused_key == n.key_path;
-  const CaretInputs caret_in{
-      .focused_key = in.focused_key,
-      .device_box = g.device_rect,
-      .node_scale = g.total_scale,
-      .device_scale = ds,
-      .snap = snap_word,
-      .inside_modal = inside_modal(in, i),
-      .leaving = is_leaving(in, i),
-      .outgoing_copy_shows = focused_field && outgoing_copy_shows(w, i),
-      .field_scroll = focused_field && in.field_scrolls ? in.field_scrolls->stored(n.key_path) : 0.0f};
-  const CaretStep caret = caret_of(n, caret_in);
-  if (caret.ime) {
-    out.ime_area = caret.ime;  // the last field in the walk wins
-  } else if (!out.ime_area) {
-    out.ime_area = ime_target_area(n, caret_in);
+  // The node's own box and content. Only an editable text shows a caret, and only an
+  // input-method target reports an area: other nodes gather no inputs for either.
+  CaretStep caret;
+  if (n.edit || n.ime_target) {
+    const bool focused_field = n.edit && in.focused_key && *in.focused_key == n.key_path;
+    const CaretInputs caret_in{
+        .focused_key = in.focused_key,
+        .device_box = g.device_rect,
+        .node_scale = g.total_scale,
+        .device_scale = ds,
+        .snap = snap_word,
+        .inside_modal = inside_modal(in, i),
+        .leaving = is_leaving(in, i),
+        .outgoing_copy_shows = focused_field && outgoing_copy_shows(w, i),
+        .field_scroll = focused_field && in.field_scrolls ? in.field_scrolls->stored(n.key_path) : 0.0f};
+    caret = caret_of(n, caret_in);
+    if (caret.ime) {
+      out.ime_area = caret.ime;  // the last field in the walk wins
+    } else if (!out.ime_area) {
+      out.ime_area = ime_target_area(n, caret_in);
+    }
   }
   // Inside a cached layer the texture must be complete: the clip, not the window, limits it.
   const bool reaches = st.in_cached_layer ? within_reach(bounds, st.clip.rect, g.reach) : on_screen;
@@ -1308,8 +1317,11 @@ void paint_node(Walk& w, std::size_t i) {
       in.content->paint(i, cx, in.selected_ranges, out.cached_instances, out.list.instances);
     }
   }
+  // A node that drew nothing has nothing to finish, unless the spring tags follow
+  // every node.
+  const bool drew = first_instance < out.list.instances.size() || first_surface < out.list.surfaces.size();
   std::optional<TextOverflow> overflow;
-  if (n.text && n.text_layout) {
+  if (drew && n.text && n.text_layout) {
     overflow = TextOverflow{.box = snapped,
                             .device_box = g.device_rect,
                             .scale = g.total_scale,
@@ -1322,14 +1334,16 @@ void paint_node(Walk& w, std::size_t i) {
                             .fade = n.text->fade != 0,
                             .end_aligned = n.text->align == el::TextAlign::end};
   }
-  finish_content(out.list, out.spring_ids,
-                 {.first_instance = first_instance,
-                  .first_surface = first_surface,
-                  .clip = st.clip,
-                  .pending_rounded_clip = st.pending_rounded_clip,
-                  .spring_node = st.spring_node,
-                  .gpu_springs = in.gpu_springs,
-                  .text = overflow});
+  if (drew || in.gpu_springs) {
+    finish_content(out.list, out.spring_ids,
+                   {.first_instance = first_instance,
+                    .first_surface = first_surface,
+                    .clip = st.clip,
+                    .pending_rounded_clip = st.pending_rounded_clip,
+                    .spring_node = st.spring_node,
+                    .gpu_springs = in.gpu_springs,
+                    .text = overflow});
+  }
 
   // A wrapped effect slot takes its clip from its layer: it and the layer's end carry no fade.
   if (nb.wrapped_slot) {
@@ -1345,7 +1359,7 @@ void paint_node(Walk& w, std::size_t i) {
   st.opacity = op.node_opacity;
   st.goal_opacity = op.goal_opacity;
   st.layer_opacity = group.opened ? 1.0f : std::clamp(st.layer_opacity * op.passed_on, 0.0f, 1.0f);
-  merge_fades(st.child_clip, st.clip.fades, st.clip.origin);
+  if (any_fade(st.clip.fades)) merge_fades(st.child_clip, st.clip.fades, st.clip.origin);
   st.child_clip.rect = intersect(st.child_clip.rect, st.clip.rect);
   if (turn.turn_ref != 0) {
     record_turned_hit(out.turns, in.nodes.size(), i,
@@ -1385,24 +1399,27 @@ void paint_node(Walk& w, std::size_t i) {
   }
   out.stored[i] = 1;
 
-  // Input regions.
+  // Input regions. A node that takes no input leaves none: what it would hold is not
+  // worked out.
   const bool takes_input = !is_leaving(in, i) && !n.inert && inside_modal(in, i) && on_screen && shown_for_input(op);
-  const auto& cr = inherited_child_clip.rect;
-  record_regions(out.regions,
-                 {.node = n.id,
-                  .painted = g.painted_rect,
-                  .press_scale = press_scale,
-                  .origin = g.mapped,
-                  .clip = n.parent ? std::optional<Vec4>({cr.x / ds, cr.y / ds, cr.z / ds, cr.w / ds}) : std::nullopt,
-                  .takes_input = takes_input,
-                  .hit_target = is_hit_target(n),
-                  .has_help = offers_help(n, ds),
-                  .drop_target = is_drop_target(n),
-                  .linked_text = n.text && !n.text->links.empty() ? &n : nullptr,
-                  .links_only = takes_input_on_links_only(n),
-                  .text_scale = g.total_scale,
-                  .device_scale = ds,
-                  .scroll_container = n.visual_record() && n.visual_record()->scrolls()});
+  if (takes_input) {
+    const auto& cr = inherited_child_clip.rect;
+    record_regions(out.regions,
+                   {.node = n.id,
+                    .painted = g.painted_rect,
+                    .press_scale = press_scale,
+                    .origin = g.mapped,
+                    .clip = n.parent ? std::optional<Vec4>({cr.x / ds, cr.y / ds, cr.z / ds, cr.w / ds}) : std::nullopt,
+                    .takes_input = takes_input,
+                    .hit_target = is_hit_target(n),
+                    .has_help = offers_help(n, ds),
+                    .drop_target = is_drop_target(n),
+                    .linked_text = n.text && !n.text->links.empty() ? &n : nullptr,
+                    .links_only = takes_input_on_links_only(n),
+                    .text_scale = g.total_scale,
+                    .device_scale = ds,
+                    .scroll_container = n.visual_record() && n.visual_record()->scrolls()});
+  }
   fade_under_stuck_header(w, i, st);
 }
 

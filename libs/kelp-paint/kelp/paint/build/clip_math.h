@@ -57,6 +57,10 @@ struct ClipSet {
 // in, or when it is at least as wide; NaN comparisons keep the inherited edge.
 void merge_fades(ClipSet& into, const Fades4& own_fades, const Vec4& own_origin);
 
+// Whether any edge is soft (width not 0): most clips have none, and the walk asks
+// this before merging or narrowing by them.
+inline bool any_fade(const Fades4& f) { return f[0] != 0 || f[1] != 0 || f[2] != 0 || f[3] != 0; }
+
 // One rounded clip: rectangle and signed radii.
 struct RoundedClip {
   Vec4 rect;
