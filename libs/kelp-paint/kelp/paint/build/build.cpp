@@ -195,6 +195,7 @@ void start_frame(Walk& w) {
   w.visits_every_node = !w.use_paint_order;
   size_node_tables(out, n, w.visits_every_node);
   begin_scene_slots(out.scene_slots, n);
+  begin_geometry_memo(out.geometry_memo, n);
   w.ring = choose_focus_ring(w.in.nodes, {.focused_key = w.in.focused_key,
                                            .focus_visible = w.in.focus_visible,
                                            .focused_link = w.in.focused_link});
@@ -1144,7 +1145,8 @@ void paint_node(Walk& w, std::size_t i) {
       n.scale_tracked ? in.scene->scalar(n.id, prop_id(MotionProp::element_scale)).value_or(n.scale) : n.scale;
   const float grown = fx.growth.height[i];
   const float press_scale = press_scale_of(*in.scene, n);
-  const Geometry g = geometry_of({.scene_rect = {r.rect[0], r.rect[1], r.rect[2], grown >= 0 ? grown : r.rect[3]},
+  const Geometry g = geometry_at(out.geometry_memo, i,
+                                 {.scene_rect = {r.rect[0], r.rect[1], r.rect[2], grown >= 0 ? grown : r.rect[3]},
                                   .origin = r.origin,
                                   .layout_size = {n.width(), n.height()},
                                   .presence_scale = r.scale_x,
@@ -1152,7 +1154,10 @@ void paint_node(Walk& w, std::size_t i) {
                                   .press_scale = press_scale,
                                   .presence_blur = r.blur,
                                   .device_scale = ds,
-                                  .state = &st,
+                                  .zoom = st.zoom,
+                                  .zoom_origins = st.zoom_origins,
+                                  .blur = st.blur,
+                                  .translation = st.translation,
                                   .fits_travel = flying && !flight_record,
                                   .travel_unscaled = d != nullptr && d->travel_unscaled});
   st.zoom_origins = g.zoom_origins;

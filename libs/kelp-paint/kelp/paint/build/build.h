@@ -20,6 +20,7 @@
 #include "kelp/paint/build/caret.h"
 #include "kelp/paint/build/content.h"
 #include "kelp/paint/build/effect_inputs.h"
+#include "kelp/paint/build/geometry.h"
 #include "kelp/paint/build/paint_state.h"
 #include "kelp/paint/build/regions.h"
 #include "kelp/paint/build/scale_mode.h"
@@ -121,6 +122,7 @@ struct PaintTables {
   // The pixel-snap state: its layer and memo entries are kept from frame to frame.
   pixel_snap::PixelSnap pixel_snap;
   SceneSlots scene_slots;  // kept from frame to frame
+  GeometryMemo geometry_memo;  // kept from frame to frame
 };
 
 // One build; true when another input and paint pass is needed (hover changed, or

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "kelp/commit/node_paint.h"
@@ -354,6 +355,53 @@ TEST(Build, PaintOrderListFollowedOnlyWhenItMatters) {
   in.paint_order = order;
   build(in, t);
   EXPECT_EQ(t.list.instances[1].fill, (Vec4{0, 1, 0, 1}));
+}
+
+// Tables kept from frame to frame (with the geometry they keep for each position) give
+// the display list, drawn rectangles and states a build from fresh tables gives, as the
+// inputs that place the nodes change from frame to frame. (A scaled node is left out:
+// its snap layer follows its own motion from frame to frame by design.)
+TEST(Build, KeptTablesDrawWhatFreshTablesDraw) {
+  View v;
+  FlatNode& root = v.add(1, std::nullopt, {0, 0, 200, 100});
+  v.decoration(root).clip = true;
+  FlatNode& row = v.add(2, 0, {10, 10, 190, 40});
+  paint_mut(row).background = {0.9f, 0.9f, 0.9f, 1};
+  paint_mut(row).border_width = 1;
+  paint_mut(row).border_color = {0.2f, 0.2f, 0.2f, 1};
+  paint_mut(row).radii = {4, 4, 4, 4};
+  paint_mut(v.add(3, 1, {20, 15, 60, 35})).background = {1, 0, 0, 1};
+  paint_mut(v.add(4, 0, {10, 50, 190, 80})).background = {0, 0, 1, 0.5f};
+  struct Step {
+    const char* what;
+    float scale;
+    std::optional<float> view_offset;
+  };
+  const Step steps[] = {
+      {"first frame", 1, std::nullopt},  {"unchanged", 1, std::nullopt},
+      {"scrolled", 1, 12.5f},            {"scrolled on", 1, 13.25f},
+      {"device scale 2", 2, 13.25f},     {"back at the top", 2, std::nullopt},
+      {"a zero offset", 2, 0.0f},        {"a negative zero offset", 2, -0.0f},
+  };
+  PaintTables kept;
+  for (const Step& s : steps) {
+    BuildInputs in = v.inputs(s.scale);
+    in.view_offset_y = s.view_offset;
+    build(in, kept);
+    PaintTables fresh;
+    build(in, fresh);
+    const auto& a = kept.list.instances;
+    const auto& b = fresh.list.instances;
+    ASSERT_EQ(a.size(), b.size()) << s.what;
+    EXPECT_FALSE(a.empty()) << s.what;
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(draw::Instance)), 0) << s.what;
+    EXPECT_EQ(kept.drawn_rect, fresh.drawn_rect) << s.what;
+    EXPECT_EQ(kept.drawn_scale, fresh.drawn_scale) << s.what;
+    for (std::size_t i = 0; i < v.nodes.size(); ++i) {
+      EXPECT_EQ(kept.states[i].child_clip, fresh.states[i].child_clip) << s.what << " node " << i;
+      EXPECT_EQ(kept.states[i].zoom_origins, fresh.states[i].zoom_origins) << s.what << " node " << i;
+    }
+  }
 }
 
 TEST(Build, RootUnderAViewOffsetStartsShifted) {

@@ -1,7 +1,9 @@
 #include "kelp/paint/build/geometry.h"
 
+#include <bit>
 #include <cmath>
 
+#include "base/fatal.h"
 #include "base/whole_float.h"
 
 namespace kelp::paint::build {
@@ -13,20 +15,19 @@ float on_grid(float v, float g) { return base::round_half_away(v * g) / g; }
 }  // namespace
 
 Geometry geometry_of(const GeometryInputs& in) {
-  const PaintState& st = *in.state;
   Geometry g;
   const float k = in.presence_scale * in.press_scale * in.node_scale;
-  g.total_scale = k * st.zoom;
+  g.total_scale = k * in.zoom;
   g.own_scale = std::fabs(k - 1) > 0.00001f;
   g.layer_blur = in.presence_blur * g.total_scale;
-  g.blur_total = st.blur + g.layer_blur;
+  g.blur_total = in.blur + g.layer_blur;
   g.reach = in.device_scale * g.blur_total * 3;
-  const auto [tx, ty] = st.translation;
+  const auto [tx, ty] = in.translation;
   const Vec4 r = in.scene_rect;
   g.layout_rect = {r.x + tx, r.y + ty, r.x + r.z + tx, r.y + r.w + ty};
   const float otx = in.origin[0] + tx, oty = in.origin[1] + ty;
-  const auto& zo = st.zoom_origins;
-  g.mapped = {st.zoom * (otx - zo[0]) + zo[2], st.zoom * (oty - zo[1]) + zo[3]};
+  const auto& zo = in.zoom_origins;
+  g.mapped = {in.zoom * (otx - zo[0]) + zo[2], in.zoom * (oty - zo[1]) + zo[3]};
   g.zoom_origins = g.own_scale ? std::array<float, 4>{otx, oty, g.mapped[0], g.mapped[1]} : zo;
   const auto& o = g.zoom_origins;
   Vec4 p = g.layout_rect;
@@ -54,6 +55,48 @@ Geometry geometry_of(const GeometryInputs& in) {
   const auto dev = [&](float v) { return on_grid(v, grid) * in.device_scale; };
   g.device_rect = {dev(p.x), dev(p.y), dev(p.z), dev(p.w)};
   return g;
+}
+
+GeometryKey geometry_key(const GeometryInputs& in) {
+  const auto b = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  const Vec4& r = in.scene_rect;
+  return {b(r.x),
+          b(r.y),
+          b(r.z),
+          b(r.w),
+          b(in.origin[0]),
+          b(in.origin[1]),
+          b(in.layout_size[0]),
+          b(in.layout_size[1]),
+          b(in.presence_scale),
+          b(in.node_scale),
+          b(in.press_scale),
+          b(in.presence_blur),
+          b(in.device_scale),
+          b(in.zoom),
+          b(in.zoom_origins[0]),
+          b(in.zoom_origins[1]),
+          b(in.zoom_origins[2]),
+          b(in.zoom_origins[3]),
+          b(in.blur),
+          b(in.translation[0]),
+          b(in.translation[1]),
+          in.fits_travel ? 1u : 0u,
+          in.travel_unscaled ? 1u : 0u};
+}
+
+void begin_geometry_memo(GeometryMemo& memo, std::size_t node_count) { memo.entries.resize(node_count); }
+
+Geometry geometry_at(GeometryMemo& memo, std::size_t index, const GeometryInputs& in) {
+  if (index >= memo.entries.size()) base::fatal("geometry memo position outside the node list");
+  GeometryMemo::Entry& e = memo.entries[index];
+  const GeometryKey key = geometry_key(in);
+  if (!e.known || e.key != key) {
+    e.key = key;
+    e.geometry = geometry_of(in);
+    e.known = true;
+  }
+  return e.geometry;
 }
 
 bool in_view(const Vec4& d, const Vec4& clip, float reach, float vw, float vh) {

@@ -7,11 +7,13 @@
 #include <array>
 #include <optional>
 #include <cstdint>
+#include <vector>
 
 #include "kelp/paint/build/paint_state.h"
 
 namespace kelp::paint::build {
 
+// Every field is part of geometry_key below: a field added here goes there too.
 struct GeometryInputs {
   Vec4 scene_rect;  // x, y, width, height in points
   std::array<float, 2> origin{};  // transform origin in points
@@ -21,7 +23,12 @@ struct GeometryInputs {
   float press_scale = 1;  // how far a press shrinks or grows the node
   float presence_blur = 0;
   float device_scale = 1;
-  const PaintState* state = nullptr;
+  // What the node inherits (its parent's PaintState): the zoom about its origins, the
+  // accumulated blur and the translation.
+  float zoom = 1;
+  std::array<float, 4> zoom_origins{};  // pre x, pre y, post x, post y
+  float blur = 0;
+  std::array<float, 2> translation{};  // points
   // A flying node that travels without a landing record: it is fitted to the box it
   // travels in.
   bool fits_travel = false;
@@ -51,6 +58,30 @@ struct Geometry {
 };
 
 Geometry geometry_of(const GeometryInputs& in);
+
+// The bit patterns of every input, so that a key matches only inputs that give the
+// very same geometry (a zero's sign and a NaN's payload included).
+using GeometryKey = std::array<std::uint32_t, 23>;
+GeometryKey geometry_key(const GeometryInputs& in);
+
+// The geometry of each flat position as the last build worked it out, kept from frame
+// to frame with the key of its inputs: a node whose inputs did not change takes its
+// geometry back instead of working it out again.
+struct GeometryMemo {
+  struct Entry {
+    GeometryKey key{};
+    Geometry geometry;
+    bool known = false;
+  };
+  std::vector<Entry> entries;
+};
+
+// Sizes the memo to the frame's node list; positions past the old size start unknown.
+void begin_geometry_memo(GeometryMemo& memo, std::size_t node_count);
+
+// geometry_of(in) for the node at flat position `index`, from the memo when its inputs
+// are those of the position's last geometry.
+Geometry geometry_at(GeometryMemo& memo, std::size_t index, const GeometryInputs& in);
 
 // Whether the node's device rectangle comes within `reach` + 2 px of the own clip
 // limited to the viewport.

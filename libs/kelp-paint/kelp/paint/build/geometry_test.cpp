@@ -78,10 +78,8 @@ TEST(SnapPlain, CentredChildUnderTailsKeepsAHistory) {
 }
 
 TEST(Geometry, PaintedSizeSnapsToTheLayoutSize) {
-  const PaintState st;
   const auto width = [&](float painted) {
-    const Geometry g = geometry_of(
-        {.scene_rect = {0, 0, painted, 10}, .layout_size = {100, 10}, .device_scale = 1, .state = &st});
+    const Geometry g = geometry_of({.scene_rect = {0, 0, painted, 10}, .layout_size = {100, 10}, .device_scale = 1});
     return g.painted_rect.z - g.painted_rect.x;
   };
   EXPECT_FLOAT_EQ(width(100.02f), 100);
@@ -89,11 +87,11 @@ TEST(Geometry, PaintedSizeSnapsToTheLayoutSize) {
 }
 
 TEST(Geometry, InheritedZoomScalesAboutTheOrigins) {
-  PaintState st;
-  st.zoom = 2;
-  st.zoom_origins = {10, 10, 10, 10};
-  const Geometry g =
-      geometry_of({.scene_rect = {20, 20, 10, 10}, .layout_size = {10, 10}, .device_scale = 2, .state = &st});
+  const Geometry g = geometry_of({.scene_rect = {20, 20, 10, 10},
+                                  .layout_size = {10, 10},
+                                  .device_scale = 2,
+                                  .zoom = 2,
+                                  .zoom_origins = {10, 10, 10, 10}});
   EXPECT_EQ(g.painted_rect, (Vec4{30, 30, 50, 50}));
   EXPECT_EQ(g.device_rect, (Vec4{60, 60, 100, 100}));
   EXPECT_FLOAT_EQ(g.total_scale, 2);
@@ -115,12 +113,10 @@ TEST(Geometry, AFlyingNodeIsFittedToItsTravellingBox) {
       {"not flying, or with a landing record", false, {300, 100}, {200, 100}, std::nullopt},
       {"laid out empty", true, {300, 100}, {0, 100}, std::nullopt},
   };
-  const PaintState st;
   for (const Case& c : cases) {
     const Geometry g = geometry_of({.scene_rect = {10, 20, c.painted[0], c.painted[1]},
                                     .layout_size = c.layout,
                                     .device_scale = 1,
-                                    .state = &st,
                                     .fits_travel = c.fits,
                                     .travel_unscaled = c.unscaled});
     ASSERT_EQ(g.travel_fit.has_value(), c.fit.has_value()) << c.what;
@@ -129,6 +125,70 @@ TEST(Geometry, AFlyingNodeIsFittedToItsTravellingBox) {
     EXPECT_FLOAT_EQ(g.travel_fit->offset[0], c.fit->offset[0]) << c.what;
     EXPECT_FLOAT_EQ(g.travel_fit->offset[1], c.fit->offset[1]) << c.what;
   }
+}
+
+// Every input, a zero's sign included, changes the key: a position's geometry is taken
+// back only for the very same inputs.
+TEST(GeometryMemo, EveryInputChangesTheKey) {
+  const GeometryInputs base{.scene_rect = {10, 20, 30, 40},
+                            .origin = {5, 6},
+                            .layout_size = {30, 40},
+                            .device_scale = 2,
+                            .zoom_origins = {1, 2, 3, 4},
+                            .translation = {0, 0}};
+  struct Case {
+    const char* what;
+    void (*change)(GeometryInputs&);
+  };
+  const Case cases[] = {
+      {"scene rect", [](GeometryInputs& g) { g.scene_rect.w = 41; }},
+      {"transform origin", [](GeometryInputs& g) { g.origin[1] = 7; }},
+      {"layout size", [](GeometryInputs& g) { g.layout_size[0] = 31; }},
+      {"presence scale", [](GeometryInputs& g) { g.presence_scale = 0.5f; }},
+      {"node scale", [](GeometryInputs& g) { g.node_scale = 1.5f; }},
+      {"press scale", [](GeometryInputs& g) { g.press_scale = 0.97f; }},
+      {"presence blur", [](GeometryInputs& g) { g.presence_blur = 2; }},
+      {"device scale", [](GeometryInputs& g) { g.device_scale = 1; }},
+      {"inherited zoom", [](GeometryInputs& g) { g.zoom = 2; }},
+      {"zoom origins", [](GeometryInputs& g) { g.zoom_origins[3] = 5; }},
+      {"inherited blur", [](GeometryInputs& g) { g.blur = 1; }},
+      {"translation", [](GeometryInputs& g) { g.translation[1] = -12.5f; }},
+      {"a negative zero translation", [](GeometryInputs& g) { g.translation[0] = -0.0f; }},
+      {"fitted to its travel", [](GeometryInputs& g) { g.fits_travel = true; }},
+      {"fitted at its own size", [](GeometryInputs& g) { g.travel_unscaled = true; }},
+  };
+  for (const Case& c : cases) {
+    GeometryInputs changed = base;
+    c.change(changed);
+    EXPECT_NE(geometry_key(changed), geometry_key(base)) << c.what;
+
+    // A memo holding the base's geometry works the changed inputs out afresh.
+    GeometryMemo memo;
+    begin_geometry_memo(memo, 1);
+    const Geometry first = geometry_at(memo, 0, base);
+    EXPECT_EQ(first.device_rect, geometry_of(base).device_rect) << c.what;
+    const Geometry again = geometry_at(memo, 0, changed);
+    const Geometry fresh = geometry_of(changed);
+    EXPECT_EQ(again.device_rect, fresh.device_rect) << c.what;
+    EXPECT_EQ(again.painted_rect, fresh.painted_rect) << c.what;
+    EXPECT_EQ(again.total_scale, fresh.total_scale) << c.what;
+    EXPECT_EQ(again.reach, fresh.reach) << c.what;
+    EXPECT_EQ(again.travel_fit.has_value(), fresh.travel_fit.has_value()) << c.what;
+  }
+}
+
+// The memo answers from its entry for the same inputs: an entry marked with a geometry
+// of its own is what comes back, and positions past the old size start unknown.
+TEST(GeometryMemo, TheSameInputsTakeTheKeptGeometryBack) {
+  const GeometryInputs in{.scene_rect = {0, 0, 10, 10}, .layout_size = {10, 10}, .device_scale = 1};
+  GeometryMemo memo;
+  begin_geometry_memo(memo, 1);
+  geometry_at(memo, 0, in);
+  memo.entries[0].geometry.reach = 77;  // a value geometry_of never gives these inputs
+  EXPECT_EQ(geometry_at(memo, 0, in).reach, 77);
+  begin_geometry_memo(memo, 2);
+  EXPECT_EQ(geometry_at(memo, 0, in).reach, 77);
+  EXPECT_EQ(geometry_at(memo, 1, in).reach, 0);
 }
 
 TEST(InView, MarginIsReachPlusTwo) {
