@@ -113,6 +113,11 @@ struct WindowState {
   // --- rewind tape ---
   // While present, every painted frame is recorded into it.
   rewind::SharedTape rewind_tape;
+
+  // --- text colours ---
+  // Set by handlers: text colours are encoded from linear light to sRGB
+  // before they are drawn.
+  bool srgb_text = false;
   // Where each painted frame leaves a copy of its nodes, when a handler gave one.
   std::shared_ptr<runtime::SnapshotSink> snapshot_sink;
 

@@ -81,6 +81,7 @@ struct ContentFrame {
   std::vector<draw::Instance>* instances = nullptr;
   float device_scale = 1;
   bool encode_srgb = false;
+  bool srgb_text = false;  // text colours are encoded to sRGB whatever the target
   double now = 0;  // the frame time
   text::TextCx* text = nullptr;
   ImagePlacer* images = nullptr;

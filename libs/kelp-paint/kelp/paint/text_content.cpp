@@ -19,6 +19,10 @@
 namespace kelp::paint {
 namespace {
 
+// Text colours are encoded to sRGB for such a target, or when the window's
+// handlers asked for it.
+bool encodes_text(const ContentFrame& f) { return f.encode_srgb || f.srgb_text; }
+
 using draw::Instance;
 using draw::Vec4;
 
@@ -348,7 +352,7 @@ void placeholder(ContentFrame& f, const TextContent& t, const TextFrame& tf, con
                                     -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
   cx.pixel_offset_x = 0;
   cx.pixel_offset_y = 0;
-  const Vec4 colour = prepared(e.placeholder_color, f.encode_srgb, p.opacity);
+  const Vec4 colour = prepared(e.placeholder_color, encodes_text(f), p.opacity);
   const bool as_is = tf.scale_mode == ScaleMotion::still && c == r;
   for (const text::GlyphQuad& q : quads) {
     auto in = text::glyph_instance(q, cx, f.glyph_images, el::Color{colour.x, colour.y, colour.z, colour.w},
@@ -418,7 +422,7 @@ void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const st
   for (const text::GlyphQuad& q : quads) {
     const Vec4 quad = mapped ? map({q.x, q.y, q.width, q.height}) : Vec4{q.x, q.y, q.width, q.height};
     if (outside(quad, clip)) continue;
-    Vec4 pm = prepared(glyph_colour(t, colours, looks, q, colour), f.encode_srgb, opacity);
+    Vec4 pm = prepared(glyph_colour(t, colours, looks, q, colour), encodes_text(f), opacity);
     if (t.reveal && !t.reveal->marks.empty()) {
       const float factor = reveal_factor(*t.reveal, static_cast<std::uint32_t>(std::max(q.text_index, 0)), f.now);
       if (factor <= 0.0f) continue;
@@ -490,12 +494,12 @@ void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, 
       t.links.empty() ? std::vector<LinkLook>{}
                       : link_looks(t.links, t.link_state, t.spans, t.color, !t.box_ranges.empty(), t.elided);
   std::erase_if(looks, [&](const LinkLook& l) { return !text::reaches(*t.layout, shown, l.start, l.end); });
-  const Vec4 text_colour = prepared(colour, f.encode_srgb, p.opacity);
+  const Vec4 text_colour = prepared(colour, encodes_text(f), p.opacity);
   if (t.rich && std::any_of(t.rich->blocks.begin(), t.rich->blocks.end(), [](const auto& b) { return b.kind != 0; })) {
     const text::paint::MarkerRecord record{.origin_x = tf.origin.x,
                                            .origin_y = tf.origin.y,
                                            .default_color = colour,
-                                           .encode_srgb = f.encode_srgb,
+                                           .encode_srgb = encodes_text(f),
                                            .pixel_offset_x = tf.snap.x,
                                            .pixel_offset_y = tf.snap.y,
                                            .clip = tf.clip.clip,

@@ -84,12 +84,18 @@ void take_snapshot_sink(window_state::WindowState& rt, Tx& tx) {
 // A new text rendering mode switches the window's glyphs at once; a font
 // pair that differs from the thread's hands the families over, and the
 // frame's text step reloads the text system and drops what was shaped with
-// the old ones. Values equal to the current ones change nothing.
+// the old ones; the sRGB text switch changes how text colours are drawn.
+// Values equal to the current ones change nothing.
 void take_text_settings(window_state::WindowState& rt, Tx& tx) {
   const std::optional<std::uint8_t> mode = std::exchange(tx.text_rendering, std::nullopt);
   if (mode && rt.text_cx && text::set_render_mode(*rt.text_cx, *mode)) rt.needs_commit = true;
   std::optional<std::pair<std::string, std::string>> fonts = std::exchange(tx.text_config, std::nullopt);
   if (fonts && text::set_thread_font_setting(std::move(fonts->first), std::move(fonts->second))) {
+    rt.needs_commit = true;
+  }
+  const std::optional<bool> srgb = std::exchange(tx.srgb_text, std::nullopt);
+  if (srgb && *srgb != rt.srgb_text) {
+    rt.srgb_text = *srgb;
     rt.needs_commit = true;
   }
 }

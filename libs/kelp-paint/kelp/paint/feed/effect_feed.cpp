@@ -254,6 +254,7 @@ const paint::build::EffectInputs& EffectFeed::gather(window_state::WindowState& 
   in_.retained_layers = retained ? retained : &own_retained_;
   // A layer drawn under other text settings is not the one they would draw now.
   in_.text_rendering = rt.text_cx ? rt.text_cx->render_mode : 0;
+  in_.srgb_text = rt.srgb_text;
   gather_salt(rt, frame, srgb_encode);
   in_.commit_generation = rt.commit_generation;
   in_.now = rt.clock;  // the wake-ups the help step adds are on the frame clock

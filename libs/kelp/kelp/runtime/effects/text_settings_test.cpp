@@ -1,7 +1,8 @@
 // A handler's text settings change what the window's next frame draws: a
 // text rendering mode switches the glyphs at once and holds over the mode the
 // host declared, and a font pair loads its families, so the next frame's text
-// is shaped with them; asking again for the same pair reloads nothing.
+// is shaped with them; asking again for the same pair reloads nothing; the
+// sRGB text switch encodes the colours the next frame draws its glyphs in.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "kelp/el/el.h"
 #include "kelp/runtime/paint/testing/window.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/color.h"
 #include "kelp/text/para.h"
 #include "kelp/text/text_cx.h"
 
@@ -89,6 +91,35 @@ TEST(HandlerTextSettings, AFontPairLoadsItsFamiliesForTheNextFrameAndTheSamePair
   EXPECT_EQ(w.rt.text_cx->font_generation, generation);
   EXPECT_EQ(w.rt.commit_count, commits);
   EXPECT_EQ(shaped_family(w), "DejaVu Serif");
+}
+
+el::El grey_text_view(el::StateRef) {
+  return el::El::column().key("app").size(320, 200).background({1, 1, 1, 1}).child(
+      el::El::text("Grey").key("words").color({0.5f, 0.5f, 0.5f, 1}));
+}
+
+TEST(HandlerTextSettings, TheSrgbTextSwitchEncodesTheNextFramesGlyphColours) {
+  Window w(grey_text_view);
+  w.frame(0);
+  ASSERT_FALSE(w.of_kind(draw::InstanceKind::Glyph).empty());
+  const float linear = w.of_kind(draw::InstanceKind::Glyph).front().fill.x;
+  ASSERT_NEAR(linear, 0.5f, 1e-4f);
+  const struct Step {
+    std::optional<bool> asked;
+    float red;
+  } steps[] = {
+      {true, text::encode_srgb(0.5f)},
+      {std::nullopt, text::encode_srgb(0.5f)},  // unset leaves the switch as it is
+      {false, 0.5f},
+  };
+  for (const Step& step : steps) {
+    ask_next_frame(w, [&](Tx& tx) { tx.srgb_text = step.asked; });
+    w.frame(0.016);
+    w.frame(0.016);
+    const std::vector<draw::Instance> glyphs = w.of_kind(draw::InstanceKind::Glyph);
+    ASSERT_FALSE(glyphs.empty());
+    for (const draw::Instance& g : glyphs) EXPECT_NEAR(g.fill.x, step.red, 1e-4f) << step.asked.value_or(2);
+  }
 }
 
 }  // namespace
