@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/input/exit_mask.h"
 #include "kelp/input/hit.h"
 #include "kelp/input/view.h"
