@@ -13,6 +13,7 @@
 #include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/commit_driver/services.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/testing/handler_frames.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::runtime::commit_driver {
@@ -37,29 +38,10 @@ El follow_view(const FollowFeed& f) {
       El::column().key("vp").scroll(el::ScrollKind::StickToEnd).height(100).child(std::move(list)));
 }
 
-struct FollowWindow {
-  Driver* driver = nullptr;
-  std::unique_ptr<runtime::Runtime> rt;
-  std::vector<std::function<void(runtime::Tx&)>> handlers;  // one per frame, run by the tick
-
+struct FollowWindow : runtime::testing::HandlerFrames {
   FollowWindow() {
-    runtime::Services services = window_services();
-    driver = &dynamic_cast<Driver&>(*services.commit);
-    rt = std::make_unique<runtime::Runtime>(
-        runtime::WindowDescription{}, [](el::StateRef s) { return follow_view(s.as<FollowFeed>()); },
-        runtime::app_state(FollowFeed{}), true,
-        std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320.0f, 480.0f,
-        1.0f, std::move(services));
-    rt->tick = [this](el::StateRef, runtime::Tx& tx, double) {
-      if (handlers.empty()) return false;
-      handlers.front()(tx);
-      handlers.erase(handlers.begin());
-      return false;
-    };
-  }
-  void frame(std::function<void(runtime::Tx&)> handler = [](runtime::Tx&) {}) {
-    handlers.push_back(std::move(handler));
-    rt->frame(1.0 / 60, 1.0 / 60);
+    step = 1.0 / 60;
+    start([](el::StateRef s) { return follow_view(s.as<FollowFeed>()); }, runtime::app_state(FollowFeed{}));
   }
   const commit::FlatNode* node(std::string_view key) const {
     for (const commit::FlatNode& n : rt->nodes)

@@ -10,17 +10,15 @@
 #include "kelp/runtime/commit_driver/services.h"
 #include "kelp/runtime/cx.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/testing/handler_frames.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::runtime::commit_driver {
 namespace {
 
 // app > viewport "vp" (320 x 100, scrolls vertically) > ten rows of 50: room for 400.
-struct ScrollWindow {
-  Driver* driver = nullptr;
-  std::unique_ptr<runtime::Runtime> rt;
-  std::vector<std::function<void(runtime::Tx&)>> handlers;  // one per frame, run by the tick
-  runtime::Answer row2_seen;                                // the view's last answer for row 2
+struct ScrollWindow : runtime::testing::HandlerFrames {
+  runtime::Answer row2_seen;  // the view's last answer for row 2
 
   explicit ScrollWindow(el::ScrollKind kind = el::ScrollKind::Plain) {
     auto view = [this, kind](el::StateRef) {
@@ -30,22 +28,7 @@ struct ScrollWindow {
       for (int i = 0; i < 10; ++i) vp = std::move(vp).child(el::El().key("r" + std::to_string(i)).size(320, 50));
       return el::El::column().key("app").child(std::move(vp));
     };
-    runtime::Services services = window_services();
-    driver = &dynamic_cast<Driver&>(*services.commit);
-    rt = std::make_unique<runtime::Runtime>(
-        runtime::WindowDescription{}, view, runtime::app_state(0), true,
-        std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320.0f, 480.0f,
-        1.0f, std::move(services));
-    rt->tick = [this](el::StateRef, runtime::Tx& tx, double) {
-      if (handlers.empty()) return false;
-      handlers.front()(tx);
-      handlers.erase(handlers.begin());
-      return false;
-    };
-  }
-  void frame(std::function<void(runtime::Tx&)> handler = [](runtime::Tx&) {}) {
-    handlers.push_back(std::move(handler));
-    rt->frame(0.016, 0.016);
+    start(view, runtime::app_state(0));
   }
   const commit::FlatNode& node(std::string_view key) const {
     for (const commit::FlatNode& n : rt->nodes)

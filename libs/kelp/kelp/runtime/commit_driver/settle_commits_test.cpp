@@ -11,6 +11,7 @@
 #include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/commit_driver/services.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/testing/handler_frames.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::runtime::commit_driver {
@@ -32,29 +33,9 @@ El rows_view(const RowsFeed& f, el::ScrollKind kind) {
   return El::column().key("app").child(El::column().key("vp").scroll(kind).height(100).child(std::move(list)));
 }
 
-struct RowsWindow {
-  Driver* driver = nullptr;
-  std::unique_ptr<runtime::Runtime> rt;
-  std::vector<std::function<void(runtime::Tx&)>> handlers;  // one per frame, run by the tick
-
+struct RowsWindow : runtime::testing::HandlerFrames {
   explicit RowsWindow(el::ScrollKind kind) {
-    runtime::Services services = window_services();
-    driver = &dynamic_cast<Driver&>(*services.commit);
-    rt = std::make_unique<runtime::Runtime>(
-        runtime::WindowDescription{}, [kind](el::StateRef s) { return rows_view(s.as<RowsFeed>(), kind); },
-        runtime::app_state(RowsFeed{}), true,
-        std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320.0f, 480.0f,
-        1.0f, std::move(services));
-    rt->tick = [this](el::StateRef, runtime::Tx& tx, double) {
-      if (handlers.empty()) return false;
-      handlers.front()(tx);
-      handlers.erase(handlers.begin());
-      return false;
-    };
-  }
-  void frame(std::function<void(runtime::Tx&)> handler = [](runtime::Tx&) {}) {
-    handlers.push_back(std::move(handler));
-    rt->frame(0.016, 0.016);
+    start([kind](el::StateRef s) { return rows_view(s.as<RowsFeed>(), kind); }, runtime::app_state(RowsFeed{}));
   }
   const commit::FlatNode* node(std::string_view key) const {
     for (const commit::FlatNode& n : rt->nodes)
