@@ -40,8 +40,11 @@ std::unique_ptr<runtime::Runtime> App::create_runtime(const AppSpec& spec, std::
       runtime::WindowDescription{.title = spec.title, .transparent = false}, spec.view, std::move(state), dark,
       std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, spec.sans_family, spec.mono_family),
       width, height, scale, runtime::paint::window_services());
-  // Its first frame takes the declared mode; a window's host writes the same.
+  // The declared mode is the text's from the start, before any handler runs,
+  // so a handler's request of a turn before the first frame holds over it; a
+  // window's host writes the same.
   rt->text_render_mode = spec.text_render_mode.value_or(runtime::kDefaultTextRenderMode);
+  runtime::apply_text_render_mode(*rt);
   if (spec.geometry.fit_to_content) runtime::fit_height_to_content(*rt);
   return rt;
 }

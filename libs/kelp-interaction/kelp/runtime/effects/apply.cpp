@@ -39,16 +39,23 @@ void drop_secret_on_clear(runtime::ClipboardRequests& pending, const Tx& tx) {
   if (lease) lease->report({.kind = ClipboardStatusKind::Cleared, .error = {}});
 }
 
-// A handler turn's clipboard work becomes the window's, for the host to hand
-// to the clipboard. A paste goes to the focused element when it edits text;
-// otherwise it has no target, and the window's text receiver may take it.
-void take_clipboard_requests(window_state::WindowState& rt, Tx& tx) {
-  drop_secret_on_clear(rt.clipboard, tx);
-  rt.clipboard.take(tx);
+// A paste goes to the focused element when it edits text; otherwise it has
+// no target, and the window's text receiver may take it.
+void take_paste_request(window_state::WindowState& rt, Tx& tx) {
   if (!std::exchange(tx.paste, false)) return;
   std::optional<std::string> target;
   if (input::elements::current_handlers(rt) != nullptr) target = rt.focused_key;
   rt.input.paste_request.emplace(std::move(target));
+}
+
+// A handler turn's clipboard work becomes the window's, for the host to hand
+// to the clipboard: the clear before the write it may be followed by, then
+// the paste, then the reads.
+void take_clipboard_requests(window_state::WindowState& rt, Tx& tx) {
+  drop_secret_on_clear(rt.clipboard, tx);
+  rt.clipboard.take_clear_and_write(tx);
+  take_paste_request(rt, tx);
+  rt.clipboard.take_reads(tx);
 }
 
 // Each cell is taken once: a cell whose request was already taken is skipped.
@@ -138,21 +145,24 @@ void take_playground_requests(window_state::WindowState& rt, Tx& tx) {
 void apply(window_state::WindowState& rt, Tx& tx) {
   // Handlers hear which element is under a point before anything else moves.
   input::answer_point_queries(rt, tx);
+  rt.window_operations.merge(std::exchange(tx.window_operations, {}));
   queue_tx_events(rt, tx);
   rt.needs_commit |= std::exchange(tx.commit, false);
+  // Playground requests make the whole transaction instant, the window size
+  // it asks for included.
+  take_playground_requests(rt, tx);
   // Forgotten memos are built again by the next commit, which takes the keys.
   rt.needs_commit |= !tx.dirty_keys.empty();
-  rt.window_operations.merge(std::exchange(tx.window_operations, {}));
-  take_playground_requests(rt, tx);
   if (!tx.urls.empty()) rt.open_urls(std::exchange(tx.urls, {}));
+  // A paste finds its target before a blur of the same turn drops the focus.
   take_clipboard_requests(rt, tx);
   popup::take_requests(rt, tx);
   accept_tx_file_dialogs(rt, tx);
   take_text_settings(rt, tx);
+  take_snapshot_sink(rt, tx);
+  take_rewind_tape(rt, tx);
   drop_focus_on_request(rt, tx);
   take_title_request(rt, tx);
-  take_rewind_tape(rt, tx);
-  take_snapshot_sink(rt, tx);
   take_window_size(rt, tx);
 }
 

@@ -30,12 +30,17 @@ struct ClipboardRequests {
   // Takes the frame transaction's clipboard requests; a later write replaces
   // an earlier one that the host has not taken yet.
   void take(Tx& tx) {
+    take_clear_and_write(tx);
+    take_reads(tx);
+  }
+  // The clear first, so that a write of the same transaction stays pending
+  // after it.
+  void take_clear_and_write(Tx& tx) {
     clear |= std::exchange(tx.clear_clipboard, false);
     if (tx.clipboard) {
       replace_content(write, std::move(*tx.clipboard));
       tx.clipboard.reset();
     }
-    take_reads(tx);
   }
   // Registers each read of `tx` under the next id; a read whose callback was
   // already taken is skipped.

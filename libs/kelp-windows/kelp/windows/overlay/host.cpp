@@ -6,6 +6,7 @@
 
 #include "kelp/pointer/pointer.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/text_render_mode.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/app/app_link.h"
 #include "kelp/windows/handle.h"
@@ -38,8 +39,11 @@ OverlayHost::OverlayHost(OverlaySpec spec)
   runtime_->opens_links = true;
   // An overlay shows no file dialogs: its handlers' requests are refused.
   runtime_->input.dialogs.overlay = true;
-  // Its first frames, the prewarm's among them, draw text in its mode.
+  // Its first frames, the prewarm's among them, draw text in its mode, which
+  // is the text's before any handler runs, so that a handler's request made
+  // before the first frame holds over it.
   write_text_render_mode();
+  runtime::apply_text_render_mode(*runtime_);
   road_ = dynamic_cast<runtime::paint::PaintRoad*>(runtime_->services.paint.get());
   // An overlay's surface takes an sRGB format, so its frames blend in linear
   // light: the frames it runs before its renderer exists build that view.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/text_render_mode.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/appearance.h"
 #include "kelp/windows/registry.h"
@@ -48,6 +49,11 @@ WindowHost::WindowHost(WindowSpec spec, std::size_t host_index, std::shared_ptr<
       app_(std::move(app)),
       stats_(spec_.key, surface_shared_, monotonic_now()) {
   runtime_ = spec_.make_runtime(spec_.size, 1.0f, spec_.dark.value_or(true));
+  // The declared text rendering mode is the text's before any handler runs:
+  // a handler's request made before the first frame then holds over the
+  // host's later writes of the same mode.
+  write_text_render_mode();
+  runtime::apply_text_render_mode(*runtime_);
   road_ = dynamic_cast<runtime::paint::PaintRoad*>(runtime_->services.paint.get());
   // The surface takes an sRGB format where one is offered, so frames blend in
   // linear light unless the window asks for linear output; the first commit,

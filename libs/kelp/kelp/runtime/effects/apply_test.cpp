@@ -116,6 +116,22 @@ TEST(HandlerClipboard, AnIdleFrameCallbacksClipboardWorkIsTheWindowsWithoutAFram
   EXPECT_EQ(pending.waiting.size(), 2u);
 }
 
+// A paste finds its target before a blur asked in the same turn drops the
+// focus.
+TEST(HandlerClipboard, APasteTakesItsTargetBeforeABlurOfTheSameTurn) {
+  TestWindow w;
+  install(w);
+  w.state().focused_key = "field";
+  w.runtime().tick = [](el::StateRef, Tx& tx, double) {
+    tx.paste = true;
+    tx.release_focus = true;
+    return false;
+  };
+  w.frame(0.016, 0.0);
+  EXPECT_EQ(w.state().input.paste_request, PasteTarget(std::optional<std::string>("field")));
+  EXPECT_EQ(w.state().focused_key, std::nullopt);
+}
+
 }  // namespace
 }  // namespace kelp::runtime
 
@@ -123,20 +139,23 @@ namespace kelp::runtime {
 namespace {
 
 // A handler's size request reaches the window's host with the spring the
-// turn allows: none for an instant turn, reduced motion or no animation.
+// turn allows: none for an instant turn, reduced motion or no animation. A
+// turn that asks the component playground for anything is instant, even in a
+// window without one, and its size request is taken after that.
 TEST(HandlerWindowSize, TheRequestReachesTheHostWithTheSpringItMayUse) {
   using commit::apply::ResizeSpring;
   const struct Case {
     const char* name;
-    bool animate, instant, reduced;
+    bool animate, instant, reduced, playground;
     std::optional<SpringSpec> transition;
     std::optional<ResizeSpring> want;
   } cases[] = {
-      {"animated: the default spring", true, false, false, std::nullopt, ResizeSpring{0.3f, 0.0f}},
-      {"animated with the turn's spring", true, false, false, SpringSpec{0.5f, 0.2f}, ResizeSpring{0.5f, 0.2f}},
-      {"animated in an instant turn", true, true, false, std::nullopt, std::nullopt},
-      {"animated under reduced motion", true, false, true, std::nullopt, std::nullopt},
-      {"not animated", false, false, false, SpringSpec{0.5f, 0.2f}, std::nullopt},
+      {"animated: the default spring", true, false, false, false, std::nullopt, ResizeSpring{0.3f, 0.0f}},
+      {"animated with the turn's spring", true, false, false, false, SpringSpec{0.5f, 0.2f}, ResizeSpring{0.5f, 0.2f}},
+      {"animated in an instant turn", true, true, false, false, std::nullopt, std::nullopt},
+      {"animated under reduced motion", true, false, true, false, std::nullopt, std::nullopt},
+      {"animated in a turn that asks the playground", true, false, false, true, SpringSpec{0.5f, 0.2f}, std::nullopt},
+      {"not animated", false, false, false, false, SpringSpec{0.5f, 0.2f}, std::nullopt},
   };
   for (const Case& c : cases) {
     TestWindow w;
@@ -148,6 +167,9 @@ TEST(HandlerWindowSize, TheRequestReachesTheHostWithTheSpringItMayUse) {
       tx.resize_window(320, 240, c.animate);
       if (c.instant) tx.instant();
       if (c.transition) tx.motion = MotionOverride{.spring = c.transition};
+      if (c.playground) {
+        tx.playground.push_back(PlaygroundRequest{.kind = PlaygroundRequestKind::Open, .entry = "Buttons"});
+      }
       return false;
     };
     w.frame(0.016, 0.0);
