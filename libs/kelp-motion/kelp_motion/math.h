@@ -18,4 +18,7 @@ struct SinCos {
 // Sine and cosine of an f32 angle, reduced in f64 by quadrant.
 SinCos sin_cos(float angle);
 
+// Limits to [0, 1]; a NaN passes through unchanged.
+inline float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
 }  // namespace kelp_motion::math

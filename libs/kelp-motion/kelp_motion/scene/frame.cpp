@@ -4,15 +4,11 @@
 #include <cmath>
 
 #include "base/fatal.h"
+#include "kelp_motion/math.h"
 #include "kelp_motion/scene/scene.h"
 #include "kelp_motion/trace.h"
 
 namespace kelp_motion {
-namespace {
-
-float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-
-}  // namespace
 
 Rect Scene::snap(float x, float y, float w, float h) const {
   const float s = 64.0f * store.scale();
@@ -230,7 +226,7 @@ void Scene::resolve_node(std::uint32_t slot) {
 
   // 6. reveal mask
   if (n.reveal_edge) {
-    const float rv = clamp01(reveal);
+    const float rv = math::clamp01(reveal);
     if (rv > 0.0f) {
       // The mask's insets run left, top, right, bottom.
       static constexpr std::size_t inset_of[4] = {2, 0, 3, 1};
@@ -249,12 +245,12 @@ void Scene::resolve_node(std::uint32_t slot) {
   r.origin = {px + n.anchor[0] * w, py + n.anchor[1] * h};
 
   // 8. record fields and the change word
-  r.opacity = clamp01(look_opacity * opacity);
+  r.opacity = math::clamp01(look_opacity * opacity);
   r.scale_x = r.scale_y = std::fmax(look_scale * scale, 0.0f);
   r.rotation = rotation;
   r.blur = std::fmax(blur + look_blur, 0.0f);
   if (r.blur < 1.0f / 64.0f) r.blur = 0.0f;
-  r.fade = clamp01(look_fade);
+  r.fade = math::clamp01(look_fade);
   r.flag = (n.state == Leaving && n.presence.exit_flag != 0) ? 0 : 1;
   if (n.travel.active != 0) own |= 3;
   const bool own_moving = own != 0;

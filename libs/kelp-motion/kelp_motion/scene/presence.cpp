@@ -3,15 +3,13 @@
 #include <cmath>
 
 #include "base/fatal.h"
+#include "kelp_motion/math.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp_motion {
 namespace {
 
 enum : std::size_t { kOpacity = 0, kScale = 1, kDx = 2, kDy = 3, kFx = 4, kFy = 5, kBlur = 6, kReveal = 7, kFade = 8 };
-
-// Limits to [0, 1]; a NaN passes through unchanged.
-float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 }  // namespace
 
@@ -28,8 +26,8 @@ Look PresenceSpec::clamped(const Look& look, bool transparent) {
   } else {
     out.blur = 0.0f;
   }
-  out.opacity = clamp01(out.opacity);
-  out.fade = clamp01(out.fade);
+  out.opacity = math::clamp01(out.opacity);
+  out.fade = math::clamp01(out.fade);
   if (transparent) out.opacity = 0.0f;
   return out;
 }

@@ -7,6 +7,7 @@
 #include "kelp/playground/live_session.h"
 #include "kelp/playground/names.h"
 #include "kelp/playground/tree.h"
+#include "kelp_motion/animation_clock.h"
 
 namespace kelp::playground::live {
 namespace {
@@ -228,6 +229,35 @@ void select_story(LiveSession& s, std::size_t index) {
   save_groups_if_changed(s, before);
 }
 
+namespace {
+
+// Motion a story's state starts while it is built starts at the session's
+// time, as if the state had been made in the frame that stages it.
+kelp_motion::AnimationClockScope staging_clock(const LiveSession& s) {
+  return kelp_motion::AnimationClockScope({.time = s.time, .step = 1.0 / 60.0});
+}
+
+// The selected scene's state: a fresh application state set up as the scene,
+// then changed by its chosen variant. The thread's clock is back before the
+// scene's triggers run.
+StagedScene build_scene(const LiveSession& s, el::StateRef app) {
+  const kelp_motion::AnimationClockScope clock = staging_clock(s);
+  StagedScene staged;
+  staged.state = s.state_from_current ? s.state_from_current(app) : s.initial_state();
+  s.scenes[s.selected].set(staged.state->ref());
+  std::size_t n = 0;
+  for (const SceneVariant& v : s.scene_variants) {
+    if (v.at != s.selected) continue;
+    if (n++ == s.selected_variant[s.selected]) {
+      v.apply(staged.state->ref());
+      break;
+    }
+  }
+  return staged;
+}
+
+}  // namespace
+
 void stage_story(LiveSession& s, std::size_t index, el::StateRef app) {
   leave_staged(s, app);
   if (runtime::AppState* state = s.state_of(s.selected)) s.registered(s.selected)->story->leave(*state);
@@ -237,25 +267,17 @@ void stage_story(LiveSession& s, std::size_t index, el::StateRef app) {
   ++s.stage_generation;
   if (total == 0) return;
   if (s.is_scene(s.selected)) {
-    StagedScene staged;
-    staged.state = s.state_from_current ? s.state_from_current(app) : s.initial_state();
-    s.scenes[s.selected].set(staged.state->ref());
-    std::size_t n = 0;
-    for (const SceneVariant& v : s.scene_variants) {
-      if (v.at != s.selected) continue;
-      if (n++ == s.selected_variant[s.selected]) {
-        v.apply(staged.state->ref());
-        break;
-      }
-    }
-    s.staged = std::move(staged);
+    s.staged = build_scene(s, app);
     fire_trigger(s, kReplayKey);
     return;
   }
   const RegisteredStory* r = s.registered(s.selected);
   StoryState& slot = s.states[s.selected - s.scenes.size()];
   if (!r->story->stateful() || slot) return;
-  slot = r->story->make_state(app, s.selected_variant[s.selected]);
+  {
+    const kelp_motion::AnimationClockScope clock = staging_clock(s);
+    slot = r->story->make_state(app, s.selected_variant[s.selected]);
+  }
   fire_trigger(s, kReplayKey);
 }
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,6 +21,8 @@
 #include "kelp/runtime/cx.h"
 #include "kelp/runtime/reads/chrome_inset.h"
 #include "kelp/runtime/paint/testing/window.h"
+#include "kelp_motion/animation_clock.h"
+#include "kelp_motion/segment.h"
 
 namespace kelp::playground {
 namespace {
@@ -325,6 +329,84 @@ TEST(StageFrames, AStorysViewReadsTheLayoutThroughItsOwnContext) {
   runtime::AppState* state = p.s->state_of(p.s->selected);
   ASSERT_NE(state, nullptr);
   EXPECT_FALSE(state->ref().as<Model>().keys.empty()) << "a later pass answers the read the story's view made";
+}
+
+// What a story's code saw of the thread's animation clock: while its state was
+// built (with the spring it started then) and when its trigger ran.
+struct ClockLog {
+  std::vector<kelp_motion::AnimationClock> built, story_code;
+  kelp_motion::MotionValue spring = kelp_motion::MotionValue::at(0);
+};
+
+void build_with_spring(ClockLog& log) {
+  log.built.push_back(kelp_motion::animation_clock());
+  log.spring.spring_to(1, 0.5f, 0, kelp_motion::animation_clock().time);
+}
+
+class SpringStory final : public Story {
+ public:
+  explicit SpringStory(std::shared_ptr<ClockLog> log) : log_(std::move(log)) {}
+  bool stateful() const override { return true; }
+  StoryState make_state(StateRef, std::uint64_t) const override {
+    build_with_spring(*log_);
+    return runtime::app_state(Model{});
+  }
+  void trigger(runtime::AppState&, char32_t, double) const override {
+    log_->story_code.push_back(kelp_motion::animation_clock());
+  }
+
+ private:
+  std::shared_ptr<ClockLog> log_;
+};
+
+TEST(StageFrames, AStatesMotionIsBuiltOnTheSessionsClockAndTheThreadsClockIsBackBeforeStoryCodeRuns) {
+  struct Case {
+    const char* name;
+    std::function<void(Declared&, std::shared_ptr<ClockLog>)> declare;  // a story at index 1 that builds a spring
+  };
+  const Case cases[] = {
+      {"a scene set up by its variant",
+       [](Declared& d, std::shared_ptr<ClockLog> log) {
+         d.scenes.push_back("Other");
+         d.spec.scene_variants = {
+             {.scene = "Other", .name = "Springing", .apply = [log](StateRef) { build_with_spring(*log); }}};
+         d.spec.triggers = {{.scene = "Other",
+                             .label = "Replay",
+                             .action = std::make_shared<const StageAction>([log](StateRef, StageCx&, double) {
+                               log->story_code.push_back(kelp_motion::animation_clock());
+                             }),
+                             .key = 'r'}};
+       }},
+      {"a registered story's own state",
+       [](Declared& d, std::shared_ptr<ClockLog> log) {
+         d.spec.stories = {{.name = "Cards/Spring", .story = std::make_shared<SpringStory>(log)}};
+       }},
+  };
+  const kelp_motion::AnimationClock outside{.time = 99, .step = 0.5};
+  for (const Case& c : cases) {
+    const kelp_motion::AnimationClockScope window_clock(outside);
+    auto log = std::make_shared<ClockLog>();
+    Declared d{.scenes = {"Home"}};
+    c.declare(d, log);
+    Stage p(std::move(d));
+    p.frames(24);
+    p.w.rt.pending_tx.playground.push_back({.kind = runtime::PlaygroundRequestKind::Select, .value = 1});
+    p.frames(1);
+    ASSERT_EQ(p.s->selected, 1u) << c.name;
+    const double staged_at = p.s->time;
+    ASSERT_GT(staged_at, 0.3) << c.name << ": the window's time has moved on";
+    ASSERT_EQ(log->built.size(), 1u) << c.name;
+    EXPECT_EQ(log->built[0], (kelp_motion::AnimationClock{.time = staged_at, .step = 1.0 / 60.0})) << c.name;
+    EXPECT_EQ(log->spring.value_at(staged_at), 0) << c.name << ": the spring starts in the frame that stages it";
+    const float halfway = log->spring.value_at(staged_at + 0.25);
+    EXPECT_GT(halfway, 0.1f) << c.name;
+    EXPECT_LT(halfway, 0.99f) << c.name;
+    EXPECT_NEAR(log->spring.value_at(staged_at + 0.6), 1, 0.01) << c.name;
+    p.frames(2);
+    EXPECT_EQ(log->story_code, std::vector<kelp_motion::AnimationClock>{outside})
+        << c.name << ": the trigger ran once, on the clock the staging found";
+    EXPECT_EQ(kelp_motion::animation_clock(), outside) << c.name;
+  }
 }
 
 }  // namespace
