@@ -24,7 +24,7 @@ bool takes_keys(const commit::FlatNode& n) {
 
 bool focus_candidate(const commit::FlatNode& n) { return interaction_of(n).focusable != 0 || bound_field(n); }
 
-bool has_focus_entry(const commit::FlatNode& n) { return interaction_of(n).tab_index != 0; }
+bool has_focus_entry(const commit::FlatNode& n) { return interaction_of(n).text.has_value(); }
 
 const commit::FlatNode& node_at(std::span<const commit::FlatNode> nodes, std::uint32_t i) {
   if (i >= nodes.size()) {

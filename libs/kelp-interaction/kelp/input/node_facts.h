@@ -25,9 +25,10 @@ bool bound_field(const commit::FlatNode& n);
 bool takes_keys(const commit::FlatNode& n);
 // A candidate for focus moves: a focusable control or a bound text field.
 bool focus_candidate(const commit::FlatNode& n);
-// A tab index other than the default gives the element its own place in the
-// focus order (a negative one keeps it out of the Tab order): a press inside
-// it gives it the focus, which it keeps, as a focusable element does.
+// The element's control record names the element it acts for (a menu's panel
+// names its trigger): it takes part in focus, so a press inside it gives it
+// the focus, which it keeps, as a focusable element does. A tab index alone
+// only orders Tab stops.
 bool has_focus_entry(const commit::FlatNode& n);
 
 

@@ -1,8 +1,9 @@
 // Where a click puts the keyboard focus, on a real X server (Xvfb) with the
 // pointer driven through XTest: a click on an element that takes no focus
 // itself gives the focus to the nearest element around it that does, a
-// focusable control or one with its own place in the focus order; without
-// one, the focus a text field held is cleared.
+// focusable control or one that acts for another element (as a menu's panel
+// acts for its trigger); without one, the focus a text field held is cleared,
+// whatever Tab order place the elements around have.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,7 +26,7 @@ using testing::WindowRun;
 constexpr float kHolderTop = 42, kHolderHeight = 28, kGap = 4;
 
 // What an element around the pressed icon declares.
-enum class Holder : std::uint8_t { out_of_tab_order, tab_stop, focusable, plain };
+enum class Holder : std::uint8_t { acting_for_another, tab_stop, focusable, plain };
 
 el::El focus_holder(std::string key, Holder kind) {
   el::El icon = el::El::column()
@@ -35,7 +36,7 @@ el::El focus_holder(std::string key, Holder kind) {
                     .on_press([](TestState& s, el::Tx&) { s.heard.push_back("icon"); });
   el::El h = el::El::column().key(std::move(key)).size(200, kHolderHeight).padding(4).background({0.9f, 0.9f, 0.8f, 1});
   if (kind == Holder::focusable) h = std::move(h).interaction_flag(true);
-  if (kind == Holder::out_of_tab_order) h.control_mut().tab_index = -1;
+  if (kind == Holder::acting_for_another) h = std::move(h).interaction_key("field");
   if (kind == Holder::tab_stop) h.control_mut().tab_index = 3;
   return std::move(h).child(std::move(icon));
 }
@@ -52,7 +53,7 @@ el::El focus_view(el::StateRef state) {
                  .key("field")
                  .size(180, 30)
                  .bind_edit([](TestState& s) -> el::EditState& { return s.draft; }))
-      .child(focus_holder("out-of-tab-order", Holder::out_of_tab_order))
+      .child(focus_holder("acting", Holder::acting_for_another))
       .child(focus_holder("tab-stop", Holder::tab_stop))
       .child(focus_holder("focusable", Holder::focusable))
       .child(focus_holder("plain", Holder::plain));
@@ -94,8 +95,8 @@ TEST(WindowPressFocus, AClickGivesTheFocusToTheNearestElementAroundThatTakesIt) 
     int row;
     std::optional<std::string_view> focused_after;  // the tail of the focused key; none: no focus
   } cases[] = {
-      {"an element kept out of the Tab order takes it", 0, "/out-of-tab-order"},
-      {"an element with a place in the Tab order takes it", 1, "/tab-stop"},
+      {"an element acting for another element takes it", 0, "/acting"},
+      {"a Tab order place alone takes nothing: the field's focus is cleared", 1, std::nullopt},
       {"a focusable element takes it", 2, "/focusable"},
       {"nothing around takes it: the field's focus is cleared", 3, std::nullopt},
   };
