@@ -33,6 +33,8 @@ class MicrophoneCapture {
   std::expected<void, base::Error> resume();
   // The samples captured so far.
   std::uint64_t captured() const;
+  // The device went away while capturing; `captured()` is all there is.
+  bool gone() const { return device_ && device_->ended(); }
   // Samples [from, to) as floats in [-1, 1); `to` at most `captured()`.
   std::vector<float> read(std::uint64_t from, std::uint64_t to) const;
   // Stops the device and writes the first `n` samples, or all it captured when

@@ -106,8 +106,9 @@ void Recorder::update() {
     if (s->status.kind != RecorderStatus::Kind::Recording || !s->capture) return;
     const double e = s->elapsed + nudge;
     const std::optional<double> at = s->capture->spec.disconnect_at;
-    if (!at || *at > e) levels = meter(*s->capture, e);
-    else disconnect(*s);
+    if (at && *at <= e) disconnect(*s);
+    else if (s->capture->microphone && s->capture->microphone->gone()) lose_microphone(*s);
+    else levels = meter(*s->capture, e);
   }
   if (levels) {
     publish_levels(levels->first, levels->second);
@@ -123,6 +124,15 @@ void Recorder::disconnect(State& s) {
   s.elapsed = at;
   s.clock.anchored = false;
   write_out(s, capture, at, {.kind = RecorderStatus::Kind::Interrupted, .text = microphone_went_away});
+}
+
+void Recorder::lose_microphone(State& s) {
+  Capture capture = *std::exchange(s.capture, std::nullopt);
+  // The microphone went away once it had delivered its last sample.
+  const double delivered = static_cast<double>(capture.microphone->captured()) / capture.spec.sample_rate;
+  s.elapsed = std::min(s.elapsed, delivered);
+  s.clock.anchored = false;
+  write_out(s, capture, s.elapsed, {.kind = RecorderStatus::Kind::Interrupted, .text = microphone_went_away});
 }
 
 std::pair<double, double> Recorder::meter(Capture& c, double e) {

@@ -9,7 +9,9 @@
 // A recorder captures a synthetic signal, or a real microphone through Talvo's
 // capture layer (`Microphone`): the device then runs on its capture thread while
 // the recording time decides what is metered and written, at most what the
-// device has delivered.
+// device has delivered. A device that goes away while recording ends the
+// recording at the next frame step, as the simulated one does, and the file
+// holds what it delivered.
 //
 // The thread's list of recorders holds weak references; the frame driver steps
 // them after the media players (`tick`).
@@ -139,6 +141,8 @@ class Recorder final : public runtime::AudioRecorder {
   // The same, with the outcome as the status.
   static void write_out(State& s, Capture& capture, double seconds, RecorderStatus on_success);
   static void disconnect(State& s);
+  // The capture's device went away: writes what it delivered.
+  static void lose_microphone(State& s);
   // Meters up to recording sample `e`; the RMS and peak levels, dB.
   static std::pair<double, double> meter(Capture& c, double e);
   void publish_levels(double rms_db, double peak_db);

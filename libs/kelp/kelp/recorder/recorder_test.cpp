@@ -202,14 +202,14 @@ class MicrophoneFrames : public RecorderFrames {
         << "ALSA_CONFIG_PATH must name the media tests' configuration (run through ctest)";
   }
   // A microphone hearing `seconds` of a 1 kHz square wave at half scale, at 48 kHz.
-  Microphone square_wave_microphone(double seconds) {
+  Microphone square_wave_microphone(double seconds, const std::string& pcm = "kelp_test_mic") {
     const fs::path raw = dir_.path() / "mic.raw";
     std::ofstream out(raw, std::ios::binary);
     for (std::size_t i = 0; i < static_cast<std::size_t>(seconds * 48'000); ++i) {
       const std::int16_t v = i % 48 < 24 ? 16384 : -16384;
       out.put(static_cast<char>(v & 0xff)).put(static_cast<char>((v >> 8) & 0xff));
     }
-    return {.device = "kelp_test_mic:FILE=" + raw.string()};
+    return {.device = pcm + ":FILE=" + raw.string()};
   }
   // Waits for the device without a deadline of its own (a device that never
   // delivers is the test runner's timeout); a recorder that stopped ends the wait.
@@ -311,6 +311,45 @@ TEST_F(MicrophoneFrames, AMicrophoneGoneWhenResumingEndsTheRecordingWithWhatItHe
   EXPECT_EQ(r->level()->read().first, 0.0f);
   frames(w, 0.25, 2.0);
   EXPECT_EQ(r->status().kind, Kind::Interrupted);
+}
+
+// A microphone unplugged while it records (its capture fails for good after its
+// first buffer) ends the recording at the next frame: the file holds exactly what
+// it delivered, the recording time stops there and the meter falls silent.
+TEST_F(MicrophoneFrames, AMicrophoneUnpluggedWhileRecordingEndsTheRecordingWithWhatItDelivered) {
+  Window w(empty_view);
+  const fs::path path = wav("unplugged.wav");
+  {
+    const auto r = Recorder::create();
+    int heard = 0;
+    r->set_listener([&] { ++heard; });
+    r->start({.source = square_wave_microphone(2.0, "kelp_test_mic_unplugged"), .sample_rate = 48'000, .path = path});
+    ASSERT_EQ(r->status().kind, Kind::Recording) << r->status().text;
+    heard = 0;
+    // Frames of half a second: each reaches past the device's first buffer, so
+    // whichever frame notices the loss, the recording time holds all it delivered.
+    while (r->status().kind == Kind::Recording) {
+      w.rt.frame(0.5, 0.0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(r->status(), (RecorderStatus{.kind = Kind::Interrupted, .text = "the microphone went away"}));
+    EXPECT_EQ(heard, 1);
+    const std::vector<std::int16_t> got = wav_samples(path);
+    ASSERT_GT(got.size(), 0u);
+    ASSERT_LT(got.size(), 96'000u);  // the device went away before the end of what it hears
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], i % 48 < 24 ? 16384 : -16384) << "sample " << i;
+    const double delivered = static_cast<double>(got.size()) / 48'000.0;
+    EXPECT_EQ(soxi(path, "-s"), std::to_string(got.size()));
+    EXPECT_EQ(r->saved(), (Saved{.path = path, .duration = delivered}));
+    EXPECT_EQ(r->elapsed(), delivered);
+    EXPECT_EQ(r->levels(), (std::pair<float, float>{-160.0f, -160.0f}));
+    EXPECT_EQ(r->level()->read().first, 0.0f);
+    fs::remove(path);
+    frames(w, 0.5, w.rt.clock + 2.0);
+    EXPECT_EQ(r->status().kind, Kind::Interrupted);
+    EXPECT_EQ(heard, 1);
+  }
+  EXPECT_FALSE(fs::exists(path));  // neither later frames nor the release write it again
 }
 
 TEST_F(MicrophoneFrames, AMicrophoneThatCannotBeOpenedFailsTheRecorderWithTheReason) {

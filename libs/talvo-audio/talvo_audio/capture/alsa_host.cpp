@@ -229,7 +229,10 @@ void InputStream::run() {
                                 : code == -ENODEV   ? std::string("the device is no longer available")
                                 : code == -ESTRPIPE ? std::string("the stream was suspended")
                                                     : std::string("ALSA capture error: ") + snd_strerror(code));
-      if (snd_pcm_recover(h, code, 1) < 0) return;  // the device is gone
+      if (snd_pcm_recover(h, code, 1) < 0) {  // the device is gone
+        ended_.store(true);
+        return;
+      }
       continue;
     }
     if (got > 0) callback_(*recorder_, buffer_.data(), static_cast<std::size_t>(got) * config_.channels, config_.channels);

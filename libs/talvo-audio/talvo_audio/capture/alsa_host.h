@@ -63,6 +63,9 @@ class InputStream {
   InputStream& operator=(const InputStream&) = delete;
 
   void start();
+  // The capture thread stopped because the device could not be recovered
+  // from an error (it went away); nothing more will arrive.
+  bool ended() const { return ended_.load(); }
 
  private:
   void run();
@@ -74,6 +77,7 @@ class InputStream {
   std::vector<unsigned char> buffer_;
   std::size_t period_frames_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> ended_{false};
   std::thread thread_;
 };
 

@@ -22,6 +22,8 @@ class Microphone {
 
   const std::shared_ptr<Recorder>& recorder() const { return recorder_; }
   std::uint32_t sample_rate() const { return rate_; }
+  // The device went away while capturing: the recorder holds all it will get.
+  bool ended() const { return stream_->ended(); }
   // Captured samples over the rate, to the nanosecond.
   std::chrono::nanoseconds duration() const;
 
