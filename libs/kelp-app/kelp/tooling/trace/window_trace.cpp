@@ -22,6 +22,7 @@ void WindowTrace::open(runtime::Runtime& rt, const windows::TraceOpening& openin
   writer_.emplace(write_header(options_.path, "wall", opening.width, opening.height, opening.hz, opening.scale));
   writer_->trace_all = options_.trace_all;
   writer_->attach_stats(opening.stats, options_.app_summary);
+  if (opening.feedback) writer_->attach_present_log(present_time::PresentTimeLog(opening.base, opening.feedback));
   rt.trace_attached = true;
   runtime::trace_reads::count_retargets(rt);
   runtime::trace_reads::keep_warnings(rt);
@@ -29,7 +30,9 @@ void WindowTrace::open(runtime::Runtime& rt, const windows::TraceOpening& openin
 
 bool WindowTrace::frame(runtime::Runtime& rt, const windows::TracedFrame& frame) {
   if (!writer_) return false;
-  or_exit(write_frame(*writer_, rt, {.target_ms = frame.target_ms}, frame.t_ms, frame.cpu_ms));
+  or_exit(write_frame(*writer_, rt,
+                      {.target_ms = frame.target_ms, .present_id = frame.present_id, .continuous = frame.continuous},
+                      frame.t_ms, frame.cpu_ms));
   ++written_;
   if (!options_.frames || written_ < *options_.frames) return false;
   or_exit(writer_->finish(kGrace));

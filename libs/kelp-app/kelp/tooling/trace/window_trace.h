@@ -2,8 +2,9 @@
 // The trace of a window's real frames (--native --trace): opened on the wall
 // clock with the window's first drawn frame, with the window's frame
 // statistics and the application's summary attached, one line per drawn
-// frame, and, after --frames N frames, finished with a 150 ms grace and closed,
-// which ends the run. A line that cannot be written ends the run with exit
+// frame whose present time the window's presentation feedback completes, and,
+// after --frames N frames, finished with a 150 ms grace and closed (which
+// prints the summary of the presents), ending the run. A line that cannot be written ends the run with exit
 // status 2 and the file's reason.
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -104,6 +105,25 @@ TEST(WindowTrace, ARealWindowIsTracedOnTheWallClockForItsFramesAndItsStatisticsC
       if (i > 1) {
         EXPECT_GT(*member(lines[i], "t")->as_f64(), *member(lines[i - 1], "t")->as_f64());
       }
+      // The window's presentation feedback completes each line: the frame
+      // reached the screen after it started, and every frame after the first
+      // follows the one before it, so it carries the distance between them.
+      const json::Value* present = member(lines[i], "present_ms");
+      ASSERT_EQ(present != nullptr, c.native);
+      if (!present) continue;
+      ASSERT_TRUE(present->as_f64().has_value()) << "every traced frame was presented";
+      EXPECT_GE(*present->as_f64(), *member(lines[i], "t")->as_f64());
+      const json::Value* dt = member(lines[i], "present_dt_ms");
+      ASSERT_EQ(dt != nullptr, i > 1);
+      if (dt) {
+        const double gap = *present->as_f64() - *member(lines[i - 1], "present_ms")->as_f64();
+        EXPECT_DOUBLE_EQ(*dt->as_f64(), std::round(gap * 1000) / 1000);
+      }
+    }
+    EXPECT_EQ(err.find("present: ") != std::string::npos, c.native) << err;
+    if (c.native) {
+      EXPECT_THAT(err, ::testing::ContainsRegex("present: 5 frames, 5 presented, 0 skipped at [0-9]+ Hz; interval p50 "
+                                                "[0-9.]+ p95 [0-9.]+ max [0-9.]+ ms; [0-9]+ bunched"));
     }
     const std::optional<FramesLine> frames = frames_line(err);
     ASSERT_EQ(frames.has_value(), c.native) << err;

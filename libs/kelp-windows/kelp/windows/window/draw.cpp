@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "kelp/render/surface_frame.h"
 #include "kelp/runtime/runtime.h"
@@ -67,6 +68,7 @@ bool WindowHost::run_frame(Instant frame_start, bool wants_frame) {
 
 void WindowHost::frame_without_drawing() {
   retained_.reset();
+  drawing_on_ = false;
   if (!launch_callback_fired_) launch_deadline_ = monotonic_now();
   if (visible_) set_displayed(false);
   run_undrawn();
@@ -91,6 +93,7 @@ void WindowHost::run_undrawn() {
 
 void WindowHost::no_frame(pacing::NoFrame mode, Instant now) {
   retained_.reset();
+  drawing_on_ = false;
   if (mode == pacing::NoFrame::occluded) {
     occluded_ = true;
     idle_ = true;
@@ -109,15 +112,23 @@ void WindowHost::open_trace(Instant frame_start) {
                                 .height = runtime_->viewport[1],
                                 .hz = millihertz && *millihertz > 0 ? *millihertz / 1000.0 : 60.0,
                                 .scale = runtime_->scale,
-                                .stats = surface_shared_});
+                                .stats = surface_shared_,
+                                .base = frame_start,
+                                .feedback = [arrived = present_feedback_] { return std::exchange(*arrived, {}); }});
   trace_start_ = frame_start;
 }
 
-bool WindowHost::trace_frame(Instant frame_start, Instant present) {
+bool WindowHost::trace_frame(Instant frame_start, Instant present, bool presented) {
   const auto ms = [](Instant::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  // The surface gives no word of when its image was shown: a frame's present
+  // time is the moment its present call returned.
+  const std::uint64_t id = next_present_id_++;
+  present_feedback_->emplace_back(id, presented ? std::optional<Instant>(present) : std::nullopt);
   return spec_.trace->frame(*runtime_, {.t_ms = ms(frame_start - *trace_start_),
                                         .target_ms = ms(present - *trace_start_),
-                                        .cpu_ms = ms(present - frame_start)});
+                                        .cpu_ms = ms(present - frame_start),
+                                        .present_id = id,
+                                        .continuous = drawing_on_});
 }
 
 void WindowHost::redraw(EventLoop& loop) {
@@ -214,7 +225,7 @@ void WindowHost::redraw(EventLoop& loop) {
       timing->frame_presented(*runtime_, present);
   }
   // 25.
-  if (trace_start_ && trace_frame(start, present)) {
+  if (trace_start_ && trace_frame(start, present, presented)) {
     sync(loop);
     loop.exit();
     return;
@@ -222,7 +233,8 @@ void WindowHost::redraw(EventLoop& loop) {
   // 26. A trace that ends after a number of frames has every frame drawn.
   const bool counting = trace_start_ && spec_.trace->limited();
   idle_ = pacing::retain_frame(retained_, frame_facts(), wants_another, present, presented && !counting, false);
-  if (!idle_ || counting) {
+  drawing_on_ = !idle_ || counting;
+  if (drawing_on_) {
     request_redraw();
     stats_.set_pacing(PacingMode{.tag = PacingMode::Tag::vsync});
   } else {

@@ -2,9 +2,16 @@
 // A trace of a window's real frames, written by the tooling: the window host
 // opens it with its first drawn frame, on the wall clock, and hands it every
 // frame it presents, until the trace says it has all the frames it wanted.
+//
+// Each frame goes to the screen under a present id. The host records, per id,
+// the moment its present call returned (none when the present failed): that
+// is the presentation feedback the trace's present-time log waits for.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
+#include "kelp/present_time/log.h"
 #include "kelp/windows/surface_stats.h"
 
 namespace kelp::runtime {
@@ -19,6 +26,9 @@ struct TraceOpening {
   float scale = 1;
   // The window surface's statistics, reported when the trace closes.
   std::shared_ptr<SurfaceShared> stats;
+  present_time::Instant base;  // the trace's time origin: the first frame's start
+  // Takes the presentation feedback that arrived since the last call.
+  std::function<present_time::Feedback()> feedback;
 };
 
 // Milliseconds since the trace opened.
@@ -26,6 +36,8 @@ struct TracedFrame {
   double t_ms = 0;       // the frame's start
   double target_ms = 0;  // when it went to the screen
   double cpu_ms = 0;     // from its start to its present
+  std::uint64_t present_id = 0;
+  bool continuous = true;  // false after the window went idle between frames
 };
 
 class FrameTrace {

@@ -305,7 +305,9 @@ class WindowHost final : public AnyHost {
   // The trace of the window's frames opens with its first drawn frame.
   void open_trace(Instant frame_start);
   // The presented frame's line; true once the trace has all its frames.
-  bool trace_frame(Instant frame_start, Instant present);
+  // Hands the frame to the trace under its present id, with the present's
+  // feedback (its time, none when `presented` is false).
+  bool trace_frame(Instant frame_start, Instant present, bool presented);
   void frame_without_drawing();
   // The runtime of a window that is not drawn, run as a drag-out waits for:
   // a full frame for queued input or a finished drag, else the light step.
@@ -389,6 +391,12 @@ class WindowHost final : public AnyHost {
   std::optional<Instant> hidden_check_;
   std::optional<Instant> last_frame_;
   std::optional<Instant> trace_start_;  // when the trace of the window's frames opened
+  // The presentation feedback of traced frames that the trace has not taken yet.
+  std::shared_ptr<present_time::Feedback> present_feedback_ = std::make_shared<present_time::Feedback>();
+  std::uint64_t next_present_id_ = 1;
+  // The last drawn frame asked for the next one at once, and no frame was
+  // skipped or left undrawn since: a traced frame drawn now follows it directly.
+  bool drawing_on_ = false;
 
   // Flags.
   bool visible_ = false;
