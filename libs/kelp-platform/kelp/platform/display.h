@@ -18,6 +18,8 @@ struct Display {
   double scale_factor = 1.0;
   std::optional<std::uint32_t> refresh_millihertz;
   bool primary = false;
+  // On X11, the RandR CRTC that drives the display's first output.
+  std::optional<std::uint32_t> crtc;
   bool operator==(const Display&) const = default;
 };
 

@@ -20,14 +20,20 @@ std::string atom_name(xcb_connection_t* c, xcb_atom_t atom) {
                      static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
 }
 
-// The refresh rate of the mode that drives `output`'s CRTC.
-std::optional<std::uint32_t> output_refresh(xcb_connection_t* c, xcb_randr_get_screen_resources_current_reply_t* res,
+// The CRTC that drives `output`; none when no CRTC does.
+std::optional<std::uint32_t> output_crtc_of(xcb_connection_t* c, xcb_randr_get_screen_resources_current_reply_t* res,
                                             xcb_randr_output_t output) {
   Reply<xcb_randr_get_output_info_reply_t> info(
       xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, output, res->config_timestamp), nullptr));
   if (!info || info->crtc == XCB_NONE) return std::nullopt;
+  return info->crtc;
+}
+
+// The refresh rate of the mode that drives `crtc_id`.
+std::optional<std::uint32_t> crtc_refresh(xcb_connection_t* c, xcb_randr_get_screen_resources_current_reply_t* res,
+                                          xcb_randr_crtc_t crtc_id) {
   Reply<xcb_randr_get_crtc_info_reply_t> crtc(
-      xcb_randr_get_crtc_info_reply(c, xcb_randr_get_crtc_info(c, info->crtc, res->config_timestamp), nullptr));
+      xcb_randr_get_crtc_info_reply(c, xcb_randr_get_crtc_info(c, crtc_id, res->config_timestamp), nullptr));
   if (!crtc || crtc->mode == XCB_NONE) return std::nullopt;
   const xcb_randr_mode_info_t* modes = xcb_randr_get_screen_resources_current_modes(res);
   const int count = xcb_randr_get_screen_resources_current_modes_length(res);
@@ -65,9 +71,11 @@ std::vector<Display> query_displays(xcb_connection_t* c, const xcb_screen_t& scr
   for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem > 0;
        xcb_randr_monitor_info_next(&it)) {
     const xcb_randr_monitor_info_t& m = *it.data;
+    std::optional<std::uint32_t> crtc;
     std::optional<std::uint32_t> refresh;
     if (res && xcb_randr_monitor_info_outputs_length(&m) > 0) {
-      refresh = output_refresh(c, res.get(), xcb_randr_monitor_info_outputs(&m)[0]);
+      crtc = output_crtc_of(c, res.get(), xcb_randr_monitor_info_outputs(&m)[0]);
+      if (crtc) refresh = crtc_refresh(c, res.get(), *crtc);
     }
     out.push_back(Display{
         .id = m.name,
@@ -77,6 +85,7 @@ std::vector<Display> query_displays(xcb_connection_t* c, const xcb_screen_t& scr
         .scale_factor = scale,
         .refresh_millihertz = refresh,
         .primary = m.primary != 0,
+        .crtc = crtc,
     });
   }
   return out;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,9 @@ class OverlayHost final : public OverlayHostBase {
  private:
   // Creation steps.
   std::vector<Display> displays(EventLoop& loop) const;
+  // The declared display choice; on X11 a choice by output becomes the display
+  // its CRTC drives, as the server answers now.
+  DisplayChoice display_choice(EventLoop& loop, std::span<const Display> all) const;
   void fit_to_display(EventLoop& loop);
   std::optional<PointerPosition> placement_pointer() const;
   void place_window(EventLoop& loop, platform::PlatformWindow& window);

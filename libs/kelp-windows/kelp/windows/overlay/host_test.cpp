@@ -6,6 +6,9 @@
 #include "kelp/windows/overlay/host.h"
 
 #include <gtest/gtest.h>
+#include <sys/uio.h>
+#include <xcb/randr.h>
+#include <xcb/xcbext.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
@@ -138,6 +141,86 @@ TEST(OverlayHost, ShowsAnOverrideRedirectNotificationAtItsPlaceAndDrawsIntoItsSu
   const WindowFacts again = facts(x.connection(), x.root(), xid(host));
   EXPECT_EQ(again.x, shown.x);
   EXPECT_EQ(again.y, shown.y);
+}
+
+// The first output the server drives, and a second monitor (no output of its
+// own, primary, 320 x 240 at the origin) laid over the screen.
+std::uint32_t driven_output(xcb_connection_t* c, xcb_window_t root) {
+  const std::unique_ptr<xcb_randr_get_screen_resources_reply_t, decltype(&std::free)> res(
+      xcb_randr_get_screen_resources_reply(c, xcb_randr_get_screen_resources(c, root), nullptr), &std::free);
+  if (!res) return 0;
+  const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_outputs(res.get());
+  for (int i = 0; i < xcb_randr_get_screen_resources_outputs_length(res.get()); ++i) {
+    const std::unique_ptr<xcb_randr_get_output_info_reply_t, decltype(&std::free)> info(
+        xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, outputs[i], res->config_timestamp), nullptr),
+        &std::free);
+    if (info && info->crtc != XCB_NONE) return outputs[i];
+  }
+  return 0;
+}
+
+void add_primary_monitor(xcb_connection_t* c, xcb_window_t root) {
+  const std::string name = "SIDE";
+  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.data()), nullptr), &std::free);
+  ASSERT_TRUE(atom);
+  xcb_randr_set_monitor_request_t request{.window = root};
+  xcb_randr_monitor_info_t monitor{.name = atom->atom, .primary = 1, .automatic = 0, .nOutput = 0,
+                                   .x = 0, .y = 0, .width = 320, .height = 240, .width_in_millimeters = 80,
+                                   .height_in_millimeters = 60};
+  // Sent by hand: the generated request miscounts the length of a monitor
+  // without outputs. xcb writes the opcodes and the length itself and needs
+  // two free parts before the request's own.
+  iovec parts[4] = {{}, {}, {&request, sizeof request}, {&monitor, sizeof monitor}};
+  const xcb_protocol_request_t protocol{.count = 2, .ext = &xcb_randr_id, .opcode = XCB_RANDR_SET_MONITOR, .isvoid = 1};
+  const xcb_void_cookie_t sent{xcb_send_request(c, XCB_REQUEST_CHECKED, parts + 2, &protocol)};
+  ASSERT_EQ(xcb_request_check(c, sent), nullptr);
+}
+
+// A new monitor is announced to clients only by the next change of an output:
+// the output becomes primary and then no longer is, each a change event.
+void announce_outputs(xcb_connection_t* c, xcb_window_t root, std::uint32_t output) {
+  ASSERT_EQ(xcb_request_check(c, xcb_randr_set_output_primary_checked(c, root, output)), nullptr);
+  ASSERT_EQ(xcb_request_check(c, xcb_randr_set_output_primary_checked(c, root, XCB_NONE)), nullptr);
+}
+
+// On X11 an overlay declared on a RandR output (by its decimal id) goes to the
+// monitor that output's CRTC drives; the primary monitor takes it otherwise.
+TEST(OverlayHost, AnOverlayOnAnOutputIsPlacedOnTheMonitorItsCrtcDrives) {
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  platform::testing::FakeInput x;
+  const std::uint32_t output = driven_output(x.connection(), x.root());
+  ASSERT_NE(output, 0u);
+  add_primary_monitor(x.connection(), x.root());
+  announce_outputs(x.connection(), x.root(), output);
+  ASSERT_TRUE(run.until([&] {
+    const std::vector<platform::Display> all = run.loop().displays();
+    return all.size() == 2 && std::ranges::count_if(all, [](const platform::Display& d) { return d.primary; }) == 1;
+  })) << "the loop hears of the new primary monitor";
+  struct Case {
+    const char* name;
+    DisplayChoice choice;
+    std::int16_t x, y;  // the pill, 200 x 80, centred 28 points above the monitor's bottom
+  };
+  const Case cases[] = {
+      {"the output's monitor, the whole 640 x 480 screen", ById{std::to_string(output)}, (640 - 200) / 2, 480 - 28 - 80},
+      {"the primary monitor", Primary{}, (320 - 200) / 2, 240 - 28 - 80},
+      {"an output the server does not know", ById{"536870911"}, (320 - 200) / 2, 240 - 28 - 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run.handle().request([&](OverlayRequests& r) { r.display = c.choice; });
+    run.handle().show();
+    ASSERT_TRUE(run.until([&] { return host.shown() && host.idle(); }));
+    EXPECT_TRUE(run.until([&] {
+      const WindowFacts f = facts(x.connection(), x.root(), xid(host));
+      return f.mapped && f.x == c.x && f.y == c.y;
+    })) << "at " << facts(x.connection(), x.root(), xid(host)).x << ", " << facts(x.connection(), x.root(), xid(host)).y;
+    run.handle().hide();
+    ASSERT_TRUE(run.until([&] { return !host.shown(); }));
+  }
 }
 
 TEST(OverlayHost, ASizeRequestResizesAndReplacesTheWindowAndItsSurface) {

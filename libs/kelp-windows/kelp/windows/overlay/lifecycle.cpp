@@ -8,6 +8,7 @@
 #include "kelp/pointer/pointer.h"
 #include "kelp/platform/event_loop.h"
 #include "kelp/platform/wayland/event_loop.h"
+#include "kelp/platform/x11/output_crtc.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/appearance_request.h"
 #include "kelp/windows/overlay/layer_window.h"
@@ -39,6 +40,13 @@ std::vector<Display> OverlayHost::displays(EventLoop& loop) const {
   return out;
 }
 
+DisplayChoice OverlayHost::display_choice(EventLoop& loop, std::span<const Display> all) const {
+  if (loop.is_wayland()) return spec_.display;
+  const std::optional<std::uint32_t> output = named_output(spec_.display);
+  if (!output) return spec_.display;
+  return resolve_output(all, spec_.display, platform::x11::output_crtc(*output));
+}
+
 std::optional<PointerPosition> OverlayHost::placement_pointer() const {
   // On X11 the server knows where the pointer is; a Wayland client does not.
   if (!std::holds_alternative<UnderPointer>(spec_.display) || !companion_) return std::nullopt;
@@ -47,14 +55,14 @@ std::optional<PointerPosition> OverlayHost::placement_pointer() const {
 
 void OverlayHost::fit_to_display(EventLoop& loop) {
   const std::vector<Display> all = displays(loop);
-  const std::optional<std::size_t> chosen = place(all, spec_.display, placement_pointer());
+  const std::optional<std::size_t> chosen = place(all, display_choice(loop, all), placement_pointer());
   if (!chosen) return;
   size_ = fitted_size(all[*chosen], spec_.declared, spec_.position_mode);
 }
 
 void OverlayHost::place_window(EventLoop& loop, platform::PlatformWindow& window) {
   const std::vector<Display> all = displays(loop);
-  if (const std::optional<std::size_t> chosen = place(all, spec_.display, placement_pointer())) {
+  if (const std::optional<std::size_t> chosen = place(all, display_choice(loop, all), placement_pointer())) {
     const WindowPosition p = window_position(all[*chosen], size_, spec_.declared, spec_.position_mode);
     window.set_outer_position({p.x, p.y});
   }
@@ -95,7 +103,7 @@ void OverlayHost::create(EventLoop& loop, bool for_show) {
       a.title = spec_.name;
       a.inner_size = platform::LogicalSize{size_.width, size_.height};
       const std::vector<Display> all = displays(loop);
-      if (const std::optional<std::size_t> chosen = place(all, spec_.display, std::nullopt)) {
+      if (const std::optional<std::size_t> chosen = place(all, display_choice(loop, all), std::nullopt)) {
         const WindowPosition p = window_position(all[*chosen], size_, spec_.declared, spec_.position_mode);
         a.position = platform::PhysicalPosition{p.x, p.y};
       }

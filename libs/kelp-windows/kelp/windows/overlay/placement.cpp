@@ -2,6 +2,7 @@
 
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -115,6 +116,24 @@ std::optional<std::size_t> place(std::span<const Display> displays, const Displa
   return 0;
 }
 
+std::optional<std::uint32_t> named_output(const DisplayChoice& choice) {
+  const auto* by = std::get_if<ById>(&choice);
+  if (by == nullptr || by->id.empty()) return std::nullopt;
+  std::uint32_t output = 0;
+  const char* end = by->id.data() + by->id.size();
+  const auto [at, error] = std::from_chars(by->id.data(), end, output);
+  if (error != std::errc() || at != end) return std::nullopt;
+  return output;
+}
+
+DisplayChoice resolve_output(std::span<const Display> displays, const DisplayChoice& choice,
+                             std::optional<std::uint32_t> crtc) {
+  if (!crtc) return choice;
+  for (const Display& d : displays)
+    if (d.crtc == crtc) return OnDisplay{.identity = d.identity};
+  return choice;
+}
+
 std::optional<std::size_t> display_to_follow(std::span<const Display> displays, std::optional<std::uint64_t> current,
                                              PointerPosition pointer) {
   for (std::size_t i = 0; i < displays.size(); ++i) {
@@ -208,7 +227,8 @@ Display display_of(const platform::Display& d) {
                  .scale = d.scale_factor,
                  .primary = d.primary,
                  .identity = d.id,
-                 .id = d.name};
+                 .id = d.name,
+                 .crtc = d.crtc};
 }
 
 }  // namespace kelp::windows::overlay

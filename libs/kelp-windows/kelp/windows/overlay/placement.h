@@ -62,6 +62,7 @@ struct Display {
   bool primary = false;
   std::uint64_t identity = 0;
   std::string id;  // the platform identifier `ById` names
+  std::optional<std::uint32_t> crtc;  // X11: the RandR CRTC that drives it
 
   bool contains(double px, double py) const;
 };
@@ -84,6 +85,15 @@ struct Declared {
 // platform reports no display.
 std::optional<std::size_t> place(std::span<const Display> displays, const DisplayChoice& choice,
                                  std::optional<PointerPosition> pointer);
+
+// The RandR output a `ById` identifier names in its output form (the output's
+// decimal id); none for any other choice or identifier.
+std::optional<std::uint32_t> named_output(const DisplayChoice& choice);
+
+// An X11 choice by output, resolved through `crtc` (the output's CRTC) to the
+// display that CRTC drives; the choice unchanged when it names no output or
+// the output's CRTC drives none of `displays`.
+DisplayChoice resolve_output(std::span<const Display> displays, const DisplayChoice& choice, std::optional<std::uint32_t> crtc);
 
 // The display an overlay that follows the pointer moves to: the first one
 // under the pointer, when it is not the one it is on (`current`: its identity).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace kelp::windows::overlay {
@@ -14,6 +15,36 @@ Display display(std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h
                 std::uint64_t identity = 0) {
   return {.x = x, .y = y, .width = w, .height = h, .scale = scale, .primary = primary, .identity = identity,
           .id = "out-" + std::to_string(identity)};
+}
+
+// On X11 a display named by a RandR output (its decimal id) is the one the
+// output's CRTC drives; the server's answer about the CRTC is the third column.
+TEST(OverlayPlacement, AChoiceByOutputBecomesTheDisplayItsCrtcDrives) {
+  std::vector<Display> two = {display(0, 0, 1920, 1080, 1, true, 11), display(1920, 0, 1280, 1024, 1, false, 12)};
+  two[0].crtc = 63;
+  two[1].crtc = 64;
+  struct Case {
+    const char* name;
+    DisplayChoice choice;
+    std::optional<std::uint32_t> crtc;  // what the server says drives the output
+    std::optional<std::uint32_t> output;
+    std::size_t placed;
+  };
+  const Case cases[] = {
+      {"an output driven by the second display's CRTC", ById{"71"}, 64, 71, 1},
+      {"an output that no CRTC drives falls back to the primary", ById{"72"}, std::nullopt, 72, 0},
+      {"a CRTC that drives none of the displays", ById{"73"}, 99, 73, 0},
+      {"a display name is no output", ById{"out-12"}, 64, std::nullopt, 1},
+      {"a sign is no output", ById{"-71"}, 64, std::nullopt, 0},
+      {"an id beyond 32 bits is no output", ById{"4294967296"}, 64, std::nullopt, 0},
+      {"other choices name no output", Primary{}, 64, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(named_output(c.choice), c.output);
+    const DisplayChoice resolved = c.output ? resolve_output(two, c.choice, c.crtc) : c.choice;
+    EXPECT_EQ(place(two, resolved, std::nullopt), c.placed);
+  }
 }
 
 TEST(OverlayPlacement, ChoosesTheDisplay) {
