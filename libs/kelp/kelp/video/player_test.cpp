@@ -4,6 +4,7 @@
 // the element's surface.
 #include "kelp/video/player.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -31,6 +32,7 @@
 #include "kelp/runtime/windowed_run_flag.h"
 #include "kelp/runtime/paint/testing/window.h"
 #include "kelp/tooling/trace/media_state.h"
+#include "kelp/video/media_library.h"
 #include "kelp/video/testing/media_files.h"
 
 namespace kelp::video {
@@ -112,6 +114,39 @@ TEST_F(PlayerFrames, AVideoPlaysItsDecodedPicturesOnTheVirtualClockAndEnds) {
   EXPECT_EQ(json_of(player->snapshot()),
             R"({"duration":1.0,"kind":"video","looping":false,"muted":false,"rate":1.0,"size":[64,36],"state":"ended","time":1.0})");
   EXPECT_TRUE(near_colour(centre_colour(*shown_surface), {0, 0, 255}));  // the last picture stays
+}
+
+// FFmpeg's codec chain is loaded by the first media file a process opens, not at its
+// start (in a child process of its own, which has opened none yet).
+TEST_F(PlayerFrames, TheFirstVideoOpenedLoadsTheMediaLibraries) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const fs::path video = red_then_blue();
+  const auto loaded = [](const char* name, int major) {
+    const std::string soname = "lib" + std::string(name) + ".so." + std::to_string(major);
+    return dlopen(soname.c_str(), RTLD_NOW | RTLD_NOLOAD) != nullptr;
+  };
+  const auto fail = [](const char* why) {
+    std::fprintf(stderr, "%s\n", why);
+    std::exit(1);
+  };
+  EXPECT_EXIT(
+      {
+        if (loaded("avcodec", LIBAVCODEC_VERSION_MAJOR) || loaded("avformat", LIBAVFORMAT_VERSION_MAJOR)) {
+          fail("FFmpeg was loaded before any media file was opened");
+        }
+        Window w(video_view);
+        const auto player = Player::create({.source = video});
+        player->attach(*shown_surface);
+        player->play();
+        w.rt.frame(0.0, 0.0);
+        w.rt.frame(0.25, 0.0);
+        if (!near_colour(centre_colour(*shown_surface), {255, 0, 0})) fail("the video's first picture was not shown");
+        if (!loaded("avcodec", LIBAVCODEC_VERSION_MAJOR) || !loaded("swscale", LIBSWSCALE_VERSION_MAJOR)) {
+          fail("the video played without FFmpeg's libraries loaded");
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PlayerFrames, APausedVideoHoldsItsPictureAndResumesFromIt) {
