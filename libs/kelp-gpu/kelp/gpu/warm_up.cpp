@@ -27,15 +27,15 @@ GpuWarmUp::GpuWarmUp(std::optional<vk::TextureFormat> format) {
         if (!made) return;  // the window's own set-up says why
         context_ = share(*made);
       }
-      // A window that needs a pipeline being compiled here waits for it. The every-kind
-      // pipeline comes first and alone: a renderer made meanwhile waits for it, and lays
-      // out its first frame while the others compile.
+      // A window that needs a pipeline being compiled here waits for it. Made here: the
+      // layer composites of the windows' format, which any frame with a layer draws with.
+      // A frame's kinds are left to the frame, which knows which it draws: the device is
+      // ready only shortly before the first frame asks, and on a software device each
+      // pipeline nobody draws with is megabytes of compiled code kept for nothing. The
+      // every-kind pipeline, which draws only what is no whole kind, waits for such an
+      // instance.
       pipelines_.emplace(context_->device, *format);
-      // Frames draw each kind with its own pipeline. Those of the windows' format are
-      // made here, side by side with the layers' (a frame waits for all it draws with);
-      // a layer's kinds wait for the first layer, as each costs some megabytes of
-      // compiled code on a software device.
-      pipelines_->prepare_frame(true, false, std::span(&*format, 1), shaders::ALL_KINDS);
+      pipelines_->prepare_frame(true, false, std::span(&*format, 1), 0);
     });
     locked.wait();
   } catch (const std::system_error&) {

@@ -7,9 +7,8 @@
 // constructor returns. The thread makes the registered instance and lists
 // its adapters; given the format windows draw in, it also opens the device a window
 // would get (under the set-up lock, so a window that asks meanwhile waits for it and
-// takes it), makes it the shared context, and compiles the renderer's pipelines for
-// that format and for the layers of a frame, each kind's own included, which it keeps
-// while it lives. Joined on destruction.
+// takes it), makes it the shared context, and compiles the layer composites of that
+// format, which it keeps while it lives. Joined on destruction.
 
 #include <memory>
 #include <optional>

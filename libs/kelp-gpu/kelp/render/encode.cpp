@@ -351,7 +351,11 @@ void Renderer::draw_instances(vk::RenderPass& pass, vk::TextureFormat format, st
     target = &*targets_[*layer];
   }
   // Stops before anything is drawn when the format has no pipeline.
-  (void)(dissolve ? pipelines_.dissolve_pipeline() : pipelines_.pipeline_for(format));
+  if (dissolve) {
+    (void)pipelines_.dissolve_pipeline();
+  } else {
+    pipelines_.check_format(format);
+  }
   pass.set_vertex_buffer(0, instances_);
   if (springs_group_) pass.set_bind_group(1, springs_group_);
   // Each page run is drawn in runs of one kind, each by its kind's pipeline, in stream order.

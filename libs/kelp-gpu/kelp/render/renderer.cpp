@@ -96,10 +96,6 @@ std::shared_ptr<vk::RenderPipeline> Renderer::layer_pipeline(vk::TextureFormat f
   return pipelines_.layer_pipeline(format);
 }
 
-std::shared_ptr<vk::RenderPipeline> Renderer::pipeline_for(vk::TextureFormat format) const {
-  return pipelines_.pipeline_for(format);
-}
-
 std::uint32_t Renderer::largest_side() const {
   return std::min(context_.device->adapter().info.limits.max_texture_dimension_2d, LARGEST_LAYER_SIDE);
 }

@@ -254,7 +254,6 @@ class Renderer {
   void prepare_layer_blurs();
   void prepare_native_surfaces();
   std::shared_ptr<vk::BindGroup> page_group(const PageRun& run, const LayerTarget* layer) const;
-  std::shared_ptr<vk::RenderPipeline> pipeline_for(vk::TextureFormat format) const;
 
   void draw_layers(vk::CommandEncoder& encoder, std::optional<vk::TimestampWrites> timestamps);
   void draw_scopes(Ctx& ctx, vk::TextureFormat format, std::uint32_t start, std::uint32_t end,

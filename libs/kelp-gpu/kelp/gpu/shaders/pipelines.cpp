@@ -216,9 +216,7 @@ class UberSet {
 };
 
 UberPipelines::UberPipelines(std::shared_ptr<vk::Device> device, vk::TextureFormat format, const UberShader& shader)
-    : set_(UberSet::of(device, shader)), format_(format), srgb_encode_(!vk::is_srgb(format)) {
-  pipeline_ = make(format, false);
-}
+    : set_(UberSet::of(device, shader)), format_(format), srgb_encode_(!vk::is_srgb(format)) {}
 
 std::shared_ptr<vk::RenderPipeline> UberPipelines::make(vk::TextureFormat format, bool additive, bool composite,
                                                        int kind) const {
@@ -263,12 +261,24 @@ UberPipelines::KindSet& UberPipelines::kind_set(vk::TextureFormat format, bool a
 
 const std::shared_ptr<vk::RenderPipeline>& UberPipelines::kind_pipeline(vk::TextureFormat format, int kind,
                                                                         bool additive) {
-  const std::shared_ptr<vk::RenderPipeline>& every_kind = additive ? dissolve_pipeline() : pipeline_for(format);
-  if (kind < 0 || kind >= KIND_COUNT) return every_kind;
+  if (kind < 0 || kind >= KIND_COUNT) return additive ? dissolve_pipeline() : pipeline_for(format);
+  if (additive) {
+    (void)dissolve_pipeline();
+  } else {
+    check_format(format);
+  }
   std::shared_ptr<vk::RenderPipeline>& slot = kind_set(format, additive).pipelines[static_cast<std::size_t>(kind)];
   if (!slot) slot = make(format, additive, false, kind);
   return slot;
 }
+
+namespace {
+
+// A layer record opens its scope, and a scope is drawn by its layer's composite pipeline
+// or inline: no frame draws a layer record with the kind's own pipeline.
+constexpr int kLayerKind = static_cast<int>(draw::InstanceKind::Layer);
+
+}  // namespace
 
 void UberPipelines::kind_jobs(std::span<const vk::TextureFormat> formats, std::uint32_t kinds, bool dissolve,
                               std::vector<std::function<void()>>& jobs) {
@@ -283,7 +293,7 @@ void UberPipelines::kind_jobs(std::span<const vk::TextureFormat> formats, std::u
     KindSet& set = kind_set(format, additive);
     for (int kind = 0; kind < KIND_COUNT; ++kind) {
       std::shared_ptr<vk::RenderPipeline>& slot = set.pipelines[static_cast<std::size_t>(kind)];
-      if ((kinds & (1u << kind)) == 0 || !kind_draws(kind) || slot) continue;
+      if ((kinds & (1u << kind)) == 0 || !kind_draws(kind) || kind == kLayerKind || slot) continue;
       jobs.emplace_back([this, &slot, format, additive, kind] { slot = make(format, additive, false, kind); });
     }
   });
@@ -307,8 +317,6 @@ bool UberPipelines::add_format(vk::TextureFormat format) {
     next = std::move(it->second);
     *it = std::move(others_.back());  // the last entry moves into the slot
     others_.pop_back();
-  } else {
-    next = make(format, false);
   }
   others_.emplace_back(format_, std::move(pipeline_));
   format_ = format;
@@ -320,7 +328,7 @@ bool UberPipelines::add_format(vk::TextureFormat format) {
 void UberPipelines::ensure_format(vk::TextureFormat format) {
   if (format == format_) return;
   if (std::any_of(others_.begin(), others_.end(), [&](const auto& e) { return e.first == format; })) return;
-  others_.emplace_back(format, make(format, false));
+  others_.emplace_back(format, nullptr);
 }
 
 const std::shared_ptr<vk::RenderPipeline>& UberPipelines::layer_pipeline(vk::TextureFormat format) {
@@ -346,6 +354,8 @@ struct UberPipelines::LayerJob {
 
 void UberPipelines::prepare_frame(bool targets, bool dissolve, std::span<const vk::TextureFormat> formats,
                                   std::uint32_t kinds) {
+  // A layer target is drawn in rgba16float, which becomes one of the formats.
+  if (targets) ensure_format(vk::TextureFormat::Rgba16Float);
   std::vector<LayerJob> layers = layer_jobs(targets, dissolve);
   std::vector<std::function<void()>> runs;
   for (LayerJob& job : layers) {
@@ -362,12 +372,7 @@ std::vector<UberPipelines::LayerJob> UberPipelines::layer_jobs(bool targets, boo
     return std::any_of(composites_.begin(), composites_.end(), [&](const auto& e) { return e.first == f; });
   };
   if (targets) {
-    std::vector<vk::TextureFormat> all = formats();
-    if (std::find(all.begin(), all.end(), vk::TextureFormat::Rgba16Float) == all.end()) {
-      jobs.push_back({.format = vk::TextureFormat::Rgba16Float});
-      all.push_back(vk::TextureFormat::Rgba16Float);
-    }
-    for (const vk::TextureFormat f : all) {
+    for (const vk::TextureFormat f : formats()) {
       if (!has_composite(f)) jobs.push_back({.format = f, .composite = true});
     }
   }
@@ -384,10 +389,8 @@ void UberPipelines::keep_layers(std::vector<LayerJob>& jobs) {
   for (LayerJob& job : jobs) {
     if (job.additive) {
       (job.composite ? additive_composite : additive) = std::move(job.made);
-    } else if (job.composite) {
-      composites_.emplace_back(job.format, std::move(job.made));
     } else {
-      others_.emplace_back(job.format, std::move(job.made));
+      composites_.emplace_back(job.format, std::move(job.made));
     }
   }
   if (additive && additive_composite) dissolve_ = std::pair{std::move(additive), std::move(additive_composite)};
@@ -398,12 +401,35 @@ const std::shared_ptr<vk::RenderPipeline>& UberPipelines::dissolve_pipeline() co
   return dissolve_->first;
 }
 
-const std::shared_ptr<vk::RenderPipeline>& UberPipelines::pipeline_for(vk::TextureFormat format) const {
-  if (format == format_) return pipeline_;
-  for (const auto& [f, p] : others_) {
-    if (f == format) return p;
+template <class Self>
+auto UberPipelines::every_kind_slot(Self& self, vk::TextureFormat format) -> decltype(&self.pipeline_) {
+  if (format == self.format_) return &self.pipeline_;
+  for (auto& [f, p] : self.others_) {
+    if (f == format) return &p;
   }
-  base::fatal("Renderer::add_format first");
+  return nullptr;
+}
+
+void UberPipelines::check_format(vk::TextureFormat format) const {
+  if (every_kind_slot(*this, format) == nullptr) base::fatal("Renderer::add_format first");
+}
+
+bool UberPipelines::has_kind(vk::TextureFormat format, int kind, bool additive) const {
+  const auto it = std::find_if(kinds_.begin(), kinds_.end(),
+                               [&](const KindSet& k) { return k.format == format && k.additive == additive; });
+  return it != kinds_.end() && kind >= 0 && kind < KIND_COUNT && it->pipelines[static_cast<std::size_t>(kind)];
+}
+
+bool UberPipelines::has_every_kind(vk::TextureFormat format) const {
+  const auto* slot = every_kind_slot(*this, format);
+  return slot != nullptr && *slot != nullptr;
+}
+
+const std::shared_ptr<vk::RenderPipeline>& UberPipelines::pipeline_for(vk::TextureFormat format) {
+  std::shared_ptr<vk::RenderPipeline>* slot = every_kind_slot(*this, format);
+  if (slot == nullptr) base::fatal("Renderer::add_format first");
+  if (!*slot) *slot = make(format, false);
+  return *slot;
 }
 
 }  // namespace kelp::gpu::shaders

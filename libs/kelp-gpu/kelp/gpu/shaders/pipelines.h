@@ -106,23 +106,27 @@ class UberSet;
 
 // The uber pipelines of a renderer: the current target format's, those of formats used
 // before (kept for when they come back), the layer composites per format and the
-// dissolve pair.
+// dissolve pair. A format's every-kind pipeline is compiled when something asks for it:
+// frames draw each whole kind with that kind's own pipeline, so on a software device,
+// where each pipeline is tens of milliseconds and megabytes of compiled code, a format
+// whose frames hold only whole kinds never pays for it.
 class UberPipelines {
  public:
-  // The "uber" module from `shader` and its pipeline for a first target format.
+  // The "uber" module from `shader`, with a first target format.
   UberPipelines(std::shared_ptr<vk::Device> device, vk::TextureFormat format, const UberShader& shader = uber_shader());
 
   // Makes `format` current; false when it already was.
   bool add_format(vk::TextureFormat format);
-  // A pipeline for `format` without changing the current one.
+  // Adds `format` without changing the current one.
   void ensure_format(vk::TextureFormat format);
   const std::shared_ptr<vk::RenderPipeline>& layer_pipeline(vk::TextureFormat format);
   // The two additive rgba16float pipelines of dissolve layers, made on first need.
   void ensure_dissolve();
   // Makes at once what a frame needs and is still missing. For its layers: with
-  // `targets` the rgba16float pipeline and a composite for every format, with `dissolve`
-  // the additive pair. For its kinds: the pipelines of `kinds` (bit k for kind k) for
-  // each of `formats`, and the dissolve layers' with `dissolve`. A driver compiles each
+  // `targets` rgba16float among the formats and a composite for every format, with `dissolve`
+  // the additive pair. For its kinds: the pipelines of `kinds` (bit k for kind k) that draw
+  // in the uber pass (not the layer records, which their composites draw) for each of
+  // `formats`, and the dissolve layers' with `dissolve`. A driver compiles each
   // pipeline for tens of milliseconds and the frame waits for all of them, so they are
   // compiled side by side on threads of their own, in one batch: batches one after the
   // other would each wait for their slowest pipeline.
@@ -130,11 +134,18 @@ class UberPipelines {
   bool has_dissolve() const { return dissolve_.has_value(); }
   const std::shared_ptr<vk::RenderPipeline>& dissolve_pipeline() const;
 
-  // The pipeline for a format; stops with "Renderer::add_format first" when there is none.
-  const std::shared_ptr<vk::RenderPipeline>& pipeline_for(vk::TextureFormat format) const;
+  // The every-kind pipeline for a format, made on first need; stops with
+  // "Renderer::add_format first" when the format was never added.
+  const std::shared_ptr<vk::RenderPipeline>& pipeline_for(vk::TextureFormat format);
+  // Stops like pipeline_for when the format was never added; compiles nothing.
+  void check_format(vk::TextureFormat format) const;
+  // Whether the format's every-kind pipeline was made (false for a format never added).
+  bool has_every_kind(vk::TextureFormat format) const;
+  // Whether the pipeline of a kind's own for a format (a dissolve layer's with `additive`) was made.
+  bool has_kind(vk::TextureFormat format, int kind, bool additive = false) const;
   // The pipeline that draws instances of one kind into a format (ANY_KIND: pipeline_for),
   // or into a dissolve layer with `additive` (ANY_KIND: the dissolve pipeline); made on
-  // first need. Stops like pipeline_for when the format has no uber pipeline.
+  // first need. Stops like pipeline_for when the format was never added.
   const std::shared_ptr<vk::RenderPipeline>& kind_pipeline(vk::TextureFormat format, int kind, bool additive = false);
 
   vk::TextureFormat format() const { return format_; }
@@ -156,6 +167,9 @@ class UberPipelines {
     std::array<std::shared_ptr<vk::RenderPipeline>, KIND_COUNT> pipelines;
   };
   KindSet& kind_set(vk::TextureFormat format, bool additive);
+  // The slot of a format's every-kind pipeline (empty until made); null for a format never added.
+  template <class Self>
+  static auto every_kind_slot(Self& self, vk::TextureFormat format) -> decltype(&self.pipeline_);
   // The compiles of a frame's kinds, appended to `jobs`.
   void kind_jobs(std::span<const vk::TextureFormat> formats, std::uint32_t kinds, bool dissolve,
                  std::vector<std::function<void()>>& jobs);
@@ -166,7 +180,7 @@ class UberPipelines {
 
   std::shared_ptr<UberSet> set_;
   vk::TextureFormat format_;
-  std::shared_ptr<vk::RenderPipeline> pipeline_;
+  std::shared_ptr<vk::RenderPipeline> pipeline_;  // the current format's every-kind pipeline, once made
   bool srgb_encode_ = false;
   std::vector<std::pair<vk::TextureFormat, std::shared_ptr<vk::RenderPipeline>>> others_;
   std::vector<std::pair<vk::TextureFormat, std::shared_ptr<vk::RenderPipeline>>> composites_;

@@ -87,6 +87,31 @@ TEST(UberPipelines, AKindsOwnPipelineIsMadeOnceAndKept) {
   EXPECT_EQ(p.kind_pipeline(TextureFormat::Bgra8Unorm, ANY_KIND), every_kind);
 }
 
+// A frame makes the pipelines of its kinds that draw in the uber pass, for each format it
+// draws in; records that draw nothing or are drawn by their composite get none. A format's
+// every-kind pipeline is compiled only when something asks for it.
+TEST(UberPipelines, AFrameMakesOnlyThePipelinesItDrawsWith) {
+  const GpuContext& ctx = gpu::testing::context();
+  UberPipelines p(ctx.device, TextureFormat::Bgra8UnormSrgb);
+  const TextureFormat formats[] = {TextureFormat::Bgra8UnormSrgb, TextureFormat::Rgba16Float};
+  const struct {
+    int kind;
+    bool made;
+  } cases[] = {{0, true}, {2, true}, {5, false}, {8, false}, {9, false}, {12, false}};
+  p.prepare_frame(true, false, formats, (1u << 0) | (1u << 2) | (1u << 8) | (1u << 9) | (1u << 12));
+  for (const TextureFormat f : formats) {
+    for (const auto& c : cases) EXPECT_EQ(p.has_kind(f, c.kind), c.made) << "kind " << c.kind;
+    EXPECT_FALSE(p.has_every_kind(f));
+  }
+  EXPECT_FALSE(p.has_every_kind(TextureFormat::Rgba8Unorm)) << "a format never added";
+  const auto every_kind = p.kind_pipeline(TextureFormat::Rgba16Float, ANY_KIND);
+  ASSERT_NE(every_kind, nullptr);
+  EXPECT_EQ(every_kind->format(), TextureFormat::Rgba16Float);
+  EXPECT_TRUE(p.has_every_kind(TextureFormat::Rgba16Float));
+  EXPECT_FALSE(p.has_every_kind(TextureFormat::Bgra8UnormSrgb));
+  EXPECT_EQ(p.pipeline_for(TextureFormat::Rgba16Float), every_kind);
+}
+
 // A layered frame's pipelines and its kinds, the dissolve layers' included, prepared in
 // one batch are those that each lookup on its own would make.
 TEST(UberPipelines, AFramesLayersAndKindsAreMadeTogether) {
@@ -131,6 +156,8 @@ TEST(UberPipelinesDeath, DrawingAnUnknownFormat) {
   const GpuContext& ctx = gpu::testing::context();
   UberPipelines p(ctx.device, TextureFormat::Rgba8Unorm);
   EXPECT_DEATH(p.pipeline_for(TextureFormat::Bgra8Unorm), "Renderer::add_format first");
+  EXPECT_DEATH(p.check_format(TextureFormat::Bgra8Unorm), "Renderer::add_format first");
+  EXPECT_DEATH(p.kind_pipeline(TextureFormat::Bgra8Unorm, 0), "Renderer::add_format first");
   EXPECT_DEATH(p.dissolve_pipeline(), "prepared dissolve");
 }
 
