@@ -312,10 +312,17 @@ InstanceSnap snap_instance(PixelSnap& s, std::uint64_t id, const SnapDisplacemen
   return {out, std::nullopt};
 }
 
+bool follows_parent_history(const SnapFrame& parent) {
+  return parent.present && std::any_of(parent.ratios.begin(), parent.ratios.end(), [](float r) { return r != 0.0f; });
+}
+
+void forget_history(PixelSnap& s, std::uint64_t id) {
+  // Without a displaced node in the frame there is no memo to drop, and no id to hash.
+  if (!s.memos.empty()) s.memos.erase(id);
+}
+
 Snapped snap_rect(PixelSnap& s, std::uint64_t id, const Edges& rect, Point origin, const SnapFrame& parent) {
-  const bool inherits = parent.present && std::any_of(parent.ratios.begin(), parent.ratios.end(),
-                                                      [](float r) { return r != 0.0f; });
-  if (inherits) {
+  if (follows_parent_history(parent)) {
     const Edges cur = relative(rect, origin);
     // The node's exact edges against the parent's quantised and snapped ones.
     bool centring = false;
@@ -327,8 +334,7 @@ Snapped snap_rect(PixelSnap& s, std::uint64_t id, const Edges& rect, Point origi
       return snap(s, id, still, rect, origin, parent);
     }
   }
-  // Without a displaced node in the frame there is no memo to drop, and no id to hash.
-  if (!s.memos.empty()) s.memos.erase(id);
+  forget_history(s, id);
   const AxisSnap x = snap_axis(rect[0], rect[2], origin.x, &parent, 0);
   const AxisSnap y = snap_axis(rect[1], rect[3], origin.y, &parent, 1);
   const Edges q = {x.q0, y.q0, x.q1, y.q1};

@@ -115,6 +115,14 @@ InstanceSnap snap_instance(PixelSnap& state, std::uint64_t id, const SnapDisplac
 
 Snapped snap_rect(PixelSnap& state, std::uint64_t id, const Edges& rect, Point origin, const SnapFrame& parent);
 
+// Whether snap_rect may snap a node under `parent` with the parent's history (its tail
+// ratios are not all 0). Under any other parent its result follows from its rectangle,
+// origin and parent alone, and the node's own history is forgotten.
+bool follows_parent_history(const SnapFrame& parent);
+
+// Drops the node's snapping history, as snap_rect does for a node it snaps plainly.
+void forget_history(PixelSnap& state, std::uint64_t id);
+
 // Anchored snapping of a displaced node.
 Snapped snap(PixelSnap& state, std::uint64_t id, const SnapDisplacement& displacement, const Edges& rect,
              Point origin, const SnapFrame& parent);

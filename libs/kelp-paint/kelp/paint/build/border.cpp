@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "kelp/el/motion_prop.h"
+#include "kelp/paint/build/clip_math.h"
 #include "kelp/paint/build/colours.h"
 
 namespace kelp::paint::build {
 
 float snap_width(float points, float device_scale, float node_scale) {
   float x = points * device_scale;
-  if (x != 0 && std::isfinite(x)) x = std::copysign(std::fmax(std::floor(std::fabs(x) + 0.015625f), 1.0f), x);
+  if (x != 0 && std::isfinite(x)) x = std::copysign(nan_max(std::floor(std::fabs(x) + 0.015625f), 1.0f), x);
   return x * node_scale;
 }
 
@@ -43,7 +44,7 @@ Border border_of(const kelp_motion::Scene& scene, kelp_motion::NodeId id, const 
     if (!b.bottom_colour) b.uv = {b.sides[0], b.sides[1], b.sides[2], b.sides[3]};
   }
   // A NaN bottom alpha leaves the border's own alpha to decide.
-  const float alpha = std::isnan(bottom_alpha) ? b.colour.w : std::fmax(b.colour.w, bottom_alpha);
+  const float alpha = std::isnan(bottom_alpha) ? b.colour.w : nan_max(b.colour.w, bottom_alpha);
   b.visible = alpha > 0.0005f;
   return b;
 }

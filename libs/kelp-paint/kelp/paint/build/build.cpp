@@ -196,6 +196,7 @@ void start_frame(Walk& w) {
   size_node_tables(out, n, w.visits_every_node);
   begin_scene_slots(out.scene_slots, n);
   begin_geometry_memo(out.geometry_memo, n);
+  begin_plain_snap_memo(out.plain_snap_memo, n);
   w.ring = choose_focus_ring(w.in.nodes, {.focused_key = w.in.focused_key,
                                            .focus_visible = w.in.focus_visible,
                                            .focused_link = w.in.focused_link});
@@ -276,9 +277,9 @@ int own_parts(const FlatNode& n) {
 // Corner radii of the box in device pixels, limited to half the shorter side.
 std::array<float, 4> box_radii(const kelp_motion::ResolvedNode& r, const FlatNode& n, float geometry_scale,
                                const Vec4& box) {
-  const float limit = std::fmax(std::fmin(box.z, box.w) * 0.5f, 0.0f);
+  const float limit = nan_max(nan_min(box.z, box.w) * 0.5f, 0.0f);
   std::array<float, 4> out = shown_radii(r.radii, paint_of(n).radii);
-  for (float& corner : out) corner = std::fmin(corner * geometry_scale, limit);
+  for (float& corner : out) corner = nan_min(corner * geometry_scale, limit);
   return out;
 }
 
@@ -1057,7 +1058,8 @@ NodeSnapInputs snap_inputs(const Walk& w, std::size_t i, std::uint32_t slot, con
           .grows = w.out.effects.growth.height[i] >= 0,
           .changed_rect = asks ? destination_at(*w.in.scene, slot, n.id) : std::nullopt,
           .inherited_layer = st.snap_layer,
-          .parent = &st.snap_reference};
+          .parent = &st.snap_reference,
+          .position = i};
 }
 
 void paint_node(Walk& w, std::size_t i) {
@@ -1175,7 +1177,7 @@ void paint_node(Walk& w, std::size_t i) {
   const bool view = snappable && (st.in_cached_layer || in_view(g.device_rect, st.clip.rect, g.reach, vw, vh));
   const auto& o = g.zoom_origins;
   const bool identity = o[0] == o[2] && o[1] == o[3] && !(std::fabs(g.total_scale - 1) > 0.00001f);
-  const NodeSnap node_snap = snap_node(out.pixel_snap, snap_inputs(w, i, record->slot, r, g, st, view, snappable, identity, anchored));
+  const NodeSnap node_snap = snap_node(out.pixel_snap, out.plain_snap_memo, snap_inputs(w, i, record->slot, r, g, st, view, snappable, identity, anchored));
   const Vec4 snapped = node_snap.rect;
   const bool snap_word = node_snap.snap_word;
   const TurnOutcome turn = turn_node(w.stream, w.stack, out.turns, st,

@@ -123,6 +123,7 @@ struct PaintTables {
   pixel_snap::PixelSnap pixel_snap;
   SceneSlots scene_slots;  // kept from frame to frame
   GeometryMemo geometry_memo;  // kept from frame to frame
+  PlainSnapMemo plain_snap_memo;  // kept from frame to frame
 };
 
 // One build; true when another input and paint pass is needed (hover changed, or

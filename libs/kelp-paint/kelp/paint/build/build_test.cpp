@@ -357,7 +357,7 @@ TEST(Build, PaintOrderListFollowedOnlyWhenItMatters) {
   EXPECT_EQ(t.list.instances[1].fill, (Vec4{0, 1, 0, 1}));
 }
 
-// Tables kept from frame to frame (with the geometry they keep for each position) give
+// Tables kept from frame to frame (with the geometry and plain snap they keep for each position) give
 // the display list, drawn rectangles and states a build from fresh tables gives, as the
 // inputs that place the nodes change from frame to frame. (A scaled node is left out:
 // its snap layer follows its own motion from frame to frame by design.)
@@ -400,6 +400,7 @@ TEST(Build, KeptTablesDrawWhatFreshTablesDraw) {
     for (std::size_t i = 0; i < v.nodes.size(); ++i) {
       EXPECT_EQ(kept.states[i].child_clip, fresh.states[i].child_clip) << s.what << " node " << i;
       EXPECT_EQ(kept.states[i].zoom_origins, fresh.states[i].zoom_origins) << s.what << " node " << i;
+      EXPECT_EQ(kept.states[i].snap_reference, fresh.states[i].snap_reference) << s.what << " node " << i;
     }
   }
 }

@@ -112,4 +112,36 @@ PlainSnap snap_plain(pixel_snap::PixelSnap& state, std::uint64_t node, const Vec
   return {.rect = {s.rect[0], s.rect[1], s.rect[2], s.rect[3]}, .reference = s.frame};
 }
 
+// The key holds every field of the parent's record: one added to it must be added here.
+static_assert(sizeof(pixel_snap::SnapFrame) == sizeof(float) * 21, "a snapping record field outside the key");
+
+PlainSnapKey plain_snap_key(const Vec4& r, std::array<float, 2> shift, const pixel_snap::SnapFrame& parent) {
+  const auto b = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  PlainSnapKey key{b(r.x), b(r.y), b(r.z), b(r.w), b(shift[0]), b(shift[1]), parent.present ? 1u : 0u};
+  std::size_t k = 7;
+  for (const pixel_snap::Edges* e : {&parent.quantised, &parent.snapped, &parent.exact, &parent.snapped_rounded,
+                                     &parent.ratios}) {
+    for (const float v : *e) key[k++] = b(v);
+  }
+  return key;
+}
+
+void begin_plain_snap_memo(PlainSnapMemo& memo, std::size_t node_count) { memo.entries.resize(node_count); }
+
+PlainSnap plain_snap_at(PlainSnapMemo& memo, std::size_t index, pixel_snap::PixelSnap& state, std::uint64_t node,
+                        const Vec4& r, std::array<float, 2> shift, const pixel_snap::SnapFrame& parent) {
+  if (pixel_snap::follows_parent_history(parent)) return snap_plain(state, node, r, shift, parent);
+  if (index >= memo.entries.size()) base::fatal("plain snap memo position outside the node list");
+  PlainSnapMemo::Entry& e = memo.entries[index];
+  const PlainSnapKey key = plain_snap_key(r, shift, parent);
+  if (e.known && e.key == key) {
+    pixel_snap::forget_history(state, node);
+    return e.snap;
+  }
+  e.key = key;
+  e.snap = snap_plain(state, node, r, shift, parent);
+  e.known = true;
+  return e.snap;
+}
+
 }  // namespace kelp::paint::build

@@ -100,4 +100,30 @@ struct PlainSnap {
 PlainSnap snap_plain(pixel_snap::PixelSnap& state, std::uint64_t node, const Vec4& r, std::array<float, 2> shift,
                      const pixel_snap::SnapFrame& parent);
 
+// The bit patterns of a plain snap's inputs that its result follows from: the
+// rectangle, the shift and the parent's snapping record (under a parent without
+// history, see pixel_snap::follows_parent_history).
+using PlainSnapKey = std::array<std::uint32_t, 27>;
+PlainSnapKey plain_snap_key(const Vec4& r, std::array<float, 2> shift, const pixel_snap::SnapFrame& parent);
+
+// The plain snap of each flat position as the last build worked it out, kept from frame
+// to frame with the key of its inputs, as GeometryMemo keeps the geometry.
+struct PlainSnapMemo {
+  struct Entry {
+    PlainSnapKey key{};
+    PlainSnap snap;
+    bool known = false;
+  };
+  std::vector<Entry> entries;
+};
+
+// Sizes the memo to the frame's node list; positions past the old size start unknown.
+void begin_plain_snap_memo(PlainSnapMemo& memo, std::size_t node_count);
+
+// snap_plain for the node at flat position `index`: from the memo when the parent has
+// no history to follow and the inputs are those of the position's last snap (the
+// node's own history is still forgotten), else worked out.
+PlainSnap plain_snap_at(PlainSnapMemo& memo, std::size_t index, pixel_snap::PixelSnap& state, std::uint64_t node,
+                        const Vec4& r, std::array<float, 2> shift, const pixel_snap::SnapFrame& parent);
+
 }  // namespace kelp::paint::build

@@ -77,6 +77,80 @@ TEST(SnapPlain, CentredChildUnderTailsKeepsAHistory) {
   }
 }
 
+// Every input of a plain snap, a zero's sign included, changes the key, and a memo
+// holding the snap of other inputs works the changed ones out afresh.
+TEST(PlainSnapMemo, EveryInputChangesTheKey) {
+  const Vec4 rect{5.2f, 1, 15.5f, 3};
+  const std::array<float, 2> shift{0.5f, 0};
+  const pixel_snap::SnapFrame parent{.present = true,
+                                     .quantised = {0.5f, 0, 29.5f, 10},
+                                     .snapped = {0, 0, 30, 10},
+                                     .exact = {0.5f, 0, 29.5f, 10},
+                                     .snapped_rounded = {0, 0, 30, 10}};
+  struct Case {
+    const char* what;
+    void (*change)(Vec4&, std::array<float, 2>&, pixel_snap::SnapFrame&);
+  };
+  const Case cases[] = {
+      {"rectangle", [](Vec4& r, auto&, auto&) { r.z = 15.75f; }},
+      {"shift", [](Vec4&, std::array<float, 2>& s, auto&) { s[1] = 0.25f; }},
+      {"a negative zero shift", [](Vec4&, std::array<float, 2>& s, auto&) { s[1] = -0.0f; }},
+      {"no parent record", [](Vec4&, auto&, pixel_snap::SnapFrame& p) { p.present = false; }},
+      {"parent's quantised edges", [](Vec4&, auto&, pixel_snap::SnapFrame& p) { p.quantised[2] = 29.25f; }},
+      {"parent's snapped edges", [](Vec4&, auto&, pixel_snap::SnapFrame& p) { p.snapped[0] = 1; }},
+      {"parent's exact edges", [](Vec4&, auto&, pixel_snap::SnapFrame& p) { p.exact[3] = 9.5f; }},
+      {"parent's rounded edges", [](Vec4&, auto&, pixel_snap::SnapFrame& p) { p.snapped_rounded[1] = 1; }},
+      {"parent's ratios", [](Vec4&, auto&, pixel_snap::SnapFrame& p) { p.ratios[0] = -0.0f; }},
+  };
+  for (const Case& c : cases) {
+    Vec4 r = rect;
+    std::array<float, 2> s = shift;
+    pixel_snap::SnapFrame p = parent;
+    c.change(r, s, p);
+    EXPECT_NE(plain_snap_key(r, s, p), plain_snap_key(rect, shift, parent)) << c.what;
+
+    PlainSnapMemo memo;
+    begin_plain_snap_memo(memo, 1);
+    pixel_snap::PixelSnap state;
+    plain_snap_at(memo, 0, state, 1, rect, shift, parent);
+    const PlainSnap again = plain_snap_at(memo, 0, state, 1, r, s, p);
+    const PlainSnap fresh = snap_plain(state, 1, r, s, p);
+    EXPECT_EQ(again.rect, fresh.rect) << c.what;
+    EXPECT_EQ(again.reference, fresh.reference) << c.what;
+  }
+}
+
+// The same inputs take the kept snap back, and the node's own history is still
+// forgotten; under a parent with history to follow the memo is passed by, and the
+// centred child keeps its history as snap_plain gives it one.
+TEST(PlainSnapMemo, TheSameInputsTakeTheKeptSnapBack) {
+  const Vec4 rect{15.5f, 2, 24.5f, 7};
+  PlainSnapMemo memo;
+  begin_plain_snap_memo(memo, 1);
+  pixel_snap::PixelSnap state;
+  pixel_snap::begin_frame(state, 100, 100, 0);
+  plain_snap_at(memo, 0, state, 1, rect, {0, 0}, {});
+  memo.entries[0].snap.rect.x = 77;  // a value snap_plain never gives these inputs
+  state.memos[1] = {};               // a history from an earlier frame
+  EXPECT_EQ(plain_snap_at(memo, 0, state, 1, rect, {0, 0}, {}).rect.x, 77);
+  EXPECT_FALSE(state.memos.contains(1));
+  begin_plain_snap_memo(memo, 2);
+  EXPECT_EQ(plain_snap_at(memo, 0, state, 1, rect, {0, 0}, {}).rect.x, 77);
+  EXPECT_EQ(plain_snap_at(memo, 1, state, 1, rect, {0, 0}, {}).rect.x, 16);
+
+  const pixel_snap::SnapFrame tails{.present = true,
+                                    .quantised = {10.5f, 0, 29.5f, 10},
+                                    .snapped = {10, 0, 30, 10},
+                                    .exact = {10.5f, 0, 29.5f, 10},
+                                    .snapped_rounded = {10, 0, 30, 10},
+                                    .ratios = {0.5f, 0, 0.5f, 0}};
+  memo.entries[0].key = plain_snap_key(rect, {0, 0}, tails);
+  const PlainSnap followed = plain_snap_at(memo, 0, state, 1, rect, {0, 0}, tails);
+  EXPECT_NE(followed.rect.x, 77);
+  EXPECT_TRUE(state.memos.contains(1));
+  EXPECT_NE(followed.reference.ratios, pixel_snap::Edges{});
+}
+
 TEST(Geometry, PaintedSizeSnapsToTheLayoutSize) {
   const auto width = [&](float painted) {
     const Geometry g = geometry_of({.scene_rect = {0, 0, painted, 10}, .layout_size = {100, 10}, .device_scale = 1});

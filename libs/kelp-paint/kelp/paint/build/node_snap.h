@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "kelp/paint/build/clip_math.h"
+#include "kelp/paint/build/geometry.h"
 #include "kelp/paint/pixel_snap.h"
 #include "kelp_motion/store/store.h"
 
@@ -43,6 +44,7 @@ struct NodeSnapInputs {
   std::uint32_t inherited_layer = 0;
   // The inherited snapping record, read where the parent keeps it; none: no record.
   const pixel_snap::SnapFrame* parent = nullptr;
+  std::size_t position = 0;  // the node's flat position, whose plain snap the memo keeps
 };
 
 struct NodeSnap {
@@ -65,6 +67,8 @@ SnapLayer snap_layer_of(pixel_snap::PixelSnap& state, const NodeSnapInputs& in);
 // rectangle or for an anchored node.
 pixel_snap::SnapDisplacement tails_of(const NodeSnapInputs& in);
 
-NodeSnap snap_node(pixel_snap::PixelSnap& state, const NodeSnapInputs& in);
+// An unscaled node in view without motion to rest from is snapped plainly, through the
+// memo's entry at its position.
+NodeSnap snap_node(pixel_snap::PixelSnap& state, PlainSnapMemo& memo, const NodeSnapInputs& in);
 
 }  // namespace kelp::paint::build

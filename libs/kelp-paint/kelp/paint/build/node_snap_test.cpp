@@ -107,7 +107,9 @@ TEST(NodeSnap, TailsAreTheDistanceFromTheRestingRectangle) {
 TEST(NodeSnap, StillNodeIsSnappedPlainly) {
   pixel_snap::PixelSnap state;
   pixel_snap::begin_frame(state, 100, 100, 0);
-  const NodeSnap s = snap_node(state, still_node());
+  PlainSnapMemo memo;
+  begin_plain_snap_memo(memo, 1);
+  const NodeSnap s = snap_node(state, memo, still_node());
   EXPECT_EQ(s.rect, (Vec4{10, 10, 30, 20}));
   EXPECT_TRUE(s.snap_word);
   EXPECT_FALSE(s.snap_flag);
@@ -118,10 +120,12 @@ TEST(NodeSnap, StillNodeIsSnappedPlainly) {
 TEST(NodeSnap, NodeOutOfViewIsNotSnapped) {
   pixel_snap::PixelSnap state;
   pixel_snap::begin_frame(state, 100, 100, 0);
+  PlainSnapMemo memo;
+  begin_plain_snap_memo(memo, 1);
   state.memos[7] = {};
   NodeSnapInputs in = still_node();
   in.in_view = false;
-  const NodeSnap s = snap_node(state, in);
+  const NodeSnap s = snap_node(state, memo, in);
   EXPECT_EQ(s.rect, in.device_rect);
   EXPECT_FALSE(s.snap_word);
   EXPECT_FALSE(s.reference.present);
@@ -144,11 +148,13 @@ TEST(NodeSnap, ScaledNodeIsSnappedAsFarAsItSitsOnItsLayout) {
   for (const Case& c : cases) {
     pixel_snap::PixelSnap state;
     pixel_snap::begin_frame(state, 100, 100, 0);
+    PlainSnapMemo memo;
+    begin_plain_snap_memo(memo, 1);
     NodeSnapInputs in = still_node();
     in.identity = false;
     in.total_scale = 2;
     in.device_rect = c.painted;
-    const NodeSnap s = snap_node(state, in);
+    const NodeSnap s = snap_node(state, memo, in);
     EXPECT_TRUE(s.snap_flag) << c.what;
     EXPECT_FLOAT_EQ(s.rect.x, c.x0) << c.what;
     EXPECT_EQ(s.snap_word, c.handed_on) << c.what;
@@ -160,12 +166,14 @@ TEST(NodeSnap, ScaledNodeIsSnappedAsFarAsItSitsOnItsLayout) {
 TEST(NodeSnap, MovedNodeBlendsToItsRestingSnap) {
   pixel_snap::PixelSnap state;
   pixel_snap::begin_frame(state, 100, 100, 0);
+  PlainSnapMemo memo;
+  begin_plain_snap_memo(memo, 1);
   const auto at = [&](float offset) {
     NodeSnapInputs in = still_node();
     in.device_rect = {10.4f + offset, 10, 30.4f + offset, 20};
     in.scene_rect = {10.4f + offset, 10, 20, 10};
     if (offset != 0) in.changed_rect = kelp_motion::Rect{10.4f, 10, 20, 10};
-    return snap_node(state, in);
+    return snap_node(state, memo, in);
   };
   const NodeSnap start = at(0.3f);
   EXPECT_TRUE(start.snap_flag);

@@ -33,11 +33,10 @@ void take_clip_state(PaintState& st, const runtime::turn::ClipState& c) {
 
 TurnOutcome turn_node(Stream& out, LayerScopeStack& stack, TurnTables& turns, PaintState& st, const TurnInputs& in) {
   const bool turned = runtime::turn::is_turned(in.rotation) && !in.flying;
-  const Vec4 corner_max{std::fmax(in.device_rect.z, in.device_rect.x), std::fmax(in.device_rect.w, in.device_rect.y), 0,
-                        0};
+  const Vec4 corner_max{nan_max(in.device_rect.z, in.device_rect.x), nan_max(in.device_rect.w, in.device_rect.y), 0, 0};
   const Vec4 device{in.device_rect.x, in.device_rect.y, corner_max.x, corner_max.y};
   if (!turned && st.turn_layer == 0) return {.turn_ref = 0, .bounds = device, .turned = false};
-  const Vec4 size{std::fmax(in.snapped.z - in.snapped.x, 0.0f), std::fmax(in.snapped.w - in.snapped.y, 0.0f), 0, 0};
+  const Vec4 size{nan_max(in.snapped.z - in.snapped.x, 0.0f), nan_max(in.snapped.w - in.snapped.y, 0.0f), 0, 0};
   Vec4 clip = intersect(st.child_clip.rect, st.clip.rect);
   if (st.pending_rounded_clip) clip = intersect(clip, st.pending_rounded_clip->rect);
   const Vec4 rect{in.snapped.x, in.snapped.y, size.x, size.y};
