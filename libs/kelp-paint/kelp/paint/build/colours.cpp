@@ -72,7 +72,8 @@ Vec4 over(const Vec4& a, const Vec4& b) {
 Vec4 scaled(const Vec4& v, float k) { return {v.x * k, v.y * k, v.z * k, v.w * k}; }
 
 bool has_live_track(const kelp_motion::Scene& scene, kelp_motion::NodeId id, kelp_motion::PropId prop) {
-  return scene.store.find(id, prop).has_value();
+  // A window that never animated holds no track: no node is probed for one.
+  return scene.store.track_count() != 0 && scene.store.find(id, prop).has_value();
 }
 
 el::Color animated_colour(const kelp_motion::Scene& scene, kelp_motion::NodeId id, kelp_motion::PropId prop,

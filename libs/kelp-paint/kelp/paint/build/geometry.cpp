@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "base/fatal.h"
 #include "base/whole_float.h"
@@ -118,11 +120,10 @@ static_assert(sizeof(pixel_snap::SnapFrame) == sizeof(float) * 21, "a snapping r
 PlainSnapKey plain_snap_key(const Vec4& r, std::array<float, 2> shift, const pixel_snap::SnapFrame& parent) {
   const auto b = [](float v) { return std::bit_cast<std::uint32_t>(v); };
   PlainSnapKey key{b(r.x), b(r.y), b(r.z), b(r.w), b(shift[0]), b(shift[1]), parent.present ? 1u : 0u};
-  std::size_t k = 7;
-  for (const pixel_snap::Edges* e : {&parent.quantised, &parent.snapped, &parent.exact, &parent.snapped_rounded,
-                                     &parent.ratios}) {
-    for (const float v : *e) key[k++] = b(v);
-  }
+  // The record's five edge sets lie one after another: their bits are taken in one copy.
+  static_assert(offsetof(pixel_snap::SnapFrame, ratios) - offsetof(pixel_snap::SnapFrame, quantised) ==
+                4 * sizeof(pixel_snap::Edges));
+  std::memcpy(&key[7], &parent.quantised, 5 * sizeof(pixel_snap::Edges));
   return key;
 }
 
