@@ -69,7 +69,8 @@ void open_pill_menu(kelp::el::Point at, kelp::runtime::Tx& tx);
 kelp::el::El pill_round_button(std::string key, std::string glyph, std::uint32_t fill, float diameter,
                                std::uint32_t glyph_colour);
 
-// The overlay's size in points.
+// The overlay's size and the radius of its corners, in points.
 inline constexpr float kPillWidth = 440, kPillHeight = 112;
+inline constexpr float kPillCornerRadius = 28;
 
 }  // namespace talvo::pill

@@ -49,6 +49,7 @@ std::unique_ptr<kelp::app::App> pill_window() {
       // Where the pill overlay sits on a screen: centred above the bottom edge.
       .geometry = {.width = pill::kPillWidth,
                    .height = pill::kPillHeight,
+                   .corner_radius = pill::kPillCornerRadius,
                    .placement = kelp::desktop::displays::Placement{
                        .position = kelp::desktop::displays::Anchored{.h = kelp::desktop::displays::HEdge::Centre,
                                                                      .v = kelp::desktop::displays::VEdge::Bottom,

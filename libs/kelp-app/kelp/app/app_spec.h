@@ -40,6 +40,10 @@ struct WindowGeometry {
   // The window's height follows its content's: each commit that changes it
   // asks the window for the new height, on a spring after the first.
   bool fit_to_content = false;
+  // The radius of the window's corners where a virtual desktop draws it,
+  // points; none: 10, or square corners for a transparent window, which
+  // draws its own shape.
+  std::optional<float> corner_radius;
   // Where the window asks to be placed on a virtual desktop; none: centred
   // on the primary display.
   std::optional<desktop::displays::Placement> placement;

@@ -21,8 +21,8 @@ kelp_motion::Lanes4 frame_of(const runtime::Runtime& rt, const displays::Virtual
           rt.viewport[1]};
 }
 
-// The asked size within the display, at least a point each way, with the
-// origin moved only as far as keeps the window on it.
+}  // namespace
+
 kelp_motion::Lanes4 held_on(const displays::VirtualDisplay& d, kelp_motion::Lanes4 frame, float width,
                             float height) {
   const auto f = [](double v) { return static_cast<float>(v); };
@@ -32,8 +32,6 @@ kelp_motion::Lanes4 held_on(const displays::VirtualDisplay& d, kelp_motion::Lane
   const float y = std::clamp(frame[1], f(d.y), std::max(f(d.y + d.height) - h, f(d.y)));
   return {x, y, w, h};
 }
-
-}  // namespace
 
 bool RunResize::take(runtime::Runtime& rt, double t) {
   const std::optional<commit::apply::ResizeRequest> asked = runtime::take_window_resize(rt);

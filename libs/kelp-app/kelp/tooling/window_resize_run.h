@@ -13,6 +13,12 @@ class Runtime;
 
 namespace kelp::tooling::headless {
 
+// The frame (x, y, width, height, points) a window asked to take on the
+// display `d`: the size within the display, at least a point each way, and
+// the origin moved only as far as keeps the window on it.
+kelp_motion::Lanes4 held_on(const desktop::displays::VirtualDisplay& d, kelp_motion::Lanes4 frame, float width,
+                            float height);
+
 class RunResize {
  public:
   explicit RunResize(const desktop::displays::DisplayLayout& layout) : layout_(layout) {}

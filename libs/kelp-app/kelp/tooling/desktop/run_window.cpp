@@ -1,5 +1,7 @@
 #include "kelp/tooling/desktop/run_window.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -16,6 +18,7 @@
 #include "kelp/tooling/desktop/placed_line.h"
 #include "kelp/tooling/desktop/placement_request.h"
 #include "kelp/tooling/element_box.h"
+#include "kelp/tooling/window_resize_run.h"
 #include "kelp/tooling/pending_updates.h"
 #include "kelp/tooling/window_paint_road.h"
 #include "kelp/windows/registry.h"
@@ -27,9 +30,13 @@ namespace {
 using tooling::clear_of;
 using tooling::road_of;
 
-// A window's corners on the desktop, points; a transparent window draws its
-// own shape and keeps square corners.
+// A window's corners on the desktop when it declares none, points; a
+// transparent window draws its own shape and keeps square corners.
 constexpr float kCornerRadius = 10;
+
+float corner_radius_of(const app::WindowGeometry& geometry, bool transparent) {
+  return geometry.corner_radius.value_or(transparent ? 0 : kCornerRadius);
+}
 
 // The options the application gives its window when it opens on a display.
 windows::WindowSpec declared_options(const app::AppSpec& spec, const std::string& key) {
@@ -72,10 +79,12 @@ void RunWindow::set_focused(bool focused) { windows::glue::set_window_focus(*rt_
 void RunWindow::request_placement(displays::Placement request) { placement_ = std::move(request); }
 
 RaiseFocus RunWindow::take_requests(const displays::DisplayLayout& layout, double t) {
+  step_resize(layout, t);
   if (placement_) place(layout, *std::exchange(placement_, std::nullopt), t);
   RaiseFocus result;
   const windows::AppRequests asked = spec_.handle.shared().take_window_requests();
   if (asked.size) resize_to(*asked.size);
+  take_resize(layout, t);
   // A placement the application asks for keeps the window on its display.
   if (asked.placement)
     place(layout, displays::on_display(displays::display_of_window(layout, rt_->input.device_origin), *asked.placement),
@@ -202,6 +211,35 @@ void RunWindow::resize_to(windows::InnerSize asked) {
   windows::glue::resize(*rt_, size.width, size.height, rt_->scale);
 }
 
+void RunWindow::take_resize(const displays::DisplayLayout& layout, double t) {
+  const std::optional<commit::apply::ResizeRequest> asked = runtime::take_window_resize(*rt_);
+  if (!asked) return;
+  const windows::Points size = windows::size_within_limits(declared_, {asked->width, asked->height});
+  const displays::VirtualDisplay& on = displays::display_of_window(layout, rt_->input.device_origin);
+  const auto f = [](double v) { return static_cast<float>(v); };
+  const kelp_motion::Lanes4 now{f(frame_.x), f(frame_.y), f(frame_.width), f(frame_.height)};
+  resize_motion_.start(*asked, now, tooling::headless::held_on(on, now, size.width, size.height), t);
+  // A change without a spring is made at once.
+  step_resize(layout, t);
+}
+
+void RunWindow::step_resize(const displays::DisplayLayout& layout, double t) {
+  const std::optional<kelp_motion::Lanes4> at = resize_motion_.frame_at(t);
+  if (!at) return;
+  const float width = std::max((*at)[2], 1.0f);
+  const float height = std::max((*at)[3], 1.0f);
+  frame_ = {.x = (*at)[0], .y = (*at)[1], .width = width, .height = height};
+  if (rt_->viewport[0] != width || rt_->viewport[1] != height) {
+    windows::glue::resize(*rt_, width, height, rt_->scale);
+    // A window whose layout follows its content's height has nothing to lay
+    // out anew, but its frame is drawn at the new size.
+    resized_ = true;
+  }
+  const displays::DevicePoint origin = displays::to_device(
+      displays::display_of_window(layout, rt_->input.device_origin), {.x = (*at)[0], .y = (*at)[1]});
+  rt_->input.device_origin = std::array<std::int32_t, 2>{origin.x, origin.y};
+}
+
 std::optional<std::string> RunWindow::deliver_event(const tooling::script::ScriptEvent& event, el::Point at) {
   auto delivered = input_->deliver_at(*rt_, event, at);
   if (!delivered) return delivered.error();
@@ -230,6 +268,7 @@ bool RunWindow::step(double dt) {
   tooling::headless::run_pending_updates(*rt_, spec_.handle);
   // All advance, as in a headless run: the clock moves one interval a frame.
   const bool animating = rt_->frame(dt, 0.0);
+  resized_ = false;
   if (shown_) {
     popup::pump(*rt_);
   } else {
@@ -241,7 +280,7 @@ bool RunWindow::step(double dt) {
   return animating;
 }
 
-bool RunWindow::needs_frame() const { return !closed_ && windows::glue::pending_work(*rt_); }
+bool RunWindow::needs_frame() const { return !closed_ && (resized_ || windows::glue::pending_work(*rt_)); }
 
 std::optional<bool> RunWindow::is_dark() const { return rt_->frame_root_is_dark(); }
 
@@ -267,7 +306,7 @@ std::expected<std::optional<composite::WindowDraw>, std::string> RunWindow::draw
                                .view = view_,
                                .pw = size.width,
                                .ph = size.height,
-                               .corner_radius = rt_->description.transparent ? 0 : kCornerRadius,
+                               .corner_radius = corner_radius_of(spec_.geometry, rt_->description.transparent),
                                .casts_shadow = !rt_->description.transparent};
 }
 

@@ -13,6 +13,7 @@
 #include "kelp/popup/host.h"
 #include "kelp/render/frame_resources.h"
 #include "kelp/render/renderer.h"
+#include "kelp/runtime/window_resize/window_resize.h"
 #include "kelp/tooling/desktop/composite.h"
 #include "kelp/tooling/desktop/window_manager.h"
 #include "kelp/tooling/replay.h"
@@ -78,6 +79,12 @@ class RunWindow final : public DesktopWindow {
   void place(const displays::DisplayLayout& layout, const displays::Placement& request, double t);
   // The application's size request, within the window's limits.
   void resize_to(windows::InnerSize asked);
+  // The size change the window's last frame asked for (a handler's, or the
+  // fit to its content's height), moved on its spring at the run's clock
+  // and held on the window's display.
+  void take_resize(const displays::DisplayLayout& layout, double t);
+  // Puts the window where that motion has it at `t`.
+  void step_resize(const displays::DisplayLayout& layout, double t);
   void show();
   void hide();
   void close();
@@ -101,6 +108,8 @@ class RunWindow final : public DesktopWindow {
   std::optional<tooling::headless::ScriptReplay> input_;
   std::optional<displays::Placement> placement_;
   Frame frame_;
+  runtime::WindowResizeMotion resize_motion_;
+  bool resized_ = false;  // the size changed since the window's last frame
   popup::HostPopup popups_;  // no pop-up service: every menu is cancelled
   std::uint32_t display_ = 0;
   bool shown_ = true;
