@@ -101,6 +101,8 @@ void raw_key(runtime::Runtime& rt, const kind::RawKey& k) {
 void paste(runtime::Runtime& rt, const runtime::ClipboardContent& p) {
   input::queue_paste(rt, {.text = p.text,
                           .html = p.html,
+                          .rtf = p.rtf,
+                          .image = p.image,
                           .mode = p.html ? el::PasteMode::RichText : el::PasteMode::PlainText});
 }
 

@@ -384,6 +384,57 @@ TEST(ScriptReplay, ACopyInTheRunIsPastedInTheRun) {
   }
 }
 
+// What the window's own paste handler was handed, as one line each.
+std::vector<std::string> seen_pastes;
+
+// A window that takes pastes itself, all of the clipboard's forms.
+el::El paste_taker_view(el::StateRef) {
+  el::El root = el::El().key("taker").size(40, 30).background({1, 1, 1, 1});
+  root.handlers_mut().on_paste = el::Flagged<el::PasteHandler>{
+      .fn = el::PasteHandler([](const el::HandlerStates&, const el::PasteRequest& p, el::Tx&) {
+        std::string line = "text \"" + p.text + "\"";
+        if (p.html) line += " html";
+        if (p.rtf) line += " rtf \"" + *p.rtf + "\"";
+        if (p.image) line += " png " + std::to_string(p.image->width) + "x" + std::to_string(p.image->height);
+        seen_pastes.push_back(line);
+        return true;
+      }),
+      .flag = 1};
+  return root;
+}
+
+// A scripted paste reaches the window's paste handler with every form it
+// carries: the text, the HTML, the RTF and the picture.
+TEST(ScriptReplay, APasteHandsTheWindowItsRtfAndItsPicture) {
+  const base::testing::TempDir dir("kelp-replay-paste");
+  pixels::RgbaImage picture{.width = 3, .height = 2};
+  picture.pixels.assign(std::size_t{3} * 2 * 4, 200);
+  ASSERT_TRUE(pixels::testing::write_png(dir.path() / "picture.png", picture));
+  const std::string png = (dir.path() / "picture.png").string();
+  const struct {
+    const char* name;
+    std::string paste;
+    std::string seen;
+  } cases[] = {
+      {"text alone", R"({"text":"hi"})", R"(text "hi")"},
+      {"every form", R"({"text":"x","html":"<b>x</b>","rtf":"{\\rtf1 x}","png":")" + png + R"("})",
+       R"(text "x" html rtf "{\rtf1 x}" png 3x2)"},
+      {"a picture alone", R"({"png":")" + png + R"("})", R"(text "" png 3x2)"},
+      {"RTF alone", R"({"rtf":"{\\rtf1 y}"})", R"(text "" rtf "{\rtf1 y}")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    seen_pastes.clear();
+    const app::AppSpec spec{.title = "Taker",
+                            .view = paste_taker_view,
+                            .initial_state = [] { return runtime::app_state(Switch{}); },
+                            .geometry = {.width = 40, .height = 30}};
+    ToolingArgs options = scripted(dir, R"([{"t":0.1,"paste":)" + c.paste + "}]");
+    run(spec, options, false);
+    EXPECT_THAT(seen_pastes, ::testing::ElementsAre(c.seen));
+  }
+}
+
 TEST(ScriptReplayDeathTest, ScriptsThatCannotBeReplayedEndTheRunWithTheirReason) {
   const base::testing::TempDir dir("kelp-replay-fail");
   const struct {

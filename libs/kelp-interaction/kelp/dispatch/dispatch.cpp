@@ -235,6 +235,7 @@ Routed key_release(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
 void wipe_paste(el::PasteRequest& r) {
   el::wipe(r.text);
   if (r.html) el::wipe(*r.html);
+  if (r.rtf) el::wipe(*r.rtf);
 }
 
 // Clipboard content for the focused text field or the window's text receiver.

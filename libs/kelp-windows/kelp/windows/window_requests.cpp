@@ -8,18 +8,32 @@
 
 namespace kelp::windows {
 
-// A rich field, or one whose own paste handler decides, takes HTML too.
+// A rich field takes HTML too; a target whose own paste handler decides
+// takes everything the clipboard has.
 clipboard::ReadMode paste_mode(el::PasteMode purpose) {
-  return purpose == el::PasteMode::PlainText ? clipboard::ReadMode::text : clipboard::ReadMode::rich;
+  switch (purpose) {
+    case el::PasteMode::PlainText: return clipboard::ReadMode::text;
+    case el::PasteMode::RichText: return clipboard::ReadMode::rich;
+    case el::PasteMode::TargetDecides: break;
+  }
+  return clipboard::ReadMode::full;
 }
 
 void queue_paste_answer(runtime::Runtime& rt, PasteTarget target, std::optional<runtime::ClipboardContent> content) {
   if (!content) return;  // nothing to paste
-  // A field pastes text: a clipboard that holds only a picture or files gives it nothing.
+  // A paste carries no file list; only a target that decides for itself
+  // takes a picture. A clipboard that holds nothing else gives nothing.
+  std::optional<runtime::ClipboardImage> image = std::move(content->image);
   content = content->without_image_and_files();
-  if (!content) return;
+  if (target.purpose != el::PasteMode::TargetDecides) image.reset();
+  if (!content && !image) return;
+  if (!content) content.emplace();
   input::queue_paste(rt,
-                     el::PasteRequest{.text = std::move(content->text), .html = std::move(content->html), .mode = target.purpose,
+                     el::PasteRequest{.text = std::move(content->text),
+                                      .html = std::move(content->html),
+                                      .rtf = std::move(content->rtf),
+                                      .image = std::move(image),
+                                      .mode = target.purpose,
                                       .own_rich = content->own_rich},
                      std::optional<std::optional<std::string>>(std::move(target.key)));
 }

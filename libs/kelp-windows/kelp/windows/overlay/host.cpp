@@ -166,11 +166,15 @@ bool OverlayHost::step(EventLoop& loop) {
   }
   if (shown_) {
     observed_pointer(loop);
+    step_resize(loop);
     const bool more = draw();
+    take_resize(loop);
     apply_cursor();
-    return more || asked;
+    return more || asked || resizing();
   }
   if (hidden_delivery_pending()) tick(monotonic_now());
+  // A hidden overlay moves no further until it is shown again.
+  take_resize(loop);
   return draw() || asked;
 }
 

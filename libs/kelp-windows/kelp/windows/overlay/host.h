@@ -21,6 +21,7 @@
 #include "kelp/popup/host.h"
 #include "kelp/render/renderer.h"
 #include "kelp/runtime/paint/paint_service.h"
+#include "kelp/runtime/window_resize/window_resize.h"
 #include "kelp/windows/accessibility.h"
 #include "kelp/windows/any_host.h"
 #include "kelp/windows/drag_out.h"
@@ -127,6 +128,11 @@ class OverlayHost final : public OverlayHostBase {
   // Drawing.
   bool draw();
   void tick(Instant now);
+  // The size change the last frame asked for, and the overlay's size where
+  // its motion has it now.
+  void take_resize(EventLoop& loop);
+  void step_resize(EventLoop& loop);
+  bool resizing() const { return resize_motion_.moving(); }
 
   // What tests and the shell read.
   runtime::Runtime& runtime() { return *runtime_; }
@@ -249,6 +255,7 @@ class OverlayHost final : public OverlayHostBase {
   std::optional<gpu::OffscreenTarget> target_;
   std::optional<gpu::vk::TextureFormat> render_format_;
   Size size_;
+  runtime::WindowResizeMotion resize_motion_;
   std::optional<platform::PhysicalPosition> last_window_pos_;
   std::optional<Instant> park_deadline_;
   Instant last_frame_at_;

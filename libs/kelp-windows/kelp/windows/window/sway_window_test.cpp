@@ -1,8 +1,9 @@
 // A main window on a headless sway: named after the program that made it,
 // it takes the size of its tile and of a floating resize, and draws the whole
 // of it without any input; the application's size request resizes it while
-// it floats and leaves its tile alone; Control+V typed into its field pastes
-// what another client (wl-copy) put on the clipboard.
+// it floats and leaves its tile alone, and a handler's resize moves it on
+// its spring; Control+V typed into its field pastes what another client
+// (wl-copy) put on the clipboard.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,7 +14,9 @@
 
 #include "base/run_program.h"
 #include "base/testing/scoped_env.h"
+#include "base/testing/temp_dir.h"
 #include "kelp/el/el.h"
+#include "kelp/pixels/testing/golden_image.h"
 #include "kelp/platform/wayland/testing/headless_sway.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/window_state/window_state.h"
@@ -121,6 +124,58 @@ TEST(WindowOnSway, TheApplicationsSizeRequestResizesAFloatingWindowAndLeavesATil
   }
 }
 
+// A handler's size request moves a floating window on its spring: sway
+// shows it at sizes between the two, growing, and at the end at the size
+// asked, drawn to its far corner.
+TEST(WindowOnSway, AHandlersResizeMovesAFloatingWindowOnItsSpring) {
+  wt::HeadlessSway sway;
+  const base::testing::ScopedEnv display("WAYLAND_DISPLAY", sway.display());
+  const base::testing::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", std::nullopt);
+  sway.use();
+  WindowRun run(tile_spec(), testing::small_view, Desktop::environment);
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  ASSERT_TRUE(run.loop().backend() == platform::Backend::Wayland);
+  WindowHost& host = *run.host();
+  std::optional<wt::View> view;
+  const auto shows = [&](std::array<float, 2> size) {
+    view = sway.view(kTileAppId);
+    return view && std::array<float, 2>{float(view->width), float(view->height)} == size && host.idle() &&
+           !host.resizing() && host.runtime().viewport == size &&
+           sway.pixel(view->x + view->width - 4, view->y + view->height - 4) == kWhite;
+  };
+  // Floated once sway shows the window drawn in its tile, the whole output.
+  ASSERT_TRUE(run.until([&] { return shows({800, 600}); }));
+  ASSERT_TRUE(sway.swaymsg({"[app_id=kelp_windows_tests] floating enable, resize set 320 240"}));
+  ASSERT_TRUE(run.until([&] { return shows({320, 240}); }))
+      << "sway " << (view ? std::to_string(view->width) + "x" + std::to_string(view->height) : "-") << ", drawn "
+      << host.runtime().viewport[0] << "x" << host.runtime().viewport[1] << (host.resizing() ? ", resizing" : "")
+      << (host.idle() ? ", idle" : "");
+  run.app().send([](const el::HandlerStates&, runtime::Tx& tx) {
+    tx.resize_window(480, 360, true);
+    // Slow enough that frames under any load land on its way.
+    tx.motion = runtime::MotionOverride{.spring = runtime::SpringSpec{1.5f, 0.0f}};
+    return false;
+  });
+  std::vector<std::array<int, 2>> seen;
+  ASSERT_TRUE(run.until([&] {
+    if (const std::optional<wt::View> now = sway.view(kTileAppId);
+        now && (seen.empty() || seen.back() != std::array<int, 2>{now->width, now->height}))
+      seen.push_back({now->width, now->height});
+    return shows({480, 360});
+  })) << "sway " << (view ? std::to_string(view->width) + "x" + std::to_string(view->height) : "-") << ", drawn "
+      << host.runtime().viewport[0] << "x" << host.runtime().viewport[1];
+  std::size_t between = 0;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    if (i > 0) {
+      EXPECT_GE(seen[i][0], seen[i - 1][0]) << i;
+      EXPECT_GE(seen[i][1], seen[i - 1][1]) << i;
+    }
+    between += seen[i][0] > 320 && seen[i][0] < 480 && seen[i][1] > 240 && seen[i][1] < 360;
+  }
+  EXPECT_GE(between, 3u);
+}
+
 // One text field bound to the application's draft.
 el::El field_view(el::StateRef state) {
   return el::El::column()
@@ -165,6 +220,41 @@ TEST(WindowOnSway, ControlVInAFieldPastesWhatWlCopyOffers) {
   const TestState& state = run.state().state_ref().as<TestState>();
   // The paste lands whole, and no "v" is typed beside it.
   EXPECT_TRUE(run.until([&] { return state.draft.text == "pasted words" && run.host()->idle(); })) << state.draft.text;
+}
+
+// The content takes every paste and notes the picture it was handed.
+el::El taker_view(el::StateRef) {
+  el::El root = el::El().key("taker").size(200, 120).background({1, 1, 1, 1});
+  root.handlers_mut().on_paste = el::Flagged<el::PasteHandler>{
+      .fn = el::PasteHandler([](const el::HandlerStates& states, const el::PasteRequest& p, el::Tx&) {
+        states.get<TestState>().heard.push_back(
+            p.image ? "png " + std::to_string(p.image->width) + "x" + std::to_string(p.image->height) : "no picture");
+        return true;
+      }),
+      .flag = 1};
+  return root;
+}
+
+TEST(WindowOnSway, ControlVHandsTheWindowsPasteHandlerThePictureWlCopyOffers) {
+  wt::HeadlessSway sway;
+  const base::testing::ScopedEnv display("WAYLAND_DISPLAY", sway.display());
+  const base::testing::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", std::nullopt);
+  sway.use();
+  sway.hold_keyboard();
+  const base::testing::TempDir dir("kelp-sway-paste");
+  pixels::RgbaImage picture{.width = 3, .height = 2};
+  picture.pixels.assign(std::size_t{3} * 2 * 4, 200);
+  ASSERT_TRUE(pixels::testing::write_png(dir.path() / "picture.png", picture));
+  WindowRun run(tile_spec(), taker_view, Desktop::environment);
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  ASSERT_TRUE(run.until([&] { return run.host()->window_focused(); }));
+  // wl-copy serves the picture from its own background process.
+  ASSERT_TRUE(ran({"sh", "-c", "wl-copy --type image/png < " + (dir.path() / "picture.png").string()}));
+  ASSERT_TRUE(ran({"wtype", "-M", "ctrl", "v", "-m", "ctrl"}));
+  const TestState& state = run.state().state_ref().as<TestState>();
+  EXPECT_TRUE(run.until([&] { return !state.heard.empty() && run.host()->idle(); }));
+  EXPECT_EQ(state.heard, std::vector<std::string>{"png 3x2"});
 }
 
 }  // namespace
