@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/image_aspect.h"
@@ -41,6 +42,10 @@ bool same_context(const Rc<NodeContext>& a, const Rc<NodeContext>& b) {
 
 const std::array<std::string_view, 2> kNoLabels{};
 
+// Equal to no labels: both texts empty (a length test, where comparing the texts
+// called out twice a node).
+bool no_labels(const std::array<std::string_view, 2>& labels) { return labels[0].empty() && labels[1].empty(); }
+
 // What a subtree inherits when it is flattened under `args`.
 MemoEnv env_of(const FlattenArgs& args, const FlatList& list, const FlattenContext& cx) {
   MemoEnv env{.spring_duration = args.spring_duration,
@@ -65,26 +70,24 @@ PresenceMode presence_mode_of(PresenceMode received, bool presence, bool anchore
   return (received == PresenceMode::with_row && presence) ? PresenceMode::as_row : received;
 }
 
-bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
-
-template <std::size_t N>
-bool same_bits(const std::array<float, N>& a, const std::array<float, N>& b) {
-  return std::ranges::equal(a, b, [](float x, float y) { return same_bits(x, y); });
-}
-
-bool same_bits(const el::Color& a, const el::Color& b) {
-  return same_bits(std::array{a.r, a.g, a.b, a.a}, std::array{b.r, b.g, b.b, b.a});
-}
-
 // Whether nothing could tell the two apart: every plain property bit for bit,
-// and the decoration the same record.
+// and the decoration the same record. The floats are compared as bytes in the two
+// runs they fill, before and after the decoration: a run of bytes compares in a
+// few wide loads where property by property took a hundred instructions a node.
+constexpr std::size_t kColoursEnd = offsetof(el::PaintProps, border_width) + sizeof(float);
+constexpr std::size_t kScalarsStart = offsetof(el::PaintProps, opacity);
+constexpr std::size_t kScalarsEnd = offsetof(el::PaintProps, rotation) + sizeof(float);
+static_assert(offsetof(el::PaintProps, background) == 0 && kColoursEnd == 21 * sizeof(float),
+              "the colours, radii and border width fill the record's first bytes without a gap");
+static_assert(kScalarsEnd - kScalarsStart == 7 * sizeof(float) && offsetof(el::PaintProps, trailing) == kScalarsEnd,
+              "opacity, factors, blur, offset and rotation follow one another without a gap");
+
 bool identical_paint(const el::PaintProps& a, const el::PaintProps& b) {
   static_assert(sizeof(el::PaintProps) == 128, "a new paint property is compared here too");
-  return same_bits(a.background, b.background) && same_bits(a.border_color, b.border_color) &&
-         same_bits(a.further_colors[0], b.further_colors[0]) && same_bits(a.further_colors[1], b.further_colors[1]) &&
-         same_bits(a.radii, b.radii) && same_bits(a.border_width, b.border_width) &&
-         a.decoration.same_record(b.decoration) && same_bits(a.opacity, b.opacity) && same_bits(a.factors, b.factors) &&
-         same_bits(a.blur, b.blur) && same_bits(a.offset, b.offset) && same_bits(a.rotation, b.rotation) &&
+  const auto* x = reinterpret_cast<const unsigned char*>(&a);
+  const auto* y = reinterpret_cast<const unsigned char*>(&b);
+  return std::memcmp(x, y, kColoursEnd) == 0 && a.decoration.same_record(b.decoration) &&
+         std::memcmp(x + kScalarsStart, y + kScalarsStart, kScalarsEnd - kScalarsStart) == 0 &&
          a.trailing == b.trailing;
 }
 
@@ -157,18 +160,14 @@ Rc<NodeContext> context_for_node(const std::optional<std::string>& anchor_key, s
   return parent ? list[*parent].context : Rc<NodeContext>();
 }
 
-FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path, kelp_layout::store::LayoutStore& store,
-                      FlatList& list, FlattenContext& cx) {
-  // 1. Memo reuse, and whether a placement is to be recorded.
-  std::optional<MemoPlacement> placement;
-  if (!args.content_mode && element.memo() && element.memo()->valid) {
-    MemoEnv env = env_of(args, list, cx);
-    if (auto slot = memo_reuse::try_reuse(element, env, args, path, store, list, cx)) return {*slot, false};
-    if (memo_reuse::same_element(element, element.memo()->element)) {
-      placement = MemoPlacement{.memo_key = element.memo()->key, .env = std::move(env)};
-    }
-  }
+namespace {
 
+FlattenResult flatten_in_place(el::El& element, const FlattenArgs& args, std::string& path,
+                               kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx);
+
+// Steps 2 to 17 for an element that memo reuse did not take.
+FlattenResult flatten_fresh(el::El& element, const FlattenArgs& args, std::string& path,
+                            kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx) {
   // 2, 3. Key path and identity.
   const std::size_t path_mark = path.size();
   key_path::push(path, element.key(), args.sibling_index);
@@ -189,7 +188,7 @@ FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path
   const bool instant = flags.instant || (parent != nullptr && parent->instant);
   const bool inert = flags.inert || (parent != nullptr && parent->inert);
   const bool hidden = flags.hidden || (parent != nullptr && parent->hidden);
-  const bool own_labels = visual && visual->inherited_scene_labels != kNoLabels;
+  const bool own_labels = visual && !no_labels(visual->inherited_scene_labels);
   const std::array<std::string_view, 2> parent_labels =
       parent != nullptr && parent->visual ? parent->visual->inherited_scene_labels : kNoLabels;
 
@@ -236,7 +235,7 @@ FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path
   }
 
   // 13. The visual record; none when every attribute is at its default.
-  if (!own_labels && parent_labels != kNoLabels) el::visual_mut(visual).inherited_scene_labels = parent_labels;
+  if (!own_labels && !no_labels(parent_labels)) el::visual_mut(visual).inherited_scene_labels = parent_labels;
   if (element.label()) el::visual_mut(visual).label = element.label();
   if (element.further_texts()[0]) el::visual_mut(visual).second_text = element.further_texts()[0];
   if (element.disabled()) el::visual_mut(visual).access.disabled = true;
@@ -256,36 +255,37 @@ FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path
   Rc<el::PaintProps> paint = paint_record(std::move(props), previous);
   const bool row_children =
       direction_of(style) != FlexDirection::Column && direction_of(style) != FlexDirection::ColumnReverse;
-  list.push_back(FlatNode{
-      .parent = args.parent,
-      .key_path = std::move(identity.key_path),
-      .key = element.take_key(),
-      .props = std::move(paint),
-      .role = element.role(),
-      .id = identity.id,
-      .text = std::move(text),
-      .edit = std::move(edit),
-      .interaction = element.take_control(),
-      .handlers = element.take_handlers(),
-      .visual = std::move(visual),
-      .context = std::move(context),
-      .spring_duration = spring.duration,
-      .spring_bounce = spring.bounce,
-      .scale = element.scale(),
-      .loop_rate = element.loop_rate(),
-      .mark = flags.mark,
-      .instant = instant,
-      .streaming = flags.streaming,
-      .growth_hold = flags.growth_hold,
-      .inert = inert,
-      .hidden = hidden,
-      .quiet_entry = flags.quiet_entry,
-      .selection_scope = flags.selection_scope,
-      .mark_b = flags.mark_b,
-      .presence_mode = mode,
-      .secondary_mark = flags.secondary_mark,
-      .ime_target = flags.ime_target,
-  });
+  // Made in its place in the list: a node built aside and moved in costs a clear, a
+  // move and a destruction of the aside one on top.
+  FlatNode& node = list.emplace_back();
+  node.parent = args.parent;
+  node.key_path = std::move(identity.key_path);
+  node.key = element.take_key();
+  node.props = std::move(paint);
+  node.role = element.role();
+  node.id = identity.id;
+  node.text = std::move(text);
+  node.edit = std::move(edit);
+  node.interaction = element.take_control();
+  node.handlers = element.take_handlers();
+  node.visual = std::move(visual);
+  node.context = std::move(context);
+  node.spring_duration = spring.duration;
+  node.spring_bounce = spring.bounce;
+  node.scale = element.scale();
+  node.loop_rate = element.loop_rate();
+  node.mark = flags.mark;
+  node.instant = instant;
+  node.streaming = flags.streaming;
+  node.growth_hold = flags.growth_hold;
+  node.inert = inert;
+  node.hidden = hidden;
+  node.quiet_entry = flags.quiet_entry;
+  node.selection_scope = flags.selection_scope;
+  node.mark_b = flags.mark_b;
+  node.presence_mode = mode;
+  node.secondary_mark = flags.secondary_mark;
+  node.ime_target = flags.ime_target;
 
   // 15, 16. Children: the shared list (borrowed) first, then the own children.
   const std::uint32_t scratch_start = store.scratch_height();
@@ -300,14 +300,15 @@ FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path
                          .content_align = content_align};
   if (const Rc<el::SharedChildren> shared = element.take_shared_children()) {
     for (const el::El& child : shared->items) {
-      const FlattenResult r = flatten(child, child_args, path, store, list, cx);
+      el::El copy(child);
+      const FlattenResult r = flatten_in_place(copy, child_args, path, store, list, cx);
       store.push_child(r.slot);
       changed |= r.changed;
       ++child_args.sibling_index;
     }
   }
   for (el::El& child : element.take_children()) {
-    const FlattenResult r = flatten(std::move(child), child_args, path, store, list, cx);
+    const FlattenResult r = flatten_in_place(child, child_args, path, store, list, cx);
     store.push_child(r.slot);
     changed |= r.changed;
     ++child_args.sibling_index;
@@ -320,14 +321,44 @@ FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path
       kelp_layout::store::Measure{.has = prepared.has_key, .link = prepared.key, .secure = prepared.secure},
       scratch_start, changed, previous_slot);
   list[index].layout_slot = synced.slot;
-
-  // 18. Where the memoised subtree landed.
-  if (placement) {
-    placement->first = index;
-    placement->count = static_cast<std::uint32_t>(list.size()) - index;
-    cx.placements.push_back(std::move(*placement));
-  }
   return {synced.slot, synced.changed};
+}
+
+// Steps 1 and 18 for a memoised element: reuse of its previous nodes, else a fresh
+// flatten that records where the subtree landed when the memo record still holds
+// this very element. Apart from the common path, which then keeps no placement of
+// its own.
+FlattenResult flatten_memoised(el::El& element, const FlattenArgs& args, std::string& path,
+                               kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx) {
+  MemoEnv env = env_of(args, list, cx);
+  if (auto slot = memo_reuse::try_reuse(element, env, args, path, store, list, cx)) return {*slot, false};
+  if (!memo_reuse::same_element(element, element.memo()->element)) {
+    return flatten_fresh(element, args, path, store, list, cx);
+  }
+  MemoPlacement placement{.memo_key = element.memo()->key, .env = std::move(env)};
+  const auto first = static_cast<std::uint32_t>(list.size());
+  const FlattenResult result = flatten_fresh(element, args, path, store, list, cx);
+  placement.first = first;
+  placement.count = static_cast<std::uint32_t>(list.size()) - first;
+  cx.placements.push_back(std::move(placement));
+  return result;
+}
+
+// The flatten of one element, which it empties in place: a child is flattened where
+// its parent's list holds it rather than moved into a parameter of its own first.
+FlattenResult flatten_in_place(el::El& element, const FlattenArgs& args, std::string& path,
+                               kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx) {
+  if (!args.content_mode && element.memo() && element.memo()->valid) {
+    return flatten_memoised(element, args, path, store, list, cx);
+  }
+  return flatten_fresh(element, args, path, store, list, cx);
+}
+
+}  // namespace
+
+FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path,
+                      kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx) {
+  return flatten_in_place(element, args, path, store, list, cx);
 }
 
 }  // namespace kelp::commit

@@ -24,13 +24,13 @@ bool first_node_kept(const SpanInputs& in, const FlatNode& o, const FlatNode& n)
 
 }  // namespace
 
-bool scene_same_placement(const kelp_motion::Scene& scene, const FlatNode& old_node, const FlatNode& new_node) {
+bool scene_same_placement(const kelp_motion::scene::PlacementContext& cx, const FlatNode& old_node,
+                          const FlatNode& new_node) {
   // A text node is kept only when it carries the very same text record: one that does
   // needs no text check, one that does not is refused by the check's absence. No
   // callable is made per node.
   kelp_motion::scene::PlacementNode old_place = placement_node(old_node);
   old_place.has_text = old_place.has_text && old_node.text.get() != new_node.text.get();
-  const kelp_motion::scene::PlacementContext cx{.scene = scene};
   return kelp_motion::scene::same_placement(cx, old_place, placement_node(new_node), true);
 }
 

@@ -10,6 +10,7 @@
 
 #include "kelp/commit/flat_list.h"
 #include "kelp/commit/flatten.h"
+#include "kelp_motion/scene/checks.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::commit::apply {
@@ -46,8 +47,10 @@ struct SpanInputs {
 void reused_spans(const ReuseGate& gate, std::span<const SpliceRun> runs, const SpanInputs& in,
                   std::vector<ReusedSpan>& spans);
 
-// The placement test of the motion scene over flat nodes.
-bool scene_same_placement(const kelp_motion::Scene& scene, const FlatNode& old_node, const FlatNode& new_node);
+// The placement test of the motion scene over flat nodes. The context is made once
+// for all the pairs of a commit: made per pair it cost as much as the test.
+bool scene_same_placement(const kelp_motion::scene::PlacementContext& cx, const FlatNode& old_node,
+                          const FlatNode& new_node);
 
 // Whether new index `i` lies in a span (spans ascend by new start).
 bool in_span(std::span<const ReusedSpan> spans, std::uint64_t i);

@@ -27,13 +27,15 @@ struct Fixture {
   }
   std::vector<ReusedSpan> spans(std::vector<SpliceRun> runs, ReuseGate gate = {}) {
     std::vector<ReusedSpan> out{{99, 99, 99}};
-    reused_spans(gate, runs,
-                 {.old_nodes = old_nodes,
-                  .new_nodes = new_nodes,
-                  .scene = scene,
-                  .same_placement = [&](const FlatNode& o, const FlatNode& n) { return scene_same_placement(scene, o, n); },
-                  .settle_pending = settle_pending},
-                 out);
+    const kelp_motion::scene::PlacementContext placement{.scene = scene};
+    reused_spans(
+        gate, runs,
+        {.old_nodes = old_nodes,
+         .new_nodes = new_nodes,
+         .scene = scene,
+         .same_placement = [&](const FlatNode& o, const FlatNode& n) { return scene_same_placement(placement, o, n); },
+         .settle_pending = settle_pending},
+        out);
     return out;
   }
 };
