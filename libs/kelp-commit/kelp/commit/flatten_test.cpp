@@ -258,6 +258,48 @@ TEST(Flatten, ANodeTakingOverOneWithIdenticalPaintSharesItsRecord) {
   }
 }
 
+// Any property that differs, one bit of a float's sign included, makes a record of its
+// own; the very same decoration record does not.
+TEST(Flatten, AnyPaintPropertyThatDiffersGivesTheNodeARecordOfItsOwn) {
+  using Change = void (*)(el::PaintProps&);
+  struct Case {
+    const char* name;
+    Change change;
+    bool shared;
+  };
+  const Case cases[] = {
+      {"nothing", [](el::PaintProps&) {}, true},
+      {"background", [](el::PaintProps& p) { p.background.a = 0.5f; }, false},
+      {"border colour", [](el::PaintProps& p) { p.border_color.r = 1; }, false},
+      {"second further colour", [](el::PaintProps& p) { p.further_colors[1].b = 1; }, false},
+      {"last corner radius", [](el::PaintProps& p) { p.radii[3] = 4; }, false},
+      {"border width", [](el::PaintProps& p) { p.border_width = 1; }, false},
+      {"a decoration", [](el::PaintProps& p) { p.decoration = Rc<el::Decoration>::make(el::Decoration{}); }, false},
+      {"opacity", [](el::PaintProps& p) { p.opacity = 0.5f; }, false},
+      {"second factor", [](el::PaintProps& p) { p.factors[1] = 2; }, false},
+      {"blur", [](el::PaintProps& p) { p.blur = 3; }, false},
+      {"offset y", [](el::PaintProps& p) { p.offset[1] = 1; }, false},
+      {"rotation of minus zero", [](el::PaintProps& p) { p.rotation = -0.0f; }, false},
+      {"trailing", [](el::PaintProps& p) { p.trailing = 1; }, false},
+  };
+  const el::Color blue{0, 0, 1, 1};
+  const auto element = [&](Change change) {
+    El e = El::group().key("a").background(blue);
+    change(e.paint_mut());
+    return e;
+  };
+  for (const Case& c : cases) {
+    Window w;
+    w.commit(element([](el::PaintProps&) {}));
+    const Rc<el::PaintProps> first = w.at("kelp-frame/a").props;
+    El next = element(c.change);
+    const el::PaintProps declared = next.paint();
+    w.commit(std::move(next));
+    EXPECT_EQ(w.at("kelp-frame/a").props.same_record(first), c.shared) << c.name;
+    EXPECT_TRUE(node_props_eq(paint_of(w.at("kelp-frame/a")), declared)) << c.name;
+  }
+}
+
 TEST(Flatten, ASecureTextIsMaskedInAPrivateCopy) {
   El e = El::text("hunter2");
   e.text_mut().secure = 1;
