@@ -162,12 +162,46 @@ Rc<NodeContext> context_for_node(const std::optional<std::string>& anchor_key, s
 
 namespace {
 
-FlattenResult flatten_in_place(el::El& element, const FlattenArgs& args, std::string& path,
-                               kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx);
+// An element the flatten consumes: its parts move into the node.
+struct Consumed {
+  el::El& element;
+  Rc<el::VisualRecord> visual() { return element.take_visual(); }
+  Style style() { return element.take_style(); }
+  Rc<el::TextBody> text() { return element.take_text(); }
+  Rc<el::EditField> edit() { return element.take_edit(); }
+  el::PaintProps paint() { return element.take_paint(); }
+  std::optional<std::string> key() { return element.take_key(); }
+  Rc<el::ControlRecord> control() { return element.take_control(); }
+  Rc<el::Handlers> handlers() { return element.take_handlers(); }
+  std::vector<el::El> children() { return element.take_children(); }
+};
+
+// An element borrowed from a shared child list, which other elements still hold: its
+// records are shared again and its owned parts copied, and its children are borrowed
+// in turn. A copy of the element would have copied its paint record and every child
+// too, blocks the flatten then released at once.
+struct Borrowed {
+  const el::El& element;
+  Rc<el::VisualRecord> visual() const { return element.visual_record(); }
+  Style style() const { return element.style().clone(); }
+  Rc<el::TextBody> text() const { return element.text_record(); }
+  Rc<el::EditField> edit() const { return element.edit_record(); }
+  el::PaintProps paint() const { return element.paint(); }
+  std::optional<std::string> key() const { return element.key(); }
+  Rc<el::ControlRecord> control() const { return element.control_record(); }
+  Rc<el::Handlers> handlers() const { return element.handlers_record(); }
+  const std::vector<el::El>& children() const { return element.children(); }
+};
+
+template <class Source>
+FlattenResult flatten_one(Source source, const FlattenArgs& args, std::string& path,
+                          kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx);
 
 // Steps 2 to 17 for an element that memo reuse did not take.
-FlattenResult flatten_fresh(el::El& element, const FlattenArgs& args, std::string& path,
+template <class Source>
+FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string& path,
                             kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx) {
+  const el::El& element = source.element;
   // 2, 3. Key path and identity.
   const std::size_t path_mark = path.size();
   key_path::push(path, element.key(), args.sibling_index);
@@ -177,7 +211,7 @@ FlattenResult flatten_fresh(el::El& element, const FlattenArgs& args, std::strin
   // 4 to 6. What the node inherits.
   const FlatNode* parent = args.parent ? &list[*args.parent] : nullptr;
   const el::Spring spring = element.spring().value_or(el::Spring{args.spring_duration, args.spring_bounce});
-  Rc<el::VisualRecord> visual = element.take_visual();
+  Rc<el::VisualRecord> visual = source.visual();
   const bool anchored = visual && visual->anchor.key.has_value();
   const bool presence = element.presence() != nullptr;
   const PresenceMode mode = presence_mode_of(args.presence_mode, presence, anchored);
@@ -193,16 +227,16 @@ FlattenResult flatten_fresh(el::El& element, const FlattenArgs& args, std::strin
       parent != nullptr && parent->visual ? parent->visual->inherited_scene_labels : kNoLabels;
 
   // 7. The content of a horizontally scrolling viewport.
-  Style style = element.take_style();
+  Style style = source.style();
   if (args.content_mode == ScrollContent::only_child) style.fit_scroll_content(args.content_align);
   if (args.content_mode == ScrollContent::one_of_several) {
     node_style::fit_scroll_content_loose(style, args.content_align);
   }
 
   // 8. Text, colours and borders.
-  Rc<el::TextBody> text = element.take_text();
-  Rc<el::EditField> edit = element.take_edit();
-  el::PaintProps props = element.take_paint();
+  Rc<el::TextBody> text = source.text();
+  Rc<el::EditField> edit = source.edit();
+  el::PaintProps props = source.paint();
   const node_text::Prepared prepared = node_text::prepare_node(text, edit);
   node_text::apply_window_color(text, edit, props, cx.foreground);
   node_text::remember_layout_key(text, args.scale);
@@ -260,14 +294,14 @@ FlattenResult flatten_fresh(el::El& element, const FlattenArgs& args, std::strin
   FlatNode& node = list.emplace_back();
   node.parent = args.parent;
   node.key_path = std::move(identity.key_path);
-  node.key = element.take_key();
+  node.key = source.key();
   node.props = std::move(paint);
   node.role = element.role();
   node.id = identity.id;
   node.text = std::move(text);
   node.edit = std::move(edit);
-  node.interaction = element.take_control();
-  node.handlers = element.take_handlers();
+  node.interaction = source.control();
+  node.handlers = source.handlers();
   node.visual = std::move(visual);
   node.context = std::move(context);
   node.spring_duration = spring.duration;
@@ -298,17 +332,17 @@ FlattenResult flatten_fresh(el::El& element, const FlattenArgs& args, std::strin
                          .parent_row = row_children,
                          .content_mode = content_mode,
                          .content_align = content_align};
-  if (const Rc<el::SharedChildren> shared = element.take_shared_children()) {
+  // The shared list stays alive with the element while its entries are borrowed.
+  if (const el::SharedChildren* shared = element.shared_children().get()) {
     for (const el::El& child : shared->items) {
-      el::El copy(child);
-      const FlattenResult r = flatten_in_place(copy, child_args, path, store, list, cx);
+      const FlattenResult r = flatten_one(Borrowed{child}, child_args, path, store, list, cx);
       store.push_child(r.slot);
       changed |= r.changed;
       ++child_args.sibling_index;
     }
   }
-  for (el::El& child : element.take_children()) {
-    const FlattenResult r = flatten_in_place(child, child_args, path, store, list, cx);
+  for (auto&& child : source.children()) {
+    const FlattenResult r = flatten_one(Source{child}, child_args, path, store, list, cx);
     store.push_child(r.slot);
     changed |= r.changed;
     ++child_args.sibling_index;
@@ -328,37 +362,41 @@ FlattenResult flatten_fresh(el::El& element, const FlattenArgs& args, std::strin
 // flatten that records where the subtree landed when the memo record still holds
 // this very element. Apart from the common path, which then keeps no placement of
 // its own.
-FlattenResult flatten_memoised(el::El& element, const FlattenArgs& args, std::string& path,
+template <class Source>
+FlattenResult flatten_memoised(Source source, const FlattenArgs& args, std::string& path,
                                kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx) {
+  const el::El& element = source.element;
   MemoEnv env = env_of(args, list, cx);
   if (auto slot = memo_reuse::try_reuse(element, env, args, path, store, list, cx)) return {*slot, false};
   if (!memo_reuse::same_element(element, element.memo()->element)) {
-    return flatten_fresh(element, args, path, store, list, cx);
+    return flatten_fresh(source, args, path, store, list, cx);
   }
   MemoPlacement placement{.memo_key = element.memo()->key, .env = std::move(env)};
   const auto first = static_cast<std::uint32_t>(list.size());
-  const FlattenResult result = flatten_fresh(element, args, path, store, list, cx);
+  const FlattenResult result = flatten_fresh(source, args, path, store, list, cx);
   placement.first = first;
   placement.count = static_cast<std::uint32_t>(list.size()) - first;
   cx.placements.push_back(std::move(placement));
   return result;
 }
 
-// The flatten of one element, which it empties in place: a child is flattened where
-// its parent's list holds it rather than moved into a parameter of its own first.
-FlattenResult flatten_in_place(el::El& element, const FlattenArgs& args, std::string& path,
-                               kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx) {
+// The flatten of one element. A consumed one is emptied where its parent holds it
+// rather than moved into a parameter of its own first.
+template <class Source>
+FlattenResult flatten_one(Source source, const FlattenArgs& args, std::string& path,
+                          kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx) {
+  const el::El& element = source.element;
   if (!args.content_mode && element.memo() && element.memo()->valid) {
-    return flatten_memoised(element, args, path, store, list, cx);
+    return flatten_memoised(source, args, path, store, list, cx);
   }
-  return flatten_fresh(element, args, path, store, list, cx);
+  return flatten_fresh(source, args, path, store, list, cx);
 }
 
 }  // namespace
 
 FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path,
                       kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx) {
-  return flatten_in_place(element, args, path, store, list, cx);
+  return flatten_one(Consumed{element}, args, path, store, list, cx);
 }
 
 }  // namespace kelp::commit

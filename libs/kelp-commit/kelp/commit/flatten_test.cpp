@@ -56,6 +56,33 @@ TEST(Flatten, KeyPathsFollowKeysAndSiblingIndexes) {
   EXPECT_FALSE(list[0].parent);
 }
 
+// Two elements hold one shared list: each flattens its entries without taking anything
+// from them, so both get whole nodes, the entries keep their parts, and the text records
+// are shared rather than copied.
+TEST(Flatten, EntriesOfASharedListAreBorrowedWhole) {
+  const el::Color blue{0, 0, 1, 1};
+  const el::Rc<el::SharedChildren> list =
+      shared({El::text("hello").key("t"), El::group().key("g").background(blue).child(El::text("inner"))});
+  Window w;
+  w.commit(El::group()
+               .child(El::group().key("a").shared_children(list))
+               .child(El::group().key("b").shared_children(list).child(El::group().key("own"))));
+  const El& text = list->items[0];
+  const El& group = list->items[1];
+  EXPECT_EQ(text.key(), "t");
+  EXPECT_EQ(group.key(), "g");
+  ASSERT_EQ(group.children().size(), 1u);
+  EXPECT_EQ(group.paint().background, blue);
+  for (const char* holder : {"kelp-frame/#0/a", "kelp-frame/#0/b"}) {
+    const std::string at(holder);
+    EXPECT_TRUE(w.at(at + "/t").text.same_record(text.text_record())) << holder;
+    EXPECT_EQ(w.at(at + "/t").key, "t") << holder;
+    EXPECT_EQ(paint_of(w.at(at + "/g")).background, blue) << holder;
+    EXPECT_TRUE(w.at(at + "/g/#0").text.same_record(group.children()[0].text_record())) << holder;
+  }
+  EXPECT_EQ(w.at("kelp-frame/#0/b/own").parent, std::optional<std::uint32_t>(6));
+}
+
 TEST(Flatten, IdsStayWithTheirKeyPathsAcrossCommits) {
   Window w;
   const auto view = [](bool inserted) {
