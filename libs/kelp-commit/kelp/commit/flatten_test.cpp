@@ -339,6 +339,34 @@ TEST(Flatten, ASecureTextIsMaskedInAPrivateCopy) {
   ASSERT_TRUE(w.retained.store.ids().contains(n.id));
 }
 
+// The flatten fills the spare list's storage, and the install hands the replaced list's
+// storage to the spare, unless the spare holds the larger block already: the apply
+// moves the replaced list's storage there before it installs.
+TEST(Flatten, TheListsStorageIsKeptFromCommitToCommit) {
+  struct Case {
+    const char* name;
+    bool apply_took_the_list;
+  };
+  const Case cases[] = {{"the install keeps the replaced list", false},
+                        {"the apply moved the replaced list into the spare", true}};
+  const auto view = [] {
+    El col = El::column();
+    for (int i = 0; i < 40; ++i) col = std::move(col).child(El::group());
+    return El::group().key("kelp-frame").child(std::move(col));
+  };
+  for (const Case& c : cases) {
+    Retained r;
+    install(r, flatten_root(r, view(), 1.0f, {}));
+    const FlatNode* const replaced_storage = r.list.data();
+    Flattened next = flatten_root(r, view(), 1.0f, {});
+    if (c.apply_took_the_list) r.spare = std::move(r.list);
+    install(r, std::move(next));
+    EXPECT_EQ(r.spare.data(), replaced_storage) << c.name;
+    const Flattened third = flatten_root(r, view(), 1.0f, {});
+    EXPECT_EQ(third.list.data(), replaced_storage) << c.name;
+  }
+}
+
 TEST(FlattenDeathTest, ALiveTextWithStyledSpansStops) {
   El e = El::rich_text("live", {el::TextSpan{.start = 0, .end = 2}});
   e.text_mut().live_source = std::make_shared<runtime::live::Live<std::string>>();

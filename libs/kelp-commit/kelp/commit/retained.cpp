@@ -36,7 +36,8 @@ Flattened flatten_root(Retained& r, el::El root, float scale, const std::optiona
   FlatList list = std::move(r.spare);
   list.clear();
   list.reserve(std::max<std::size_t>(32, r.list.size()));
-  std::string path;
+  std::string& path = r.path;
+  path.clear();
   path.reserve(128);
   flatten(std::move(root), root_args(scale), path, r.store, list, cx);
   if (r.store.held() != r.store.assigned()) r.store.release_unclaimed();
@@ -63,9 +64,13 @@ bool map_matches(const IdMap& map, const FlatList& list) {
 
 void install(Retained& r, Flattened f, std::optional<std::size_t> tree_nodes) {
   const auto produced = static_cast<std::uint32_t>(std::min(tree_nodes.value_or(f.list.size()), f.list.size()));
-  // The list it replaces keeps its storage for the next flatten.
-  r.spare = std::exchange(r.list, std::move(f.list));
-  r.spare.clear();
+  // The list it replaces keeps its storage for the next flatten, unless the apply took
+  // that storage already and left the spare the larger block.
+  FlatList replaced = std::exchange(r.list, std::move(f.list));
+  if (replaced.capacity() >= r.spare.capacity()) {
+    r.spare = std::move(replaced);
+    r.spare.clear();
+  }
   // A commit that kept every node where it was keeps the map as it stands: rebuilding it
   // frees and takes one heap block per node.
   if (!map_matches(r.id_map, r.list)) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "kelp/commit/flatten.h"
 #include "kelp/commit/memo_placements.h"
@@ -28,6 +29,8 @@ struct Retained {
   // The storage of the list before the current one, emptied: the next flatten fills it
   // instead of taking a new block for every commit.
   FlatList spare;
+  // The key path buffer of the flatten, kept with its storage from commit to commit.
+  std::string path;
   PathMap path_map;
   IdMap id_map;
   NodeId next_id = 1;

@@ -1,6 +1,7 @@
 #include "kelp/commit/sibling_keys.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <unordered_set>
 
@@ -27,24 +28,32 @@ void for_each_sibling(const el::El& e, F f) {
   for (const el::El& c : e.children()) f(c, i++);
 }
 
+// Up to eight keys are compared with one another in place; more go through their
+// sorted hashes in the caller's scratch. Either way the check takes no heap block once
+// the scratch has grown: it runs for every element with children in every commit.
 bool own_list_passes(const el::El& e, std::vector<std::uint64_t>& scratch) {
   if (e.shared_children() && e.shared_children()->repeated_keys) return false;
   if (e.flags().virtualize || e.children().empty()) return true;
-  std::vector<const std::string*> keys;
+  std::array<const std::string*, 8> few{};
+  std::size_t count = 0;
   for_each_sibling(e, [&](const el::El& c, std::uint64_t) {
-    if (c.key()) keys.push_back(&*c.key());
+    if (!c.key()) return;
+    if (count < few.size()) few[count] = &*c.key();
+    ++count;
   });
-  if (keys.size() < 2) return true;
-  if (keys.size() <= 8) {
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      for (std::size_t j = i + 1; j < keys.size(); ++j) {
-        if (*keys[i] == *keys[j]) return false;
+  if (count < 2) return true;
+  if (count <= few.size()) {
+    for (std::size_t i = 0; i < count; ++i) {
+      for (std::size_t j = i + 1; j < count; ++j) {
+        if (*few[i] == *few[j]) return false;
       }
     }
     return true;
   }
   scratch.clear();
-  for (const std::string* k : keys) scratch.push_back(text::hash_str(*k));
+  for_each_sibling(e, [&](const el::El& c, std::uint64_t) {
+    if (c.key()) scratch.push_back(text::hash_str(*c.key()));
+  });
   std::sort(scratch.begin(), scratch.end());
   return std::adjacent_find(scratch.begin(), scratch.end()) == scratch.end();
 }

@@ -37,6 +37,8 @@ TEST(SiblingKeys, RepeatsAreRenamedAndReported) {
       {keyed_list({"a", "b", "a", "a#dup1"}), Keys{"a", "b", "a#dup2", "a#dup1"}, 1},
       {keyed_list({"a", "a", "a"}), Keys{"a", "a#dup1", "a#dup2"}, 2},
       {keyed_list({nullptr, nullptr, "x"}), Keys{std::nullopt, std::nullopt, "x"}, 0},
+      {keyed_list({"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k0"}),
+       Keys{"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k0#dup1"}, 1},
       {keyed_list({"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8"}),
        Keys{"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8"}, 0},
       {keyed_list({"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7", "k0"}),

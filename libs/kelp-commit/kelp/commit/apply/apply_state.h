@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kelp/commit/apply/landing_hold.h"
+#include "kelp/commit/apply/node_lookup.h"
 #include "kelp/commit/apply/reused_spans.h"
 #include "kelp/commit/apply/unseen.h"
 #include "kelp/commit/apply/window_fit.h"
@@ -31,6 +32,7 @@ struct Scratch {
   std::vector<std::uint8_t> secret_marks;
   std::vector<std::uint8_t> hold_marks;
   std::vector<std::uint8_t> unseen;
+  std::vector<ClaimRange> claim_ranges;  // the runs' old ranges, as the release takes them
   std::vector<std::pair<std::uint64_t, std::uint64_t>> claims;
   IdMap new_index;  // stable id -> index in the new list, filled when a step asks
 };
