@@ -354,10 +354,10 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     take_updates(t);
     resize.step(*rt, t);
     const double dt = i == 0 ? 0.0 : plan.dt;
-    // The interval is all advance: the clock and the animation time both move
-    // by it. Our paint pass samples motion where the advance left it and adds
-    // nothing of its own, so a paint share would only run the clock ahead.
-    const bool animating = rt->frame(dt, 0.0);
+    // The interval is all the paint's: the frame's commits start their motion
+    // first, and the paint pass moves the animation time on by the interval
+    // before it draws, as a window host's frame does with its paint share.
+    const bool animating = rt->frame(0.0, dt);
     popup::pump(*rt);
     take_updates(t);
     // A size change made at once is drawn in this frame, laid out anew.

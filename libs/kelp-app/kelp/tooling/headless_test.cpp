@@ -129,6 +129,34 @@ TEST(HeadlessRun, ListingScenesPrintsTheirNamesAndDrawsNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "never.png"));
 }
 
+// Each frame's interval is the paint's: the clock has moved by it when the frame's
+// tick, input and commits run, and the animation time follows in its paint, so the
+// motion a frame's commit starts has moved by one interval when that frame is drawn.
+TEST(HeadlessRun, EachFramesIntervalIsItsPaintsStep) {
+  struct Seen {
+    double clock, motion;
+  };
+  auto seen = std::make_shared<std::vector<Seen>>();
+  app::AppSpec spec = tiles_spec();
+  spec.on_runtime = [seen](runtime::Runtime& rt) {
+    rt.tick = [&rt, seen](el::StateRef, runtime::Tx&, double clock) {
+      seen->push_back({clock, rt.motion_time.time});
+      return false;
+    };
+  };
+  ToolingArgs options;
+  options.fps = 10;
+  options.frames = 4;
+  options.scale = 1;
+  run(spec, options, false);
+  ASSERT_EQ(seen->size(), 4u);
+  for (std::size_t i = 0; i < seen->size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR((*seen)[i].clock, 0.1 * static_cast<double>(i), 1e-9);
+    EXPECT_NEAR((*seen)[i].motion, 0.1 * static_cast<double>(i == 0 ? 0 : i - 1), 1e-9);
+  }
+}
+
 TEST(HeadlessRun, ASnapshotHoldsTheWindowsPixelsAtTheRunsScaleAndScene) {
   const base::testing::TempDir dir("kelp-headless-snap");
   const struct {

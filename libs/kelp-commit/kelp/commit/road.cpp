@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/path_lookup.h"
 #include "kelp/el/text_body.h"
 #include "kelp/el/virtual_rows.h"
 #include "kelp/el/visual.h"
@@ -18,12 +19,8 @@ bool node_blocks_partial(const FlatNode& n) {
 }
 
 const FlatNode* resolve(std::string_view path, const FlatList& nodes, const PathMap& paths, const IdMap& ids) {
-  const auto id = paths.find(std::string(path));
-  if (id == paths.end()) return nullptr;
-  const auto at = ids.find(id->second);
-  if (at == ids.end() || at->second >= nodes.size()) return nullptr;
-  const FlatNode& n = nodes[at->second];
-  return n.id == id->second && n.key_path == path ? &n : nullptr;
+  const std::optional<std::size_t> at = find_path(path, nodes, paths, ids);
+  return at ? &nodes[*at] : nullptr;
 }
 
 }  // namespace

@@ -266,8 +266,9 @@ bool RunWindow::has_file_dialog() const { return rt_->input.dialogs.open.has_val
 bool RunWindow::step(double dt) {
   if (closed_) return false;
   tooling::headless::run_pending_updates(*rt_, spec_.handle);
-  // All advance, as in a headless run: the clock moves one interval a frame.
-  const bool animating = rt_->frame(dt, 0.0);
+  // As in a headless run, the interval is the paint's: the clock moves one
+  // interval a frame, and the animation time follows in the paint pass.
+  const bool animating = rt_->frame(0.0, dt);
   resized_ = false;
   if (shown_) {
     popup::pump(*rt_);

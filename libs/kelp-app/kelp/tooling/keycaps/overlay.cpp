@@ -65,8 +65,9 @@ void KeycapOverlay::frame(el::overlay::CapTheme when_auto, double t) {
     state_.shown = std::move(now);
     rt_->needs_commit = true;
   }
-  // All advance, so the overlay's clock keeps the run's time.
-  rt_->frame(dt, 0.0);
+  // All of it the paint's, as the run steps its window, so the overlay's clock
+  // keeps the run's time.
+  rt_->frame(0.0, dt);
 }
 
 void KeycapOverlay::encode(gpu::vk::CommandEncoder& encoder, const std::shared_ptr<gpu::vk::TextureView>& view) {

@@ -225,7 +225,10 @@ void give_back_scratch(ApplyRun& run) {
   run.st.scratch = std::move(run.scratch);
 }
 
-void install_new_list(ApplyRun& run) { install(run.retained, std::move(run.flat), run.live_count); }
+void install_new_list(ApplyRun& run) {
+  run.st.live_nodes = run.live_count;
+  install(run.retained, std::move(run.flat), run.live_count);
+}
 
 void trim_node_tables(ApplyRun& run) {
   const Retained& retained = run.retained;

@@ -74,6 +74,7 @@ struct ApplyState {
   std::uint16_t cause_word = 0;  // the frame's commit causes the apply adds to
   float committed_scale = 0;     // the window scale the retained tree was built with
   FlatList spare;                // an emptied list kept for its storage
+  std::size_t live_nodes = 0;    // nodes of the installed list before its exit ghosts
   bool settle_pending = false;   // the settle list is not empty
   runtime::ListSummary summary;  // flags over the installed list
   runtime::WindowChrome chrome;  // the chrome the commits left

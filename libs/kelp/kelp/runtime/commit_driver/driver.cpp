@@ -15,6 +15,7 @@
 #include "kelp/commit/reveal_follow.h"
 #include "kelp/commit/caption_buttons.h"
 #include "kelp/commit/view_step.h"
+#include "kelp/commit/visible_rows.h"
 #include "kelp/el/color.h"
 #include "kelp/el/scroll_bar_context.h"
 #include "kelp/el/visual.h"
@@ -157,10 +158,12 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     // runs; only the whole view builds them again.
     const bool memos_forgotten = !tx.dirty_keys.empty();
     if (memos_forgotten) retained.memo_table->invalidate_paths(tx.dirty_keys);
-    // Windows stretch over the rows that hold an end of the selection.
-    pin_selection_rows(rt.virtual_stacks, kept_selection_rows(rt));
     // A reveal pending at the end of its container keeps that container at its end.
     commit::reveal::mark_following(state.pending_scroll.reveals, retained.path_map, state.scroll_states);
+    // Windows stretch over the rows the last paint showed and the rows that hold an
+    // end of the selection.
+    commit::visible_row_keys(rt.virtual_stacks, retained.list, retained.path_map, retained.id_map, state.last_paint);
+    pin_selection_rows(rt.virtual_stacks, kept_selection_rows(rt));
     // Choose the road and run it.
     last_road = commit::choose_road(facts(rt, tx, std::exchange(partial_ok, false) && !memos_forgotten));
     ViewRun run = prepare(rt, tx, last_road);

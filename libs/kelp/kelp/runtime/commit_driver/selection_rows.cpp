@@ -35,10 +35,11 @@ auto* find_kept_rows(Store* kept, std::string_view stack_path) {
 
 void pin_selection_rows(virtual_list::VirtualStacks& stacks, const selection::rows::KeptStore* kept) {
   for (auto& [path, state] : stacks) {
-    if (const selection::rows::KeptRows* rows = find_kept_rows(kept, path)) {
-      state.list.pinned_keys = rows->keys;
-    } else {
-      state.list.pinned_keys.clear();
+    const selection::rows::KeptRows* rows = find_kept_rows(kept, path);
+    if (rows == nullptr) continue;
+    std::vector<std::string>& pinned = state.list.pinned_keys;
+    for (const std::string& key : rows->keys) {
+      if (std::ranges::find(pinned, key) == pinned.end()) pinned.push_back(key);
     }
   }
 }

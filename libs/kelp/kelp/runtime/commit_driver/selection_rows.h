@@ -16,8 +16,9 @@
 
 namespace kelp::runtime::commit_driver {
 
-// Every stack's rows to keep become the keys the selection keeps for it; a
-// stack the selection keeps nothing of (or no selection store) keeps none.
+// The keys the selection keeps of each stack join the stack's rows to keep (the
+// rows the last paint showed), once each; a stack the selection keeps nothing of
+// (or no selection store) keeps only those.
 void pin_selection_rows(virtual_list::VirtualStacks& stacks, const selection::rows::KeptStore* kept);
 
 // The rows the selection keeps of the stack at `stack_path`; none without a

@@ -16,10 +16,12 @@ TEST(SelectionRows, EachStackKeepsTheRowsTheSelectionKeepsOfIt) {
   selection::rows::KeptStore kept;
   kept["list/a"].keys = {"r7", "r90"};
   kept["elsewhere"].keys = {"x"};
-  for (const Case& c : {Case{"with a store", true, {"r7", "r90"}, {}}, Case{"without a store", false, {}, {}}}) {
+  // The rows the last paint showed stay; a kept row among them is not listed twice.
+  for (const Case& c : {Case{"with a store", true, {"seen", "r7", "r90"}, {"seen"}},
+                        Case{"without a store", false, {"seen", "r7"}, {"seen"}}}) {
     VirtualStacks stacks;
-    stacks["list/a"].list.pinned_keys = {"old"};
-    stacks["list/b"].list.pinned_keys = {"old"};
+    stacks["list/a"].list.pinned_keys = {"seen", "r7"};
+    stacks["list/b"].list.pinned_keys = {"seen"};
     pin_selection_rows(stacks, c.store ? &kept : nullptr);
     EXPECT_EQ(stacks["list/a"].list.pinned_keys, c.a) << c.name;
     EXPECT_EQ(stacks["list/b"].list.pinned_keys, c.b) << c.name;

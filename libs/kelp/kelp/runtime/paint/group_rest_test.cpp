@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "kelp/el/el.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/el/hover_style.h"
 #include "kelp/input/queue.h"
 #include "kelp/pointer/pointer.h"
@@ -127,6 +128,37 @@ TEST(GroupRest, AMemberFocusedByTheKeyboardShowsItsGroupWhenFocusWithinCounts) {
     settle(w);
     EXPECT_NEAR(painted_opacity(w, "actions"), c.painted, 1e-4) << "focus within counts: " << c.focus_within;
   }
+}
+
+std::optional<el::GroupRest> g_pair;
+
+// app > actions (the rest pair while `g_pair` holds one).
+el::El pair_view(el::StateRef) {
+  el::El actions = el::El().key("actions").size(60, 30).background(kButton);
+  actions.decor_mut().group_rest = g_pair;
+  return el::El::column().key("app").child(std::move(actions));
+}
+
+// A group that loses its rest pair goes back to full opacity; the paint that ends the
+// way back lets its track go, without another commit.
+TEST(GroupRest, AGroupThatLostItsPairLetsItsTrackGoOnceItIsBack) {
+  g_pair = el::GroupRest{.rest = 0.25f, .hovered = 1};
+  testing::Window w(pair_view);
+  settle(w);
+  const commit::NodeId id = w.node("actions").id;
+  const auto prop = el::prop_id(el::MotionProp::group_rest);
+  ASSERT_TRUE(w.rt.motion->track_of(id, prop));
+
+  g_pair.reset();
+  w.commit_next_frame();
+  w.frame(1.0 / 60);
+  ASSERT_TRUE(w.node("actions").group_rest) << "on its way back";
+  const std::uint64_t commits = w.rt.commit_count;
+  for (int k = 0; k < 60 && w.node("actions").group_rest; ++k) w.frame(1.0 / 60);
+  EXPECT_FALSE(w.node("actions").group_rest);
+  EXPECT_FALSE(w.rt.motion->track_of(id, prop));
+  EXPECT_EQ(w.rt.commit_count, commits);
+  EXPECT_NEAR(painted_opacity(w, "actions"), 1.0f, 1e-4);
 }
 
 }  // namespace

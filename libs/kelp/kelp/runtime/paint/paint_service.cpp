@@ -8,6 +8,8 @@
 #include "kelp/paint/pass/observers.h"
 #include "kelp/runtime/frame/clocks.h"
 #include "kelp/runtime/paint/feed_frame.h"
+#include "kelp/runtime/paint/finished_exits.h"
+#include "kelp/runtime/paint/rested_groups.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::runtime::paint {
@@ -50,8 +52,10 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   kelp::paint::feed::WindowFrame frame = feed_frame(rt);
   frame.window_blend = srgb_blend();
   // The scene settles the frame's motion before scrolling steps, so that scrolling
-  // sees the nodes as this frame shows them.
+  // sees the nodes as this frame shows them; the nodes whose exits it ended go first.
   window_.settle_scene(rt);
+  if (list_owner_) drop_finished_exits(rt, *list_owner_);
+  release_rested_groups(rt);
   runtime::paint_scrolling(rt);
   const bool again = window_.paint(rt, frame, rt.tree, srgb, retained);
   // A reader's sink gets the frame's nodes as painted.

@@ -23,6 +23,10 @@
 #include "kelp/runtime/services.h"
 #include "kelp/video/paint_frames.h"
 
+namespace kelp::runtime::commit_driver {
+class Driver;
+}  // namespace kelp::runtime::commit_driver
+
 namespace kelp::runtime::paint {
 
 // The target's size in device pixels for a viewport in points.
@@ -56,6 +60,9 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   void settle_pending(std::vector<runtime::scroll_requests::ScrollRequest>* pending) { window_.settle_pending(pending); }
   // Where each paint leaves what the next commit's apply reads of it; none: nowhere.
   void write_last_paint(commit::apply::LastPaint* out) { window_.write_last_paint(out); }
+  // The commit that keeps the window's list: after the scene's frame each paint takes
+  // the ghosts whose exits ended out of it. None: the next commit lets them go.
+  void drop_exits_of(commit_driver::Driver* driver) { list_owner_ = driver; }
   // The reveal marks the commit schedules for texts that show word by word.
   void read_reveals(commit::apply::motion::WordSchedules* marks) { window_.read_reveals(marks); }
 
@@ -80,6 +87,7 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   kelp::paint::feed::WindowPaint window_;
   render::Renderer* renderer_ = nullptr;
   render::FrameResources* resources_ = nullptr;
+  commit_driver::Driver* list_owner_ = nullptr;
   bool expected_srgb_blend_ = true;
   TargetSize prepared_;
   // The players of the window's video elements, stepped to each frame's clock.

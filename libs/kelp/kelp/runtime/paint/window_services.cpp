@@ -21,6 +21,7 @@ runtime::Services window_services() {
       paint->read_reveals(&motion->word_schedules());
     }
     paint->write_last_paint(&driver->state.last_paint);
+    paint->drop_exits_of(driver);
     // Image boxes take their ratio from the pictures painting decodes.
     driver->retained.image_sizes = &paint->images().sizes();
   }

@@ -1,0 +1,54 @@
+#include "kelp/runtime/paint/finished_exits.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "kelp/commit/apply/list_summary.h"
+#include "kelp/commit/flat_node.h"
+#include "kelp/input/hover/hover.h"
+#include "kelp/keys/upkeep.h"
+#include "kelp/paint/pass/finished_exits.h"
+#include "kelp/runtime/commit_driver/driver.h"
+#include "kelp/runtime/runtime.h"
+
+namespace kelp::runtime::paint {
+namespace {
+
+void forget_records(runtime::Runtime& rt, commit_driver::Driver& driver, const commit::FlatNode& gone) {
+  input::hover::forget_key(rt, gone);
+  driver.state.scroll_states.erase(gone.id);
+  if (auto* motion = dynamic_cast<commit::apply::motion::SceneMotion*>(&driver.motion())) {
+    motion->word_schedules().erase(gone.id);
+  }
+}
+
+// What the runtime and the commit derive from the list, worked out for the list left.
+void refresh_derived(runtime::Runtime& rt, commit_driver::Driver& driver) {
+  rt.key_index.built_for.reset();
+  rt.key_index.last_read.reset();
+  keys::after_apply(rt);
+  const auto& pending = driver.state.pending_scroll.requests;
+  const bool kept_in_place = std::ranges::any_of(
+      pending, [](const runtime::scroll_requests::ScrollRequest& r) { return r.inner.has_value(); });
+  driver.state.summary = commit::apply::summarize(rt.nodes, kept_in_place);
+  // Live values the gone nodes read are let go; the window is not woken for that.
+  if (rt.wake_handle) {
+    const bool dirty = rt.live_dirty;
+    rt.rebind_nodes();
+    rt.live_dirty = rt.live_dirty && dirty;
+  }
+}
+
+}  // namespace
+
+bool drop_finished_exits(runtime::Runtime& rt, commit_driver::Driver& driver) {
+  if (!rt.motion) return false;
+  const std::vector<commit::FlatNode> gone =
+      kelp::paint::pass::drop_finished(rt.nodes, driver.state.live_nodes, *rt.motion, driver.retained.id_map);
+  if (gone.empty()) return false;
+  for (const commit::FlatNode& node : gone) forget_records(rt, driver, node);
+  refresh_derived(rt, driver);
+  return true;
+}
+
+}  // namespace kelp::runtime::paint
