@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -28,14 +29,33 @@ std::size_t paragraph_holding(std::span<const std::uint32_t> starts, std::uint32
   return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
 }
 
+// The paragraph holding a byte, found from the one found last: the ranges of a text's
+// styles mostly come in text order, so the answer is mostly that paragraph or the next.
+class ParagraphFinder {
+ public:
+  explicit ParagraphFinder(std::span<const std::uint32_t> starts) : starts_(starts) {}
+  std::size_t holding(std::uint32_t at) {
+    const auto holds = [&](std::size_t k) {
+      return k < starts_.size() && starts_[k] <= at && (k + 1 == starts_.size() || at < starts_[k + 1]);
+    };
+    if (!holds(last_)) last_ = holds(last_ + 1) ? last_ + 1 : paragraph_holding(starts_, at);
+    return last_;
+  }
+
+ private:
+  std::span<const std::uint32_t> starts_;
+  std::size_t last_ = 0;
+};
+
 ParagraphCover paragraph_cover(std::span<const std::uint32_t> starts, std::span<const RangedProperty> ranged,
                                std::span<const InlineBoxSpec> boxes, std::uint32_t n) {
   ParagraphCover c;
   const std::size_t count = starts.size();
   c.first.assign(count + 1, 0);
   c.cut_at_start.assign(count, false);
+  ParagraphFinder finder(starts);
   const auto mark_cut = [&](std::uint32_t at) {
-    const std::size_t k = paragraph_holding(starts, at);
+    const std::size_t k = finder.holding(at);
     if (starts[k] == at) c.cut_at_start[k] = true;
   };
   const auto span_of = [&](const RangedProperty& r) {
@@ -47,7 +67,7 @@ ParagraphCover paragraph_cover(std::span<const std::uint32_t> starts, std::span<
     if (s >= e) continue;
     mark_cut(s);
     mark_cut(e);
-    for (std::size_t k = paragraph_holding(starts, s); k < count && starts[k] < e; ++k) ++c.first[k + 1];
+    for (std::size_t k = finder.holding(s); k < count && starts[k] < e; ++k) ++c.first[k + 1];
   }
   for (const InlineBoxSpec& b : boxes) mark_cut(std::min(b.index, n));
   for (std::size_t k = 0; k < count; ++k) c.first[k + 1] += c.first[k];
@@ -56,7 +76,7 @@ ParagraphCover paragraph_cover(std::span<const std::uint32_t> starts, std::span<
   for (std::uint32_t i = 0; i < ranged.size(); ++i) {
     const auto [s, e] = span_of(ranged[i]);
     if (s >= e) continue;
-    for (std::size_t k = paragraph_holding(starts, s); k < count && starts[k] < e; ++k) c.props[fill[k]++] = i;
+    for (std::size_t k = finder.holding(s); k < count && starts[k] < e; ++k) c.props[fill[k]++] = i;
   }
   return c;
 }
@@ -217,34 +237,52 @@ class ParagraphShaper {
   ShapeBuffer buffer_;
 };
 
+// Appends the clusters of `src`'s piece `p` to `out` in one block, then moves them by the
+// shifts; returns how many of them are line breaks. A paragraph before an edit keeps its
+// place, so its block is copied and only read.
+std::size_t append_clusters_of(ParaLayout& out, const ParaLayout& src, const ParaPiece& p, std::uint32_t text_shift,
+                               std::uint32_t run_shift, std::uint32_t box_shift) {
+  const std::size_t first = out.clusters.size();
+  const auto from = src.clusters.begin();
+  out.clusters.insert(out.clusters.end(), from + p.cluster_start, from + p.cluster_end);
+  const std::span<Cluster> added(out.clusters.data() + first, out.clusters.size() - first);
+  std::size_t breaks = 0;
+  if (text_shift == 0 && run_shift == 0 && box_shift == 0) {
+    for (const Cluster& cl : added) breaks += (cl.flags & ClusterFlag::newline) != 0 ? 1 : 0;
+    return breaks;
+  }
+  for (Cluster& cl : added) {
+    cl.start += text_shift;
+    cl.end += text_shift;
+    cl.run += (cl.flags & ClusterFlag::box) ? box_shift : run_shift;
+    breaks += (cl.flags & ClusterFlag::newline) != 0 ? 1 : 0;
+  }
+  return breaks;
+}
+
 // Appends the runs, clusters and bidi paragraphs of `src`'s piece `p` to `out`, moved
-// to the byte `at`, its boxes numbered from `box_first` and its brushes from `brush_base`.
-void append_piece(ParaLayout& out, const ParaLayout& src, const ParaPiece& p, std::uint32_t at,
-                  std::uint32_t box_first, std::uint16_t brush_base) {
+// to the byte `at`, its boxes numbered from `box_first` and its brushes from `brush_base`;
+// returns how many of its clusters are line breaks.
+std::size_t append_piece(ParaLayout& out, const ParaLayout& src, const ParaPiece& p, std::uint32_t at,
+                         std::uint32_t box_first, std::uint16_t brush_base) {
   const std::uint32_t text_shift = at - p.text_start;
   const auto run_shift = static_cast<std::uint32_t>(out.runs.size()) - p.run_start;
   const auto cluster_shift = static_cast<std::uint32_t>(out.clusters.size()) - p.cluster_start;
   const std::uint32_t box_shift = box_first - p.box_start;
   for (std::uint32_t r = p.run_start; r < p.run_end; ++r) {
-    ShapedRun run = src.runs[r];
+    ShapedRun& run = out.runs.emplace_back(src.runs[r]);
     run.cluster_start += cluster_shift;
     run.cluster_end += cluster_shift;
     if (run.font.style != 0) run.font.style = static_cast<std::uint16_t>(run.font.style - p.brush_base + brush_base);
-    out.runs.push_back(std::move(run));
   }
-  for (std::uint32_t c = p.cluster_start; c < p.cluster_end; ++c) {
-    Cluster cl = src.clusters[c];
-    cl.start += text_shift;
-    cl.end += text_shift;
-    cl.run += (cl.flags & ClusterFlag::box) ? box_shift : run_shift;
-    out.clusters.push_back(cl);
-  }
+  const std::size_t breaks = append_clusters_of(out, src, p, text_shift, run_shift, box_shift);
   for (std::uint32_t k = p.paragraph_start; k < p.paragraph_end; ++k) {
     BidiParagraph para = src.paragraphs[k];
     para.start += text_shift;
     para.end += text_shift;
     out.paragraphs.push_back(para);
   }
+  return breaks;
 }
 
 }  // namespace
@@ -296,6 +334,8 @@ void build_paragraphs(ParaLayout& out, const ParagraphBuild& in, const FontColle
   // A cluster holds at least a byte or is a box.
   out.clusters.reserve(text.size() + out.boxes.size());
   if (sources) sources->clear();
+  // The line breaker ends a paragraph at every line-break cluster: one a piece, at its end.
+  std::size_t breaks = 0;
   for (std::size_t k = 0; k < starts.size(); ++k) {
     const std::uint32_t at = starts[k];
     const std::uint32_t end = k + 1 < starts.size() ? starts[k + 1] : n;
@@ -341,7 +381,7 @@ void build_paragraphs(ParaLayout& out, const ParagraphBuild& in, const FontColle
     std::optional<ParaReuse::Source> found = reuse.find(piece.key, para);
     if (found) {
       const ParaPiece& held = found->layout->pieces[found->piece];
-      append_piece(out, *found->layout, held, at, piece.box_start, brush_base);
+      breaks += append_piece(out, *found->layout, held, at, piece.box_start, brush_base);
       piece.script_out = held.script_out;
       piece.face_out = held.face_out;
     } else {
@@ -364,7 +404,7 @@ void build_paragraphs(ParaLayout& out, const ParagraphBuild& in, const FontColle
                             .cluster_end = static_cast<std::uint32_t>(shaped.layout.clusters.size()),
                             .paragraph_end = static_cast<std::uint32_t>(shaped.layout.paragraphs.size()),
                             .brush_base = brush_base};
-      append_piece(out, shaped.layout, local, at, piece.box_start, brush_base);
+      breaks += append_piece(out, shaped.layout, local, at, piece.box_start, brush_base);
       piece.script_out = shaped.script_out;
       piece.face_out = shaped.face_out;
     }
@@ -376,9 +416,6 @@ void build_paragraphs(ParaLayout& out, const ParagraphBuild& in, const FontColle
     out.pieces.push_back(piece);
     if (sources) sources->push_back(found ? std::move(*found) : ParaReuse::Source{});
   }
-  // The line breaker ends a paragraph at every line-break cluster: one a piece, at its end.
-  std::size_t breaks = 0;
-  for (const Cluster& c : out.clusters) breaks += (c.flags & ClusterFlag::newline) != 0 ? 1 : 0;
   out.pieces_are_paragraphs = breaks + 1 == out.pieces.size();
   out.rtl = !out.paragraphs.empty() && (out.paragraphs.front().level & 1) != 0;
 }

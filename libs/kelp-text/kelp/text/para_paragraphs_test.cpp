@@ -85,8 +85,9 @@ const ParagraphText paragraph_texts[] = {
     {"crlf and emoji", "one\r\ntwo \xF0\x9F\x98\x80\r\n\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD three\n"},
 };
 
-// The text with a bold range across two paragraphs, a second brush and a box, built whole
-// or, given `reuse`, a paragraph at a time.
+// The text with a bold range across two paragraphs, a second brush, a box and a larger
+// size given after the ranges that follow it in the text, built whole or, given `reuse`,
+// a paragraph at a time.
 ParaLayout build(TextCx& cx, const std::string& text, ParaReuse* reuse) {
   ParaBuilder b(text, 1.0f);
   b.push_default(prop::FontStack{std::make_shared<const Stack>(base_stack(cx, FamilyKind{}, ""))});
@@ -98,6 +99,7 @@ ParaLayout build(TextCx& cx, const std::string& text, ParaReuse* reuse) {
   b.push(prop::Brush{2}, n / 2 + 1, n);
   b.push_inline_box({.object = 0, .edge = BoxEdge::leading, .index = 1, .width = 9});
   b.push_inline_box({.object = 0, .edge = BoxEdge::trailing, .index = n / 2, .width = 4});
+  b.push(prop::Size{20}, 0, 3);
   b.set_last_resort(cx.emoji_family, cx.symbol_emoji_families);
   return b.build(cx.collection, reuse);
 }
