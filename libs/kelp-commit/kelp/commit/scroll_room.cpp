@@ -6,12 +6,19 @@
 #include "kelp/el/visual.h"
 
 namespace kelp::commit {
+namespace {
 
-ScrollRoom scroll_room(std::span<const FlatNode> nodes, std::size_t i) {
+bool leaving(const kelp_motion::Scene* scene, NodeId id) {
+  return scene != nullptr && scene->presence_state(id).first == kelp_motion::Leaving;
+}
+
+}  // namespace
+
+ScrollRoom scroll_room(std::span<const FlatNode> nodes, std::size_t i, const kelp_motion::Scene* scene) {
   const FlatNode& n = nodes[i];
   ScrollRoom room;
   for (std::size_t k = i + 1; k < nodes.size() && nodes[k].parent && *nodes[k].parent >= i; ++k) {
-    if (nodes[k].parent != i) continue;
+    if (nodes[k].parent != i || leaving(scene, nodes[k].id)) continue;
     room.x = std::max(room.x, nodes[k].rect.x1 - n.rect.x1);
     room.y = std::max(room.y, nodes[k].rect.y1 - n.rect.y1);
   }

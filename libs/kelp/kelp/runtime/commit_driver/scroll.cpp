@@ -53,14 +53,14 @@ void clamp_axis(commit::scroll_requests::AxisScroll& axis, float room) {
 }  // namespace
 
 void refresh_scroll_states(std::span<const commit::FlatNode> nodes, commit::ScrollStates& scrolls,
-                           const window_state::FlingState* fling) {
+                           const window_state::FlingState* fling, const kelp_motion::Scene* scene) {
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const commit::FlatNode& n = nodes[i];
     if (!n.visual || !n.visual->scrolls()) continue;
     // A viewport that sticks to its end starts there.
     const bool sticks = n.visual->scroll_kind == el::ScrollKind::StickToEnd;
     commit::ScrollState& s = scrolls.try_emplace(n.id, commit::ScrollState{.pinned = sticks}).first->second;
-    const commit::ScrollRoom room = commit::scroll_room(nodes, i);
+    const commit::ScrollRoom room = commit::scroll_room(nodes, i, scene);
     // The axis a finger holds or flings may lie past its ends: its fling brings it back.
     const bool caught = fling && fling->node == n.id;
     const auto caught_on = [&](window_state::TouchAxis axis) { return caught && fling->axis == axis; };
@@ -215,7 +215,7 @@ void StateScroll::step(runtime::Runtime& rt, float dt) {
   const float since_paint = std::exchange(rt.motion_time.since_paint, 0.0f);
   commit::ScrollStates& states = driver_.state.scroll_states;
   window_state::FlingState& fling = rt.input.touch.fling;
-  refresh_scroll_states(rt.nodes, states, &fling);
+  refresh_scroll_states(rt.nodes, states, &fling, rt.motion.get());
   auto* motion = dynamic_cast<commit::apply::motion::SceneMotion*>(&driver_.motion());
   commit::apply::motion::FollowStacks* stacks = motion ? &motion->follow_stacks() : nullptr;
   const auto& pending = driver_.state.pending_scroll.requests;

@@ -12,6 +12,7 @@
 #include "kelp/commit/view_cx.h"
 #include "kelp/runtime/services_minimal.h"
 #include "kelp/window_state/touch_state.h"
+#include "kelp_motion/scene/scene.h"
 
 namespace kelp::runtime::commit_driver {
 
@@ -20,9 +21,11 @@ class Driver;
 // Every scroll viewport of `nodes` gets a state; each state's limits come from the
 // laid-out content, its offsets are clamped into them and a pinned viewport sits at
 // its end. States of nodes that are gone are kept (the apply drops them).
-// The axis a finger holds or flings (`fling`) keeps its offset past the ends.
+// The axis a finger holds or flings (`fling`) keeps its offset past the ends. With the
+// window's scene, rows on their way out no longer count for the room.
 void refresh_scroll_states(std::span<const commit::FlatNode> nodes, commit::ScrollStates& scrolls,
-                           const window_state::FlingState* fling = nullptr);
+                           const window_state::FlingState* fling = nullptr,
+                           const kelp_motion::Scene* scene = nullptr);
 
 class StatePort final : public commit::scroll_requests::ScrollPort {
  public:
