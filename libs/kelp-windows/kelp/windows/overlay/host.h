@@ -199,6 +199,10 @@ class OverlayHost final : public OverlayHostBase {
   bool wants_frame() const;
   void push_input_rects();
   std::vector<PointRect> interactive_rects() const;
+  // What the window keeps of itself where no compositing manager blends its
+  // clear pixels: what the last frame drew, and in regions mode what takes input
+  // where nothing is drawn.
+  std::vector<RoundedBox> drawn_shape() const;
   void on_window_event(EventLoop& loop, const platform::WindowEvent& event);
   void window_key(const platform::KeyEvent& event);
   void pointer_button(OverlayButton which, bool pressed, el::Point at);

@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <tuple>
 #include <memory>
 #include <string>
@@ -342,6 +343,110 @@ TEST(OverlayHost, InRegionsModeTheWatchedPointerReachesTheRuntimeOverTheClearMar
   x.move_to(10, 10);
   x.sync();
   ASSERT_TRUE(run.until([&] { return !pointer.inside; }));
+}
+
+// A capsule (radius 20) on a clear overlay, where the test pill lies.
+el::El capsule_view(el::StateRef) {
+  el::El capsule = el::El::column().key("capsule").size(160, 40).radius(20).background(testing::kPillColour);
+  capsule.handlers_mut().on_press = decltype(el::Handlers::on_press)([](const el::HandlerStates&, el::Tx&) {});
+  return el::El::column().key("root").padding(20).align_items(el::item_align::start).child(std::move(capsule));
+}
+
+// The pixel the screen shows at a point of the root window.
+std::uint32_t screen_pixel(xcb_connection_t* c, xcb_window_t root, std::int16_t x, std::int16_t y) {
+  const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+      xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, x, y, 1, 1, ~0u), nullptr), &std::free);
+  if (!image || xcb_get_image_data_length(image.get()) < 4) return 0;
+  std::uint32_t pixel = 0;
+  std::memcpy(&pixel, xcb_get_image_data(image.get()), 4);
+  return pixel & 0xFFFFFF;
+}
+
+bool bounding_shaped(xcb_connection_t* c, xcb_window_t w) {
+  const std::unique_ptr<xcb_shape_query_extents_reply_t, decltype(&std::free)> extents(
+      xcb_shape_query_extents_reply(c, xcb_shape_query_extents(c, w), nullptr), &std::free);
+  return extents && extents->bounding_shaped != 0;
+}
+
+// A stand-in compositing manager: a client that owns the screen's compositing selection.
+class CompositorStandIn {
+ public:
+  CompositorStandIn() : c_(xcb_connect(nullptr, nullptr)) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    window_ = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      screen->root_visual, 0, nullptr);
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 13, "_NET_WM_CM_S0"), nullptr), &std::free);
+    selection_ = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+  }
+  ~CompositorStandIn() { xcb_disconnect(c_); }
+  void own(bool owns) {
+    xcb_set_selection_owner(c_, owns ? window_ : XCB_NONE, selection_, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+  }
+
+ private:
+  xcb_connection_t* c_;
+  xcb_window_t window_ = XCB_NONE;
+  xcb_atom_t selection_ = XCB_ATOM_NONE;
+};
+
+// Without a compositing manager the X server shows a window's clear pixels
+// black: the overlay's window is cut to what it drew, so its clear margin and
+// the capsule's round corners show the root window. While a compositing
+// manager owns its selection the window keeps its whole rectangle, and the
+// shape follows the selection's owner at each show.
+TEST(OverlayHost, WithoutACompositingManagerOnlyWhatTheOverlayDrewCoversTheScreen) {
+  OverlaySpec spec = pill_spec();
+  auto seen = std::make_shared<std::vector<runtime::EventKind>>();
+  spec.make_runtime = [seen](Size size, float scale) {
+    return windows::testing::recording_runtime({size.width, size.height}, scale, seen, capsule_view);
+  };
+  OverlayRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  platform::testing::FakeInput x;
+  xcb_connection_t* c = x.connection();
+  const std::uint32_t backdrop = 0x336699;
+  xcb_change_window_attributes(c, x.root(), XCB_CW_BACK_PIXEL, &backdrop);
+  xcb_clear_area(c, 0, x.root(), 0, 0, 0, 0);
+  x.sync();
+  CompositorStandIn compositor;
+  const std::int16_t ox = (640 - 200) / 2, oy = 480 - 28 - 80;
+  struct Point {
+    const char* name;
+    std::int16_t x, y;
+    bool drawn;  // inside the capsule
+  };
+  const std::vector<Point> points = {
+      {"the clear margin's corner", 2, 2, false},
+      {"the clear margin beside the capsule", 190, 40, false},
+      {"the capsule's round corner", 21, 21, false},
+      {"the capsule's middle", 100, 40, true},
+      {"the capsule's round end", 25, 40, true},
+  };
+  struct Step {
+    const char* name;
+    bool compositor;
+  };
+  const std::vector<Step> steps = {{"a compositor", true}, {"no compositor", false}, {"a compositor again", true}};
+  for (const Step& step : steps) {
+    compositor.own(step.compositor);
+    const std::uint64_t before = host.presented_frames();
+    run.handle().show();
+    ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() > before && host.idle(); })) << step.name;
+    // The host's shape travels on its own connection: the test waits for the server to hold it.
+    ASSERT_TRUE(run.until([&] { return bounding_shaped(c, xid(host)) == !step.compositor; })) << step.name;
+    ASSERT_TRUE(run.until([&] { return (screen_pixel(c, x.root(), ox + 2, oy + 2) == backdrop) == !step.compositor; }))
+        << step.name;
+    for (const Point& p : points) {
+      const bool backdrop_shows = screen_pixel(c, x.root(), ox + p.x, oy + p.y) == backdrop;
+      EXPECT_EQ(backdrop_shows, !step.compositor && !p.drawn) << step.name << ": " << p.name;
+    }
+    run.handle().hide();
+    ASSERT_TRUE(run.until([&] { return !host.shown(); })) << step.name;
+  }
 }
 
 // A Wayland desktop without a layer shell: the registry's loop says Wayland

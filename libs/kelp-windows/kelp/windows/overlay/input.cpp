@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "kelp/commit/flat_node.h"
 #include "kelp/pointer/pointer.h"
 #include "kelp/input/queue.h"
 #include "kelp/keys/dispatch.h"
@@ -55,9 +56,15 @@ void OverlayHost::push_input_rects() {
     x->set_input_rects(interactive_rects());
     return;
   }
-  if (companion_ && effective_input() == InputMode::Regions) {
-    companion_->set_input_rects(interactive_rects(), surface_ ? surface_->scale : runtime_->scale);
-  }
+  if (!companion_) return;
+  const float scale = surface_ ? surface_->scale : runtime_->scale;
+  if (effective_input() == InputMode::Regions) companion_->set_input_rects(interactive_rects(), scale);
+  companion_->set_drawn_shape(drawn_shape(), scale);
+}
+
+std::vector<RoundedBox> OverlayHost::drawn_shape() const {
+  // A region that takes input stays in the window even where nothing is drawn on it.
+  return drawn_boxes(runtime_->nodes, runtime_->input.painted, effective_input() == InputMode::Regions);
 }
 
 void OverlayHost::apply_input_mode() {

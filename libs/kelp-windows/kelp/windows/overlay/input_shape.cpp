@@ -19,14 +19,19 @@ ShapeRect to_pixels(const PointRect& r, float scale) {
 }
 
 void send_rects(xcb_connection_t* c, xcb_window_t window, const std::vector<ShapeRect>& rects) {
-  std::vector<xcb_rectangle_t> list;
-  list.reserve(rects.size());
-  for (const auto& r : rects) list.push_back({.x = r.x, .y = r.y, .width = r.width, .height = r.height});
-  xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
-                       static_cast<std::uint32_t>(list.size()), list.data());
+  send_shape_rects(c, window, XCB_SHAPE_SK_INPUT, rects);
 }
 
 }  // namespace
+
+void send_shape_rects(xcb_connection_t* c, xcb_window_t window, xcb_shape_kind_t kind,
+                      const std::vector<ShapeRect>& rects) {
+  std::vector<xcb_rectangle_t> list;
+  list.reserve(rects.size());
+  for (const auto& r : rects) list.push_back({.x = r.x, .y = r.y, .width = r.width, .height = r.height});
+  xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                       static_cast<std::uint32_t>(list.size()), list.data());
+}
 
 std::vector<ShapeRect> shape_rects(std::span<const PointRect> rects, float scale) {
   std::vector<ShapeRect> out;

@@ -3,6 +3,7 @@
 // input, in the server's pixels. Everywhere else input passes through to the
 // windows below.
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -26,6 +27,10 @@ struct ShapeRect {
 // Points to server pixels at `scale`: outward to whole pixels, clamped to the
 // protocol's ranges; empty rectangles are dropped.
 std::vector<ShapeRect> shape_rects(std::span<const PointRect> rects, float scale);
+
+// Sets one of the window's shapes (input or bounding) to `rects`.
+void send_shape_rects(xcb_connection_t* connection, xcb_window_t window, xcb_shape_kind_t kind,
+                      const std::vector<ShapeRect>& rects);
 
 // The shape last sent to one window, so an unchanged one is not sent again.
 class InputShape {

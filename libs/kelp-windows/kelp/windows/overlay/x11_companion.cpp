@@ -110,10 +110,11 @@ class RawMotionWatcher {
   std::thread worker_;
 };
 
-X11Companion::X11Companion(Key, xcb_connection_t* connection, xcb_window_t window, InputMode input,
-                           bool observe_pointer, std::function<void()> wake)
+X11Companion::X11Companion(Key, xcb_connection_t* connection, xcb_window_t window, xcb_atom_t compositor_selection,
+                           InputMode input, bool observe_pointer, std::function<void()> wake)
     : connection_(connection),
       window_(window),
+      compositor_selection_(compositor_selection),
       input_(input),
       observe_pointer_(observe_pointer),
       observer_(std::make_shared<input::PointerObserver>(std::move(wake))) {}
@@ -127,7 +128,8 @@ std::expected<std::unique_ptr<X11Companion>, base::Error> X11Companion::connect(
                                                                                InputMode input,
                                                                                bool observe_pointer,
                                                                                std::function<void()> wake) {
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  int screen = 0;
+  xcb_connection_t* c = xcb_connect(nullptr, &screen);
   if (xcb_connection_has_error(c) != 0) {
     xcb_disconnect(c);
     return std::unexpected(base::Error("could not connect to the X server"));
@@ -137,7 +139,12 @@ std::expected<std::unique_ptr<X11Companion>, base::Error> X11Companion::connect(
     xcb_disconnect(c);
     return std::unexpected(base::Error("the X server has no Shape extension"));
   }
-  return std::make_unique<X11Companion>(Key{}, c, window, input, observe_pointer, std::move(wake));
+  const std::string selection = "_NET_WM_CM_S" + std::to_string(screen);
+  const Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(selection.size()), selection.data()), nullptr));
+  const xcb_atom_t compositor_selection = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+  return std::make_unique<X11Companion>(Key{}, c, window, compositor_selection, input, observe_pointer,
+                                        std::move(wake));
 }
 
 void X11Companion::mark_overlay() {
@@ -187,6 +194,28 @@ void X11Companion::set_input(InputMode mode) {
 
 void X11Companion::set_input_rects(std::span<const PointRect> rects, float scale) {
   if (shape_.set_rects(connection_, window_, shape_rects(rects, scale))) xcb_flush(connection_);
+}
+
+bool X11Companion::composited() const {
+  if (compositor_selection_ == XCB_ATOM_NONE) return false;
+  const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+      connection_, xcb_get_selection_owner(connection_, compositor_selection_), nullptr));
+  return owner && owner->owner != XCB_NONE;
+}
+
+void X11Companion::set_drawn_shape(std::span<const RoundedBox> boxes, float scale) {
+  if (input_ == InputMode::Whole || composited()) {
+    if (!bounding_) return;
+    bounding_.reset();
+    xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window_, 0, 0, XCB_NONE);
+    xcb_flush(connection_);
+    return;
+  }
+  std::vector<ShapeRect> rows = rounded_rows(boxes, scale > 0 ? scale : 1.0f);
+  if (bounding_ == rows) return;
+  send_shape_rects(connection_, window_, XCB_SHAPE_SK_BOUNDING, rows);
+  bounding_ = std::move(rows);
+  xcb_flush(connection_);
 }
 
 std::optional<PointerPosition> X11Companion::pointer_position() const {

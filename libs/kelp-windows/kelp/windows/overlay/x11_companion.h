@@ -16,6 +16,7 @@
 
 #include "base/error.h"
 #include "kelp/input/observer/pointer_observer.h"
+#include "kelp/windows/overlay/drawn_shape.h"
 #include "kelp/windows/overlay/input_mode.h"
 #include "kelp/windows/overlay/input_shape.h"
 #include "kelp/windows/overlay/placement.h"
@@ -31,8 +32,8 @@ class X11Companion {
   struct Key {};
 
  public:
-  X11Companion(Key, xcb_connection_t* connection, xcb_window_t window, InputMode input, bool observe_pointer,
-               std::function<void()> wake);
+  X11Companion(Key, xcb_connection_t* connection, xcb_window_t window, xcb_atom_t compositor_selection,
+               InputMode input, bool observe_pointer, std::function<void()> wake);
   ~X11Companion();
   X11Companion(const X11Companion&) = delete;
   X11Companion& operator=(const X11Companion&) = delete;
@@ -58,6 +59,17 @@ class X11Companion {
   void set_input(InputMode mode);
   // Regions mode: the rectangles (points, at the window's `scale`) that take input.
   void set_input_rects(std::span<const PointRect> rects, float scale);
+  // Whether a compositing manager owns the screen's selection (_NET_WM_CM_S<screen>):
+  // it then blends the window's transparent pixels over what lies below.
+  bool composited() const;
+  // What the last frame drew on (points, at `scale`). Without a compositing
+  // manager the window's bounding shape is cut to it, so the clear margins show
+  // what lies below instead of black; with one, or while the whole window takes
+  // input, the window keeps its whole rectangle. Asked at every frame, so a
+  // compositing manager that starts or stops is followed at the next one.
+  void set_drawn_shape(std::span<const RoundedBox> boxes, float scale);
+  // The bounding shape last sent; none while the window is unshaped.
+  const std::optional<std::vector<ShapeRect>>& bounding_shape() const { return bounding_; }
   // The pointer's position on the desktop (server pixels); none when it is on another screen.
   std::optional<PointerPosition> pointer_position() const;
 
@@ -81,10 +93,12 @@ class X11Companion {
 
   xcb_connection_t* connection_;
   xcb_window_t window_;
+  xcb_atom_t compositor_selection_;
   InputMode input_;
   bool shown_ = false;
   bool observe_pointer_ = false;
   InputShape shape_;
+  std::optional<std::vector<ShapeRect>> bounding_;
   std::shared_ptr<input::PointerObserver> observer_;
   std::unique_ptr<RawMotionWatcher> watcher_;
 };
