@@ -68,8 +68,6 @@ class X11Companion {
   // input, the window keeps its whole rectangle. Asked at every frame, so a
   // compositing manager that starts or stops is followed at the next one.
   void set_drawn_shape(std::span<const RoundedBox> boxes, float scale);
-  // The bounding shape last sent; none while the window is unshaped.
-  const std::optional<std::vector<ShapeRect>>& bounding_shape() const { return bounding_; }
   // The pointer's position on the desktop (server pixels); none when it is on another screen.
   std::optional<PointerPosition> pointer_position() const;
 
@@ -98,6 +96,7 @@ class X11Companion {
   bool shown_ = false;
   bool observe_pointer_ = false;
   InputShape shape_;
+  // The bounding shape last sent; none while the window keeps its whole rectangle.
   std::optional<std::vector<ShapeRect>> bounding_;
   std::shared_ptr<input::PointerObserver> observer_;
   std::unique_ptr<RawMotionWatcher> watcher_;
