@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/node_paint.h"
@@ -10,7 +11,7 @@
 namespace kelp::windows::overlay {
 namespace {
 
-// Below this the paint leaves a node out.
+// A node drawn at less than this opacity shows nothing that can be seen.
 constexpr float kInvisible = 0.001f;
 
 bool paints(const commit::FlatNode& n) {
@@ -61,9 +62,20 @@ void add_row(std::vector<ShapeRect>& out, std::size_t first, int x0, int x1, int
   out.push_back({.x = x, .y = static_cast<std::int16_t>(std::clamp(y, -32768, 32767)), .width = width, .height = 1});
 }
 
+// A coordinate in server pixels, within the protocol's range (which also
+// bounds the rows a box can have); none when it is not a number.
+std::optional<int> server_pixel(double v) {
+  if (!std::isfinite(v)) return std::nullopt;
+  return static_cast<int>(std::clamp(v, -32768.0, 32767.0));
+}
+
 void add_box(std::vector<ShapeRect>& out, const RoundedBox& box, double s) {
-  const int x0 = static_cast<int>(std::floor(box.rect.x0 * s)), y0 = static_cast<int>(std::floor(box.rect.y0 * s));
-  const int x1 = static_cast<int>(std::ceil(box.rect.x1 * s)), y1 = static_cast<int>(std::ceil(box.rect.y1 * s));
+  const std::optional<int> left_edge = server_pixel(std::floor(box.rect.x0 * s));
+  const std::optional<int> top_edge = server_pixel(std::floor(box.rect.y0 * s));
+  const std::optional<int> right_edge = server_pixel(std::ceil(box.rect.x1 * s));
+  const std::optional<int> bottom_edge = server_pixel(std::ceil(box.rect.y1 * s));
+  if (!left_edge || !top_edge || !right_edge || !bottom_edge) return;
+  const int x0 = *left_edge, y0 = *top_edge, x1 = *right_edge, y1 = *bottom_edge;
   const double limit = std::min(x1 - x0, y1 - y0) / 2.0;
   std::array<double, 4> r{};
   for (std::size_t k = 0; k < 4; ++k) r[k] = std::clamp(std::abs(box.radii[k]) * s, 0.0, std::max(limit, 0.0));

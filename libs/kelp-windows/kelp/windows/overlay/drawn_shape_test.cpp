@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -38,6 +39,8 @@ TEST(OverlayDrawnShape, RoundedBoxesBecomeRowsOfWholePixels) {
        {{3, 0, 34, 1}, {1, 1, 38, 2}, {0, 3, 40, 4}, {1, 7, 38, 2}, {3, 9, 34, 1}}},
       {"outward to whole pixels", {{.rect = {0.5f, 0.5f, 3.5f, 1.5f}}}, 1, {{0, 0, 4, 2}}},
       {"empty box: nothing", {{.rect = {0, 0, 0, 5}}}, 1, {}},
+      {"a box that is not a number: nothing", {{.rect = {0, std::nanf(""), 4, 4}}}, 1, {}},
+      {"clamped to the protocol's range", {{.rect = {-40000, 0, 2, 1}}}, 1, {{-32768, 0, 32770, 1}}},
       {"each box in turn", {{.rect = {0, 0, 2, 2}}, {.rect = {5, 5, 6, 6}}}, 1, {{0, 0, 2, 2}, {5, 5, 1, 1}}},
   };
   for (const auto& c : cases) EXPECT_EQ(rounded_rows(c.boxes, c.scale), c.expected) << c.name;
