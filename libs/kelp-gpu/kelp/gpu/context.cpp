@@ -1,5 +1,6 @@
 #include "kelp/gpu/context.h"
 
+#include "kelp/gpu/adapter_choice.h"
 #include "kelp/gpu/compositor_gpu.h"
 
 #include <cstdio>
@@ -120,8 +121,7 @@ std::expected<GpuContext, std::string> init(std::shared_ptr<vk::Instance> instan
   const std::string first_error = opened.error();
   for (const auto& other : adapters) {
     if (other.info.name == adapter.info.name && other.info.backend == adapter.info.backend) continue;
-    if (surface != nullptr && !surface->can_present(other)) continue;
-    if (surface != nullptr && translucent && !translucent_alpha_mode(*surface, other)) continue;
+    if (surface != nullptr && !adapter_suits(other, *surface, {}, translucent)) continue;
     auto retry = request_device(instance, other, native_features, web_features);
     if (!retry) continue;
     std::fprintf(stderr, "kelp: %s (%s) made no device (%s); using %s\n", adapter.info.name.c_str(),

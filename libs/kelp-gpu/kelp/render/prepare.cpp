@@ -16,8 +16,6 @@ namespace {
 
 constexpr std::uint32_t BLOCK = 64;
 
-bool same(const draw::Instance* a, const draw::Instance* b, std::size_t n) { return std::memcmp(a, b, n * sizeof(draw::Instance)) == 0; }
-
 }  // namespace
 
 gpu::StagingBelt& Renderer::staging() {
@@ -153,13 +151,17 @@ void Renderer::upload_instances(std::span<const draw::Instance> instances) {
     if (pending) flush(pending->first, pending->second);
     pending = {a, b};
   };
+  const std::span<const draw::Instance> uploaded(mirror_);
+  auto same = [&](std::uint32_t at, std::uint32_t count) {
+    return gpu::shaders::instances_equal(instances.subspan(at, count), uploaded.subspan(at, count));
+  };
   for (std::uint32_t block = 0; block < m; block += BLOCK) {
     const std::uint32_t end = std::min(block + BLOCK, m);
-    if (same(&instances[block], &mirror_[block], 1) && same(&instances[block], &mirror_[block], end - block)) continue;
+    if (same(block, 1) && same(block, end - block)) continue;
     std::uint32_t first = block;
-    while (same(&instances[first], &mirror_[first], 1)) ++first;
+    while (same(first, 1)) ++first;
     std::uint32_t last = end - 1;
-    while (same(&instances[last], &mirror_[last], 1)) --last;
+    while (same(last, 1)) --last;
     add(first, last + 1);
   }
   if (n > old_length) add(old_length, n);

@@ -286,5 +286,37 @@ TEST_F(SurfaceRendererTest, RendererDrawsSurfacesAtTheirStreamPosition) {
   EXPECT_FALSE(slot.parked());
 }
 
+// The owner's mirrored flag reaches the frame: the video is shown flipped left to right,
+// each texel still exactly on its own pixel.
+TEST_F(SurfaceRendererTest, MirroredSurfaceShowsItsColumnsReversed) {
+  using Rgba = std::array<float, 4>;
+  const std::vector<Rgba> columns{{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
+  std::vector<std::uint8_t> bgra;
+  for (const Rgba& c : columns) {
+    bgra.insert(bgra.end(), {static_cast<std::uint8_t>(255 * c[2]), static_cast<std::uint8_t>(255 * c[1]),
+                             static_cast<std::uint8_t>(255 * c[0]), 255});
+  }
+  for (const bool mirrored : {false, true}) {
+    Renderer renderer(ctx, vk::TextureFormat::Rgba32Float);
+    FrameResources resources;
+    auto surface = std::make_shared<draw::NativeSurface>();
+    ASSERT_TRUE(surface->push_frame({.plane0 = bgra, .width = 4, .height = 1}, 1).has_value());
+    surface->set_mirrored(mirrored);
+    draw::SurfaceRecord r = record(surface, {0, 0, 4, 1});
+    r.stream_position = 1;
+    const std::vector<draw::Instance> frame{box({0, 0, 4, 1}, {0, 0, 0, 1})};
+    renderer.prepare_surfaces(std::span(&r, 1));
+    renderer.prepare(resources, frame, 4, 1);
+    const auto target = gpu::testing::float_target(ctx, 4, 1);
+    vk::CommandEncoder encoder(ctx.device, "frame");
+    renderer.render(encoder, target.view, vk::LoadClear{});
+    ASSERT_TRUE(renderer.submit(*ctx.queue, std::move(encoder)));
+    const auto pixels = target.read(ctx, vk::CommandEncoder(ctx.device, "read"));
+    for (std::uint32_t x = 0; x < 4; ++x) {
+      EXPECT_EQ(pixels.at(x, 0), columns[mirrored ? 3 - x : x]) << "mirrored " << mirrored << " column " << x;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelp::render

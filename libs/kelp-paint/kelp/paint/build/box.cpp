@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kelp/paint/bands.h"
+#include "kelp/paint/shape.h"
 
 namespace kelp::paint::build {
 
@@ -23,12 +24,6 @@ Instance box_instance(const BoxRecord& box) {
   return in;
 }
 
-float largest_band(const Vec4& radii) {
-  float m = 0;
-  for (const float r : {radii.x, radii.y, radii.z, radii.w}) m = std::fmax(m, r < 0 ? -r * 1.5286648f : r);
-  return m;
-}
-
 }  // namespace
 
 std::array<float, 4> shown_radii(const std::array<float, 4>& animated, const el::Radii& declared) {
@@ -38,11 +33,6 @@ std::array<float, 4> shown_radii(const std::array<float, 4>& animated, const el:
 }
 
 draw::UVec4 box_fade(const BoxRecord& box) { return draw::pack_clip_fade(box.fades, box.clip, box.clip); }
-
-void push_ring(std::vector<Instance>& out, const Instance& ring) {
-  const float m = largest_band(ring.radii) + ring.params.x + std::fmax(ring.params.z, 0.5f) + 1.0f;
-  bands::push_banded(out, ring, {m, m, ring.rect.z - m, ring.rect.w - m}, 2.0f * ring.params.z + 1.0f);
-}
 
 Instance fill_under_border(const Instance& box, bool flag) {
   Instance f = box;
@@ -89,7 +79,7 @@ void push_shadow(std::vector<Instance>& out, const el::BoxShadow& shadow, const 
       return;
     }
     float m = 0;
-    for (const float q : box.signed_radii) m = std::fmax(m, q < 0 ? -q * 1.5286648f : q);
+    for (const float q : box.signed_radii) m = std::fmax(m, shape::corner_reach(q));
     const float inset = 1 + m;
     const float x0 = box.rect.x - in.rect.x + inset, y0 = box.rect.y - in.rect.y + inset;
     bands::push_banded(out, in, {x0, y0, x0 + box.rect.z - 2 * inset, y0 + box.rect.w - 2 * inset}, 3 * sigma + 1);
@@ -126,7 +116,7 @@ void push_box(std::vector<Instance>& out, const BoxRecord& box, const BoxParts& 
       out.push_back(combined);
       return;
     }
-    push_ring(out, combined);
+    shape::push_rounded(out, combined);
     return;
   }
   const bool merge = k < 1 && parts.colours.fill_alpha >= 1 && parts.has_gradient;
@@ -153,7 +143,7 @@ void push_deferred_ring(std::vector<Instance>& out, const BoxRecord& box, const 
   if (border.per_side || border.kind == 4) {
     out.push_back(ring);
   } else {
-    push_ring(out, ring);
+    shape::push_rounded(out, ring);
   }
 }
 

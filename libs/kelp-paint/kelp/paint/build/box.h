@@ -43,9 +43,6 @@ std::array<float, 4> shown_radii(const std::array<float, 4>& animated, const el:
 void push_shadow(std::vector<Instance>& out, const el::BoxShadow& shadow, const el::Color& colour,
                  const BoxRecord& box);
 
-// A border ring split around its interior.
-void push_ring(std::vector<Instance>& out, const Instance& ring);
-
 // The fill-only copy of a bordered box: inset by half the border under an opaque,
 // uniform, rounded border.
 Instance fill_under_border(const Instance& box, bool flag);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "kelp/gpu/shaders/testing/uber_draw.h"
+
 namespace kelp::paint::build {
 namespace {
 
@@ -126,6 +130,55 @@ TEST(Shadows, BlurredShadowWithAHoleAndPlainRings) {
   EXPECT_EQ(out[1].params, (Vec4{2, 0, 0, 1}));
   push_shadow(out, {}, {0, 0, 0, 1}, box);  // nothing to show
   EXPECT_EQ(out.size(), 2u);
+}
+
+// A big border ring that the box emitter splits into four bands draws, through the uber
+// pipeline, exactly the pixels of the same ring drawn as one instance: the bands meet
+// without gaps or overlaps and leave only the empty interior undrawn.
+TEST(BoxGpu, BandedRingDrawsThePixelsOfTheWholeRing) {
+  struct Case {
+    const char* name;
+    std::array<float, 4> radii;  // negative: continuous corners
+    float width;
+  };
+  const Case cases[] = {
+      {"square corners", {0, 0, 0, 0}, 1},
+      {"circular corners", {8, 8, 8, 8}, 2},
+      {"continuous corners", {-10, -10, -10, -10}, 3},
+      {"mixed corners", {12, 0, 6, -4}, 2},
+  };
+  using gpu::shaders::testing::UberScene;
+  for (const Case& c : cases) {
+    BoxRecord box{.rect = {4, 6, 160, 140}, .signed_radii = c.radii, .geometry_scale = 1, .device_scale = 1};
+    for (std::size_t i = 0; i < 4; ++i) box.radii[i] = std::fabs(c.radii[i]);
+    const Border border{.width = c.width,
+                        .colour = {0.1f, 0.3f, 0.6f, 0.75f},
+                        .sides = {c.width, c.width, c.width, c.width},
+                        .visible = true};
+    UberScene banded{.width = 170, .height = 150, .format = gpu::vk::TextureFormat::Rgba32Float};
+    push_box(banded.instances, box, {.colours = {.folded = true}, .border = border});
+    ASSERT_EQ(banded.instances.size(), 4u) << c.name;
+    UberScene whole = banded;
+    whole.instances = {banded.instances[0]};
+    whole.instances[0].uv = {};  // the band window is all that tells a band from the ring
+    const auto got = gpu::shaders::testing::draw(banded);
+    const auto want = gpu::shaders::testing::draw(whole);
+    // Float rounding only: a band finds its edges from its own window, and a pixel centre half a
+    // pixel from an edge sits on the knife-edge of full coverage. Far below an 8-bit step.
+    constexpr float tolerance = 1e-4f;
+    std::size_t drawn = 0;
+    for (std::uint32_t y = 0; y < banded.height; ++y) {
+      for (std::uint32_t x = 0; x < banded.width; ++x) {
+        if (want.at(x, y)[3] > 0) ++drawn;
+        for (std::size_t k = 0; k < 4; ++k) {
+          ASSERT_NEAR(got.at(x, y)[k], want.at(x, y)[k], tolerance) << c.name << " at (" << x << ", " << y << ")";
+        }
+      }
+    }
+    // The ring covers its outline (about 2 x (160 + 140) x width pixels) and nothing of the interior.
+    EXPECT_GT(drawn, static_cast<std::size_t>((160 + 140) * c.width)) << c.name;
+    EXPECT_EQ(want.at(84, 76)[3], 0.0f) << c.name;
+  }
 }
 
 }  // namespace
