@@ -7,9 +7,12 @@
 #include <chrono>
 
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/overlay/host.h"
 
 namespace kelp::windows::overlay {
+using runtime::timing::monotonic_now;
+
 namespace {
 
 double seconds_of(Instant t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
