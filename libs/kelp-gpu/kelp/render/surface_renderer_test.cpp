@@ -291,10 +291,13 @@ TEST_F(SurfaceRendererTest, RendererDrawsSurfacesAtTheirStreamPosition) {
 TEST_F(SurfaceRendererTest, MirroredSurfaceShowsItsColumnsReversed) {
   using Rgba = std::array<float, 4>;
   const std::vector<Rgba> columns{{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
-  std::vector<std::uint8_t> bgra;
-  for (const Rgba& c : columns) {
-    bgra.insert(bgra.end(), {static_cast<std::uint8_t>(255 * c[2]), static_cast<std::uint8_t>(255 * c[1]),
-                             static_cast<std::uint8_t>(255 * c[0]), 255});
+  std::vector<std::uint8_t> bgra(columns.size() * 4);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const Rgba& c = columns[i];
+    bgra[4 * i + 0] = static_cast<std::uint8_t>(255 * c[2]);
+    bgra[4 * i + 1] = static_cast<std::uint8_t>(255 * c[1]);
+    bgra[4 * i + 2] = static_cast<std::uint8_t>(255 * c[0]);
+    bgra[4 * i + 3] = 255;
   }
   for (const bool mirrored : {false, true}) {
     Renderer renderer(ctx, vk::TextureFormat::Rgba32Float);
