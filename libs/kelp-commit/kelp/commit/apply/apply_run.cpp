@@ -254,10 +254,7 @@ void summarize_list(ApplyRun& run) {
   run.window.aspect_watch = std::ranges::any_of(run.retained.list, [](const FlatNode& n) {
     return n.visual && n.visual->image_aspect.has_value();
   });
-  const auto& pending = run.st.pending_scroll.requests;
-  const bool kept_in_place =
-      std::ranges::any_of(pending, [](const runtime::scroll_requests::ScrollRequest& r) { return r.inner.has_value(); });
-  run.st.summary = summarize(run.retained.list, kept_in_place);
+  run.st.summary = summarize(run.retained.list, run.st.pending_scroll);
 }
 
 void trim_cache_layers(ApplyRun& run) {

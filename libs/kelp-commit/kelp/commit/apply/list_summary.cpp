@@ -1,5 +1,7 @@
 #include "kelp/commit/apply/list_summary.h"
 
+#include <algorithm>
+
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/visual.h"
@@ -21,6 +23,12 @@ runtime::ListSummary summarize(std::span<const FlatNode> nodes, bool kept_in_pla
     s.loops = s.loops || (n.visual && n.visual->loop.has_value());
   }
   return s;
+}
+
+runtime::ListSummary summarize(std::span<const FlatNode> nodes, const runtime::scroll_requests::PendingScroll& pending) {
+  const bool kept_in_place = std::ranges::any_of(
+      pending.requests, [](const runtime::scroll_requests::ScrollRequest& r) { return r.inner.has_value(); });
+  return summarize(nodes, kept_in_place);
 }
 
 bool needs_paint_order(const runtime::ListSummary& summary, bool ghosts, bool flights) {

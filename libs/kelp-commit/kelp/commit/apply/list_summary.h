@@ -6,12 +6,15 @@
 
 #include "kelp/commit/flat_list.h"
 #include "kelp/runtime/list_summary.h"
+#include "kelp/runtime/scroll_requests_pending.h"
 
 namespace kelp::commit::apply {
 
 // `kept_in_place` tells that a request to keep an element in place inside its
 // scroll container is pending: sticky placement runs for it too.
 runtime::ListSummary summarize(std::span<const FlatNode> nodes, bool kept_in_place);
+// The same, with `kept_in_place` read off the pending scroll requests.
+runtime::ListSummary summarize(std::span<const FlatNode> nodes, const runtime::scroll_requests::PendingScroll& pending);
 
 // Exit ghosts, flights, sticky and top-layer nodes change the paint order;
 // without any of them the list paints in document order.

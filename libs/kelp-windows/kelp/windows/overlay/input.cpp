@@ -59,7 +59,7 @@ void OverlayHost::push_input_rects() {
   if (!companion_) return;
   const float scale = surface_ ? surface_->scale : runtime_->scale;
   if (effective_input() == InputMode::Regions) companion_->set_input_rects(interactive_rects(), scale);
-  companion_->set_drawn_shape(drawn_shape(), scale);
+  companion_->set_drawn_shape([this] { return drawn_shape(); }, scale);
 }
 
 std::vector<RoundedBox> OverlayHost::drawn_shape() const {

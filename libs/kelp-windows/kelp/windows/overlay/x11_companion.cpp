@@ -203,7 +203,7 @@ bool X11Companion::composited() const {
   return owner && owner->owner != XCB_NONE;
 }
 
-void X11Companion::set_drawn_shape(std::span<const RoundedBox> boxes, float scale) {
+void X11Companion::set_drawn_shape(const std::function<std::vector<RoundedBox>()>& boxes, float scale) {
   if (input_ == InputMode::Whole || composited()) {
     if (!bounding_) return;
     bounding_.reset();
@@ -211,7 +211,7 @@ void X11Companion::set_drawn_shape(std::span<const RoundedBox> boxes, float scal
     xcb_flush(connection_);
     return;
   }
-  std::vector<ShapeRect> rows = rounded_rows(boxes, scale > 0 ? scale : 1.0f);
+  std::vector<ShapeRect> rows = rounded_rows(boxes(), scale > 0 ? scale : 1.0f);
   if (bounding_ == rows) return;
   send_shape_rects(connection_, window_, XCB_SHAPE_SK_BOUNDING, rows);
   bounding_ = std::move(rows);

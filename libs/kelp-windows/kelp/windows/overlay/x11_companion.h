@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "kelp/input/observer/pointer_observer.h"
@@ -65,9 +66,10 @@ class X11Companion {
   // What the last frame drew on (points, at `scale`). Without a compositing
   // manager the window's bounding shape is cut to it, so the clear margins show
   // what lies below instead of black; with one, or while the whole window takes
-  // input, the window keeps its whole rectangle. Asked at every frame, so a
-  // compositing manager that starts or stops is followed at the next one.
-  void set_drawn_shape(std::span<const RoundedBox> boxes, float scale);
+  // input, the window keeps its whole rectangle and `boxes` is not asked for.
+  // Asked at every frame, so a compositing manager that starts or stops is
+  // followed at the next one.
+  void set_drawn_shape(const std::function<std::vector<RoundedBox>()>& boxes, float scale);
   // The pointer's position on the desktop (server pixels); none when it is on another screen.
   std::optional<PointerPosition> pointer_position() const;
 

@@ -1,6 +1,5 @@
 #include "kelp/runtime/paint/finished_exits.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "kelp/commit/apply/list_summary.h"
@@ -27,10 +26,7 @@ void refresh_derived(runtime::Runtime& rt, commit_driver::Driver& driver) {
   rt.key_index.built_for.reset();
   rt.key_index.last_read.reset();
   keys::after_apply(rt);
-  const auto& pending = driver.state.pending_scroll.requests;
-  const bool kept_in_place = std::ranges::any_of(
-      pending, [](const runtime::scroll_requests::ScrollRequest& r) { return r.inner.has_value(); });
-  driver.state.summary = commit::apply::summarize(rt.nodes, kept_in_place);
+  driver.state.summary = commit::apply::summarize(rt.nodes, driver.state.pending_scroll);
   // Live values the gone nodes read are let go; the window is not woken for that.
   if (rt.wake_handle) {
     const bool dirty = rt.live_dirty;
