@@ -349,7 +349,8 @@ Routed route(window_state::WindowState& rt, InputEvent& e, Tx& tx) {
     case EventKind::scroll_remaining: return far_from_end(rt, e);
     case EventKind::visible_rows: return visible_rows(rt, e);
     case EventKind::layout_change: return call_slot(rt, e, &el::Handlers::on_layout_tx, event_rect(e), tx);
-    case EventKind::drawn_layout_change: return call_slot(rt, e, &el::Handlers::on_layout, event_rect(e));
+    // The rectangle on the screen (the window's origin added), or as the paint drew it.
+    case EventKind::drawn_layout_change:
     case EventKind::flagged: return call_slot(rt, e, &el::Handlers::on_drawn_layout_tx, event_rect(e), tx);
     case EventKind::visibility: return call_slot(rt, e, &el::Handlers::on_visible, e.flag != 0, tx);
     case EventKind::gesture: return gesture(rt, e, tx);

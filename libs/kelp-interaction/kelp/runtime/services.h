@@ -164,6 +164,14 @@ class LayoutReadService {
   virtual bool answer_queries(Runtime& rt) = 0;
   // Checks the image aspect ratios; true when one changed.
   virtual bool aspect_changed(Runtime& rt) = 0;
+  // After the paint: queues a layout change for each element with the handler for
+  // `drawn` (`on_layout_tx`, or `on_drawn_layout_tx` with the window's origin added)
+  // whose rectangle moved by more than 0.5 since its last report; `silent` takes the
+  // rectangles without events. True when an event was queued.
+  virtual bool collect_changes(Runtime& rt, bool silent, bool drawn) = 0;
+  // The window's position on the screen in points, as its host learnt it: true when
+  // drawn layout changes were queued, which want a frame.
+  virtual bool set_window_origin(Runtime& rt, float x, float y) = 0;
 };
 
 class FrameTiming {

@@ -43,6 +43,8 @@ class MinimalReads : public LayoutReadService {
   bool selection_moved(Runtime&) override { return false; }
   bool answer_queries(Runtime&) override { return false; }
   bool aspect_changed(Runtime&) override { return false; }
+  bool collect_changes(Runtime&, bool, bool) override { return false; }
+  bool set_window_origin(Runtime&, float, float) override { return false; }
 };
 
 class MinimalTiming : public FrameTiming {

@@ -151,8 +151,13 @@ bool WindowHost::apply_position() {
   const std::optional<platform::PhysicalPosition> inner = window_->inner_position();
   runtime_->input.device_origin =
       inner ? std::optional(std::array<std::int32_t, 2>{inner->x, inner->y}) : std::nullopt;
-  // Nothing the window draws depends on where it is.
-  return false;
+  if (!inner) return false;
+  // The elements that watch where they are on the screen hear of the move in the
+  // next frame. Without a position (Wayland) they keep the origin last known, the
+  // screen's corner unless one was ever reported.
+  const float scale = window_->scale_factor();
+  return runtime_->services.reads->set_window_origin(*runtime_, static_cast<float>(inner->x) / scale,
+                                                     static_cast<float>(inner->y) / scale);
 }
 
 void WindowHost::on_focused(EventLoop& loop, bool focused) {

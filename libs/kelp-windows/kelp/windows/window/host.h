@@ -240,6 +240,7 @@ class WindowHost final : public AnyHost {
   // Window events.
   void on_resized(platform::PhysicalSize size);
   void on_scale_changed();
+  // The window's place on the screen into the runtime; true when that wants a frame.
   bool apply_position();
   void on_focused(EventLoop& loop, bool focused);
   // The desktop's reduced-motion setting into the runtime, which commits anew when it changed.

@@ -26,10 +26,25 @@ void PaintRoad::attach(render::Renderer& renderer, render::FrameResources& resou
 
 bool PaintRoad::srgb_blend() const { return renderer_ != nullptr ? renderer_->srgb_encode() : expected_srgb_blend_; }
 
+namespace {
+
+// The elements that watch their own rectangle hear, in the next input pass, where this
+// paint put them: first those placed in the window, then those placed on the screen.
+// Once the layout reads have been quiet for a few frames in a row, the rectangles are
+// taken without events.
+void collect_layout_changes(runtime::Runtime& rt) {
+  const bool silent = rt.read_streak > runtime::kReadStreakLimit;
+  rt.services.reads->collect_changes(rt, silent, false);
+  rt.services.reads->collect_changes(rt, silent, true);
+}
+
+}  // namespace
+
 bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   rt.paint_lead = 0.0;
   if (!rt.motion) {
     runtime::paint_scrolling(rt);
+    collect_layout_changes(rt);
     return false;
   }
   for (kelp::paint::feed::TextFlight& f : std::exchange(rt.new_text_flights, {})) {
@@ -58,6 +73,7 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   release_rested_groups(rt);
   runtime::paint_scrolling(rt);
   const bool again = window_.paint(rt, frame, rt.tree, srgb, retained);
+  collect_layout_changes(rt);
   // A reader's sink gets the frame's nodes as painted.
   if (auto* sink = dynamic_cast<commit::FrameSnapshotSink*>(rt.snapshot_sink.get())) {
     sink->fill(rt.nodes, {rt.viewport[0], rt.viewport[1]});

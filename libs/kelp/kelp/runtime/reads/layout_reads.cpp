@@ -224,7 +224,7 @@ bool collect_changes(LayoutChanges& changes, const ReadScene& scene, std::span<c
   return queued;
 }
 
-bool set_window_origin(LayoutChanges& changes, std::uint32_t& streak, float x, float y, const ReadScene& scene,
+bool set_window_origin(LayoutChanges& changes, std::int32_t& streak, float x, float y, const ReadScene& scene,
                        std::span<const commit::FlatNode> nodes, const ChangeSteps& steps) {
   if (x == changes.origin_x && y == changes.origin_y) return false;
   changes.origin_x = x;

@@ -79,7 +79,7 @@ bool collect_changes(LayoutChanges& changes, const ReadScene& scene, std::span<c
 
 // The window moved on the screen: drawn layout changes for every element that has the
 // handler; `streak` (the layout-read streak) restarts.
-bool set_window_origin(LayoutChanges& changes, std::uint32_t& streak, float x, float y, const ReadScene& scene,
+bool set_window_origin(LayoutChanges& changes, std::int32_t& streak, float x, float y, const ReadScene& scene,
                        std::span<const commit::FlatNode> nodes, const ChangeSteps& steps);
 
 }  // namespace layout_read

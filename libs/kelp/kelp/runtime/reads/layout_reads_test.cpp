@@ -269,11 +269,11 @@ TEST(CollectChanges, MovingTheWindowReportsDrawnLayoutsOnly) {
   Changes c;
   collect_changes(changes, s.scene, s.nodes, c.steps, true, false);
   collect_changes(changes, s.scene, s.nodes, c.steps, true, true);
-  std::uint32_t streak = 5;
+  std::int32_t streak = 5;
   EXPECT_FALSE(set_window_origin(changes, streak, 0, 0, s.scene, s.nodes, c.steps));  // not moved
-  EXPECT_EQ(streak, 5u);
+  EXPECT_EQ(streak, 5);
   EXPECT_TRUE(set_window_origin(changes, streak, 100, 0, s.scene, s.nodes, c.steps));
-  EXPECT_EQ(streak, 0u);
+  EXPECT_EQ(streak, 0);
   EXPECT_EQ(c.queued, (std::vector<std::pair<bool, std::string>>{{true, "root/scroller/b"}}));
   EXPECT_FLOAT_EQ(changes.baseline[1].at(3).x, 110);
 }

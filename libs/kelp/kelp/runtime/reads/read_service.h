@@ -1,6 +1,8 @@
 #pragma once
 // The frame's layout reads over the runtime's installed nodes: the registered reads
-// answered again each frame while the frame driver allows, with the runtime's key index.
+// answered again each frame while the frame driver allows, with the runtime's key index;
+// and the layout changes each paint, and each move of the window, queues for the
+// elements that watch their own rectangle.
 
 #include "kelp/pixels/image_sizes.h"
 #include "kelp/runtime/reads/read_scene.h"
@@ -20,10 +22,15 @@ class ReadService final : public LayoutReadService {
   // Image boxes that take their picture's ratio: true when a ratio became known or
   // changed in the window's picture sizes (each such node then holds the new ratio).
   bool aspect_changed(Runtime& rt) override;
+  bool collect_changes(Runtime& rt, bool silent, bool drawn) override;
+  bool set_window_origin(Runtime& rt, float x, float y) override;
   // The picture sizes the aspect watch reads; none: no ratio ever changes.
   void watch_images(pixels::ImageSizes* sizes) { image_sizes_ = sizes; }
 
  private:
+  // The scene with the runtime's current window size.
+  const ReadScene& sized_scene(const Runtime& rt);
+
   ReadScene scene_;
   pixels::ImageSizes* image_sizes_ = nullptr;
 };
