@@ -434,13 +434,16 @@ std::optional<RingStyle> ring_of(const Walk& w, const FlatNode& n) {
   const el::Decoration* d = decoration_of(n);
   const el::ControlRecord* rec = n.interaction.get();
   const auto i = static_cast<std::size_t>(&n - in.nodes.data());
+  const bool focused_node = w.ring.standard_ring && w.ring.focused_node == i;
+  // Without the standard ring, an interaction record or an outline no ring is chosen.
+  if (!focused_node && !rec && !(d && d->outline)) return std::nullopt;
   std::optional<el::Outline> outline;
   if (d && d->outline) {
     // Only the element's own outline follows its animated colour.
     outline = *d->outline;
     outline->color = animated_colour(*in.scene, n.id, prop_id(MotionProp::outline_colour), outline->color);
   }
-  RingInputs ri{.focused_node = w.ring.standard_ring && w.ring.focused_node == i,
+  RingInputs ri{.focused_node = focused_node,
                 .runtime_style = w.ex.focus_style,
                 .default_style = w.ex.default_ring,
                 .interaction = rec,
@@ -449,6 +452,23 @@ std::optional<RingStyle> ring_of(const Walk& w, const FlatNode& n) {
                 .in_focused = w.ex.window_focused && in.focused_key && focus_within(n.key_path, *in.focused_key),
                 .outline = outline};
   return choose_ring(ri);
+}
+
+// Whether the node has any box layer to draw: shadows, fill, state overlay, border,
+// gradients, video, inset shadows, effect slot, focus ring or outline. A node with no
+// decoration, no interaction record, no stuck shadows, a clear fill, no state colours,
+// no border and no ring this frame draws none of them, whatever its box, so its box
+// layers are not worked out. A live track on the fill or a state colour may bring one.
+bool has_box_layers(const Walk& w, const FlatNode& n, std::size_t i) {
+  if (decoration_of(n) || n.interaction) return true;
+  if (n.visual && n.visual->sticky && !n.visual->sticky->stuck_shadows.empty()) return true;
+  if (w.ring.standard_ring && w.ring.focused_node == i) return true;
+  const el::PaintProps& p = paint_of(n);
+  if (p.border_width > 0 || p.background.a != 0 || hover_colour(n).a > 0 || press_colour(n).a > 0) return true;
+  const kelp_motion::Scene& scene = *w.in.scene;
+  return has_live_track(scene, n.id, prop_id(MotionProp::fill)) ||
+         has_live_track(scene, n.id, prop_id(MotionProp::hover_colour)) ||
+         has_live_track(scene, n.id, prop_id(MotionProp::press_colour));
 }
 
 NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r, const PaintState& st,
@@ -464,6 +484,11 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
   box.signed_radii = box.radii;
   if (continuous_corners(n)) {
     for (float& q : box.signed_radii) q = -q;
+  }
+  // Content painting still reads the box's corners.
+  if (!has_box_layers(w, n, static_cast<std::size_t>(&n - in.nodes.data()))) {
+    nb.signed_radii = box.signed_radii;
+    return nb;
   }
   box.geometry_scale = gs;
   box.device_scale = ds;
