@@ -16,7 +16,8 @@ struct ScrollRoom {
 };
 
 // Node i must be a scroll viewport (its visual record says it scrolls). With a scene,
-// children whose scene node is leaving are left out.
-ScrollRoom scroll_room(std::span<const FlatNode> nodes, std::size_t i, const kelp_motion::Scene* scene = nullptr);
+// children whose scene node is leaving are left out; none (a window without motion)
+// counts every child.
+ScrollRoom scroll_room(std::span<const FlatNode> nodes, std::size_t i, const kelp_motion::Scene* scene);
 
 }  // namespace kelp::commit

@@ -48,7 +48,10 @@ std::vector<std::uint8_t> visible_closure(const UnseenInputs& in) {
 }
 
 void apply_scroll(Reach& r, std::span<const FlatNode> nodes, std::size_t i, const ScrollState& state) {
-  const ScrollRoom room = scroll_room(nodes, i);
+  // Every child counts, whatever its scene node says: the list holds only the nodes
+  // of the new tree here (the ghosts join it later), and one whose scene node still
+  // leaves is one that came back in this commit and widens the room again.
+  const ScrollRoom room = scroll_room(nodes, i, nullptr);
   // Only a vertical offset is retained per viewport.
   const float x = 0, cx = std::clamp(x, 0.0f, room.x);
   const float y = static_cast<float>(state.y.offset);

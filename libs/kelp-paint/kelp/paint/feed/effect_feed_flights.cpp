@@ -14,7 +14,7 @@ void FlightFeed::gather(const kelp_motion::Scene* scene, paint::build::EffectInp
   const std::size_t before = s.settle.size();
   std::erase_if(s.settle, [&](const commit::apply::motion::SettleEntry& e) {
     return !scene->store.is_running(e.id, kelp_motion::prop::Travel) &&
-           scene->presence_state(e.id).first != kelp_motion::Leaving;
+           scene->presence_state(e.id).first != kelp_motion::Leaving && std::ranges::find(held_, e.id) == held_.end();
   });
   if (s.settle.size() != before) commit::apply::motion::trim_to_settle(s);
   for (const commit::apply::motion::SettleEntry& e : s.settle)

@@ -4,6 +4,7 @@
 // without any clip, and a landing carries the record the build samples each frame.
 
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "kelp/commit/apply/motion/flights.h"
@@ -19,8 +20,11 @@ class FlightFeed {
  public:
   // The apply's flights; none: nothing flies.
   void read(commit::apply::motion::FlightState* state) { state_ = state; }
-  // Before a build: a flight ends once its node neither travels nor leaves; the
-  // flights still on their way go into `in`.
+  // Before a paint: the nodes whose flights go on while something under them still
+  // moves, though their own travel may have landed.
+  void hold(std::vector<commit::NodeId> ids) { held_ = std::move(ids); }
+  // Before a build: a flight ends once its node neither travels, nor leaves, nor is
+  // held; the flights still on their way go into `in`.
   void gather(const kelp_motion::Scene* scene, paint::build::EffectInputs& in);
   // After a build over `nodes`: how it placed each node, for the flights of the
   // next commit, which start from where their nodes were seen.
@@ -29,6 +33,7 @@ class FlightFeed {
  private:
   commit::apply::motion::FlightState* state_ = nullptr;
   std::vector<commit::NodeId> ids_;
+  std::vector<commit::NodeId> held_;
 };
 
 }  // namespace kelp::paint::feed

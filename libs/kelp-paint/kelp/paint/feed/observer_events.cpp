@@ -55,8 +55,9 @@ void ObserverEvents::queue_scroll_edges(window_state::WindowState& rt, const com
     const auto before = edges_.find(node.id);
     pass::EdgeState edges = before != edges_.end() ? before->second : pass::EdgeState{};
     // The room of this paint's layout: the state learns it only at the next scroll
-    // step, so the first paint would report an end that is not there.
-    const double max = std::max(static_cast<double>(commit::scroll_room(rt.nodes, i).y), 0.0);
+    // step, so the first paint would report an end that is not there. Children on
+    // their way out no longer widen it.
+    const double max = std::max(static_cast<double>(commit::scroll_room(rt.nodes, i, rt.motion.get()).y), 0.0);
     const double offset = std::min(state->second.y.offset, max);
     if (h.on_at_end) {
       if (const std::optional<bool> at_end = pass::scroll_end_event(edges, offset, max)) {
@@ -83,7 +84,7 @@ bool same_metrics(const el::ScrollMetrics& a, const el::ScrollMetrics& b) {
 
 el::ScrollMetrics metrics_of(const window_state::WindowState& rt, std::uint32_t i, const commit::ScrollState& s) {
   const commit::FlatNode& node = rt.nodes[i];
-  const auto room = commit::scroll_room(rt.nodes, i);
+  const auto room = commit::scroll_room(rt.nodes, i, rt.motion.get());
   return {.offset_x = static_cast<float>(s.x.offset),
           .offset_y = static_cast<float>(s.y.offset),
           .max_x = std::max(static_cast<float>(room.x), 0.0f),

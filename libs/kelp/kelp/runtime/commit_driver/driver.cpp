@@ -35,6 +35,7 @@
 #include "kelp/runtime/timing/budget_warning.h"
 #include "kelp/runtime/timing/phase_timer.h"
 #include "kelp/runtime/timing/settings.h"
+#include "kelp/runtime/timing/text_phase.h"
 #include "kelp/selection/keyed_ranges.h"
 #include "kelp/selection/rects.h"
 #include "kelp/selection/rows/store.h"
@@ -146,6 +147,7 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
   // Timing: the commit phase, and the budget when one is set.
   const auto timer = runtime::timing::PhaseTimer::start(runtime::timing::Phase::Commit);
   runtime::timing::CommitBudgetGuard budget;
+  if (rt.text_cx) runtime::timing::time_text_phase(*rt.text_cx);
   // The selection by key path, read off the tree it was made on.
   selected_ = selected_keyed(rt);
   {

@@ -4,6 +4,8 @@
 
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/motion_prop.h"
+#include "kelp/input/scroll_x/step.h"
+#include "kelp/input/scroll_y/step.h"
 #include "kelp_motion/color.h"
 #include "kelp_motion/scene/scene.h"
 
@@ -38,26 +40,43 @@ kelp_motion::Color window_clear_color(const ClearInputs& in) {
 }  // namespace kelp::runtime::motion
 
 namespace kelp::runtime::paint {
+namespace {
+
+bool in_subtree(std::string_view path, std::string_view root) {
+  return path == root || (path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/');
+}
+
+// The complement of the follower step's own settle rule.
+bool follower_moves(const kelp::runtime::scroll::ScrollFollower& f) {
+  return std::fabs(f.value - f.target) > 0.0078125f || std::fabs(f.velocity) > 0.5f || f.level > 0.01f;
+}
+
+// What the scroll step reads before it treats a container as idle: a spring or fling
+// on either axis, the settle gap still closing, or input that moved it.
+bool container_moves(const kelp::commit::ScrollState& s) {
+  return kelp::input::scroll_x::moving(s.x) || kelp::input::scroll_y::moving(s) || s.gap.value() > 0.0f || s.moving;
+}
+
+bool node_moves(const kelp::runtime::motion::FlatNode& n, const kelp_motion::Store& store,
+                const kelp::commit::apply::motion::RowFollowers& followers,
+                const kelp::commit::ScrollStates& scroll_states) {
+  if (store.is_running(n.id, kelp_motion::prop::Frame) || store.is_running(n.id, kelp_motion::prop::Travel)) {
+    return true;
+  }
+  if (const auto f = followers.find(n.id); f != followers.end() && follower_moves(f->second)) return true;
+  const auto s = scroll_states.find(n.id);
+  return s != scroll_states.end() && container_moves(s->second);
+}
+
+}  // namespace
 
 bool subtree_in_motion(std::size_t& cursor, std::span<const kelp::runtime::motion::FlatNode> nodes,
-                       std::string_view p, const kelp_motion::Store& store,
-                       const kelp::runtime::motion::Followers& followers,
-                       const kelp::runtime::motion::ScrollStates& scroll_states) {
+                       std::string_view key_path, const kelp_motion::Store& store,
+                       const kelp::commit::apply::motion::RowFollowers& followers,
+                       const kelp::commit::ScrollStates& scroll_states) {
   while (cursor < nodes.size()) {
-    const auto& n = nodes[cursor++];
-    const std::string_view k = n.key_path;
-    const bool inside = k == p || (k.size() > p.size() && k.starts_with(p) && k[p.size()] == '/');
-    if (!inside) continue;
-    if (store.is_running(n.id, kelp_motion::prop::Frame) || store.is_running(n.id, kelp_motion::prop::Travel)) {
-      return true;
-    }
-    if (auto it = followers.find(n.id); it != followers.end()) {
-      const auto& f = it->second;
-      if (std::fabs(f.value - f.target) > 0.0078125f || std::fabs(f.velocity) > 0.5f || f.gap > 0.01f) return true;
-    }
-    if (auto it = scroll_states.find(n.id); it != scroll_states.end()) {
-      if (it->second.amount > 0.0f || it->second.moving) return true;
-    }
+    const kelp::runtime::motion::FlatNode& n = nodes[cursor++];
+    if (in_subtree(n.key_path, key_path) && node_moves(n, store, followers, scroll_states)) return true;
   }
   return false;
 }

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 
+#include "kelp/commit/apply/motion/follow_stacks.h"
+#include "kelp/commit/view_cx.h"
 #include "kelp/runtime/motion/flat.h"
 #include "kelp_motion/store/store.h"
 
@@ -26,29 +26,17 @@ struct ClearInputs {
 
 kelp_motion::Color window_clear_color(const ClearInputs& in);
 
-struct FollowerState {
-  float value = 0.0f;
-  float target = 0.0f;
-  float velocity = 0.0f;
-  float gap = 0.0f;
-};
-
-struct ScrollMotion {
-  float amount = 0.0f;
-  bool moving = false;
-};
-
-using Followers = std::unordered_map<kelp_motion::NodeId, FollowerState>;
-using ScrollStates = std::unordered_map<kelp_motion::NodeId, ScrollMotion>;
-
 }  // namespace kelp::runtime::motion
 
 namespace kelp::runtime::paint {
 
-// Walks from `cursor`; leaves it after the node that answered true, or at the end.
+// Whether anything at or under `key_path` still moves: a running frame or travel, a
+// row follower that has not settled, or a scroll container that still scrolls by
+// itself. Walks from `cursor` (a node's own index starts at its subtree); leaves it
+// after the node that answered true, or at the end.
 bool subtree_in_motion(std::size_t& cursor, std::span<const kelp::runtime::motion::FlatNode> nodes,
                        std::string_view key_path, const kelp_motion::Store& store,
-                       const kelp::runtime::motion::Followers& followers,
-                       const kelp::runtime::motion::ScrollStates& scroll_states);
+                       const kelp::commit::apply::motion::RowFollowers& followers,
+                       const kelp::commit::ScrollStates& scroll_states);
 
 }  // namespace kelp::runtime::paint

@@ -239,23 +239,25 @@ TEST(ClearColor, FollowsARunningFillAnimation) {
 TEST(SubtreeMotion, KeyPathsAndFollowers) {
   kelp_motion::Store store;
   const std::vector<FlatNode> nodes{keyed("/list", 1), keyed("/listing", 2), keyed("/list/row", 3), keyed("/list/#3", 4)};
-  Followers followers;
-  ScrollStates scrolls;
+  commit::apply::motion::RowFollowers followers;
+  commit::ScrollStates scrolls;
   std::size_t cursor = 0;
   EXPECT_FALSE(paint::subtree_in_motion(cursor, nodes, "/list", store, followers, scrolls));
   EXPECT_EQ(cursor, 4u);
+  // A follower 0.0078 from its target, at 0.4 a second with a lag of 0.005, rests.
   struct Case {
-    FollowerState f;
+    float value, velocity, level;
     bool moving;
   };
-  for (const Case c : {Case{{0.0078f, 0, 0.4f, 0.005f}, false}, Case{{0.0079f, 0, 0.4f, 0.005f}, true}}) {
-    followers[4] = c.f;
+  for (const Case c : {Case{0.0078f, 0.4f, 0.005f, false}, Case{0.0079f, 0.4f, 0.005f, true},
+                       Case{0.0f, 0.51f, 0.0f, true}, Case{0.0f, 0.0f, 0.011f, true}}) {
+    followers[4] = {.value = c.value, .velocity = c.velocity, .target = 0, .level = c.level};
     cursor = 0;
-    EXPECT_EQ(paint::subtree_in_motion(cursor, nodes, "/list", store, followers, scrolls), c.moving);
+    EXPECT_EQ(paint::subtree_in_motion(cursor, nodes, "/list", store, followers, scrolls), c.moving) << c.value;
   }
   followers.clear();
-  followers[2] = {5, 0, 0, 0};  // outside the subtree
-  scrolls[3] = {0.0f, true};
+  followers[2] = {.value = 5};  // outside the subtree
+  scrolls[3].moving = true;
   cursor = 0;
   EXPECT_TRUE(paint::subtree_in_motion(cursor, nodes, "/list", store, followers, scrolls));
   EXPECT_EQ(cursor, 3u);

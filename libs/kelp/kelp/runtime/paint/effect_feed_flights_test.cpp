@@ -127,5 +127,61 @@ TEST(FlightFeed, AFlightOutOfAScrolledListStartsWhereTheChipWasDrawn) {
   }
 }
 
+// Before: the chip "a". After: the chip "b" in a shelf 100 points down, holding a bar
+// ("inner", `inner` wide) that moves on a slow spring of its own.
+el::El chip_with_bar(const Place& p, float inner) {
+  el::El app = el::El::column().key("app").size(320, 200);
+  if (!p.moved) return std::move(app).child(el::El().key("a").size(40, 20).background({1, 1, 1, 1}).matched_id("chip"));
+  el::El chip = el::El::column()
+                    .key("b")
+                    .size(40, 20)
+                    .background({1, 1, 1, 1})
+                    .matched_id("chip")
+                    .child(el::El().key("inner").size(inner, 10).background({0, 0, 0, 1}).spring(2.0f, 0));
+  return std::move(app)
+      .child(el::El().key("spacer").size(320, 100))
+      .child(el::El::column().key("shelf").size(320, 40).child(std::move(chip)));
+}
+
+// The bar inside the flying chip changes width while the chip flies, on a spring far
+// slower than the flight: the flight goes on after the chip's own travel has landed,
+// until the bar rests too.
+TEST(FlightFeed, AFlightLastsWhileSomethingUnderItStillMoves) {
+  Place place;
+  float inner = 20;
+  testing::Window w([&](el::StateRef) { return chip_with_bar(place, inner); });
+  w.frame(kFrame);
+  place.moved = true;
+  w.commit_next_frame();
+  w.frame(kFrame);
+  for (int k = 0; k < 3; ++k) w.frame(kFrame);
+  inner = 36;
+  w.commit_next_frame();
+  w.frame(kFrame);
+  auto& motion = dynamic_cast<commit::apply::motion::SceneMotion&>(w.driver.motion());
+  const commit::NodeId chip = w.node("b").id;
+  const commit::NodeId bar = w.node("inner").id;
+  const auto flying = [&] {
+    const auto flights = w.road.feed().inputs().flights;
+    const bool settling =
+        std::ranges::any_of(motion.flight_state().settle, [&](const auto& e) { return e.id == chip; });
+    EXPECT_EQ(settling, std::ranges::find(flights, chip) != flights.end());
+    return settling;
+  };
+  int frames = 0;
+  for (; frames < 240 && w.rt.motion->store.is_running(chip, kelp_motion::prop::Travel); ++frames) w.frame(kFrame);
+  ASSERT_LT(frames, 240) << "the chip lands";
+  ASSERT_TRUE(w.rt.motion->store.is_running(bar, kelp_motion::prop::Frame)) << "the bar still moves";
+  for (; frames < 600 && w.rt.motion->store.is_running(bar, kelp_motion::prop::Frame); ++frames) {
+    EXPECT_TRUE(flying()) << "frame " << frames;
+    w.frame(kFrame);
+  }
+  ASSERT_LT(frames, 600) << "the bar rests";
+  w.frame(kFrame);
+  EXPECT_FALSE(flying());
+  EXPECT_TRUE(motion.flight_state().landed.empty());
+  EXPECT_EQ(w.road.tables().drawn_rect[w.index("b")], (kelp::paint::build::DrawnRect{0, 100, 40, 20}));
+}
+
 }  // namespace
 }  // namespace kelp::runtime::paint

@@ -1,8 +1,10 @@
 #include "kelp/runtime/paint/finished_exits.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "kelp/commit/apply/list_summary.h"
+#include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/hover/hover.h"
 #include "kelp/keys/upkeep.h"
@@ -16,8 +18,23 @@ namespace {
 void forget_records(runtime::Runtime& rt, commit_driver::Driver& driver, const commit::FlatNode& gone) {
   input::hover::forget_key(rt, gone);
   driver.state.scroll_states.erase(gone.id);
-  if (auto* motion = dynamic_cast<commit::apply::motion::SceneMotion*>(&driver.motion())) {
-    motion->word_schedules().erase(gone.id);
+  rt.loops.erase(gone.id);
+}
+
+// The motion the apply keeps per node: word reveals, following stacks and their row
+// followers, and flights (with their landings and unclipped ids, which follow the
+// settle list).
+void forget_motion_records(commit_driver::Driver& driver, const std::unordered_set<commit::NodeId>& gone) {
+  auto* motion = dynamic_cast<commit::apply::motion::SceneMotion*>(&driver.motion());
+  if (!motion) return;
+  for (const commit::NodeId id : gone) {
+    motion->word_schedules().erase(id);
+    motion->follow_stacks().erase(id);
+    motion->row_followers().erase(id);
+  }
+  commit::apply::motion::FlightState& flights = motion->flight_state();
+  if (std::erase_if(flights.settle, [&](const auto& e) { return gone.contains(e.id); }) != 0) {
+    commit::apply::motion::trim_to_settle(flights);
   }
 }
 
@@ -42,7 +59,12 @@ bool drop_finished_exits(runtime::Runtime& rt, commit_driver::Driver& driver) {
   const std::vector<commit::FlatNode> gone =
       kelp::paint::pass::drop_finished(rt.nodes, driver.state.live_nodes, *rt.motion, driver.retained.id_map);
   if (gone.empty()) return false;
-  for (const commit::FlatNode& node : gone) forget_records(rt, driver, node);
+  std::unordered_set<commit::NodeId> ids;
+  for (const commit::FlatNode& node : gone) {
+    forget_records(rt, driver, node);
+    ids.insert(node.id);
+  }
+  forget_motion_records(driver, ids);
   refresh_derived(rt, driver);
   return true;
 }

@@ -15,8 +15,9 @@ class Driver;
 namespace kelp::runtime::paint {
 
 // Takes the finished ghosts out of `rt`'s list and `driver`'s id map; each is let go
-// by hover and loses its scroll state and word reveal. The caches of node positions
-// are invalidated and what the runtime derives from its list is worked out again.
+// by hover and loses its scroll state, loop, word reveal, following stack, row
+// follower and flight. The caches of node positions are invalidated and what the
+// runtime derives from its list is worked out again.
 // Nothing happens when no ghost finished. True when some node went.
 bool drop_finished_exits(runtime::Runtime& rt, commit_driver::Driver& driver);
 

@@ -9,11 +9,13 @@
 #include <string>
 #include <utility>
 
+#include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
 #include "kelp/pointer/pointer.h"
 #include "kelp/runtime/paint/testing/window.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp_motion/looping.h"
 
 namespace kelp::runtime::paint {
 namespace {
@@ -66,6 +68,53 @@ TEST(FinishedExits, ThePaintThatEndsAnExitTakesTheGhostOut) {
   EXPECT_EQ(w.driver.retained.id_map.size(), w.rt.nodes.size());
   for (std::uint32_t i = 0; i < w.rt.nodes.size(); ++i) EXPECT_EQ(w.driver.retained.id_map.at(w.rt.nodes[i].id), i);
   EXPECT_TRUE(std::ranges::any_of(w.rt.nodes, [](const commit::FlatNode& n) { return n.key == "stay"; }));
+}
+
+// app > stay, panel (while shown) > spinner (a looping sweep), list (follows its rows)
+// > row.
+el::El leaving_motions(el::StateRef) {
+  el::El app = el::El::column().key("app").size(320, 200).child(el::El().key("stay").size(100, 20));
+  if (!panel_shown) return app;
+  const kelp_motion::LoopSpec sweep{.curve = kelp_motion::curve::Sweep{.from = {0, 0}, .to = {4, 0}}, .period = 1};
+  el::El list = el::El::column().key("list").follow({}).growth({}).child(el::El().key("row").size(100, 20));
+  return std::move(app).child(el::El::column()
+                                  .key("panel")
+                                  .size(100, 80)
+                                  .child(el::El().key("spinner").size(10, 10).background({1, 1, 1, 1}).loop(sweep))
+                                  .child(std::move(list)));
+}
+
+// The loop, the following stack and the row follower of a ghost go with it, in the paint
+// that ends its exit: no commit comes between.
+TEST(FinishedExits, TheGhostsLoopsStacksAndFollowersGoWithIt) {
+  panel_shown = true;
+  testing::Window w(leaving_motions);
+  w.frame(0.25);
+  w.frame(1.0 / 60);
+  const auto& motion = dynamic_cast<const commit::apply::motion::SceneMotion&>(w.driver.motion());
+  const commit::NodeId panel = w.node("panel").id;
+  const commit::NodeId spinner = w.node("spinner").id;
+  const commit::NodeId list = w.node("list").id;
+  const commit::NodeId row = w.node("row").id;
+  ASSERT_TRUE(w.rt.loops.contains(spinner));
+  ASSERT_TRUE(motion.follow_stacks().contains(list));
+  ASSERT_TRUE(motion.row_followers().contains(row));
+
+  panel_shown = false;
+  w.commit_next_frame();
+  w.frame(1.0 / 60);
+  ASSERT_TRUE(in_list(w, panel)) << "the panel plays its exit";
+  const std::uint64_t applies = w.driver.state.applies;
+  int frames = 0;
+  for (; frames < 120 && in_list(w, panel); ++frames) {
+    EXPECT_TRUE(w.rt.loops.contains(spinner)) << "kept while the ghost is drawn, frame " << frames;
+    w.frame(1.0 / 60);
+  }
+  ASSERT_LT(frames, 120) << "the exit ends";
+  ASSERT_EQ(w.driver.state.applies, applies) << "no commit since the exit began";
+  EXPECT_FALSE(w.rt.loops.contains(spinner));
+  EXPECT_FALSE(motion.follow_stacks().contains(list));
+  EXPECT_FALSE(motion.row_followers().contains(row));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "kelp/keys/gesture_entry.h"
 #include "kelp/runtime/paint/testing/window.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp_motion/scene/scene.h"
 
 namespace kelp::runtime::paint {
 namespace {
@@ -76,6 +77,43 @@ TEST(ObserverEvents, ScrollEdgesAndVisibilityAreToldOnceWhenFirstSeenThenOnEvery
     EXPECT_EQ(told.far, s.want.far);
     EXPECT_EQ(told.visible, s.want.visible);
   }
+}
+
+bool tail_shown = true;
+
+// list (320 x 200, scrolls) > head (150) [, tail (300)]: 250 of room with the tail.
+el::El shrinking_list(el::StateRef) {
+  el::El list = el::El::column()
+                    .key("list")
+                    .size(320, 200)
+                    .scroll(el::ScrollKind::Plain)
+                    .child(el::El().key("head").size(320, 150));
+  if (tail_shown) list = std::move(list).child(el::El().key("tail").size(320, 300).background({1, 1, 1, 1}));
+  list.handlers_mut().on_at_end =
+      el::states::erase<void(bool)>([](testing::NoState&, bool v) { told.at_end.push_back(v); });
+  list.handlers_mut().on_far_from_end = el::FarFromEnd{
+      .threshold = 50, .fn = el::states::erase<void(bool)>([](testing::NoState&, bool v) { told.far.push_back(v); })};
+  return el::El::column().key("app").child(std::move(list));
+}
+
+// The tail leaves: while it fades out it is still drawn, but the list already ends
+// where its head does, and says so.
+TEST(ObserverEvents, AChildOnItsWayOutNoLongerHoldsTheEndAway) {
+  told = {};
+  tail_shown = true;
+  testing::Window w(shrinking_list);
+  w.frame(0.25);
+  w.frame(0.25);
+  ASSERT_EQ(told.at_end, std::vector<bool>{false});
+  ASSERT_EQ(told.far, std::vector<bool>{true});
+  const commit::NodeId tail = w.node("tail").id;
+  tail_shown = false;
+  w.commit_next_frame();
+  w.frame(1.0 / 60);
+  w.frame(1.0 / 60);  // heard in the next input pass
+  ASSERT_EQ(w.rt.motion->presence_state(tail).first, kelp_motion::Leaving) << "the tail is still on its way out";
+  EXPECT_EQ(told.at_end, (std::vector<bool>{false, true}));
+  EXPECT_EQ(told.far, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include "kelp/runtime/frame/clocks.h"
 #include "kelp/runtime/paint/feed_frame.h"
 #include "kelp/runtime/paint/finished_exits.h"
+#include "kelp/runtime/paint/moving_flights.h"
 #include "kelp/runtime/paint/rested_groups.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/timing/text_phase.h"
 
 namespace kelp::runtime::paint {
 
@@ -42,6 +44,7 @@ void collect_layout_changes(runtime::Runtime& rt) {
 
 bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   rt.paint_lead = 0.0;
+  if (rt.text_cx) runtime::timing::time_text_phase(*rt.text_cx);
   if (!rt.motion) {
     runtime::paint_scrolling(rt);
     collect_layout_changes(rt);
@@ -69,7 +72,10 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   // The scene settles the frame's motion before scrolling steps, so that scrolling
   // sees the nodes as this frame shows them; the nodes whose exits it ended go first.
   window_.settle_scene(rt);
-  if (list_owner_) drop_finished_exits(rt, *list_owner_);
+  if (list_owner_) {
+    drop_finished_exits(rt, *list_owner_);
+    window_.feed().flights().hold(moving_flights(rt, *list_owner_));
+  }
   release_rested_groups(rt);
   runtime::paint_scrolling(rt);
   const bool again = window_.paint(rt, frame, rt.tree, srgb, retained);
