@@ -25,9 +25,9 @@ ControllerFacts facts(talvo::main_window::Phase phase) {
 }
 
 void BM_PressToPillFirstPresent(benchmark::State& state) {
-  auto bridge = std::make_shared<talvo::main::WindowBridge>(kelp::windows::AppHandle());
-  bridge->publish(facts(talvo::main_window::Phase::Idle), std::nullopt);
-  kelp::windows::overlay::testing::OverlayRun run(talvo::main::pill_overlay_spec(bridge));
+  auto hub = std::make_shared<talvo::main::controller::WindowHub>(kelp::windows::AppHandle());
+  hub->publish(facts(talvo::main_window::Phase::Idle), std::nullopt);
+  kelp::windows::overlay::testing::OverlayRun run(talvo::main::pill_overlay_spec(hub));
   if (!run.failure().empty()) {
     state.SkipWithError(run.failure().c_str());
     return;
@@ -38,11 +38,11 @@ void BM_PressToPillFirstPresent(benchmark::State& state) {
   const auto recording = [&] { return host.runtime().handler_states().get<talvo::pill::Pill>().model.recording; };
   for (auto _ : state) {
     state.PauseTiming();
-    bridge->publish(facts(talvo::main_window::Phase::Idle), std::nullopt);
+    hub->publish(facts(talvo::main_window::Phase::Idle), std::nullopt);
     run.until([&] { return !recording() && host.idle(); });
     const std::uint64_t before = host.presented_frames();
     state.ResumeTiming();
-    bridge->publish(facts(talvo::main_window::Phase::Recording), std::nullopt);
+    hub->publish(facts(talvo::main_window::Phase::Recording), std::nullopt);
     run.until([&] { return host.presented_frames() > before && recording(); });
   }
 }

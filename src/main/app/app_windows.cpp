@@ -2,11 +2,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
-#include "base/thread_name.h"
 #include "kelp/app/app.h"
 #include "kelp/runtime/paint/window_services.h"
 #include "kelp/text/text_cx.h"
@@ -25,14 +24,29 @@ std::unique_ptr<kelp::text::TextCx> text_context() {
   return std::make_unique<kelp::text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "monospace");
 }
 
-// The state's link, when it is the bridge's.
+// The state's link, when it is the hub's.
 void refresh_link(main_window::ControllerLink& link) {
-  if (auto* bridged = dynamic_cast<BridgeLink*>(&link)) bridged->refresh();
+  if (auto* hub_link = dynamic_cast<controller::HubLink*>(&link)) hub_link->refresh();
+}
+
+// The main window's per-frame work: the latest snapshot, the window's own
+// tick, and what its pages asked for meanwhile joining this frame.
+bool frame_tick(main_window::MainWindow& w, kelp::runtime::Tx& tx) {
+  refresh_link(*w.link);
+  const bool changed = w.tick();
+  // What the Snippets page asked for while syncing (a row to reveal) joins this frame.
+  if (!w.snippets.posted.reveals.empty() || w.snippets.posted.list_to_start || !w.snippets.posted.navigate.empty()) {
+    w.post_snippets(tx);
+  }
+  // So does what the Words page asked for as a request ended (a row, the keyboard, a held move).
+  const main_window::WordsPosts& words = w.words.posted;
+  if (!words.reveals.empty() || !words.navigate.empty() || words.clear_focus || words.redraw) w.post_words(tx);
+  return changed;
 }
 
 // The main window's own options as a platform window: its size limits,
 // hidden until the controller asks, and a close that hides it.
-void main_window_options(kelp::windows::WindowSpec& spec, const std::shared_ptr<WindowBridge>& bridge,
+void main_window_options(kelp::windows::WindowSpec& spec, const std::shared_ptr<controller::WindowHub>& hub,
                          const kelp::windows::AppHandle& window_app) {
   spec.min_size = kelp::windows::Points{main_window::kMainMinWidth, main_window::kMainMinHeight};
   spec.max_size = kelp::windows::Points{1300, 1100};
@@ -40,13 +54,13 @@ void main_window_options(kelp::windows::WindowSpec& spec, const std::shared_ptr<
   spec.visible = false;
   // Closing hides the window: dictation goes on and the tray brings it back.
   spec.hide_on_close = true;
-  spec.on_close = kelp::el::TxHandler([bridge, window_app](const kelp::el::HandlerStates& states, kelp::el::Tx&) {
+  spec.on_close = kelp::el::TxHandler([hub, window_app](const kelp::el::HandlerStates& states, kelp::el::Tx&) {
     // A page holding unsaved text keeps the window open on its confirmation.
     if (!states.get<main_window::MainWindow>().on_close()) return window_app.clear();
     // The window's hooks also run when the run ends: the note is posted to the
     // window's own loop, which runs it only when the application goes on.
-    window_app.send([bridge](const kelp::el::HandlerStates&, kelp::runtime::Tx&) {
-      if (!bridge->has_tray()) std::fprintf(stderr, "%s\n", kNoTrayCloseNote);
+    window_app.send([hub](const kelp::el::HandlerStates&, kelp::runtime::Tx&) {
+      if (!hub->has_tray()) std::fprintf(stderr, "%s\n", kNoTrayCloseNote);
       return false;
     });
   });
@@ -54,7 +68,8 @@ void main_window_options(kelp::windows::WindowSpec& spec, const std::shared_ptr<
 
 }  // namespace
 
-kelp::windows::overlay::OverlaySpec pill_overlay_spec(std::shared_ptr<WindowBridge> bridge) {
+kelp::windows::overlay::OverlaySpec pill_overlay_spec(std::shared_ptr<controller::WindowHub> hub,
+                                                      std::shared_ptr<WakeSlot> tick) {
   kelp::windows::overlay::OverlaySpec spec;
   spec.name = "Talvo";
   spec.declared = {.width = pill::kPillWidth,
@@ -65,8 +80,8 @@ kelp::windows::overlay::OverlaySpec pill_overlay_spec(std::shared_ptr<WindowBrid
   spec.prewarm = true;
   // Shown from the start: collapsed to its dot until a dictation begins.
   spec.on_attach = [](kelp::windows::overlay::OverlayHandle handle) { handle.show(); };
-  spec.make_runtime = [bridge](kelp::windows::overlay::Size size, float scale) {
-    return pill_runtime(bridge, size.width, size.height, scale);
+  spec.make_runtime = [hub, tick](kelp::windows::overlay::Size size, float scale) {
+    return pill_runtime(hub, size.width, size.height, scale, tick);
   };
   return spec;
 }
@@ -95,21 +110,6 @@ kelp::app::AppSpec main_window_app(
   return spec;
 }
 
-// The application as the shell runs it: the main window keyed "main" over
-// the bridge, with the pill overlay attached after it.
-kelp::app::AppSpec windows_spec(const std::shared_ptr<WindowBridge>& bridge, const kelp::windows::AppHandle& window_app) {
-  kelp::app::AppSpec spec = main_window_app([bridge](const auto& wake) { bridge->watch(wake); });
-  spec.initial_state = [bridge] {
-    return kelp::runtime::app_state(main_window::MainWindow(std::make_shared<BridgeLink>(bridge)));
-  };
-  spec.handle = window_app;
-  spec.hosts.push_back(std::make_unique<kelp::windows::overlay::OverlayHost>(pill_overlay_spec(bridge)));
-  spec.platform_window = [bridge, window_app](kelp::windows::WindowSpec& w) {
-    main_window_options(w, bridge, window_app);
-  };
-  return spec;
-}
-
 }  // namespace
 
 void enable_app_windows() { g_enabled = true; }
@@ -123,17 +123,7 @@ void attach_main_window_hooks(kelp::runtime::Runtime& rt,
   rt.key_state.window.handler = main_window::main_window_focus;
   rt.tick = [runtime = &rt, wake = std::move(wake)](kelp::el::StateRef s, kelp::runtime::Tx& tx, double) {
     if (wake) wake(runtime->wake_handle);
-    auto& w = s.as<main_window::MainWindow>();
-    refresh_link(*w.link);
-    const bool changed = w.tick();
-    // What the Snippets page asked for while syncing (a row to reveal) joins this frame.
-    if (!w.snippets.posted.reveals.empty() || w.snippets.posted.list_to_start || !w.snippets.posted.navigate.empty()) {
-      w.post_snippets(tx);
-    }
-    // So does what the Words page asked for as a request ended (a row, the keyboard, a held move).
-    const main_window::WordsPosts& words = w.words.posted;
-    if (!words.reveals.empty() || !words.navigate.empty() || words.clear_focus || words.redraw) w.post_words(tx);
-    return changed;
+    return frame_tick(s.as<main_window::MainWindow>(), tx);
   };
   rt.start_instant = std::chrono::steady_clock::now();
 }
@@ -149,17 +139,21 @@ std::unique_ptr<kelp::runtime::Runtime> main_window_runtime(
   return rt;
 }
 
-std::unique_ptr<kelp::runtime::Runtime> pill_runtime(std::shared_ptr<WindowBridge> bridge, float width, float height,
-                                                     float scale) {
+std::unique_ptr<kelp::runtime::Runtime> pill_runtime(std::shared_ptr<controller::WindowHub> hub, float width,
+                                                     float height, float scale, std::shared_ptr<WakeSlot> tick) {
   auto holder = std::make_shared<kelp::runtime::Runtime*>(nullptr);
   auto rt = std::make_unique<kelp::runtime::Runtime>(
       kelp::runtime::WindowDescription{.title = "Talvo", .transparent = true},
       [](kelp::el::StateRef s) { return pill::pill_view(s.as<pill::Pill>().model); },
-      kelp::runtime::app_state(pill::Pill(std::make_shared<BridgeLink>(bridge))), true, text_context(), width, height,
-      scale, kelp::runtime::paint::window_services());
+      kelp::runtime::app_state(pill::Pill(std::make_shared<controller::HubLink>(hub))), true, text_context(), width,
+      height, scale, kelp::runtime::paint::window_services());
   *holder = rt.get();
-  rt->tick = [holder, bridge](kelp::el::StateRef s, kelp::runtime::Tx&, double) {
-    if (*holder) bridge->watch((*holder)->wake_handle);
+  rt->tick = [holder, hub, tick](kelp::el::StateRef s, kelp::runtime::Tx&, double) {
+    // The host installs its waker after the runtime is made: the handle is taken again each frame.
+    if (*holder) {
+      hub->watch((*holder)->wake_handle);
+      if (tick) tick->hold((*holder)->wake_handle);
+    }
     auto& p = s.as<pill::Pill>();
     refresh_link(*p.link);
     return p.update(main_window::MonoClock::now());
@@ -168,28 +162,24 @@ std::unique_ptr<kelp::runtime::Runtime> pill_runtime(std::shared_ptr<WindowBridg
   return rt;
 }
 
-AppWindows::AppWindows(std::shared_ptr<WindowBridge> bridge, kelp::windows::AppHandle window_app,
-                       std::function<void()> display_lost)
-    : window_app_(window_app) {
-  thread_ = std::thread([bridge = std::move(bridge), window_app = std::move(window_app),
-                         display_lost = std::move(display_lost)] {
-    base::name_this_thread("kelp-ui");
-    const auto ran = kelp::app::App::run_windowed(windows_spec(bridge, window_app), {});
-    if (ran) return;
-    // The loop's own failure while it ran is the display going away.
-    const std::string& why = ran.error().message();
-    if (why.starts_with("run: ")) {
-      std::fprintf(stderr, "kelp: the display went away\n");
-      display_lost();
-    } else {
-      std::fprintf(stderr, "kelp: no window: %s\n", why.c_str());
-    }
-  });
+kelp::app::AppSpec app_windows_spec(std::shared_ptr<controller::WindowHub> hub, kelp::windows::AppHandle app,
+                                    std::shared_ptr<WakeSlot> pill_tick) {
+  kelp::app::AppSpec spec = main_window_app([hub](const auto& wake) { hub->watch(wake); });
+  spec.initial_state = [hub] {
+    return kelp::runtime::app_state(main_window::MainWindow(std::make_shared<controller::HubLink>(hub)));
+  };
+  spec.handle = app;
+  spec.hosts.push_back(
+      std::make_unique<kelp::windows::overlay::OverlayHost>(pill_overlay_spec(hub, std::move(pill_tick))));
+  spec.platform_window = [hub, app](kelp::windows::WindowSpec& w) { main_window_options(w, hub, app); };
+  return spec;
 }
 
-AppWindows::~AppWindows() {
-  window_app_.request_quit();
-  thread_.join();
+bool tick_main_window(const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx) {
+  controller::WindowHub* hub = controller::hub_of(states);
+  if (hub == nullptr) return false;
+  const bool published = hub->tick();
+  return frame_tick(states.primary.as<main_window::MainWindow>(), tx) || published;
 }
 
 }  // namespace talvo::main

@@ -1,16 +1,17 @@
 #pragma once
 // The application's windows: the main window (its rail, palette and pages)
-// and the pill overlay, drawn by kelp on a UI thread of their own
-// ("kelp-ui"), reaching the controller through the window bridge.
+// and the pill overlay, declared to kelp over the window hub, and run by
+// kelp's event loop on the UI thread, where the controller lives too.
 
 #include <functional>
 #include <memory>
-#include <thread>
 
+#include "kelp/app/app_spec.h"
 #include "kelp/el/el.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/overlay/host.h"
-#include "main/app/window_bridge.h"
+#include "main/app/tick_thread.h"
+#include "main/controller/window_hub.h"
 #include "main_window/main_window.h"
 
 namespace talvo::main {
@@ -29,34 +30,32 @@ std::unique_ptr<kelp::runtime::Runtime> main_window_runtime(
 // The main window's key hook and per-frame hook on a runtime made for it.
 void attach_main_window_hooks(kelp::runtime::Runtime& rt,
                               std::function<void(const std::shared_ptr<kelp::runtime::live::WakeHandle>&)> wake);
-// The pill overlay's runtime over the bridge.
-std::unique_ptr<kelp::runtime::Runtime> pill_runtime(std::shared_ptr<WindowBridge> bridge, float width, float height,
-                                                     float scale);
+// The pill overlay's runtime over the hub; `tick` receives its wake handle
+// for the tick thread when given.
+std::unique_ptr<kelp::runtime::Runtime> pill_runtime(std::shared_ptr<controller::WindowHub> hub, float width,
+                                                     float height, float scale,
+                                                     std::shared_ptr<WakeSlot> tick = nullptr);
 
 // The pill overlay's declaration: 440 x 112 points at the bottom centre,
-// shown from the start, its runtime over the bridge.
-kelp::windows::overlay::OverlaySpec pill_overlay_spec(std::shared_ptr<WindowBridge> bridge);
+// shown from the start, its runtime over the hub.
+kelp::windows::overlay::OverlaySpec pill_overlay_spec(std::shared_ptr<controller::WindowHub> hub,
+                                                      std::shared_ptr<WakeSlot> tick = nullptr);
+
+// The application as kelp's windowed loop runs it: the main window keyed
+// "main" over the hub, hidden until the controller asks, with the pill
+// overlay attached after it. `app` is the application's handle, which the
+// main window's loop runs.
+kelp::app::AppSpec app_windows_spec(std::shared_ptr<controller::WindowHub> hub, kelp::windows::AppHandle app,
+                                    std::shared_ptr<WakeSlot> pill_tick);
+
+// The tick thread's message to the main window: the controller's poll when
+// timed work waits, then the per-frame hook's work, whether or not the
+// window shows. Answers whether the window has to draw again.
+bool tick_main_window(const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx);
 
 // What the window's close says on standard error when no tray icon can bring it back.
 inline constexpr const char* kNoTrayCloseNote =
     "Talvo keeps running for dictation without its window. There is no tray icon to open it again: "
     "quit Talvo (Ctrl+C here, or `kill` its process) and start it again to get the window back.";
-
-class AppWindows {
- public:
-  // Opens the windows (the main one shows when the controller asks); without a
-  // display it says why on standard error. When the display goes away under
-  // them, `display_lost` is called on the windows' thread.
-  AppWindows(std::shared_ptr<WindowBridge> bridge, kelp::windows::AppHandle window_app, std::function<void()> display_lost);
-  // Closes the windows if they are still open and waits for their thread.
-  ~AppWindows();
-  AppWindows(const AppWindows&) = delete;
-  AppWindows& operator=(const AppWindows&) = delete;
-
- private:
-  // The windows' own application record: quitting through it ends their run.
-  kelp::windows::AppHandle window_app_;
-  std::thread thread_;
-};
 
 }  // namespace talvo::main

@@ -5,20 +5,26 @@
 #include <atomic>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "audio/speech_check.h"
 #include "corrections/correction_watch.h"
 #include "history/local_store.h"
+#include "kelp/app/app.h"
 #include "kelp/dirs/dirs.h"
 #include "kelp/gpu/vk/pipeline_cache.h"
 #include "kelp/gpu/warm_up.h"
 #include "latency/log.h"
 #include "main/app/app_windows.h"
-#include "main/app/window_bridge.h"
+#include "main/app/tick_thread.h"
 #include "main/controller/controller.h"
-#include "main/controller/window_facts.h"
+#include "main/controller/controller_cell.h"
+#include "main/controller/window_hub.h"
 #include "main/controller/workers.h"
 #include "platform/linux_clipboard/clipboard_service.h"
 #include "platform/linux_wayland/shortcuts/global_shortcuts.h"
@@ -34,7 +40,6 @@ namespace talvo::main {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr auto kTick = 33ms;
 // The format the windows draw in: the first sRGB format the desktops' surfaces offer.
 constexpr kelp::gpu::vk::TextureFormat kWindowFormat = kelp::gpu::vk::TextureFormat::Bgra8UnormSrgb;
 
@@ -47,7 +52,7 @@ void on_stop_signal(int) { end_session(); }
 
 // SIGINT and SIGTERM end the loop like Quit, so the store is flushed and the lock released.
 void install_stop_signals() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = on_stop_signal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
@@ -60,52 +65,74 @@ void sleep_full(std::chrono::steady_clock::duration period) {
   while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_until(until);
 }
 
-// When the loop next has to poll without being woken: at the next 33 ms tick
-// while something time-driven is pending, else at the store's next timed
-// work; none while only an event can change anything.
-std::optional<controller::Instant> next_turn(const controller::Controller& controller,
-                                             const history::LocalStore& store,
+// When the loop without windows next has to poll without being woken: at the
+// next tick while something time-driven is pending, else at the store's next
+// timed work; none while only an event can change anything.
+std::optional<controller::Instant> next_turn(const controller::Controller& controller, const history::LocalStore& store,
                                              std::optional<controller::Instant>& next_tick) {
   const controller::Instant now = controller::MonoClock::now();
-  if (!controller.wants_tick()) next_tick.reset();
-  else if (!next_tick || *next_tick <= now) next_tick = now + kTick;
+  if (!controller.wants_tick())
+    next_tick.reset();
+  else if (!next_tick || *next_tick <= now)
+    next_tick = now + kTickPeriod;
   const std::optional<controller::Instant> due = store.next_due();
   if (!next_tick) return due;
   if (!due) return next_tick;
   return std::min(*next_tick, *due);
 }
 
-// Hands the windows what changed in a turn, and shows the main window when
-// the controller asked for it since the last turn.
-class FactsPublisher {
- public:
-  void publish(const controller::Controller& controller, const history::LocalStore& store, WindowBridge& bridge,
-               const kelp::windows::AppHandle& window_app) {
-    bridge.set_tray(controller.tray.has_value());
-    std::optional<main_window::StoreFacts> records;
-    if (store.revision() != revision_ || store.loading() != loading_) {
-      revision_ = store.revision();
-      loading_ = store.loading();
-      records = controller::store_facts(store);
+// The loop of a run without windows (the test program's, or a desktop that
+// gave no window): the inbox, then a poll, whenever something wakes it and
+// every tick while something time-driven is pending.
+void run_without_windows(const kelp::windows::AppHandle& app, controller::ControllerCell& cell,
+                         const history::LocalStore& store) {
+  const controller::LoopWake loop_wake(app);
+  g_wake_fd = loop_wake.fd();
+  std::optional<controller::Instant> next_tick;
+  while (!app.shared().quitting()) {
+    const controller::ControllerCell::Write controller = cell.borrow_mut();
+    if (g_stop_signal) {
+      controller->quit();
+      break;
     }
-    bridge.publish(controller::controller_facts(controller), std::move(records));
-    if (controller.main_window_requests != shown_requests_) {
-      shown_requests_ = controller.main_window_requests;
-      window_app.activate();
-    }
+    controller::run_messages(app, *controller);
+    controller->poll();
+    if (app.shared().quitting()) break;
+    const std::optional<controller::Instant> until = next_turn(*controller, store, next_tick);
+    loop_wake.wait(until);
   }
+  g_wake_fd = -1;
+}
 
- private:
-  std::uint64_t revision_ = ~std::uint64_t{0};
-  bool loading_ = true;
-  std::uint64_t shown_requests_ = 0;
-};
+// The tick thread's message when a stop signal came: the controller quits as
+// for Quit, which ends the windows' loop.
+bool quit_on_signal(const kelp::el::HandlerStates& states, kelp::runtime::Tx&) {
+  return controller::on_controller(states, [](controller::Controller& c) { c.quit(); });
+}
+
+// kelp's windowed loop over the windows, until the application quits. False
+// when no window could open: the run goes on without them.
+bool run_with_windows(kelp::app::AppSpec spec) {
+  const auto ran = kelp::app::App::run_windowed(std::move(spec), {});
+  if (ran) return true;
+  // The loop's own failure while it ran is the display going away, which
+  // takes the window, the shortcut and the tray with it: the application
+  // leaves as at the end of the session.
+  const std::string& why = ran.error().message();
+  if (why.starts_with("run: ")) {
+    std::fprintf(stderr, "kelp: the display went away\n");
+    return true;
+  }
+  std::fprintf(stderr, "kelp: no window: %s\n", why.c_str());
+  return false;
+}
 
 }  // namespace
 
 void end_session() {
   g_stop_signal = true;
-  // The loop may sleep with no time limit: wake it (write is async-signal-safe).
+  // The loop without windows may sleep with no time limit: wake it (write is
+  // async-signal-safe); the windows' loop hears the flag at the next tick.
   const std::uint64_t one = 1;
   if (const int fd = g_wake_fd; fd >= 0) (void)!::write(fd, &one, sizeof one);
 }
@@ -122,18 +149,13 @@ AppExit build_app(bool inspect) {
     }
     gpu_start.emplace(kWindowFormat);
   }
-  // Every thread posts through the application's handle; the loop below
-  // sleeps on the eventfd its waker writes.
+  // The main window's handle: every thread posts through it, and the main
+  // window runs what was posted on this thread, the UI thread.
   const kelp::windows::AppHandle app;
-  const controller::LoopWake loop_wake(app);
-  g_wake_fd = loop_wake.fd();
   install_stop_signals();
   auto store = std::make_shared<history::LocalStore>(history::LocalStore::start());
-  const auto wake = [weak_app = app.weak()] {
-    if (auto shared = weak_app.lock()) shared->wake();
-  };
-  tray::on_tray_event(wake);
-  updates::on_pending_update(wake);
+  tray::on_tray_event(controller::poll_request(app));
+  updates::on_pending_update(controller::poll_request(app));
 
   controller::spawn_detached([] {
     while (true) {
@@ -152,44 +174,36 @@ AppExit build_app(bool inspect) {
   corrections::CorrectionWatch watch = corrections::start_correction_watch();
   latency::LatencyLog latency = latency::start_latency_writer();
 
-  controller::Controller controller(controller::ControllerParts{
+  // The controller lives on this thread, in a cell the windows reach through the hub.
+  const auto cell = std::make_shared<controller::ControllerCell>(controller::ControllerParts{
       std::move(cues), std::move(hotkey_rx), std::move(listener), std::move(watch), std::move(latency), store, app});
-  controller.init_api_client();
+  cell->borrow_mut()->init_api_client();
+  const auto hub = std::make_shared<controller::WindowHub>(app, cell, store);
+  const auto pill_tick = std::make_shared<WakeSlot>();
 
   if (inspect) controller::post(app, controller::app_message::ShowMainWindow{});
 
-  // The windows run on their own thread and see the controller through the bridge.
-  auto bridge = std::make_shared<WindowBridge>(app);
-  const kelp::windows::AppHandle window_app;
-  std::optional<AppWindows> windows;
-  // A display that goes away takes the window, the shortcut and the tray with
-  // it: the application leaves as at the end of the session.
-  if (app_windows_enabled()) windows.emplace(bridge, window_app, end_session);
-  FactsPublisher publisher;
-
-  // The UI thread's loop: a turn whenever a worker, the store, the tray or a
-  // signal wakes it, and every 33 ms while something time-driven is pending.
-  std::optional<controller::Instant> next_tick;
-  while (!app.shared().quitting()) {
-    if (g_stop_signal) {
-      controller.quit();
-      break;
-    }
-    controller::run_messages(app, controller);
-    controller.poll();
-    if (app.shared().quitting()) break;
-    publisher.publish(controller, *store, *bridge, window_app);
-    loop_wake.wait(next_turn(controller, *store, next_tick));
+  bool windows_ran = false;
+  if (app_windows_enabled()) {
+    // Every 33 ms the main window ticks (the controller's timed work among
+    // it) and the pill updates; a stop signal is heard here too.
+    const TickThread ticks([app, pill_tick, quitting = false]() mutable {
+      if (g_stop_signal && !std::exchange(quitting, true)) app.send(quit_on_signal);
+      app.send(tick_main_window);
+      pill_tick->wake();
+    });
+    windows_ran = run_with_windows(app_windows_spec(hub, app, pill_tick));
   }
-  g_wake_fd = -1;
-  windows.reset();
+  if (!windows_ran) run_without_windows(app, *cell, *store);
+  // A run that ended without Quit (the display went away) ends as Quit does.
+  if (!app.shared().quitting()) cell->borrow_mut()->quit();
 
   // Everything changed so far reaches the disk before the lock is let go.
   store->flush();
   // A clipboard restored after a paste is served by this process; a running
   // clipboard manager keeps it once the process is gone.
   (void)platform::hand_clipboard_to_manager();
-  return AppExit{controller.restart_requested};
+  return AppExit{cell->borrow()->restart_requested};
 }
 
 }  // namespace talvo::main

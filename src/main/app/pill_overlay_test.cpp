@@ -14,12 +14,12 @@ namespace talvo::main {
 namespace {
 
 TEST(PillOverlay, ShowsFromTheStartAndDrawsTheNextFrameAfterAPress) {
-  auto bridge = std::make_shared<WindowBridge>(kelp::windows::AppHandle());
+  auto hub = std::make_shared<controller::WindowHub>(kelp::windows::AppHandle());
   main_window::ControllerFacts idle;
   idle.auth = main_window::Auth::SignedIn;
   idle.client_ready = true;
-  bridge->publish(idle, std::nullopt);
-  kelp::windows::overlay::testing::OverlayRun run(pill_overlay_spec(bridge));
+  hub->publish(idle, std::nullopt);
+  kelp::windows::overlay::testing::OverlayRun run(pill_overlay_spec(hub));
   ASSERT_EQ(run.failure(), "");
   kelp::windows::overlay::OverlayHost& host = run.host();
   // The test run takes the attach hook for itself; the application's shows the pill there.
@@ -32,7 +32,7 @@ TEST(PillOverlay, ShowsFromTheStartAndDrawsTheNextFrameAfterAPress) {
   const std::uint64_t before = host.presented_frames();
   main_window::ControllerFacts recording = idle;
   recording.phase = main_window::Phase::Recording;
-  bridge->publish(recording, std::nullopt);
+  hub->publish(recording, std::nullopt);
   ASSERT_TRUE(run.until([&] { return host.presented_frames() > before; }));
   EXPECT_TRUE(pill().model.recording);
   EXPECT_TRUE(pill().model.expanded);

@@ -1,4 +1,4 @@
-// The Transcripts page in the main window's own runtime over the bridge the
+// The Transcripts page in the main window's own runtime over the hub the
 // application joins the controller and the window with, on an X server of
 // the test's own: a dictation's entry, published as the controller publishes
 // it after the result, is the top row of the next frame; a press on a row's
@@ -17,7 +17,6 @@
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/phase_timer.h"
 #include "main/app/app_windows.h"
-#include "main/app/window_bridge.h"
 #include "main_window/look.h"
 #include "main_window/views.h"
 #include "platform/testing/x_server_test.h"
@@ -81,8 +80,8 @@ bool takes_input(const kelp::runtime::Runtime& rt, const std::string& key) {
 
 class TranscriptsWindow : public fixtures::XServerTest {
  protected:
-  std::unique_ptr<kelp::runtime::Runtime> window_over(const std::shared_ptr<WindowBridge>& bridge) {
-    auto rt = main_window_runtime(MainWindow(std::make_shared<BridgeLink>(bridge)), false, main_window::kMainWidth,
+  std::unique_ptr<kelp::runtime::Runtime> window_over(const std::shared_ptr<controller::WindowHub>& hub) {
+    auto rt = main_window_runtime(MainWindow(std::make_shared<controller::HubLink>(hub)), false, main_window::kMainWidth,
                                   main_window::kMainHeight, 1);
     rt->frame(0.0, 0.0);
     rt->frame(0.5, 0.5);
@@ -92,27 +91,27 @@ class TranscriptsWindow : public fixtures::XServerTest {
 };
 
 TEST_F(TranscriptsWindow, ADictationsEntryIsTheTopRowOfTheFrameAfterItsResult) {
-  auto bridge = std::make_shared<WindowBridge>(kelp::windows::AppHandle());
+  auto hub = std::make_shared<controller::WindowHub>(kelp::windows::AppHandle());
   std::vector<history::HistoryEntry> entries{dictated("t1", "Earlier note", noon_ - 60'000),
                                              dictated("t2", "Older note", noon_ - 120'000)};
-  bridge->publish(signed_in(), records_with(entries, 1));
-  auto rt = window_over(bridge);
+  hub->publish(signed_in(), records_with(entries, 1));
+  auto rt = window_over(hub);
   ASSERT_EQ(first_row(*rt), main_window::user_key("row-", "t1"));
 
   // The controller adds the new entry first, as the store keeps its history,
   // and publishes the records with the moved change counter.
   entries.insert(entries.begin(), dictated("t3", "Send the layout to Mira", noon_));
-  bridge->publish(signed_in(), records_with(entries, 2));
+  hub->publish(signed_in(), records_with(entries, 2));
   rt->frame(0.016, 0.016);
   EXPECT_EQ(first_row(*rt), main_window::user_key("row-", "t3"));
   EXPECT_EQ(rt->state_ref().as<MainWindow>().transcripts.visible.front(), "t3");
 }
 
 TEST_F(TranscriptsWindow, TheCopyButtonPutsTheRowsTextOnTheClipboard) {
-  auto bridge = std::make_shared<WindowBridge>(kelp::windows::AppHandle());
+  auto hub = std::make_shared<controller::WindowHub>(kelp::windows::AppHandle());
   const std::string text = "Send the rail layout to Mira \xe2\x80\x94 before the review";
-  bridge->publish(signed_in(), records_with({dictated("t1", text, noon_)}, 1));
-  auto rt = window_over(bridge);
+  hub->publish(signed_in(), records_with({dictated("t1", text, noon_)}, 1));
+  auto rt = window_over(hub);
   const kelp::commit::FlatNode* copy = node_keyed(*rt, main_window::user_key("copy-", "t1"));
   ASSERT_NE(copy, nullptr) << "the row has no Copy button";
   rt->events.push(kelp::runtime::InputEvent(kelp::runtime::EventKind::press, copy->key_path));
@@ -158,11 +157,11 @@ struct TimingOn {
 
 TEST_F(TranscriptsWindow, ARowIsBuiltAgainOnlyWhenWhatItShowsChanges) {
   const TimingOn timing_on;
-  auto bridge = std::make_shared<WindowBridge>(kelp::windows::AppHandle());
+  auto hub = std::make_shared<controller::WindowHub>(kelp::windows::AppHandle());
   std::vector<history::HistoryEntry> entries{dictated("t1", "Earlier note", noon_ - 60'000),
                                              dictated("t2", "Older note", noon_ - 120'000)};
-  bridge->publish(signed_in(), records_with(entries, 1));
-  auto rt = window_over(bridge);
+  hub->publish(signed_in(), records_with(entries, 1));
+  auto rt = window_over(hub);
 
   const kelp::commit::FlatNode* copy = node_keyed(*rt, main_window::user_key("copy-", "t1"));
   ASSERT_NE(copy, nullptr);
@@ -174,7 +173,7 @@ TEST_F(TranscriptsWindow, ARowIsBuiltAgainOnlyWhenWhatItShowsChanges) {
   EXPECT_TRUE(row_kept(*rt, "t2"));
 
   entries[1].text = "Older note, corrected";
-  bridge->publish(signed_in(), records_with(entries, 2));
+  hub->publish(signed_in(), records_with(entries, 2));
   rt->frame(0.016, 0.016);
   EXPECT_TRUE(row_shows(*rt, "t2", "Older note, corrected"));
   EXPECT_FALSE(row_kept(*rt, "t2"));
@@ -200,10 +199,10 @@ TEST_F(TranscriptsWindow, EachStateARowShowsBuildsThatRowAlone) {
        }},
   };
   for (const Case& c : cases) {
-    auto bridge = std::make_shared<WindowBridge>(kelp::windows::AppHandle());
-    bridge->publish(signed_in(), records_with({dictated("t1", "Earlier note", noon_ - 60'000),
+    auto hub = std::make_shared<controller::WindowHub>(kelp::windows::AppHandle());
+    hub->publish(signed_in(), records_with({dictated("t1", "Earlier note", noon_ - 60'000),
                                                dictated("t2", "Older note", noon_ - 120'000)}, 1));
-    auto rt = window_over(bridge);
+    auto rt = window_over(hub);
     c.change(rt->state_ref().as<MainWindow>());
     rt->needs_commit = true;
     rt->frame(0.016, 0.016);
@@ -216,9 +215,9 @@ TEST_F(TranscriptsWindow, EachStateARowShowsBuildsThatRowAlone) {
 // with the view built again every frame, the pointer over the row shows its
 // actions and a press on its Copy button copies.
 TEST_F(TranscriptsWindow, AHandedBackRowsCopyButtonTakesAPointerPress) {
-  auto bridge = std::make_shared<WindowBridge>(kelp::windows::AppHandle());
-  bridge->publish(signed_in(), records_with({dictated("t1", "Earlier note", noon_), dictated("t2", "Older", noon_ - 1000)}, 1));
-  auto rt = window_over(bridge);
+  auto hub = std::make_shared<controller::WindowHub>(kelp::windows::AppHandle());
+  hub->publish(signed_in(), records_with({dictated("t1", "Earlier note", noon_), dictated("t2", "Older", noon_ - 1000)}, 1));
+  auto rt = window_over(hub);
   const std::string copy = main_window::user_key("copy-", "t1");
   const kelp::commit::FlatNode* button = node_keyed(*rt, copy);
   ASSERT_NE(button, nullptr);
@@ -245,9 +244,9 @@ TEST_F(TranscriptsWindow, AHandedBackRowsCopyButtonTakesAPointerPress) {
 // A keyboard user who tabs onto a quiet row's Copy button sees it: focus inside the
 // row shows the row's actions as the pointer over it does.
 TEST_F(TranscriptsWindow, TheKeyboardFocusOnAQuietRowsCopyButtonShowsTheRowsActions) {
-  auto bridge = std::make_shared<WindowBridge>(kelp::windows::AppHandle());
-  bridge->publish(signed_in(), records_with({dictated("t1", "Earlier note", noon_)}, 1));
-  auto rt = window_over(bridge);
+  auto hub = std::make_shared<controller::WindowHub>(kelp::windows::AppHandle());
+  hub->publish(signed_in(), records_with({dictated("t1", "Earlier note", noon_)}, 1));
+  auto rt = window_over(hub);
   const std::string copy = main_window::user_key("copy-", "t1");
   ASSERT_FALSE(takes_input(*rt, copy)) << "a quiet row's actions rest unseen";
   for (int k = 0; k < 40 && !(node_keyed(*rt, copy) && rt->focused_key == node_keyed(*rt, copy)->key_path); ++k) {

@@ -14,12 +14,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "kelp/el/edit_state.h"
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/runtime/tx.h"
+#include "kelp/app/app.h"
 #include "main/app/app_windows.h"
-#include "main/app/window_bridge.h"
+#include "main/controller/window_hub.h"
 #include "main/testing/window_pixels.h"
 #include "main_window/main_window.h"
 #include "platform/testing/x_server_test.h"
@@ -35,6 +37,27 @@ using testing::eventually;
 struct Seen {
   std::uint8_t page = 0;
   bool confirmation = false;
+};
+
+// The application's windows as the windowed start declares them, run by
+// kelp's windowed loop on a UI thread of the test's own until the test quits it.
+class WindowsRun {
+ public:
+  WindowsRun(std::shared_ptr<controller::WindowHub> hub, kelp::windows::AppHandle app)
+      : app_(app), thread_([hub = std::move(hub), app] {
+          const auto ran = kelp::app::App::run_windowed(app_windows_spec(hub, app, nullptr), {});
+          EXPECT_TRUE(ran) << ran.error().message();
+        }) {}
+  ~WindowsRun() {
+    app_.request_quit();
+    thread_.join();
+  }
+  WindowsRun(const WindowsRun&) = delete;
+  WindowsRun& operator=(const WindowsRun&) = delete;
+
+ private:
+  kelp::windows::AppHandle app_;
+  std::thread thread_;
 };
 
 class WindowClose : public fixtures::XServerTest {
@@ -61,12 +84,13 @@ class WindowClose : public fixtures::XServerTest {
   }
 
   const kelp::windows::AppHandle window_app_;
-  const std::shared_ptr<WindowBridge> bridge_ = std::make_shared<WindowBridge>(kelp::windows::AppHandle{});
+  // What the windows ask runs on their own loop, as in the application.
+  const std::shared_ptr<controller::WindowHub> hub_ = std::make_shared<controller::WindowHub>(window_app_);
 };
 
 TEST_F(WindowClose, UnsavedSnippetTextKeepsTheMainWindowOpenUntilItIsDiscarded) {
   ::testing::internal::CaptureStderr();
-  std::optional<AppWindows> windows(std::in_place, bridge_, window_app_, [] {});
+  std::optional<WindowsRun> windows(std::in_place, hub_, window_app_);
   window_app_.activate();
   kelp::platform::testing::FakeInput input;
   xcb_connection_t* c = input.connection();

@@ -193,7 +193,7 @@ TEST(WindowGolden, PillStatesAtDeviceScaleOneAndTwo) {
     for (const Case& c : cases) {
       const std::string name = std::string(c.name) + (scale == 1 ? "_1x" : "_2x");
       SCOPED_TRACE(name);
-      auto bridge = std::make_shared<WindowBridge>(kelp::windows::AppHandle());
+      auto hub = std::make_shared<controller::WindowHub>(kelp::windows::AppHandle());
       main_window::ControllerFacts facts;
       facts.auth = main_window::Auth::SignedIn;
       facts.client_ready = true;
@@ -204,8 +204,8 @@ TEST(WindowGolden, PillStatesAtDeviceScaleOneAndTwo) {
       facts.level = 0.6f;
       facts.polls = 7;
       if (c.suggestion) facts.suggestion = main_window::SuggestionFacts{"kelb", "kelp", now};
-      bridge->publish(facts, std::nullopt);
-      auto rt = pill_runtime(bridge, pill::kPillWidth, pill::kPillHeight, scale);
+      hub->publish(facts, std::nullopt);
+      auto rt = pill_runtime(hub, pill::kPillWidth, pill::kPillHeight, scale);
       expect_window_golden(draw(*rt, pill::kPillWidth, pill::kPillHeight, scale), name);
     }
   }

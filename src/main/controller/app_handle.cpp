@@ -13,14 +13,32 @@
 #include "base/fatal.h"
 #include "kelp/el/states.h"
 #include "main/controller/controller.h"
+#include "main/controller/window_hub.h"
 
 namespace talvo::main::controller {
 
+namespace {
+
+kelp::windows::AppMessage controller_message(ControllerMessage message) {
+  return [message = std::move(message)](const kelp::el::HandlerStates& states, kelp::runtime::Tx&) mutable {
+    return on_controller(states, [&](Controller& c) { c.apply_message(std::move(message)); });
+  };
+}
+
+}  // namespace
+
 void post(const kelp::windows::AppHandle& app, ControllerMessage message) {
-  app.send([message = std::move(message)](const kelp::el::HandlerStates& states, kelp::runtime::Tx&) mutable {
-    states.get<Controller>().apply_message(std::move(message));
-    return true;
-  });
+  app.send(controller_message(std::move(message)));
+}
+
+std::function<void()> poll_request(const kelp::windows::AppHandle& app) {
+  // Held weakly: the tray's and the workers' callbacks may outlive the application.
+  return [weak = app.weak()] {
+    const std::shared_ptr<kelp::windows::AppShared> shared = weak.lock();
+    if (!shared) return;
+    shared->append(controller_message(app_message::Poll{}));
+    shared->wake();
+  };
 }
 
 void run_messages(const kelp::windows::AppHandle& app, Controller& controller) {

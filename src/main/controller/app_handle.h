@@ -1,10 +1,11 @@
 #pragma once
 // The application's handle is kelp's: workers, the tray and the controller
-// post through it into the application's one inbox. The UI thread's loop
-// sleeps on an eventfd that the handle's waker writes, and runs what was
-// posted against the controller. The controller's own messages are typed and
-// travel as callables of that inbox.
+// post through it into the application's one inbox, which the main window
+// runs on the UI thread between its frames (or, without windows, a loop that
+// sleeps on an eventfd the handle's waker writes). The controller's own
+// messages are typed and travel as callables of that inbox.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,14 +43,19 @@ struct WindowAsk {
 struct PageAsk {
   main_window::PageRequest what;
 };
+// A channel the controller drains has something: the turn that runs it polls.
+struct Poll {};
 }  // namespace app_message
 
 using ControllerMessage = std::variant<app_message::ShowNotice, app_message::Suggestions, app_message::ShowMainWindow,
-                                       app_message::WindowAsk, app_message::PageAsk>;
+                                       app_message::WindowAsk, app_message::PageAsk, app_message::Poll>;
 
-// Any thread: posts `message` for the controller the UI thread runs the
-// inbox against, and wakes the loop.
+// Any thread: posts `message` for the controller that the inbox's states
+// reach (the controller, or the main window's), and wakes the loop.
 void post(const kelp::windows::AppHandle& app, ControllerMessage message);
+// Any thread, as long as the application lives: asks for a turn of the
+// controller, which polls what its channels hold.
+std::function<void()> poll_request(const kelp::windows::AppHandle& app);
 
 // Runs what was posted so far against `controller`, in posting order.
 void run_messages(const kelp::windows::AppHandle& app, Controller& controller);

@@ -44,11 +44,7 @@ Controller::~Controller() {
   workers.stop();
 }
 
-std::function<void()> Controller::waker() const {
-  return [weak = app.weak()] {
-    if (auto shared = weak.lock()) shared->wake();
-  };
-}
+std::function<void()> Controller::waker() const { return poll_request(app); }
 
 bool Controller::wants_tick() const {
   const bool failure_fades = std::holds_alternative<phase::Failed>(phase) && !pending_job;

@@ -4,7 +4,8 @@
 // streaming workers, transcripts come back through the rules into the paste
 // queue. It also holds the sign-in state, the notice and the setup session.
 // Worker threads never touch it; they report through its channels, which
-// wake the loop through the application handle, and poll() drains them.
+// ask the UI thread for a turn through the application handle, and poll()
+// drains them.
 
 #include <cstdint>
 #include <deque>
@@ -161,7 +162,7 @@ class Controller {
   using AccountChannel = std::pair<base::Sender<AccountEvent>, base::Receiver<AccountEvent>>;
   Controller(ControllerParts parts, ResultsChannel results_channel, AccountChannel account_channel);
 
-  // Wakes the loop from a worker's thread when a value waits in one of the channels.
+  // Asks the UI thread for a poll from a worker's thread when a value waits in one of the channels.
   std::function<void()> waker() const;
   // Each message the pill will show is also written to standard error.
   void show_notice(Notice shown);

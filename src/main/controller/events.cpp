@@ -75,9 +75,10 @@ void Controller::apply_message(ControllerMessage message) {
           apply_ask(*this, m.what, m.value);
         } else if constexpr (std::is_same_v<M, app_message::PageAsk>) {
           apply_page_request(*this, std::move(m.what));
-        } else {
+        } else if constexpr (std::is_same_v<M, app_message::ShowMainWindow>) {
           ++main_window_requests;
         }
+        // A poll request changes nothing itself: the turn that runs it polls.
       },
       message);
 }

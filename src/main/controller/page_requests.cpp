@@ -5,6 +5,7 @@
 #include "audio/microphone_list.h"
 #include "base/uuid.h"
 #include "main/controller/controller.h"
+#include "main/controller/window_hub.h"
 #include "main/controller/window_facts.h"
 #include "main/controller/workers.h"
 #include "main_window/transcripts_feed.h"
@@ -82,11 +83,11 @@ void list_microphones(Controller& c, std::uint64_t generation) {
       list.error = listed.error().full();
     }
     app.send([generation, list = std::move(list)](const kelp::el::HandlerStates& states, kelp::runtime::Tx&) mutable {
-      Controller& c = states.get<Controller>();
-      if (generation < c.page_answers.mic_generation) return true;
-      c.page_answers.mic_generation = generation;
-      c.page_answers.microphones = std::move(list);
-      return true;
+      return on_controller(states, [&](Controller& c) {
+        if (generation < c.page_answers.mic_generation) return;
+        c.page_answers.mic_generation = generation;
+        c.page_answers.microphones = std::move(list);
+      });
     });
   });
   // The newest request's generation: its answer is the one the window waits for.
@@ -119,10 +120,11 @@ void send_report(Controller& c, mw::request::SendReport r) {
     std::optional<std::string> error;
     if (!sent) error = sent.error().message();
     app.send([id, generation, error](const kelp::el::HandlerStates& states, kelp::runtime::Tx&) {
-      Controller& c = states.get<Controller>();
-      if (!error) c.store->set_reported(id, true);
-      c.page_answers.add(c.page_answers.reports_sent, mw::PageAnswer{.id = id, .generation = generation, .error = error});
-      return true;
+      return on_controller(states, [&](Controller& c) {
+        if (!error) c.store->set_reported(id, true);
+        c.page_answers.add(c.page_answers.reports_sent,
+                           mw::PageAnswer{.id = id, .generation = generation, .error = error});
+      });
     });
   });
 }
@@ -139,10 +141,10 @@ void take_back_report(Controller& c, const std::string& id) {
     std::optional<std::string> error;
     if (!taken) error = taken.error().message();
     app.send([id, error](const kelp::el::HandlerStates& states, kelp::runtime::Tx&) {
-      Controller& c = states.get<Controller>();
-      if (error) c.store->set_reported(id, true);
-      c.page_answers.add(c.page_answers.reports_taken_back, mw::PageAnswer{.id = id, .error = error});
-      return true;
+      return on_controller(states, [&](Controller& c) {
+        if (error) c.store->set_reported(id, true);
+        c.page_answers.add(c.page_answers.reports_taken_back, mw::PageAnswer{.id = id, .error = error});
+      });
     });
   });
 }
@@ -150,8 +152,7 @@ void take_back_report(Controller& c, const std::string& id) {
 void sync_dictionary(Controller& c, mw::request::SyncDictionary r) {
   start_dictionary_request(*c.store, c.workers, std::move(r), [app = c.app](mw::DictionaryAnswer answer) {
     app.send([answer = std::move(answer)](const kelp::el::HandlerStates& states, kelp::runtime::Tx&) {
-      states.get<Controller>().page_answers.add(answer);
-      return true;
+      return on_controller(states, [&](Controller& c) { c.page_answers.add(answer); });
     });
   });
 }
