@@ -175,10 +175,14 @@ kelp::app::AppSpec app_windows_spec(std::shared_ptr<controller::WindowHub> hub, 
   return spec;
 }
 
-bool tick_main_window(const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx) {
+bool tick_main_window(const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx, const WakeSlot& pill) {
   controller::WindowHub* hub = controller::hub_of(states);
   if (hub == nullptr) return false;
   const bool published = hub->tick();
+  // A change of the facts woke the pill already; a frame of it costs a render,
+  // so the tick asks for one only while its model moves with time.
+  const main_window::ControllerFacts& facts = *hub->facts();
+  if (facts.notice || facts.suggestion || facts.phase == main_window::Phase::Failed) pill.wake();
   return frame_tick(states.primary.as<main_window::MainWindow>(), tx) || published;
 }
 

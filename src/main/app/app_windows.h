@@ -50,8 +50,9 @@ kelp::app::AppSpec app_windows_spec(std::shared_ptr<controller::WindowHub> hub, 
 
 // The tick thread's message to the main window: the controller's poll when
 // timed work waits, then the per-frame hook's work, whether or not the
-// window shows. Answers whether the window has to draw again.
-bool tick_main_window(const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx);
+// window shows; `pill` is woken for its update while what the pill shows
+// fades or counts down. Answers whether the window has to draw again.
+bool tick_main_window(const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx, const WakeSlot& pill);
 
 // What the window's close says on standard error when no tray icon can bring it back.
 inline constexpr const char* kNoTrayCloseNote =

@@ -186,11 +186,13 @@ AppExit build_app(bool inspect) {
   bool windows_ran = false;
   if (app_windows_enabled()) {
     // Every 33 ms the main window ticks (the controller's timed work among
-    // it) and the pill updates; a stop signal is heard here too.
+    // it), and the pill updates while what it shows moves with time; a stop
+    // signal is heard here too.
     const TickThread ticks([app, pill_tick, quitting = false]() mutable {
       if (g_stop_signal && !std::exchange(quitting, true)) app.send(quit_on_signal);
-      app.send(tick_main_window);
-      pill_tick->wake();
+      app.send([pill_tick](const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx) {
+        return tick_main_window(states, tx, *pill_tick);
+      });
     });
     windows_ran = run_with_windows(app_windows_spec(hub, app, pill_tick));
   }
