@@ -102,6 +102,23 @@ Rc<el::PaintProps> paint_record(el::PaintProps props, const FlatNode* taken_over
   return Rc<el::PaintProps>::make(std::move(props));
 }
 
+// The record of the node taken over, when the element's properties are identical to
+// it and stay so: the window colour changes only a decoration. The element's own
+// record then goes with the element, untouched; taking the properties out of it to
+// compare them as a value cost a copy of the block and a make-unique on top.
+Rc<el::PaintProps> shared_paint(const el::PaintProps& given, const FlatNode* taken_over,
+                                const std::optional<el::Color>& foreground) {
+  if (taken_over == nullptr || !taken_over->props) return {};
+  if (foreground && given.decoration) return {};
+  if (!identical_paint(*taken_over->props, given)) return {};
+  return taken_over->props;
+}
+
+// Whether `path` is the previous node's path: the lengths first, most paths differ there.
+bool same_path(const std::string& previous, std::string_view path) {
+  return previous.size() == path.size() && std::memcmp(previous.data(), path.data(), path.size()) == 0;
+}
+
 std::size_t child_count(const el::El& e) {
   const el::SharedChildren* shared = e.shared_children().get();
   return e.children().size() + (shared ? shared->items.size() : 0);
@@ -130,14 +147,14 @@ NodeIdentity node_id_for_path(std::string_view path, std::uint32_t new_index, Fl
   const bool matchable = cx.reuse && !path.empty();
   if (matchable && cx.cursor < limit) {
     const FlatNode& p = cx.previous[cx.cursor];
-    if (node_free(p) && p.key_path == path) return take(cx.cursor);
+    if (node_free(p) && same_path(p.key_path, path)) return take(cx.cursor);
   }
   if (auto known = cx.path_map.find(path); known != cx.path_map.end()) {
     const NodeId id = known->second;
     if (matchable) {
       if (auto at = cx.id_map.find(id); at != cx.id_map.end() && at->second < limit) {
         const FlatNode& p = cx.previous[at->second];
-        if (p.id == id && node_free(p) && p.key_path == path) return take(at->second);
+        if (p.id == id && node_free(p) && same_path(p.key_path, path)) return take(at->second);
       }
     }
     return {.key_path = std::string(path), .id = id};
@@ -207,6 +224,8 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   key_path::push(path, element.key(), args.sibling_index);
   const auto index = static_cast<std::uint32_t>(list.size());
   NodeIdentity identity = node_id_for_path(path, index, cx);
+  const bool took_over = !cx.pairs.empty() && cx.pairs.back().second == index;
+  const FlatNode* const previous = took_over ? &cx.previous[cx.pairs.back().first] : nullptr;
 
   // 4 to 6. What the node inherits.
   const FlatNode* parent = args.parent ? &list[*args.parent] : nullptr;
@@ -236,12 +255,14 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   // 8. Text, colours and borders.
   Rc<el::TextBody> text = source.text();
   Rc<el::EditField> edit = source.edit();
-  el::PaintProps props = source.paint();
-  const node_text::Prepared prepared = node_text::prepare_node(text, edit);
+  Rc<el::PaintProps> kept_paint = shared_paint(element.paint(), previous, cx.foreground);
+  el::PaintProps props = kept_paint ? el::PaintProps{} : source.paint();
+  const el::PaintProps& paint_in = kept_paint ? *kept_paint : props;
+  const node_text::Prepared prepared = text || edit ? node_text::prepare_node(text, edit) : node_text::Prepared{};
   node_text::apply_window_color(text, edit, props, cx.foreground);
   node_text::remember_layout_key(text, args.scale);
-  if (props.decoration && props.decoration->border_in_layout) {
-    node_style::snap_borders(style, props.decoration.get(), props.border_width, args.scale);
+  if (paint_in.decoration && paint_in.decoration->border_in_layout) {
+    node_style::snap_borders(style, paint_in.decoration.get(), paint_in.border_width, args.scale);
   }
 
   // 9. Context.
@@ -249,7 +270,7 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
 
   // 10. An image box with one side left to the layout takes its picture's aspect ratio.
   std::optional<float> image_ratio;
-  if (cx.image_sizes) image_ratio = image_aspect::take_from_image(props.decoration.get(), style, *cx.image_sizes);
+  if (cx.image_sizes) image_ratio = image_aspect::take_from_image(paint_in.decoration.get(), style, *cx.image_sizes);
 
   // 11. Fill elements.
   std::optional<el::PreFill> pre_fill;
@@ -282,11 +303,9 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   if (visual && visual->is_default()) visual = Rc<el::VisualRecord>();
 
   // 14. The node.
-  const bool took_over = !cx.pairs.empty() && cx.pairs.back().second == index;
-  const FlatNode* const previous = took_over ? &cx.previous[cx.pairs.back().first] : nullptr;
   // The node that took over a previous one most likely owns that node's layout slot still.
   const std::uint32_t previous_slot = previous != nullptr ? previous->layout_slot : kelp_layout::store::kNoIndex;
-  Rc<el::PaintProps> paint = paint_record(std::move(props), previous);
+  Rc<el::PaintProps> paint = kept_paint ? std::move(kept_paint) : paint_record(std::move(props), previous);
   const bool row_children =
       direction_of(style) != FlexDirection::Column && direction_of(style) != FlexDirection::ColumnReverse;
   // Made in its place in the list: a node built aside and moved in costs a clear, a

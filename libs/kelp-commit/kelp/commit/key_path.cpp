@@ -1,19 +1,27 @@
 #include "kelp/commit/key_path.h"
 
-#include <charconv>
 
 namespace kelp::commit::key_path {
 
 void push(std::string& path, const std::optional<std::string>& key, std::uint64_t sibling_index) {
-  if (!path.empty()) path.push_back('/');
   if (key) {
+    if (!path.empty()) path.push_back('/');
     path.append(*key);
     return;
   }
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, sibling_index).ptr;
-  path.push_back('#');
-  path.append(digits, end);
+  // The segment is written backwards into a buffer and appended at once: every node
+  // pushes one, and the separate appends of separator, sign and digits cost more than
+  // writing the digits.
+  char segment[24];
+  char* const end = segment + sizeof segment;
+  char* start = end;
+  do {
+    *--start = static_cast<char>('0' + sibling_index % 10);
+    sibling_index /= 10;
+  } while (sibling_index != 0);
+  *--start = '#';
+  if (!path.empty()) *--start = '/';
+  path.append(start, static_cast<std::size_t>(end - start));
 }
 
 std::string join(std::string_view parent, const std::optional<std::string>& key, std::uint64_t sibling_index) {
