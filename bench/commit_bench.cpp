@@ -145,15 +145,19 @@ void BM_FlattenSteady(benchmark::State& state) {
   commit::Retained retained;
   commit::install(retained, commit::flatten_root(retained, frame(view()), 1.0f, {}));
   layout(retained.store, retained.list);
+  std::size_t dirty = 0;
   for (auto _ : state) {
     state.PauseTiming();
     El tree = frame(view());
     state.ResumeTiming();
     commit::Flattened f = commit::flatten_root(retained, std::move(tree), 1.0f, {});
     state.PauseTiming();
+    dirty = retained.store.dirty().size();
     commit::install(retained, std::move(f));
     state.ResumeTiming();
   }
+  // Layout records the steady flatten marked changed: none, the tree is the same.
+  state.counters["dirty_records"] = static_cast<double>(dirty);
 }
 BENCHMARK(BM_FlattenSteady)->Unit(benchmark::kMillisecond);
 

@@ -56,21 +56,6 @@ bool LayoutStore::owned_by(std::span<const std::uint32_t> slots, std::span<const
   return true;
 }
 
-namespace {
-
-// Whether the children pushed from `kids` are those the node listed at `first` in
-// `list` (`listed` of them). Compared before they are appended: most nodes keep their
-// children, and a leaf has none to compare or append.
-bool same_children(const std::vector<std::uint32_t>& list, std::uint32_t first, std::uint32_t listed,
-                   const std::uint32_t* kids, std::uint32_t count) {
-  if (listed != count) return false;
-  if (count == 0) return true;
-  if (first > list.size() || list.size() - first < count) return false;
-  return std::equal(kids, kids + count, list.data() + first);
-}
-
-}  // namespace
-
 UpsertResult LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Style style, const Measure& measure,
                                  std::uint32_t scratch_start, bool force, std::uint32_t hint) {
   const bool has_measure = measure.has;
@@ -80,22 +65,20 @@ UpsertResult LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Sty
   if (scratch_start > scratch_.size()) base::fatal("layout store: children start beyond the scratch list");
   const auto first = static_cast<std::uint32_t>(current_children_.size());
   const auto count = static_cast<std::uint32_t>(scratch_.size() - scratch_start);
-  const auto append_children = [&] {
-    if (count == 0) return;
-    current_children_.insert(current_children_.end(), scratch_.begin() + scratch_start, scratch_.end());
-    scratch_.resize(scratch_start);
-  };
+  current_children_.insert(current_children_.end(), scratch_.begin() + scratch_start, scratch_.end());
+  scratch_.resize(scratch_start);
 
   if (const std::optional<std::uint32_t> owned = slot_of(id, hint)) {
     const std::uint32_t slot = *owned;
     LayoutNode& n = node(slot);
     // Children: against the last commit's list, or this commit's when re-keyed already.
-    const bool claimed = flat_index_[slot] != kNoIndex;
-    const bool children_differ = !same_children(claimed ? current_children_ : previous_children_, n.first_child,
-                                                n.child_count(), scratch_.data() + scratch_start, count);
-    append_children();
-    if (!claimed) ++assigned_;
+    const std::vector<std::uint32_t>& old_list = flat_index_[slot] == kNoIndex ? previous_children_ : current_children_;
+    if (flat_index_[slot] == kNoIndex) ++assigned_;
     flat_index_[slot] = flat_index;
+    bool children_differ = n.child_count() != count;
+    for (std::uint32_t i = 0; !children_differ && i < count; ++i) {
+      children_differ = n.first_child + i >= old_list.size() || old_list[n.first_child + i] != current_children_[first + i];
+    }
     const bool style_differs = (n.style.has_full() || style.has_full()) ? !n.style.equals(style)
                                                                          : !n.style.compact_fields_equal(style);
     if (style_differs) {
@@ -115,7 +98,6 @@ UpsertResult LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Sty
     return {slot, changed || child_changed};
   }
 
-  append_children();
   LayoutNode fresh;
   fresh.style = std::move(style);
   fresh.measure_link = measure_link;

@@ -28,6 +28,12 @@ float safe_width(float w) { return std::isfinite(w) && w > 0 ? w : 0.0f; }
 // The properties of an element without a paint record of its own.
 const PaintProps kDefaultPaint{};
 
+// The rare parts of an element without them. Constants rather than function statics:
+// the flatten reads them for every element, and a static's guard is tested each time.
+const std::optional<std::string> kNoLabel;
+const std::array<std::optional<std::string>, 2> kNoFurtherTexts;
+const std::vector<Binding> kNoBindings;
+
 }  // namespace
 
 El::El() = default;
@@ -110,20 +116,13 @@ void El::append(El child) {
   children_.push_back(std::move(child));
 }
 
-const std::optional<std::string>& El::label() const {
-  static const std::optional<std::string> none;
-  return rare_ ? rare_->label : none;
-}
+const std::optional<std::string>& El::label() const { return rare_ ? rare_->label : kNoLabel; }
 
 const std::array<std::optional<std::string>, 2>& El::further_texts() const {
-  static const std::array<std::optional<std::string>, 2> none;
-  return rare_ ? rare_->further_texts : none;
+  return rare_ ? rare_->further_texts : kNoFurtherTexts;
 }
 
-const std::vector<Binding>& El::bindings() const {
-  static const std::vector<Binding> none;
-  return rare_ ? rare_->bindings : none;
-}
+const std::vector<Binding>& El::bindings() const { return rare_ ? rare_->bindings : kNoBindings; }
 
 El El::column() { return El().direction(FlexDirection::Column); }
 
