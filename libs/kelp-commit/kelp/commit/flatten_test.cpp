@@ -12,6 +12,7 @@
 #include "kelp/commit/node_paint.h"
 #include "kelp/commit/node_text.h"
 #include "kelp/commit/retained.h"
+#include "kelp/text/icon.h"
 
 namespace kelp::commit {
 namespace {
@@ -324,6 +325,32 @@ TEST(Flatten, AnyPaintPropertyThatDiffersGivesTheNodeARecordOfItsOwn) {
     w.commit(std::move(next));
     EXPECT_EQ(w.at("kelp-frame/a").props.same_record(first), c.shared) << c.name;
     EXPECT_TRUE(node_props_eq(paint_of(w.at("kelp-frame/a")), declared)) << c.name;
+  }
+}
+
+// An icon that sets no tint of its own takes the window's foreground colour, in the
+// steady commit that takes the previous node over as in the first; its own colour wins.
+TEST(Flatten, AnIconTakesTheWindowColourInEveryCommit) {
+  static const text::IconSource kSquare{"<rect width=\"16\" height=\"16\"/>", 16};
+  const el::Color ink{0.2f, 0.4f, 0.6f, 1};
+  const el::Color red{1, 0, 0, 1};
+  struct Case {
+    const char* name;
+    bool own_colour;
+    el::Color tint;
+  };
+  const Case cases[] = {{"no colour of its own", false, ink}, {"a colour of its own", true, red}};
+  for (const Case& c : cases) {
+    Retained retained;
+    for (int commit = 0; commit < 2; ++commit) {
+      El icon = El::icon(kSquare, 16).key("i");
+      if (c.own_colour) icon = std::move(icon).color(red);
+      install(retained, flatten_root(retained, El::group().key("kelp-frame").child(std::move(icon)), 1.0f, ink));
+      const FlatNode& node = retained.list.at(1);
+      ASSERT_EQ(node.key_path, "kelp-frame/i") << c.name;
+      ASSERT_TRUE(node.props && node.props->decoration) << c.name;
+      EXPECT_EQ(node.props->decoration->icon_tint, c.tint) << c.name << ", commit " << commit;
+    }
   }
 }
 
