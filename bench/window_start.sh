@@ -6,7 +6,11 @@
 # frame (ready_ms: from the process's start). SETTLE seconds later it reads the
 # resident memory (VmRSS) and its peak (VmHWM) and ends the program. The cache
 # folder is kept from run to run, as a user's is: the first run starts cold.
-# Prints each run, then the first run and the medians of the others.
+# Prints each run, then the first run and the medians of the others. The resident
+# memory is also split by where it lies (from /proc/PID/smaps): anonymous memory (the
+# heap arenas, thread stacks, the software GPU's memory and compiled code), the
+# LLVM library (a software Vulkan driver compiles with it), the other libraries and
+# the program, and the font files.
 #   bench/window_start.sh [runs]    (default 9; run from the top of the tree)
 # BINARY=path overrides the program, SETTLE=seconds the wait before reading memory.
 # The peer: BINARY=build/bench/bench/gtk4_window (a GTK 4 window of the same size
@@ -54,9 +58,24 @@ exec 3<&-
 
 median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) {print "-"; exit} print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 kb_of() { awk -v field="$1:" '$1 == field {print $2}' "/proc/$2/status"; }
+# Resident megabytes of a process's mappings as "anon llvm libs fonts": a mapping's
+# header names its file in field 6 (none, or a bracketed name, for anonymous memory).
+rss_split() {
+  awk '/^[0-9a-f]+-[0-9a-f]+ / {
+         name = $6
+         if (name == "" || name ~ /^\[/) kind = "anon"
+         else if (name ~ /libLLVM/) kind = "llvm"
+         else if (name ~ /\.(ttf|otf|ttc|pcf|woff2?)$/ || name ~ /\/fonts\//) kind = "fonts"
+         else kind = "libs"
+         next
+       }
+       $1 == "Rss:" { kb[kind] += $2 }
+       END { printf "%.1f %.1f %.1f %.1f\n", kb["anon"] / 1024, kb["llvm"] / 1024, kb["libs"] / 1024, kb["fonts"] / 1024 }' \
+    "/proc/$1/smaps"
+}
 
 mkdir -p "$work/cache"
-printf '%-4s %10s %10s %10s\n' run ready_ms rss_mb peak_mb
+printf '%-4s %10s %10s %10s %8s %8s %8s %8s\n' run ready_ms rss_mb peak_mb anon llvm libs fonts
 for run in $(seq "$runs"); do
   home="$work/run$run"
   mkdir -p "$home/home" "$home/config" "$home/data" "$home/state" "$home/runtime" "$home/ready"
@@ -80,9 +99,11 @@ for run in $(seq "$runs"); do
   kill -0 "$pid" 2> /dev/null || { echo "window_start: run $run exited" >&2; cat "$home/talvo.log" >&2; exit 1; }
   rss=$(kb_of VmRSS "$pid")
   peak=$(kb_of VmHWM "$pid")
+  split=$(rss_split "$pid")
   stop_app
-  printf '%-4s %10s %10.1f %10.1f\n' "$run" "$ready" "$(echo "$rss / 1024" | bc -l)" "$(echo "$peak / 1024" | bc -l)" |
-    tee -a "$work/runs"
+  # shellcheck disable=SC2086 # the split is four numbers
+  printf '%-4s %10s %10.1f %10.1f %8s %8s %8s %8s\n' "$run" "$ready" "$(echo "$rss / 1024" | bc -l)" \
+    "$(echo "$peak / 1024" | bc -l)" $split | tee -a "$work/runs"
 done
 
 first=$(head -n1 "$work/runs" | awk '{print $2}')
@@ -90,3 +111,6 @@ printf 'first (cold cache) start: %s ms\n' "$first"
 printf 'later starts, median: %s ms; resident memory, median: %s MB (peak %s MB)\n' \
   "$(tail -n +2 "$work/runs" | awk '{print $2}' | median)" \
   "$(awk '{print $3}' "$work/runs" | median)" "$(awk '{print $4}' "$work/runs" | median)"
+printf 'resident memory by where it lies, medians: anonymous %s MB, LLVM %s MB, other libraries %s MB, fonts %s MB\n' \
+  "$(awk '{print $5}' "$work/runs" | median)" "$(awk '{print $6}' "$work/runs" | median)" \
+  "$(awk '{print $7}' "$work/runs" | median)" "$(awk '{print $8}' "$work/runs" | median)"
