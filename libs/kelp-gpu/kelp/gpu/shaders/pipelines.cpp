@@ -39,7 +39,12 @@ vk::VertexBufferLayout instance_layout() {
   return out;
 }
 
-UberShader uber_shader() { return {.vertex = uber_vertex_spirv(), .fragment = uber_fragment_spirv()}; }
+UberShader uber_shader() {
+  return {.vertex = uber_vertex_spirv(),
+          .fragment = uber_fragment_spirv(),
+          .kind_vertex = uber_kind_vertex_spirv,
+          .kind_fragment = uber_kind_fragment_spirv};
+}
 
 UberShader uber_springs_shader() {
   return {.vertex = uber_springs_vertex_spirv(),
@@ -98,11 +103,14 @@ struct ShaderKey {
   std::string vertex_entry;
   std::string fragment_entry;
   bool springs = false;
+  UberShader::KindStage kind_vertex = nullptr;
+  UberShader::KindStage kind_fragment = nullptr;
 
   explicit ShaderKey(const UberShader& s)
       : vertex(s.vertex.begin(), s.vertex.end()), fragment(s.fragment.begin(), s.fragment.end()),
         composite_vertex(s.composite_vertex.begin(), s.composite_vertex.end()), vertex_entry(s.vertex_entry),
-        fragment_entry(s.fragment_entry), springs(s.springs) {}
+        fragment_entry(s.fragment_entry), springs(s.springs), kind_vertex(s.kind_vertex),
+        kind_fragment(s.kind_fragment) {}
   friend bool operator==(const ShaderKey&, const ShaderKey&) = default;
 };
 
@@ -171,17 +179,37 @@ class UberSet {
   const std::shared_ptr<vk::PipelineLayout>& layout() const { return layout_; }
 
  private:
-  std::shared_ptr<vk::RenderPipeline> create(vk::TextureFormat format, bool additive, bool composite, int kind) const {
+  // The modules compiled for one kind, made on first need; none when the shader has no
+  // such stages or the kind none of its own.
+  std::optional<UberModules> kind_modules(int kind) {
+    if (kind == ANY_KIND || key_.kind_vertex == nullptr || key_.kind_fragment == nullptr) return std::nullopt;
+    const std::span<const std::uint32_t> vertex = key_.kind_vertex(kind);
+    const std::span<const std::uint32_t> fragment = key_.kind_fragment(kind);
+    if (vertex.empty() || fragment.empty()) return std::nullopt;
+    const std::lock_guard guard(modules_lock_);
+    UberModules& slot = kind_modules_[static_cast<std::size_t>(kind)];
+    if (!slot.vertex) {
+      slot.vertex = std::make_shared<vk::ShaderModule>(device_, "uber", vertex);
+      slot.fragment = std::make_shared<vk::ShaderModule>(device_, "uber", fragment);
+    }
+    return slot;
+  }
+
+  std::shared_ptr<vk::RenderPipeline> create(vk::TextureFormat format, bool additive, bool composite, int kind) {
     const bool plain = composite && composite_vertex_;
+    // A kind's own stages leave the other kinds out before the driver sees them; the
+    // every-kind module takes the kind as a constant where there are none.
+    const std::optional<UberModules> own = plain ? std::nullopt : kind_modules(kind);
     std::vector<vk::SpecConstant> constants;
-    if (kind != ANY_KIND) constants.push_back({.id = KIND_CONSTANT, .value = kind});
+    if (kind != ANY_KIND && !own) constants.push_back({.id = KIND_CONSTANT, .value = kind});
+    const UberModules& modules = own ? *own : modules_;
     return std::make_shared<vk::RenderPipeline>(
         device_, vk::RenderPipelineDesc{
                      .label = "uber",
                      .layout = layout_,
-                     .vertex = {plain ? composite_vertex_ : modules_.vertex, plain ? "vs" : key_.vertex_entry,
+                     .vertex = {plain ? composite_vertex_ : modules.vertex, plain ? "vs" : key_.vertex_entry,
                                 constants},
-                     .fragment = {modules_.fragment, key_.fragment_entry, constants},
+                     .fragment = {modules.fragment, key_.fragment_entry, constants},
                      .buffers = {instance_layout()},
                      .topology = vk::Topology::TriangleStrip,
                      .format = format,
@@ -211,6 +239,8 @@ class UberSet {
   std::shared_ptr<vk::ShaderModule> composite_vertex_;  // springs: the plain vertex stage
   std::shared_ptr<vk::PipelineLayout> layout_;
   UberModules modules_;
+  std::mutex modules_lock_;  // the kinds' modules, made by the threads that compile their pipelines
+  std::array<UberModules, KIND_COUNT> kind_modules_;
   std::mutex lock_;
   std::vector<Made> made_;
 };

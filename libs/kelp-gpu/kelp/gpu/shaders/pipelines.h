@@ -55,6 +55,11 @@ struct UberShader {
   // vertex stage (these words, entry "vs").
   bool springs = false;
   std::span<const std::uint32_t> composite_vertex;
+  // The stages compiled for one kind (empty for a kind without them); none when the
+  // pipeline of a kind is the module above with the kind constant.
+  using KindStage = std::span<const std::uint32_t> (*)(int kind);
+  KindStage kind_vertex = nullptr;
+  KindStage kind_fragment = nullptr;
 };
 
 // The uber shader compiled from the GLSL in this folder.

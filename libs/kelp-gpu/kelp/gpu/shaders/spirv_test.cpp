@@ -42,5 +42,23 @@ TEST(Spirv, RenamingKeepsEveryOtherWord) {
   EXPECT_EQ(with_entry_name(with_entry_name(words, "a_longer_name"), "main"), words);
 }
 
+// Each kind with a pipeline of its own has both stages compiled for it, named like the
+// every-kind module's and without the other kinds' code; the kinds that draw nothing in
+// the uber pass, and any other value, have none.
+TEST(Spirv, EachDrawingKindHasItsOwnSmallerStages) {
+  for (int kind = -1; kind <= 14; ++kind) {
+    const auto vs = uber_kind_vertex_spirv(kind);
+    const auto fs = uber_kind_fragment_spirv(kind);
+    const bool own = kind >= 0 && kind <= 11 && kind != 9;
+    ASSERT_EQ(vs.empty(), !own) << "kind " << kind;
+    ASSERT_EQ(fs.empty(), !own) << "kind " << kind;
+    if (!own) continue;
+    EXPECT_EQ(vs[0], 0x07230203u) << "kind " << kind;
+    EXPECT_EQ(entry_names(vs), std::vector<std::string>{"vs"}) << "kind " << kind;
+    EXPECT_EQ(entry_names(fs), std::vector<std::string>{"fs"}) << "kind " << kind;
+    EXPECT_LT(fs.size(), uber_fragment_spirv().size()) << "kind " << kind;
+  }
+}
+
 }  // namespace
 }  // namespace kelp::gpu::shaders

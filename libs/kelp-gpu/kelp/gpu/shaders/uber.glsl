@@ -11,7 +11,14 @@
 // The one kind a pipeline draws, or -1 for every kind. A software rasteriser runs both
 // sides of a branch whose condition is not a constant for every pixel under a mask, so
 // the pipeline of one kind leaves every other kind's code out; the maths stay the same.
+// Compiled for one kind (KELP_KIND), the module holds that kind's code alone: a driver
+// that is handed the every-kind module and the constant parses, keeps and optimises all
+// of it for each pipeline, megabytes per pipeline on a software device.
+#ifdef KELP_KIND
+const int KIND = KELP_KIND;
+#else
 layout(constant_id = 0) const int KIND = -1;
+#endif
 
 float kind_of(vec4 instance_params) {
   return KIND < 0 ? instance_params.y : float(KIND);
