@@ -345,9 +345,19 @@ void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spa
   cx.luminance_levels.clear();
   std::uint8_t bc = contrast_class(base), bl = luminance_level(base);
   cx.contrast_classes.push_back(bc);
-  for (const auto& s : spans) cx.contrast_classes.push_back(s.color ? contrast_class(*s.color) : bc);
   cx.luminance_levels.push_back(bl);
-  for (const auto& s : spans) cx.luminance_levels.push_back(s.color ? luminance_level(*s.color) : bl);
+  // A long text's spans mostly repeat a few colours: each is converted once in a row.
+  std::optional<Color> last;
+  std::uint8_t lc = bc, ll = bl;
+  for (const auto& s : spans) {
+    if (s.color && !(last && *last == *s.color)) {
+      last = *s.color;
+      lc = contrast_class(*s.color);
+      ll = luminance_level(*s.color);
+    }
+    cx.contrast_classes.push_back(s.color ? lc : bc);
+    cx.luminance_levels.push_back(s.color ? ll : bl);
+  }
 }
 
 void begin_paint(TextCx& cx, std::uint64_t frame, std::uint32_t retained_pages) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "kelp/text/hash.h"
@@ -411,11 +412,23 @@ std::vector<SpanSpacing> span_letter_spacing(TextCx& cx, std::span<const TextSpa
 std::vector<std::vector<Variation>> span_axis_values(TextCx& cx, std::span<const TextSpan> spans,
                                                      const TextStyle& style) {
   std::vector<std::vector<Variation>> out;
+  out.reserve(spans.size());
+  // The spans of a long text mostly repeat the selection of the one before.
+  struct Selection {
+    bool code = false, italic = false;
+    float weight = 0;
+    bool operator==(const Selection&) const = default;
+  };
+  std::optional<Selection> last;
   for (const auto& r : spans) {
-    bool italic = r.italic || style.italic;
-    float weight = r.weight.value_or(style.weight);
-    out.push_back(r.code ? hidden_axis_values(cx, FamilyKind::Mono, "", italic, weight)
-                         : hidden_axis_values(cx, style.family_kind, style.family_name, italic, weight));
+    const Selection now{.code = r.code, .italic = r.italic || style.italic, .weight = r.weight.value_or(style.weight)};
+    if (last && *last == now) {
+      out.push_back(out.back());
+      continue;
+    }
+    last = now;
+    out.push_back(now.code ? hidden_axis_values(cx, FamilyKind::Mono, "", now.italic, now.weight)
+                           : hidden_axis_values(cx, style.family_kind, style.family_name, now.italic, now.weight));
   }
   return out;
 }
@@ -641,18 +654,26 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
     // Runs of one face share its table: a long text looks each face up once.
     const Face* table_face = nullptr;
     std::shared_ptr<const trak::TrackTable> face_table;
+    // Runs of one face and size share their spacing too: worked out once for a row of them.
+    const Face* spaced_face = nullptr;
+    float spaced_size = 0, face_spacing = style.letter_spacing;
     for (const auto& line : built.lines) {
       for (const auto& g : line.runs) {
         const ShapedRun& r = built.runs[g.run];
         float v = style.letter_spacing;
         if (r.font.face && on) {
-          if (r.font.face != table_face) {
-            table_face = r.font.face;
-            face_table = trak::tracking(cx.track_cache, r.font.face->blob().span(), r.font.face->index());
+          if (r.font.face != spaced_face || r.font.size != spaced_size) {
+            if (r.font.face != table_face) {
+              table_face = r.font.face;
+              face_table = trak::tracking(cx.track_cache, r.font.face->blob().span(), r.font.face->index());
+            }
+            face_spacing = style.letter_spacing;
+            float pt = track_point_size(style, r.font.size / req.scale);
+            if (face_table) face_spacing += trak::spacing_at(*face_table, 1, r.font.size, pt).pixels / req.scale;
+            spaced_face = r.font.face;
+            spaced_size = r.font.size;
           }
-          const auto& table = face_table;
-          float pt = track_point_size(style, r.font.size / req.scale);
-          if (table) v += trak::spacing_at(*table, 1, r.font.size, pt).pixels / req.scale;
+          v = face_spacing;
         }
         float built_with = base_ls;
         for (const std::size_t n : spaced) {

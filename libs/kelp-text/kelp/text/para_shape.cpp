@@ -213,10 +213,12 @@ void append_clusters(std::string_view text, ShapedRun& run, std::span<const Glyp
 }
 
 std::vector<InlineBoxSpec> sorted_boxes(std::vector<InlineBoxSpec> boxes) {
-  std::stable_sort(boxes.begin(), boxes.end(), [](const InlineBoxSpec& a, const InlineBoxSpec& b) {
+  const auto before = [](const InlineBoxSpec& a, const InlineBoxSpec& b) {
     if (a.index != b.index) return a.index < b.index;
     return a.object != b.object ? a.object < b.object : a.edge < b.edge;
-  });
+  };
+  // The boxes of a text's pills mostly come in order already: checked before sorting.
+  if (!std::is_sorted(boxes.begin(), boxes.end(), before)) std::stable_sort(boxes.begin(), boxes.end(), before);
   return boxes;
 }
 
