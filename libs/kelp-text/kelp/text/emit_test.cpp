@@ -2,11 +2,11 @@
 #include "kelp/text/emit.h"
 
 #include <gtest/gtest.h>
-
 #include <hb.h>
 
 #include <cmath>
 
+#include "kelp/text/color.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/raster.h"
 #include "kelp/text/testing/crafted.h"
@@ -254,6 +254,23 @@ TEST_F(Emission, InstancesAndContrast) {
   set_run_colors(*cx_, {0, 0, 0, 1}, std::vector{red, plain});
   EXPECT_EQ(cx_->contrast_classes, (std::vector<std::uint8_t>{0, 4, 0}));
   EXPECT_EQ(cx_->luminance_levels, (std::vector<std::uint8_t>{0, 7, 0}));
+  // Spans that repeat a colour, with plain and other colours between them, each get
+  // the class and level of their own colour.
+  TextSpan grey;
+  grey.color = Color{0.5f, 0.5f, 0.5f, 1};
+  const Color base{0.2f, 0.6f, 0.3f, 1};
+  const std::vector<TextSpan> spans{red, red, plain, grey, grey, red, plain, red};
+  set_run_colors(*cx_, base, spans);
+  ASSERT_EQ(cx_->contrast_classes.size(), spans.size() + 1);
+  ASSERT_EQ(cx_->luminance_levels.size(), spans.size() + 1);
+  EXPECT_EQ(cx_->contrast_classes[0], contrast_class(base));
+  EXPECT_EQ(cx_->luminance_levels[0], luminance_level(base));
+  EXPECT_NE(luminance_level(*grey.color), luminance_level(*red.color));
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const Color own = spans[i].color.value_or(base);
+    EXPECT_EQ(cx_->contrast_classes[i + 1], contrast_class(own)) << i;
+    EXPECT_EQ(cx_->luminance_levels[i + 1], luminance_level(own)) << i;
+  }
 }
 
 TEST(Raster, CoverageRules) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
 
 #include "kelp/text/color.h"
 #include "kelp/text/keys.h"
@@ -59,6 +60,22 @@ TEST(SpanRuns, MergingEmptyAndOverrides) {
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_TRUE(runs[1].code);
   EXPECT_EQ(runs[1].color, (Color{0, 0, 1, 1}));
+}
+
+// The test reads whole words and then the bytes left over: one byte outside ASCII is
+// found at every position, of every length across the first two words and a tail.
+TEST(Ascii, OneHighByteAnywhereIsFound) {
+  for (std::size_t length = 0; length <= 19; ++length) {
+    const std::string plain(length, 'a');
+    EXPECT_TRUE(is_ascii(plain)) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char high : {'\x80', '\xC3', '\xFF'}) {
+        std::string text = plain;
+        text[at] = high;
+        EXPECT_FALSE(is_ascii(text)) << "length " << length << " at " << at;
+      }
+    }
+  }
 }
 
 TEST(ScriptRuns, EmojiAndMath) {
