@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <utility>
 
 #include "kelp/text/hash.h"
@@ -412,23 +411,11 @@ std::vector<SpanSpacing> span_letter_spacing(TextCx& cx, std::span<const TextSpa
 std::vector<std::vector<Variation>> span_axis_values(TextCx& cx, std::span<const TextSpan> spans,
                                                      const TextStyle& style) {
   std::vector<std::vector<Variation>> out;
-  out.reserve(spans.size());
-  // The spans of a long text mostly repeat the selection of the one before.
-  struct Selection {
-    bool code = false, italic = false;
-    float weight = 0;
-    bool operator==(const Selection&) const = default;
-  };
-  std::optional<Selection> last;
   for (const auto& r : spans) {
-    const Selection now{.code = r.code, .italic = r.italic || style.italic, .weight = r.weight.value_or(style.weight)};
-    if (last && *last == now) {
-      out.push_back(out.back());
-      continue;
-    }
-    last = now;
-    out.push_back(now.code ? hidden_axis_values(cx, FamilyKind::Mono, "", now.italic, now.weight)
-                           : hidden_axis_values(cx, style.family_kind, style.family_name, now.italic, now.weight));
+    bool italic = r.italic || style.italic;
+    float weight = r.weight.value_or(style.weight);
+    out.push_back(r.code ? hidden_axis_values(cx, FamilyKind::Mono, "", italic, weight)
+                         : hidden_axis_values(cx, style.family_kind, style.family_name, italic, weight));
   }
   return out;
 }
