@@ -216,8 +216,15 @@ GlyphEmit emit_glyph(TextCx& cx, const RunFont& font, std::uint32_t glyph_id, fl
       }
     }
   }
-  glyph_cache::GlyphRequest req{font.blob, font.index, font.coords, font.instance_key, dark, ppem > 0 ? ppem : 0,
-                                ph.offset_x / 60.0f, ph.offset_y * 0.25f, static_cast<std::uint16_t>(glyph_id),
+  glyph_cache::GlyphRequest req{font.blob,
+                                font.index,
+                                {font.coords.begin(), font.coords.end()},
+                                font.instance_key,
+                                dark,
+                                ppem > 0 ? ppem : 0,
+                                ph.offset_x / 60.0f,
+                                ph.offset_y * 0.25f,
+                                static_cast<std::uint16_t>(glyph_id),
                                 font.oblique};
   auto result = glyph_cache::rasterize({cx.darken, cx.reemit_curves, cx.hint}, ps.scaler, cx.atlas, req);
   if (std::holds_alternative<glyph_cache::Empty>(result)) {

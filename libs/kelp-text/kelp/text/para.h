@@ -18,6 +18,7 @@
 #include "kelp/text/bidi.h"
 #include "kelp/text/collection.h"
 #include "kelp/text/line_align.h"
+#include "kelp/text/shared_list.h"
 #include "kelp/text/style.h"
 #include "kelp/text/wipe.h"
 
@@ -74,7 +75,7 @@ struct RunFont {
   float size = 0;  // pixels per em
   std::uint16_t style = 0;
   std::uint8_t oblique = 0;
-  std::vector<std::int16_t> coords;
+  SharedList<std::int16_t> coords;
   const Face* face = nullptr;
 };
 
@@ -104,7 +105,7 @@ struct ShapedRun {
   float letter_spacing = 0, word_spacing = 0;  // pixels, already in the advances
   std::uint8_t level = 0;
   std::uint32_t cluster_start = 0, cluster_end = 0;
-  std::vector<ShapedGlyph> glyphs;  // visual order
+  SharedList<ShapedGlyph> glyphs;  // visual order
 };
 
 enum class BreakReason : std::uint8_t { wrapped, newline, end };

@@ -45,7 +45,7 @@ void set_variations(RunFont& font, const Face& face, const ResolvedProps& p) {
   const int* coords = hb_font_get_var_coords_normalized(hb, &ncoords);
   std::uint64_t key = 0;
   for (unsigned c = 0; c < ncoords; ++c) {
-    font.coords.push_back(static_cast<std::int16_t>(coords[c]));
+    font.coords.mut().push_back(static_cast<std::int16_t>(coords[c]));
     key = fx_step(key, static_cast<std::uint16_t>(coords[c]));
   }
   font.instance_key = key;
@@ -74,11 +74,11 @@ std::vector<GlyphGroup> shape_glyphs(std::string_view text, const Item& item, co
   hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
   hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
   std::vector<GlyphGroup> groups;
-  run.glyphs.reserve(count);
+  std::vector<ShapedGlyph>& glyphs = run.glyphs.mut();
+  glyphs.reserve(count);
   groups.reserve(count);
   for (unsigned gi = 0; gi < count; ++gi) {
-    run.glyphs.push_back({info[gi].codepoint, pos[gi].x_offset * k_px, -pos[gi].y_offset * k_px,
-                          pos[gi].x_advance * k_px});
+    glyphs.push_back({info[gi].codepoint, pos[gi].x_offset * k_px, -pos[gi].y_offset * k_px, pos[gi].x_advance * k_px});
     if (groups.empty() || groups.back().at != info[gi].cluster) {
       groups.push_back({.at = info[gi].cluster, .glyph_start = gi, .glyph_end = gi + 1});
     } else {
@@ -189,8 +189,8 @@ void append_clusters(std::string_view text, ShapedRun& run, std::span<const Glyp
     if (newline_cluster) {
       c.flags = ClusterFlag::newline | ClusterFlag::whitespace;
       for (std::uint32_t g = c.glyph_start; g < c.glyph_end; ++g) {
-        run.glyphs[g].advance = 0;
-        run.glyphs[g].id = no_glyph;
+        run.glyphs.mut()[g].advance = 0;
+        run.glyphs.mut()[g].id = no_glyph;
       }
     } else if (ws) {
       c.flags = ClusterFlag::whitespace;
@@ -199,7 +199,7 @@ void append_clusters(std::string_view text, ShapedRun& run, std::span<const Glyp
     for (std::uint32_t g = c.glyph_start; g < c.glyph_end; ++g) adv += run.glyphs[g].advance;
     if (!newline_cluster && c.glyph_end > c.glyph_start) {
       const float extra = run.letter_spacing + ((c.flags & ClusterFlag::whitespace) ? run.word_spacing : 0.0f);
-      run.glyphs[c.glyph_end - 1].advance += extra;
+      run.glyphs.mut()[c.glyph_end - 1].advance += extra;
       adv += extra;
     }
     c.advance = adv;
