@@ -23,11 +23,17 @@ struct Renderer::Ctx {
   std::uint32_t width = 0, height = 0;
   float ox = 0, oy = 0;
   bool isolated = false;
+  // Whether the pass may leave out what later opaque fills hide: its target's pixels are
+  // the window's pixels one to one, as preparation judged them, and the pass draws the
+  // whole stream, so each hiding fill is drawn too.
+  bool cuts = false;
 };
 
 void Renderer::render(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view,
                       const vk::LoadOp& load, const std::optional<vk::TimestampWrites>& given) {
   draw_calls_ = 0;
+  skipped_ = 0;
+  banded_ = 0;
   // Frames that show native surfaces measure their GPU time for the surfaces.
   const bool measured =
       !given && surface_renderer_ && !surface_renderer_->items().empty() && surface_renderer_->frame_slot();
@@ -49,9 +55,16 @@ void Renderer::render(vk::CommandEncoder& encoder, const std::shared_ptr<vk::Tex
   }
   vk::RenderPass pass = encoder.begin_render_pass({.label = "frame", .view = view, .load = load, .timestamps = main_writes});
   if (belt_) belt_->flush();
-  Ctx ctx{.pass = &pass, .encoder = &encoder, .view = view, .label = "frame",
+  const auto& texture = *view->texture();
+  Ctx ctx{.pass = &pass,
+          .encoder = &encoder,
+          .view = view,
+          .label = "frame",
           .end_write = main_writes ? main_writes->end : std::nullopt,
-          .queries = main_writes ? main_writes->query_set : nullptr, .width = width_, .height = height_};
+          .queries = main_writes ? main_writes->query_set : nullptr,
+          .width = width_,
+          .height = height_,
+          .cuts = texture.width() == width_ && texture.height() == height_};
   draw_scopes(ctx, pipelines_.format(), 0, count_, std::nullopt);
   pass.end();
 }
@@ -79,9 +92,16 @@ void Renderer::draw_layers(vk::CommandEncoder& encoder, std::optional<vk::Timest
         .timestamps = writes,
     });
     pass.set_viewport(0, 0, s.layer.z, s.layer.w);
-    Ctx ctx{.pass = &pass, .encoder = &encoder, .view = targets_[i]->view, .label = "isolated group",
-            .width = static_cast<std::uint32_t>(s.layer.z), .height = static_cast<std::uint32_t>(s.layer.w),
-            .ox = s.layer.x, .oy = s.layer.y, .isolated = true};
+    Ctx ctx{.pass = &pass,
+            .encoder = &encoder,
+            .view = targets_[i]->view,
+            .label = "isolated group",
+            .width = static_cast<std::uint32_t>(s.layer.z),
+            .height = static_cast<std::uint32_t>(s.layer.w),
+            .ox = s.layer.x,
+            .oy = s.layer.y,
+            .isolated = true,
+            .cuts = true};
     draw_scopes(ctx, vk::TextureFormat::Rgba16Float, s.start + 1, s.end, i);
     pass.end();
     if (targets_[i]->blur && gaussian_) layer_blur::record(*gaussian_, encoder, *targets_[i]->blur);
@@ -191,13 +211,13 @@ void Renderer::draw_plain(Ctx& ctx, vk::TextureFormat format, std::uint32_t star
     for (std::size_t k = 0; k < items.size(); ++k) {
       const std::uint32_t at = items[k].stream_position;
       if (at < start || at > end || (at == end && !with_end)) continue;
-      draw_instances(*ctx.pass, format, cur, at, layer);
+      draw_instances(ctx, format, cur, at, layer);
       cur = std::max(cur, at);
       surface_renderer_->draw(*ctx.pass, k, format, dissolve);
       ++draw_calls_;
     }
   }
-  draw_instances(*ctx.pass, format, cur, end, layer);
+  draw_instances(ctx, format, cur, end, layer);
 }
 
 void Renderer::draw_backdrop_blur(Ctx& ctx, vk::TextureFormat format, const EffectRecord& effect,
@@ -341,9 +361,10 @@ std::shared_ptr<vk::BindGroup> Renderer::page_group(const PageRun& run, const La
   return layer->default_group;
 }
 
-void Renderer::draw_instances(vk::RenderPass& pass, vk::TextureFormat format, std::uint32_t start, std::uint32_t end,
+void Renderer::draw_instances(Ctx& ctx, vk::TextureFormat format, std::uint32_t start, std::uint32_t end,
                               std::optional<std::size_t> layer) {
   if (end <= start) return;
+  vk::RenderPass& pass = *ctx.pass;
   const bool dissolve = layer && scopes_[*layer].dissolve;
   const LayerTarget* target = nullptr;
   if (layer) {
@@ -377,10 +398,50 @@ void Renderer::draw_instances(vk::RenderPass& pass, vk::TextureFormat format, st
         pass.set_pipeline(pipeline);
         bound = pipeline.get();
       }
-      pass.draw(4, y - x, 0, x);
-      ++draw_calls_;
+      draw_uncut(ctx, x, y);
     }
   }
+}
+
+void Renderer::draw_uncut(Ctx& ctx, std::uint32_t first, std::uint32_t end) {
+  vk::RenderPass& pass = *ctx.pass;
+  auto draw = [&](std::uint32_t a, std::uint32_t b) {
+    if (a >= b) return;
+    pass.draw(4, b - a, 0, a);
+    ++draw_calls_;
+  };
+  if (!ctx.cuts) {
+    draw(first, end);
+    return;
+  }
+  const std::vector<Cut>& cuts = overdraw_.cuts();
+  auto cut = std::partition_point(cuts.begin(), cuts.end(), [first](const Cut& c) { return c.index < first; });
+  std::uint32_t cur = first;
+  for (; cut != cuts.end() && cut->index < end; ++cut) {
+    draw(cur, cut->index);
+    cur = cut->index + 1;
+    if (cut->whole()) {
+      ++skipped_;
+      continue;
+    }
+    // Beside the hidden band only; the pieces lie within the pass's scissor already.
+    ++banded_;
+    const auto whole = std::array<std::uint32_t, 4>{0, 0, ctx.width, ctx.height};
+    const auto back = ctx.scissor.value_or(whole);
+    for (const PixelBox& piece : cut->pieces) {
+      if (piece.empty()) continue;
+      const auto local = [](std::int32_t v, float origin, std::uint32_t size) {
+        return static_cast<std::uint32_t>(std::clamp(static_cast<float>(v) - origin, 0.0f, static_cast<float>(size)));
+      };
+      const std::uint32_t x0 = local(piece.x0, ctx.ox, ctx.width), y0 = local(piece.y0, ctx.oy, ctx.height);
+      const std::uint32_t x1 = local(piece.x1, ctx.ox, ctx.width), y1 = local(piece.y1, ctx.oy, ctx.height);
+      if (x0 >= x1 || y0 >= y1) continue;
+      pass.set_scissor(x0, y0, x1 - x0, y1 - y0);
+      draw(cut->index, cut->index + 1);
+    }
+    pass.set_scissor(back[0], back[1], back[2], back[3]);
+  }
+  draw(cur, end);
 }
 
 bool Renderer::submit(const vk::Queue& queue, vk::CommandEncoder encoder) {

@@ -82,6 +82,12 @@ void Renderer::prepare(FrameResources& resources, std::span<const draw::Instance
   publish_cached(resources);
   prepare_backdrops();
   plan_backdrop_blurs();
+  // GPU springs move instances after preparation, so nothing is known to hide anything.
+  if (springs_group_) {
+    overdraw_.clear();
+  } else {
+    overdraw_.find(instances, instances_changed_, scopes_, targets_, width, height);
+  }
 }
 
 void Renderer::upload_glyphs(FrameResources& resources) {
@@ -132,8 +138,10 @@ void Renderer::upload_instances(std::span<const draw::Instance> instances) {
   const std::uint32_t m = std::min(n, old_length);
   mirror_.resize(n);
   bool structure = n != old_length;
+  bool changed = false;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> pending;
   auto flush = [&](std::uint32_t a, std::uint32_t b) {
+    changed = true;
     for (std::uint32_t i = a; i < b && !structure; ++i) {
       structure = std::memcmp(&instances[i].params, &mirror_[i].params, sizeof(draw::Vec4)) != 0;
     }
@@ -166,6 +174,7 @@ void Renderer::upload_instances(std::span<const draw::Instance> instances) {
   }
   if (n > old_length) add(old_length, n);
   if (pending) flush(pending->first, pending->second);
+  instances_changed_ = changed || n != old_length;
   if (structure) scan_valid_ = false;
   count_ = n;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "kelp/draw/display_list.h"
+#include "kelp/draw/instance.h"
 #include "kelp/gpu/context.h"
 #include "kelp/gpu/offscreen.h"
 #include "kelp/gpu/shaders/pipelines.h"
@@ -21,11 +23,10 @@
 #include "kelp/gpu/vk/pipeline.h"
 #include "kelp/gpu/vk/resources.h"
 #include "kelp/pixels/image_atlas.h"
-#include "kelp/draw/display_list.h"
-#include "kelp/render/frame_resources.h"
-#include "kelp/draw/instance.h"
 #include "kelp/render/backdrop_blur_state.h"
+#include "kelp/render/frame_resources.h"
 #include "kelp/render/layer_blur.h"
+#include "kelp/render/overdraw.h"
 
 namespace kelp::render {
 
@@ -198,6 +199,10 @@ class Renderer {
   bool scan_valid() const { return scan_valid_; }
   std::uint64_t uploaded_instance_bytes() const { return uploaded_instance_bytes_; }
   std::uint32_t draw_calls() const { return draw_calls_; }
+  // What the last frame's encoding left out under later opaque fills: instances not drawn
+  // at all, and instances drawn only beside a band that a fill hides.
+  std::uint32_t skipped_instances() const { return skipped_; }
+  std::uint32_t banded_instances() const { return banded_; }
   // Backdrop-blur pyramid passes encoded so far.
   std::uint64_t backdrop_passes() const { return backdrop_passes_; }
   const backdrop_blur::BackdropBlurState* backdrop_blur_state() const { return backdrop_blur_.get(); }
@@ -270,8 +275,11 @@ class Renderer {
   void reopen(Ctx& ctx);
   void draw_effect_slot(Ctx& ctx, vk::TextureFormat format, const EffectRecord& effect);
   void plan_backdrop_blurs();
-  void draw_instances(vk::RenderPass& pass, vk::TextureFormat format, std::uint32_t start, std::uint32_t end,
+  void draw_instances(Ctx& ctx, vk::TextureFormat format, std::uint32_t start, std::uint32_t end,
                       std::optional<std::size_t> layer);
+  // One kind run's instances [first, end), leaving out what later opaque fills hide when the
+  // pass allows it.
+  void draw_uncut(Ctx& ctx, std::uint32_t first, std::uint32_t end);
 
   gpu::GpuContext context_;
   std::uint64_t serial_ = 0;
@@ -301,6 +309,8 @@ class Renderer {
   std::vector<KindRun> kind_runs_;
   std::uint32_t kinds_ = 0;  // bit k: the stream holds instances of kind k
   std::vector<EffectRecord> effects_;
+  bool instances_changed_ = true;  // by this frame's upload
+  Overdraw overdraw_;
   std::vector<LayerScope> scopes_;
   std::vector<std::size_t> stack_;
   std::vector<std::optional<LayerTarget>> targets_;
@@ -325,6 +335,8 @@ class Renderer {
   // Measures.
   std::uint64_t uploaded_instance_bytes_ = 0;
   std::uint32_t draw_calls_ = 0;
+  std::uint32_t skipped_ = 0;
+  std::uint32_t banded_ = 0;
 };
 
 }  // namespace kelp::render
