@@ -119,6 +119,12 @@ std::optional<PixelBox> rect_touched(const draw::Instance& in, const draw::Vec4&
   return intersect(intersect(lit, clipped), closed_box(quad_corners, QUAD_SLACK));
 }
 
+// A cheap first look: an opaque unbordered fill whose box is large enough to hide.
+bool may_hide(const draw::Instance& in) {
+  return in.params.y == 0.0f && in.params.x <= 0.0f && in.fill.w == 1.0f &&
+         in.rect.z * in.rect.w >= static_cast<float>(LEAST_HIDER_AREA);
+}
+
 }  // namespace
 
 PixelBox intersect(const PixelBox& a, const PixelBox& b) {
@@ -174,11 +180,28 @@ void Overdraw::clear() {
   size_.reset();
 }
 
+void Overdraw::resize(std::uint32_t count) {
+  for (std::size_t i = count; i < may_hide_.size(); ++i) may_hide_count_ -= may_hide_[i];
+  may_hide_.resize(count, 0);
+}
+
+void Overdraw::note(std::span<const draw::Instance> instances, std::uint32_t first, std::uint32_t end) {
+  for (std::uint32_t i = first; i < end && i < may_hide_.size(); ++i) {
+    const std::uint8_t now = may_hide(instances[i]) ? 1 : 0;
+    may_hide_count_ = may_hide_count_ - may_hide_[i] + now;
+    may_hide_[i] = now;
+  }
+}
+
 const std::vector<Cut>& Overdraw::find(std::span<const draw::Instance> instances, bool stream_changed,
                                        std::span<const LayerScope> scopes,
                                        std::span<const std::optional<LayerTarget>> targets, std::uint32_t width,
                                        std::uint32_t height) {
   if (same_places(scopes, targets, width, height) && !stream_changed) return cuts_;
+  if (may_hide_count_ == 0) {
+    cuts_.clear();
+    return cuts_;
+  }
   place(scopes, targets, static_cast<std::uint32_t>(instances.size()), width, height);
   search(instances);
   return cuts_;
@@ -274,6 +297,7 @@ void Overdraw::search(std::span<const draw::Instance> instances) {
       continue;
     }
     if (!places_[i] || !places_[i]->hides) continue;
+    if (hiders_.empty() && !may_hide(in)) continue;  // nothing to hide it, and it hides nothing
     const DrawPlace& at = *places_[i];
     const std::optional<PixelBox> touched = touched_pixels(in);
     if (!touched) continue;
@@ -281,7 +305,7 @@ void Overdraw::search(std::span<const draw::Instance> instances) {
     if (box.empty()) continue;
     const std::optional<Cut> cut = cut_of(static_cast<std::uint32_t>(i), at.destination, box);
     if (cut) cuts_.push_back(*cut);
-    if (cut && cut->whole()) continue;
+    if ((cut && cut->whole()) || !may_hide(in)) continue;
     for (const std::optional<PixelBox>& opaque : opaque_pixels(in)) {
       if (!opaque) continue;
       const PixelBox hider = intersect(*opaque, at.scissor);

@@ -76,6 +76,10 @@ class Overdraw {
                                std::uint32_t width, std::uint32_t height);
   const std::vector<Cut>& cuts() const { return cuts_; }
   void clear();
+  // Follows the uploaded stream: its length, and the instances [first, end) that changed,
+  // so that a frame without a fill large enough to hide anything costs no search.
+  void resize(std::uint32_t count);
+  void note(std::span<const draw::Instance> instances, std::uint32_t first, std::uint32_t end);
 
  private:
   struct Hider {
@@ -110,6 +114,8 @@ class Overdraw {
   std::optional<std::pair<std::uint32_t, std::uint32_t>> size_;
   std::vector<Hider> hiders_;
   std::vector<Cut> cuts_;
+  std::vector<std::uint8_t> may_hide_;  // per uploaded instance
+  std::uint32_t may_hide_count_ = 0;
 };
 
 }  // namespace kelp::render

@@ -137,11 +137,13 @@ void Renderer::upload_instances(std::span<const draw::Instance> instances) {
   const auto old_length = static_cast<std::uint32_t>(mirror_.size());
   const std::uint32_t m = std::min(n, old_length);
   mirror_.resize(n);
+  overdraw_.resize(n);
   bool structure = n != old_length;
   bool changed = false;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> pending;
   auto flush = [&](std::uint32_t a, std::uint32_t b) {
     changed = true;
+    overdraw_.note(instances, a, b);
     for (std::uint32_t i = a; i < b && !structure; ++i) {
       structure = std::memcmp(&instances[i].params, &mirror_[i].params, sizeof(draw::Vec4)) != 0;
     }
