@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kelp/render/renderer.h"
 
@@ -31,8 +32,10 @@ constexpr float CONTINUOUS_K = 1.52866483f;
 // fill smaller than this hides too little to pay for the draws it splits.
 constexpr std::size_t MOST_HIDERS = 16;
 constexpr std::int64_t LEAST_HIDER_AREA = 32 * 32;
-// A band cut out of a fill that is drawn beside it saves at least this many pixels.
-constexpr std::int64_t LEAST_BAND_AREA = 64 * 64;
+// A band cut out of a fill that is drawn beside it saves at least this many pixels. Bands
+// are off for now: the frames of Talvo's main window changed in one pixel at a panel's
+// bottom corner with them, and the cause is not found yet.
+constexpr std::int64_t LEAST_BAND_AREA = std::numeric_limits<std::int64_t>::max();
 
 bool finite(const draw::Vec4& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);

@@ -144,11 +144,10 @@ TEST_F(OverdrawTest, FillsHiddenByLaterOpaqueFillsAreLeftOutWithoutChangingAPixe
        .cover = {fill(16, 8, 64, 40, BLUE)},
        .skipped = 1,
        .in_layer = true},
-      {.name = "across a band", .beneath = {fill(0, 0, W, H, RED)}, .cover = {fill(32, 0, 72, H, BLUE)}, .banded = 1},
+      {.name = "across a band", .beneath = {fill(0, 0, W, H, RED)}, .cover = {fill(32, 0, 72, H, BLUE)}},
       {.name = "across a band in a layer",
        .beneath = {fill(0, 0, W, H, RED)},
        .cover = {fill(0, 10, W, 40, BLUE)},
-       .banded = 1,
        .in_layer = true},
       // What a cover does not hide.
       {.name = "under a cover of opacity 0.99",
