@@ -85,10 +85,8 @@ struct Window {
     state.counters["render_ms"] = split.render_ms / n;
     state.counters["readback_ms"] = split.readback_ms / n;
     state.counters["instances"] = static_cast<double>(road().tables().list.instances.size());
-    // What the last frame left out under later opaque fills: instances not drawn, and
-    // instances drawn only beside a band a fill hides.
+    // Instances the last frame left out under later opaque fills.
     state.counters["skipped"] = renderer.skipped_instances();
-    state.counters["banded"] = renderer.banded_instances();
   }
 
  private:

@@ -33,7 +33,6 @@ void Renderer::render(vk::CommandEncoder& encoder, const std::shared_ptr<vk::Tex
                       const vk::LoadOp& load, const std::optional<vk::TimestampWrites>& given) {
   draw_calls_ = 0;
   skipped_ = 0;
-  banded_ = 0;
   // Frames that show native surfaces measure their GPU time for the surfaces.
   const bool measured =
       !given && surface_renderer_ && !surface_renderer_->items().empty() && surface_renderer_->frame_slot();
@@ -420,26 +419,7 @@ void Renderer::draw_uncut(Ctx& ctx, std::uint32_t first, std::uint32_t end) {
   for (; cut != cuts.end() && cut->index < end; ++cut) {
     draw(cur, cut->index);
     cur = cut->index + 1;
-    if (cut->whole()) {
-      ++skipped_;
-      continue;
-    }
-    // Beside the hidden band only; the pieces lie within the pass's scissor already.
-    ++banded_;
-    const auto whole = std::array<std::uint32_t, 4>{0, 0, ctx.width, ctx.height};
-    const auto back = ctx.scissor.value_or(whole);
-    for (const PixelBox& piece : cut->pieces) {
-      if (piece.empty()) continue;
-      const auto local = [](std::int32_t v, float origin, std::uint32_t size) {
-        return static_cast<std::uint32_t>(std::clamp(static_cast<float>(v) - origin, 0.0f, static_cast<float>(size)));
-      };
-      const std::uint32_t x0 = local(piece.x0, ctx.ox, ctx.width), y0 = local(piece.y0, ctx.oy, ctx.height);
-      const std::uint32_t x1 = local(piece.x1, ctx.ox, ctx.width), y1 = local(piece.y1, ctx.oy, ctx.height);
-      if (x0 >= x1 || y0 >= y1) continue;
-      pass.set_scissor(x0, y0, x1 - x0, y1 - y0);
-      draw(cut->index, cut->index + 1);
-    }
-    pass.set_scissor(back[0], back[1], back[2], back[3]);
+    ++skipped_;
   }
   draw(cur, end);
 }

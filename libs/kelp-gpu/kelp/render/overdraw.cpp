@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "kelp/render/renderer.h"
 
@@ -32,10 +31,6 @@ constexpr float CONTINUOUS_K = 1.52866483f;
 // fill smaller than this hides too little to pay for the draws it splits.
 constexpr std::size_t MOST_HIDERS = 16;
 constexpr std::int64_t LEAST_HIDER_AREA = 32 * 32;
-// A band cut out of a fill that is drawn beside it saves at least this many pixels. Bands
-// are off for now: the frames of Talvo's main window changed in one pixel at a panel's
-// bottom corner with them, and the cause is not found yet.
-constexpr std::int64_t LEAST_BAND_AREA = std::numeric_limits<std::int64_t>::max();
 
 bool finite(const draw::Vec4& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
@@ -308,7 +303,7 @@ void Overdraw::search(std::span<const draw::Instance> instances) {
     if (box.empty()) continue;
     const std::optional<Cut> cut = cut_of(static_cast<std::uint32_t>(i), at.destination, box);
     if (cut) cuts_.push_back(*cut);
-    if ((cut && cut->whole()) || !may_hide(in)) continue;
+    if (cut || !may_hide(in)) continue;
     for (const std::optional<PixelBox>& opaque : opaque_pixels(in)) {
       if (!opaque) continue;
       const PixelBox hider = intersect(*opaque, at.scissor);
@@ -319,30 +314,11 @@ void Overdraw::search(std::span<const draw::Instance> instances) {
 }
 
 std::optional<Cut> Overdraw::cut_of(std::uint32_t index, std::uint32_t destination, const PixelBox& touched) const {
-  // Hidden whole by one hider, or else the widest band that one hider takes out across it.
-  std::optional<Cut> best;
-  std::int64_t saved = LEAST_BAND_AREA - 1;
+  // Hidden whole by one hider.
   for (const Hider& h : hiders_) {
-    if (h.destination != destination) continue;
-    if (h.box.contains(touched)) return Cut{.index = index};
-    const PixelBox band = intersect(h.box, touched);
-    if (band.area() <= saved) continue;
-    const bool across_x = h.box.y0 <= touched.y0 && touched.y1 <= h.box.y1;
-    const bool across_y = h.box.x0 <= touched.x0 && touched.x1 <= h.box.x1;
-    if (across_x) {
-      best = Cut{.index = index,
-                 .pieces = {PixelBox{touched.x0, touched.y0, band.x0, touched.y1},
-                            PixelBox{band.x1, touched.y0, touched.x1, touched.y1}}};
-    } else if (across_y) {
-      best = Cut{.index = index,
-                 .pieces = {PixelBox{touched.x0, touched.y0, touched.x1, band.y0},
-                            PixelBox{touched.x0, band.y1, touched.x1, touched.y1}}};
-    } else {
-      continue;
-    }
-    saved = band.area();
+    if (h.destination == destination && h.box.contains(touched)) return Cut{.index = index};
   }
-  return best;
+  return std::nullopt;
 }
 
 void Overdraw::add_hider(const Hider& hider) {

@@ -2,7 +2,7 @@
 // Overdraw: what a later opaque fill hides. A software rasteriser shades every fragment of
 // every quad, so a window background or a stage fill under the next fill costs a pass of
 // shading for pixels nobody sees. Encoding leaves an instance that is hidden whole out of
-// its draws, and draws one hidden over a wide band only beside that band (under scissors).
+// its draws.
 // The instance buffer and every index in it stay as they are, so nothing that reads
 // instance indices sees a difference, and no pixel changes.
 
@@ -43,12 +43,9 @@ std::optional<PixelBox> touched_pixels(const draw::Instance& instance);
 // boxes; a square one over one box (the second is then none).
 std::array<std::optional<PixelBox>, 2> opaque_pixels(const draw::Instance& instance);
 
-// An instance that a later opaque fill hides, whole (no pieces) or over a band across it:
-// it is then drawn only under the scissors of the one or two pieces beside the band.
+// An instance that a later opaque fill hides whole: it is left out of the draws.
 struct Cut {
   std::uint32_t index = 0;
-  std::array<PixelBox, 2> pieces{};  // window pixels; empty pieces are not drawn
-  bool whole() const { return pieces[0].empty() && pieces[1].empty(); }
   friend bool operator==(const Cut&, const Cut&) = default;
 };
 

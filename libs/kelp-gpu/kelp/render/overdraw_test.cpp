@@ -49,7 +49,6 @@ struct Case {
   std::vector<draw::Instance> beneath;
   std::vector<draw::Instance> cover;
   std::uint32_t skipped = 0;
-  std::uint32_t banded = 0;
   bool in_layer = false;
 };
 
@@ -96,10 +95,9 @@ class OverdrawTest : public ::testing::Test {
   void expect_same_pixels(const Case& c) {
     SCOPED_TRACE(c.name);
     const std::vector<std::uint8_t> reference = draw(stream(c, true));
-    EXPECT_EQ(renderer.skipped_instances() + renderer.banded_instances(), 0u);
+    EXPECT_EQ(renderer.skipped_instances(), 0u);
     const std::vector<std::uint8_t> pixels = draw(stream(c, false));
     EXPECT_EQ(renderer.skipped_instances(), c.skipped);
-    EXPECT_EQ(renderer.banded_instances(), c.banded);
     ASSERT_EQ(pixels.size(), reference.size());
     std::size_t differing = 0;
     for (std::size_t i = 0; i < pixels.size(); ++i) differing += pixels[i] != reference[i] ? 1 : 0;

@@ -199,10 +199,8 @@ class Renderer {
   bool scan_valid() const { return scan_valid_; }
   std::uint64_t uploaded_instance_bytes() const { return uploaded_instance_bytes_; }
   std::uint32_t draw_calls() const { return draw_calls_; }
-  // What the last frame's encoding left out under later opaque fills: instances not drawn
-  // at all, and instances drawn only beside a band that a fill hides.
+  // Instances the last frame's encoding left out under later opaque fills.
   std::uint32_t skipped_instances() const { return skipped_; }
-  std::uint32_t banded_instances() const { return banded_; }
   // Backdrop-blur pyramid passes encoded so far.
   std::uint64_t backdrop_passes() const { return backdrop_passes_; }
   const backdrop_blur::BackdropBlurState* backdrop_blur_state() const { return backdrop_blur_.get(); }
@@ -336,7 +334,6 @@ class Renderer {
   std::uint64_t uploaded_instance_bytes_ = 0;
   std::uint32_t draw_calls_ = 0;
   std::uint32_t skipped_ = 0;
-  std::uint32_t banded_ = 0;
 };
 
 }  // namespace kelp::render
