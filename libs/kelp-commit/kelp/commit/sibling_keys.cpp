@@ -137,11 +137,25 @@ void merge_pending_children(el::El& e) {
   e = std::move(e).children(std::move(merged));
 }
 
+namespace {
+
+// The entries' subtrees are walked once per shared list; the list keeps the answer.
+bool shared_entries_pass(const el::SharedChildren& shared, std::vector<std::uint64_t>& scratch) {
+  using State = el::EntryKeysMemo::State;
+  State& state = shared.entry_keys.state;
+  if (state == State::Unknown) {
+    const bool pass =
+        std::ranges::all_of(shared.items, [&](const el::El& c) { return check_sibling_keys(c, scratch); });
+    state = pass ? State::Pass : State::Fail;
+  }
+  return state == State::Pass;
+}
+
+}  // namespace
+
 bool check_sibling_keys(const el::El& e, std::vector<std::uint64_t>& scratch) {
   if (!own_list_passes(e, scratch)) return false;
-  for (const el::El& c : shared_items(e)) {
-    if (!check_sibling_keys(c, scratch)) return false;
-  }
+  if (e.shared_children() && !shared_entries_pass(*e.shared_children(), scratch)) return false;
   for (const el::El& c : e.children()) {
     if (!check_sibling_keys(c, scratch)) return false;
   }

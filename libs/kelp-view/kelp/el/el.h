@@ -569,13 +569,32 @@ class El {
   bool secure_ = false;
 };
 
+// What the sibling-key check found in the subtrees of a shared list's
+// entries, kept with the list: the entries do not change while they are
+// shared, so one walk answers for every commit that meets the list again (a
+// memoised subtree meets it every frame). A copy, made to be changed, starts
+// unknown again. UI thread only, as the list's counts.
+struct EntryKeysMemo {
+  enum class State : std::uint8_t { Unknown, Pass, Fail };
+  EntryKeysMemo() = default;
+  EntryKeysMemo(const EntryKeysMemo&) {}
+  EntryKeysMemo& operator=(const EntryKeysMemo&) {
+    state = State::Unknown;
+    return *this;
+  }
+  mutable State state = State::Unknown;
+};
+
 // A list of elements several element values share (templates, memoised
 // subtrees). `repeated_keys`: known to hold repeated sibling keys;
-// `live_edits`: its entries may hold live edit states.
+// `live_edits`: its entries may hold live edit states; `entry_keys`: the key
+// check's answer for the entries' subtrees. The entries must not change once
+// the list is shared.
 struct SharedChildren {
   std::vector<El> items;
   bool repeated_keys = false;
   bool live_edits = false;
+  EntryKeysMemo entry_keys;
 };
 
 // What an element remembers of its memoised build: the memo key, whether the

@@ -119,6 +119,72 @@ TEST(MemoRoad, AMemoisedSubtreeIsBuiltAgainOnlyWhenWhatItIsMadeOfChanges) {
   }
 }
 
+// A list that two elements show: the plain group shares it as it is, the card's
+// builder copies it and adds a body of its own.
+el::Rc<el::SharedChildren> shown_list;
+bool repeat_in_body = false;
+
+el::El repeat_view(el::StateRef) {
+  el::El card = commit::memoise("card", card_source, [] {
+    ++card_builds;
+    el::El body = el::El::group().key("body");
+    if (repeat_in_body) body = std::move(body).child(el::El::text("one").key("r")).child(el::El::text("two").key("r"));
+    return el::El::column().shared_children(shown_list).child(std::move(body));
+  });
+  return el::El::column()
+      .key("app")
+      .child(el::El::group().key("plain").shared_children(shown_list))
+      .child(std::move(card));
+}
+
+// The keys of the nodes whose parent is keyed `parent`, in order.
+std::vector<std::string> child_keys(const Window& w, std::string_view parent) {
+  const std::uint32_t at = w.index(parent);
+  std::vector<std::string> keys;
+  for (const commit::FlatNode& n : w.rt.nodes) {
+    if (n.parent == at && n.key) keys.push_back(*n.key);
+  }
+  return keys;
+}
+
+// The key check keeps its answer for a shared list with the list: a memoised
+// subtree handed back every commit still has its repeated keys renamed, and a
+// list copied from one found clean is checked again with what was added to it.
+TEST(MemoRoad, RepeatedKeysInAMemoisedSubtreeAreRenamedInEveryCommit) {
+  const TimingOn timing_on;
+  struct Case {
+    bool repeat;
+    std::vector<std::string> body_keys;
+  };
+  const Case cases[] = {
+      {false, {}},
+      {true, {"r", "r#dup1"}},
+  };
+  for (const Case& c : cases) {
+    card_builds = 0;
+    card_source = 1;
+    repeat_in_body = c.repeat;
+    shown_list = el::Rc<el::SharedChildren>::make(
+        el::SharedChildren{.items = {el::El::text("a").key("a"), el::El::text("b").key("b")}});
+    Window w(repeat_view);
+    w.frame(0.25);
+    EXPECT_EQ(child_keys(w, "body"), c.body_keys) << "built, repeat " << c.repeat;
+    commit_frame(w);
+    EXPECT_EQ(card_builds, 1);
+    EXPECT_EQ(child_keys(w, "body"), c.body_keys) << "handed back, repeat " << c.repeat;
+    // A subtree with a repeat is flattened afresh; one without is carried over.
+    EXPECT_EQ(w.rt.reused_ranges.size(), c.repeat ? 0u : 1u);
+    // Built again from the list the check has by now found clean.
+    card_source = 2;
+    commit_frame(w);
+    EXPECT_EQ(card_builds, 2);
+    EXPECT_EQ(child_keys(w, "body"), c.body_keys) << "built from a checked list, repeat " << c.repeat;
+    EXPECT_EQ(child_keys(w, "plain"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(child_keys(w, "card"), (std::vector<std::string>{"a", "b", "body"}));
+  }
+  shown_list = {};
+}
+
 int section_builds = 0;
 
 // A memoised section holding a kit scroll bar over 1000 points of content.
