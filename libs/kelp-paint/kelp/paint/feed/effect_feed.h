@@ -45,6 +45,9 @@ struct WindowFrame {
   std::uint64_t picture_arrivals = 0;
   // The window's colour blending, as its view was built for it.
   bool window_blend = true;
+  // The layout reads have been quiet for more than a few commits in a row: the runtime
+  // takes its watchers' places silently, and the paint tells the resting ones.
+  bool layout_quiet = false;
 };
 
 // The window's answers to the cache scan: whether a node changes every frame, and the

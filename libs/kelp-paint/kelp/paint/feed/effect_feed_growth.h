@@ -33,6 +33,8 @@ class GrowthFeed {
   const paint::build::GrowthTrack* track(commit::NodeId id) const;
   // Some row of a following stack still moves (after this frame's follower steps).
   bool moving() const;
+  // The rows' followers; none: no list grows.
+  const commit::apply::motion::RowFollowers* followers() const { return followers_; }
 
  private:
   const commit::apply::motion::FollowStacks* stacks_ = nullptr;

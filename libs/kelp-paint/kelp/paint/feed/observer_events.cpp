@@ -1,6 +1,8 @@
 #include "kelp/paint/feed/observer_events.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -9,8 +11,10 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/scroll_room.h"
 #include "kelp/el/handlers.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/input/exit_mask.h"
 #include "kelp/window_state/window_state.h"
+#include "kelp_motion/scene/scene.h"
 
 namespace kelp::paint::feed {
 
@@ -31,19 +35,13 @@ const el::Handlers* own_handlers(const commit::FlatNode& node) { return node.han
 
 }  // namespace
 
-bool ObserverEvents::queue(window_state::WindowState& rt, std::span<const build::DrawnRect> drawn,
-                           const commit::ScrollStates* scrolls) {
-  if (scrolls) {
-    queue_scroll_edges(rt, *scrolls);
-    report_scrolls(rt, *scrolls);
-  } else {
+void ObserverEvents::queue_scroll_edges(window_state::WindowState& rt, const commit::ScrollStates* states) {
+  if (!states) {
     edges_.clear();
     reported_.clear();
+    return;
   }
-  return queue_visibility(rt, drawn);
-}
-
-void ObserverEvents::queue_scroll_edges(window_state::WindowState& rt, const commit::ScrollStates& scrolls) {
+  const commit::ScrollStates& scrolls = *states;
   std::unordered_map<commit::NodeId, pass::EdgeState> seen;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     const commit::FlatNode& node = rt.nodes[i];
@@ -72,6 +70,7 @@ void ObserverEvents::queue_scroll_edges(window_state::WindowState& rt, const com
     seen.emplace(node.id, edges);
   }
   edges_ = std::move(seen);
+  report_scrolls(rt, scrolls);
 }
 
 namespace {
@@ -123,6 +122,75 @@ void ObserverEvents::report_scrolls(window_state::WindowState& rt, const commit:
   reported_ = std::move(seen);
   // Called once the walk is done: an observer may hold the last reference to code it runs.
   for (const auto& [observer, report] : calls) observer(report);
+}
+
+namespace {
+
+// Moving on its own: drawn elsewhere in the next frames, so not yet where it rests.
+bool still_moving(const kelp_motion::Store& store, commit::NodeId id) {
+  constexpr std::array<kelp_motion::PropId, 6> kPlaced{kelp_motion::prop::Frame,
+                                                       kelp_motion::prop::Travel,
+                                                       kelp_motion::prop::Scale,
+                                                       el::prop_id(el::MotionProp::press_scale),
+                                                       el::prop_id(el::MotionProp::element_scale),
+                                                       kelp_motion::prop::Rotation};
+  return store.any_running(id, kPlaced);
+}
+
+// A row whose extent still chases its layout.
+bool follower_moves(const runtime::scroll::ScrollFollower& f) {
+  return std::fabs(f.value - f.target) > 1.0f / 128.0f || std::fabs(f.velocity) > 0.5f;
+}
+
+// A container still scrolling, or whose end gap still closes, draws its content elsewhere next frame.
+bool scroll_moves(const commit::ScrollState& s) { return s.moving || s.gap.active || s.gap.value() > 0.01f; }
+
+bool at_rest(const window_state::WindowState& rt, const commit::FlatNode& node, const RestFacts& rest) {
+  if (rt.motion && still_moving(rt.motion->store, node.id)) return false;
+  if (rest.followers) {
+    const auto f = rest.followers->find(node.id);
+    if (f != rest.followers->end() && follower_moves(f->second)) return false;
+  }
+  if (rest.scrolls) {
+    const auto s = rest.scrolls->find(node.id);
+    if (s != rest.scrolls->end() && scroll_moves(s->second)) return false;
+  }
+  return true;
+}
+
+bool moved_by_more_than_half(const build::DrawnRect& a, const build::DrawnRect& b) {
+  return std::fabs(a.x - b.x) > 0.5f || std::fabs(a.y - b.y) > 0.5f || std::fabs(a.w - b.w) > 0.5f ||
+         std::fabs(a.h - b.h) > 0.5f;
+}
+
+}  // namespace
+
+// Told only while the layout reads are quiet: until then the runtime's own layout
+// changes tell these elements where they are. Elements still moving, or carried by a
+// text in flight, are told once they rest.
+bool ObserverEvents::queue_drawn_places(window_state::WindowState& rt, std::span<const build::DrawnRect> drawn,
+                                        const RestFacts& rest) {
+  std::unordered_map<commit::NodeId, build::DrawnRect> seen;
+  bool queued = false;
+  for (std::uint32_t i = 0; i < rt.nodes.size() && i < drawn.size(); ++i) {
+    const commit::FlatNode& node = rt.nodes[i];
+    const el::Handlers* own = own_handlers(node);
+    if (!own || !own->on_drawn_layout_tx || !watches(rt, i)) continue;
+    if (rest.flights && rest.flights->involves(node.key_path, node.key)) continue;
+    if (!at_rest(rt, node, rest)) continue;
+    const build::DrawnRect& r = drawn[i];
+    const auto before = places_.find(node.id);
+    if (rest.quiet && (before == places_.end() || moved_by_more_than_half(before->second, r))) {
+      runtime::InputEvent e(runtime::EventKind::flagged, node.key_path);
+      e.point = {r.x, r.y};
+      e.local = {r.w, r.h};
+      rt.events.push(std::move(e));
+      queued = true;
+    }
+    seen.emplace(node.id, r);
+  }
+  places_ = std::move(seen);
+  return queued;
 }
 
 bool ObserverEvents::queue_visibility(window_state::WindowState& rt, std::span<const build::DrawnRect> drawn) {

@@ -190,4 +190,10 @@ bool TextFlights::is_target(const std::string& key_path, const std::optional<std
   return std::ranges::any_of(flights_, [&](const TextFlight& f) { return matches(f.target, key_path, own_key); });
 }
 
+bool TextFlights::involves(const std::string& key_path, const std::optional<std::string>& own_key) const {
+  return std::ranges::any_of(flights_, [&](const TextFlight& f) {
+    return matches(f.source, key_path, own_key) || matches(f.target, key_path, own_key);
+  });
+}
+
 }  // namespace kelp::paint::feed

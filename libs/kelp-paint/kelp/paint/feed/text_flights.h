@@ -71,6 +71,8 @@ class TextFlights {
                       bool reduced_motion) const;
   // A flight draws this element's text.
   bool is_target(const std::string& key_path, const std::optional<std::string>& own_key) const;
+  // A flight leaves from or lands in this element.
+  bool involves(const std::string& key_path, const std::optional<std::string>& own_key) const;
 
  private:
   std::vector<TextFlight> flights_;

@@ -57,7 +57,8 @@ bool WindowPaint::settle_reveals(const window_state::WindowState& rt) {
 void WindowPaint::settle_scene(window_state::WindowState& rt) { scene_animating_ = rt.motion->frame().animating; }
 
 bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame, commit::index::TreeIndex& tree,
-                        bool encode_srgb, std::unordered_map<std::uint64_t, std::uint64_t>* retained) {
+                        bool encode_srgb, std::unordered_map<std::uint64_t, std::uint64_t>* retained,
+                        const std::function<void()>& collect_layout) {
   // A scroll since the frame's commit moves the stacks' visible rows; their
   // handlers hear of it in the next input pass.
   rt.services.selection->virtual_window_refresh(rt);
@@ -141,8 +142,18 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   // The tag table, while kept, covers the text flights' instances too.
   if (in.gpu_springs) paint::pass::pad_tags(tables_.list.instance_tags, tables_.list.instances.size());
   rt.input.regions_stale = false;
-  // A visibility change is heard in the next input pass, which needs a frame.
-  const bool watched = observers_.queue(rt, tables_.drawn_rect, scrolls_);
+  // What the watchers hear in the next input pass, in this order: scroll edges, layout
+  // changes, drawn places, visibility. A drawn place or a visibility change needs that
+  // pass's frame.
+  observers_.queue_scroll_edges(rt, scrolls_);
+  if (collect_layout) collect_layout();
+  const bool placed = observers_.queue_drawn_places(rt, tables_.drawn_rect,
+                                                    {.scrolls = scrolls_,
+                                                     .followers = feed_.growth().followers(),
+                                                     .flights = &text_flights_,
+                                                     .quiet = frame.layout_quiet});
+  const bool seen = observers_.queue_visibility(rt, tables_.drawn_rect);
+  const bool watched = placed || seen;
   // Why the next frames are needed: motion still running, a container that still
   // moves on its own, rows of following stacks that still chase their extents, a
   // running loop, snapped edges still easing onto whole pixels.

@@ -12,6 +12,7 @@
 // is called when one is ready.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -43,9 +44,12 @@ class WindowPaint {
   // Paints `window`, which has a motion scene settled for this frame, and leaves its
   // paint order and top layer in `tree`; true when the next frames are needed too.
   // `encode_srgb`: the target is sRGB-encoded. `retained` is the renderer's texture
-  // table when one is attached.
+  // table when one is attached. `collect_layout` queues the layout changes of the
+  // runtime's watchers: it runs after the scroll-edge events and before the drawn
+  // places and visibility, so that the input pass hears them in that order.
   bool paint(window_state::WindowState& window, const WindowFrame& frame, commit::index::TreeIndex& tree,
-             bool encode_srgb, std::unordered_map<std::uint64_t, std::uint64_t>* retained);
+             bool encode_srgb, std::unordered_map<std::uint64_t, std::uint64_t>* retained,
+             const std::function<void()>& collect_layout);
 
   // The scroll states the window's commit keeps; none: no container scrolls.
   void read_scrolls(commit::ScrollStates* states) { scrolls_ = states; }

@@ -11,7 +11,8 @@ kelp::paint::feed::WindowFrame feed_frame(const Runtime& rt) {
           .loops = &rt.loops,
           .anim_t = rt.motion_time.time,
           .time_scale = rt.motion_time.time_scale,
-          .sequence_wakes = rt.sequence_wakes};
+          .sequence_wakes = rt.sequence_wakes,
+          .layout_quiet = rt.read_streak > kReadStreakLimit};
 }
 
 }  // namespace kelp::runtime::paint

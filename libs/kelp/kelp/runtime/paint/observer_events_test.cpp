@@ -1,14 +1,16 @@
-// A window's paint tells the elements that watch them of their scroll edges and
-// of their visibility: once when first seen, then on every change, through the
-// next input pass.
+// A window's paint tells the elements that watch them of their scroll edges, their
+// place and their visibility: once when first seen, then on every change, through
+// the next input pass, in that order.
 #include "kelp/paint/feed/observer_events.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "kelp/el/el.h"
 #include "kelp/keys/gesture_entry.h"
+#include "kelp/runtime/cx.h"
 #include "kelp/runtime/paint/testing/window.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp_motion/scene/scene.h"
@@ -114,6 +116,109 @@ TEST(ObserverEvents, AChildOnItsWayOutNoLongerHoldsTheEndAway) {
   ASSERT_EQ(w.rt.motion->presence_state(tail).first, kelp_motion::Leaving) << "the tail is still on its way out";
   EXPECT_EQ(told.at_end, (std::vector<bool>{false, true}));
   EXPECT_EQ(told.far, (std::vector<bool>{true, false}));
+}
+
+// The kinds of the watchers' events the last paint queued, in queue order.
+std::vector<EventKind> queued_watch_kinds(testing::Window& w) {
+  std::vector<QueuedEvent> records = w.rt.events.take();
+  std::vector<EventKind> kinds;
+  for (const QueuedEvent& r : records) {
+    if (r.event.kind >= EventKind::scroll_end && r.event.kind <= EventKind::visibility) kinds.push_back(r.event.kind);
+  }
+  w.rt.events.append(std::move(records));
+  return kinds;
+}
+
+el::RectTxHandler ignore_rect() {
+  return el::states::erase<void(const el::Rect&, el::Tx&)>([](testing::NoState&, const el::Rect&, el::Tx&) {});
+}
+
+// app > list (320 x 100, scrolls, 300 of content) watching both its edges, and under
+// it a card watching its place in the window, on the screen, and its visibility.
+el::El every_watcher(el::StateRef) {
+  el::El list = el::El::column()
+                    .key("list")
+                    .size(320, 100)
+                    .scroll(el::ScrollKind::Plain)
+                    .child(el::El().key("content").size(320, 300));
+  list.handlers_mut().on_at_end = el::states::erase<void(bool)>([](testing::NoState&, bool) {});
+  list.handlers_mut().on_far_from_end =
+      el::FarFromEnd{.threshold = 50, .fn = el::states::erase<void(bool)>([](testing::NoState&, bool) {})};
+  el::El card = el::El().key("card").size(40, 30);
+  card.handlers_mut().on_layout_tx = ignore_rect();
+  card.handlers_mut().on_drawn_layout_tx = ignore_rect();
+  card.handlers_mut().on_visible = el::states::erase<void(bool, el::Tx&)>([](testing::NoState&, bool, el::Tx&) {});
+  return el::El::column().key("app").child(std::move(list)).child(std::move(card));
+}
+
+TEST(ObserverEvents, APaintQueuesScrollEdgesThenLayoutChangesThenVisibility) {
+  testing::Window w(every_watcher);
+  w.frame(0.25);
+  EXPECT_EQ(queued_watch_kinds(w),
+            (std::vector<EventKind>{EventKind::scroll_end, EventKind::scroll_remaining, EventKind::layout_change,
+                                    EventKind::drawn_layout_change, EventKind::visibility}));
+}
+
+std::vector<el::Rect> places_heard;
+int badge_view_runs = 0;
+// The view's runs move the badge by a point each, up to the fifteenth.
+constexpr int kLastMovingRun = 15;
+
+// A view that reads the box's rectangle with a comparison that never holds it equal:
+// each frame commits again for that read alone, until the reads go quiet. Right of the
+// box (as wide as 100 + the runs so far) a badge watches its place on the screen.
+el::El restless_reader(el::StateRef) {
+  ++badge_view_runs;
+  if (runtime::Cx* cx = runtime::Cx::current()) {
+    cx->read_rect("box",
+                  runtime::PlainCompare{.fn = [](const void*, const el::Rect&, const el::Rect&) { return false; }});
+  }
+  el::El badge = el::El().key("badge").size(24, 30);
+  badge.handlers_mut().on_drawn_layout_tx = el::states::erase<void(const el::Rect&, el::Tx&)>(
+      [](testing::NoState&, const el::Rect& r, el::Tx&) { places_heard.push_back(r); });
+  const float box = 100.0f + static_cast<float>(std::min(badge_view_runs, kLastMovingRun));
+  return el::El::column().key("app").size(320, 200).child(el::El()
+                                                              .key("row")
+                                                              .direction(el::FlexDirection::Row)
+                                                              .child(el::El().key("box").size(box, 30))
+                                                              .child(std::move(badge)));
+}
+
+// Each commit runs the view three times (the read always changes), and the badge
+// slides to each new place. While the reads count, the runtime tells the badge of
+// every move of its layout; once they have been quiet for more than three commits it
+// takes the places silently, and the paint tells the badge where it was drawn once it
+// has come to rest there.
+TEST(ObserverEvents, OnceTheLayoutReadsAreQuietTheRestingPlaceIsToldByThePaint) {
+  struct Step {
+    const char* name;
+    double seconds;
+    std::vector<EventKind> queued;  // by this frame's paint
+    float badge_x;                  // where it is laid out
+  };
+  const std::vector<Step> steps{
+      {"first commit: runs 1 to 3", 0.02, {EventKind::drawn_layout_change}, 103},
+      {"a commit for the read alone (1 in a row)", 0.02, {EventKind::drawn_layout_change}, 106},
+      {"2 in a row", 0.02, {EventKind::drawn_layout_change}, 109},
+      {"3 in a row", 0.02, {EventKind::drawn_layout_change}, 112},
+      {"4 in a row: quiet, but the badge still slides", 0.02, {}, 115},
+      {"the slide ends: the paint tells the resting place", 1.0, {EventKind::flagged}, 115},
+      {"the place heard runs the view again; it no longer moves", 0.02, {}, 115},
+      {"still", 1.0, {}, 115},
+  };
+  places_heard = {};
+  badge_view_runs = 0;
+  testing::Window w(restless_reader);
+  std::vector<el::Rect> heard;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    w.frame(s.seconds);
+    EXPECT_EQ(queued_watch_kinds(w), s.queued);
+    EXPECT_EQ(w.node("badge").rect.x0, s.badge_x);
+    EXPECT_EQ(places_heard, heard) << "the last paint's place is heard in the next frame";
+    if (!s.queued.empty()) heard.push_back({s.badge_x, 0, 24, 30});
+  }
+  EXPECT_TRUE(w.rt.events.empty());
 }
 
 }  // namespace

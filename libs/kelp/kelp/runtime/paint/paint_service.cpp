@@ -78,8 +78,7 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   }
   release_rested_groups(rt);
   runtime::paint_scrolling(rt);
-  const bool again = window_.paint(rt, frame, rt.tree, srgb, retained);
-  collect_layout_changes(rt);
+  const bool again = window_.paint(rt, frame, rt.tree, srgb, retained, [&rt] { collect_layout_changes(rt); });
   // A reader's sink gets the frame's nodes as painted.
   if (auto* sink = dynamic_cast<commit::FrameSnapshotSink*>(rt.snapshot_sink.get())) {
     sink->fill(rt.nodes, {rt.viewport[0], rt.viewport[1]});
