@@ -248,6 +248,38 @@ TEST(OverlayHost, ASizeRequestResizesAndReplacesTheWindowAndItsSurface) {
   EXPECT_EQ(host.runtime().viewport, (std::array<float, 2>{300, 100}));
 }
 
+// On X11 the overlay places its window itself, so it knows where it is: an element
+// watching its place on the screen hears it with the overlay's origin added, and
+// hears it again when a size request puts the overlay somewhere else.
+TEST(OverlayHost, OnX11AnElementWatchingItsPlaceOnTheScreenHearsWhereTheOverlayPutIt) {
+  auto heard = std::make_shared<std::vector<el::Rect>>();
+  OverlaySpec spec = pill_spec();
+  spec.make_runtime = [heard](Size size, float scale) {
+    return windows::testing::recording_runtime(
+        {size.width, size.height}, scale, std::make_shared<std::vector<runtime::EventKind>>(), [heard](el::StateRef) {
+          el::El pill = el::El::column().key("pill").size(160, 40).background(testing::kPillColour);
+          pill.handlers_mut().on_drawn_layout_tx = decltype(el::Handlers::on_drawn_layout_tx)(
+              [heard](const el::HandlerStates&, const el::Rect& r, el::Tx&) { heard->push_back(r); });
+          return el::El::column().key("root").padding(20).align_items(el::item_align::start).child(std::move(pill));
+        });
+  };
+  OverlayRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && !heard->empty() && host.idle(); }));
+  // The overlay at ((640 - 200) / 2, 480 - 28 - 80), the pill 20 points inside it.
+  const el::Rect first{220 + 20, 372 + 20, 160, 40};
+  EXPECT_EQ(*heard, std::vector<el::Rect>{first});
+  run.handle().request([](OverlayRequests& r) {
+    r.size = Size{300, 100};
+    r.inset_1 = 10;
+  });
+  ASSERT_TRUE(run.until([&] { return host.size() == Size{300, 100} && heard->size() > 1 && host.idle(); }));
+  // Now at ((640 - 300) / 2, 480 - 10 - 100).
+  EXPECT_EQ(*heard, (std::vector<el::Rect>{first, {170 + 20, 370 + 20, 160, 40}}));
+}
+
 // A plain window under the whole screen that reports the presses it receives.
 class Below {
  public:

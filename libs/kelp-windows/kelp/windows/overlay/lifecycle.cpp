@@ -62,15 +62,25 @@ void OverlayHost::fit_to_display(EventLoop& loop) {
 
 void OverlayHost::place_window(EventLoop& loop, platform::PlatformWindow& window) {
   const std::vector<Display> all = displays(loop);
+  std::optional<WindowPosition> placed;
   if (const std::optional<std::size_t> chosen = place(all, display_choice(loop, all), placement_pointer())) {
-    const WindowPosition p = window_position(all[*chosen], size_, spec_.declared, spec_.position_mode);
-    window.set_outer_position({p.x, p.y});
+    placed = window_position(all[*chosen], size_, spec_.declared, spec_.position_mode);
+    window.set_outer_position({placed->x, placed->y});
   }
   if (companion_) companion_->sync();
   // The runtime keeps the overlay's own size: an override-redirect window is
   // never resized by anyone else, and the platform applies a requested size
   // only later.
   const float scale = window.scale_factor();
+  // On X11 the overlay is where it put itself, a window without a frame: the
+  // elements that watch their place on the screen hear it in the next frame, as
+  // a window's do when it moves. A layer surface is placed by the compositor and
+  // learns no place on the screen.
+  if (placed && !loop.is_wayland() && scale > 0 &&
+      runtime_->services.reads->set_window_origin(*runtime_, static_cast<float>(placed->x) / scale,
+                                                  static_cast<float>(placed->y) / scale)) {
+    frame_needed_ = true;
+  }
   // A window that moves under a still pointer keeps window-relative pointer
   // coordinates right.
   if (const std::optional<platform::PhysicalPosition> pos = window.outer_position()) {
