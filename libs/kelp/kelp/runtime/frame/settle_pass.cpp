@@ -23,12 +23,17 @@ void frame_commit(Runtime& rt, FrameState& f) {
   const bool virtual_rows = !(dirty || relayout || settle) && rt.services.scroll->virtual_needs_rewindow(rt, false);
   const bool quiet = !dirty && !f.changed;
   const bool runs = !quiet || virtual_rows || relayout || settle || rt.read_changed || f.layout_changed;
+  // Commits that the layout reads alone cause count up, until the reads go quiet;
+  // any other commit (the view's state changed, a settle, new rows, a relayout)
+  // lets them count again.
   if (quiet && !settle && !virtual_rows && !relayout) {
     if (rt.services.scroll->any_motion(rt)) {
       rt.read_streak = 0;
     } else if (runs) {
       ++rt.read_streak;
     }
+  } else {
+    rt.read_streak = 0;
   }
   if (!runs) return;
   Tx& tx = f.tx;

@@ -163,6 +163,8 @@ std::vector<el::Rect> places_heard;
 int badge_view_runs = 0;
 // The view's runs move the badge by a point each, up to the fifteenth.
 constexpr int kLastMovingRun = 15;
+// What the application's own state adds to the box.
+float box_grown = 0;
 
 // A view that reads the box's rectangle with a comparison that never holds it equal:
 // each frame commits again for that read alone, until the reads go quiet. Right of the
@@ -176,7 +178,7 @@ el::El restless_reader(el::StateRef) {
   el::El badge = el::El().key("badge").size(24, 30);
   badge.handlers_mut().on_drawn_layout_tx = el::states::erase<void(const el::Rect&, el::Tx&)>(
       [](testing::NoState&, const el::Rect& r, el::Tx&) { places_heard.push_back(r); });
-  const float box = 100.0f + static_cast<float>(std::min(badge_view_runs, kLastMovingRun));
+  const float box = 100.0f + static_cast<float>(std::min(badge_view_runs, kLastMovingRun)) + box_grown;
   return el::El::column().key("app").size(320, 200).child(el::El()
                                                               .key("row")
                                                               .direction(el::FlexDirection::Row)
@@ -188,30 +190,43 @@ el::El restless_reader(el::StateRef) {
 // slides to each new place. While the reads count, the runtime tells the badge of
 // every move of its layout; once they have been quiet for more than three commits it
 // takes the places silently, and the paint tells the badge where it was drawn once it
-// has come to rest there.
+// has come to rest there. A commit of the application's own lets the reads count
+// again.
 TEST(ObserverEvents, OnceTheLayoutReadsAreQuietTheRestingPlaceIsToldByThePaint) {
   struct Step {
     const char* name;
     double seconds;
+    float grow;                     // the application grows the box by this and commits
     std::vector<EventKind> queued;  // by this frame's paint
     float badge_x;                  // where it is laid out
   };
   const std::vector<Step> steps{
-      {"first commit: runs 1 to 3", 0.02, {EventKind::drawn_layout_change}, 103},
-      {"a commit for the read alone (1 in a row)", 0.02, {EventKind::drawn_layout_change}, 106},
-      {"2 in a row", 0.02, {EventKind::drawn_layout_change}, 109},
-      {"3 in a row", 0.02, {EventKind::drawn_layout_change}, 112},
-      {"4 in a row: quiet, but the badge still slides", 0.02, {}, 115},
-      {"the slide ends: the paint tells the resting place", 1.0, {EventKind::flagged}, 115},
-      {"the place heard runs the view again; it no longer moves", 0.02, {}, 115},
-      {"still", 1.0, {}, 115},
+      {"first commit: runs 1 to 3", 0.02, 0, {EventKind::drawn_layout_change}, 103},
+      {"a commit for the read alone (1 in a row)", 0.02, 0, {EventKind::drawn_layout_change}, 106},
+      {"2 in a row", 0.02, 0, {EventKind::drawn_layout_change}, 109},
+      {"3 in a row", 0.02, 0, {EventKind::drawn_layout_change}, 112},
+      {"4 in a row: quiet, but the badge still slides", 0.02, 0, {}, 115},
+      {"the slide ends: the paint tells the resting place", 1.0, 0, {EventKind::flagged}, 115},
+      {"the place heard runs the view again; it no longer moves", 0.02, 0, {}, 115},
+      {"still", 1.0, 0, {}, 115},
+      {"the application grows the box: the runtime tells the move again",
+       0.02,
+       20,
+       {EventKind::drawn_layout_change},
+       135},
+      {"the move heard runs the view again; nothing moves", 1.0, 0, {}, 135},
   };
   places_heard = {};
   badge_view_runs = 0;
+  box_grown = 0;
   testing::Window w(restless_reader);
   std::vector<el::Rect> heard;
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
+    if (s.grow != 0) {
+      box_grown += s.grow;
+      w.commit_next_frame();
+    }
     w.frame(s.seconds);
     EXPECT_EQ(queued_watch_kinds(w), s.queued);
     EXPECT_EQ(w.node("badge").rect.x0, s.badge_x);
