@@ -6,8 +6,9 @@
 // observers, which read no application state, are called by the paint itself
 // with the viewport's metrics whenever they differ from the last report.
 //
-// The paint queues them in this order: scroll edges, then the layout changes the
-// runtime collects, then drawn places, then visibility; the input pass hears them so.
+// The paint queues them in this order: scroll edges, then the visible rows of virtual
+// lists and the layout changes the runtime collects, then drawn places, then
+// visibility; the input pass hears them so.
 
 #include <span>
 #include <unordered_map>

@@ -59,9 +59,6 @@ void WindowPaint::settle_scene(window_state::WindowState& rt) { scene_animating_
 bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame, commit::index::TreeIndex& tree,
                         bool encode_srgb, std::unordered_map<std::uint64_t, std::uint64_t>* retained,
                         const std::function<void()>& collect_layout) {
-  // A scroll since the frame's commit moves the stacks' visible rows; their
-  // handlers hear of it in the next input pass.
-  rt.services.selection->virtual_window_refresh(rt);
   keys::before_paint(rt);
   const bool animating = scene_animating_;
   const bool revealing = settle_reveals(rt);
@@ -142,10 +139,13 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   // The tag table, while kept, covers the text flights' instances too.
   if (in.gpu_springs) paint::pass::pad_tags(tables_.list.instance_tags, tables_.list.instances.size());
   rt.input.regions_stale = false;
-  // What the watchers hear in the next input pass, in this order: scroll edges, layout
-  // changes, drawn places, visibility. A drawn place or a visibility change needs that
-  // pass's frame.
+  // What the watchers hear in the next input pass, in this order: scroll edges, visible
+  // rows, layout changes, drawn places, visibility. A drawn place or a visibility
+  // change needs that pass's frame.
   observers_.queue_scroll_edges(rt, scrolls_);
+  // A scroll since the frame's commit, or a request this paint settled, moves the
+  // stacks' visible rows.
+  rt.services.selection->virtual_window_refresh(rt);
   if (collect_layout) collect_layout();
   const bool placed = observers_.queue_drawn_places(rt, tables_.drawn_rect,
                                                     {.scrolls = scrolls_,

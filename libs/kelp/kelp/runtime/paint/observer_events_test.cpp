@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "kelp/el/el.h"
@@ -157,6 +158,35 @@ TEST(ObserverEvents, APaintQueuesScrollEdgesThenLayoutChangesThenVisibility) {
   EXPECT_EQ(queued_watch_kinds(w),
             (std::vector<EventKind>{EventKind::scroll_end, EventKind::scroll_remaining, EventKind::layout_change,
                                     EventKind::drawn_layout_change, EventKind::visibility}));
+}
+
+// app > vp (320 x 100, scrolls, watching its end) > list of 10 virtual rows of 20
+// points, whose handler hears the rows it shows.
+el::El rows_under_an_edge(el::StateRef) {
+  el::El list =
+      el::El::column()
+          .key("list")
+          .virtual_rows([](const testing::NoState&, std::uint64_t i) { return "r" + std::to_string(i); },
+                        [](const testing::NoState&, std::uint64_t) { return el::El::column().height(20); }, 10, 20)
+          .growth({});
+  list.handlers_mut().on_visible_rows =
+      el::states::erase<void(std::size_t, std::size_t)>([](testing::NoState&, std::size_t, std::size_t) {});
+  el::El vp = el::El::column().key("vp").size(320, 100).scroll(el::ScrollKind::Plain).child(std::move(list));
+  vp.handlers_mut().on_at_end = el::states::erase<void(bool)>([](testing::NoState&, bool) {});
+  return el::El::column().key("app").child(std::move(vp));
+}
+
+// The viewport moves to its end after the frame's commit, as a wheel's scroll steps
+// between commits: the paint finds both its new edge and its new rows, and queues the
+// edge first.
+TEST(ObserverEvents, ScrollEdgesComeBeforeTheVisibleRowsTheSameScrollMoved) {
+  testing::Window w(rows_under_an_edge);
+  w.frame(0.25);
+  w.frame(0.25);
+  ASSERT_EQ(queued_watch_kinds(w), std::vector<EventKind>{}) << "the first paints' events were heard";
+  w.driver.state.scroll_states.at(w.node("vp").id).y.offset = 100;
+  w.rt.services.paint->paint(w.rt, false, 0.0);
+  EXPECT_EQ(queued_watch_kinds(w), (std::vector<EventKind>{EventKind::scroll_end, EventKind::visible_rows}));
 }
 
 std::vector<el::Rect> places_heard;
