@@ -250,7 +250,8 @@ TEST(OverlayHost, ASizeRequestResizesAndReplacesTheWindowAndItsSurface) {
 
 // On X11 the overlay places its window itself, so it knows where it is: an element
 // watching its place on the screen hears it with the overlay's origin added, and
-// hears it again when a size request puts the overlay somewhere else.
+// hears it again when a size request puts the overlay somewhere else; presses and
+// drags take their screen coordinates from there too.
 TEST(OverlayHost, OnX11AnElementWatchingItsPlaceOnTheScreenHearsWhereTheOverlayPutIt) {
   auto heard = std::make_shared<std::vector<el::Rect>>();
   OverlaySpec spec = pill_spec();
@@ -271,6 +272,8 @@ TEST(OverlayHost, OnX11AnElementWatchingItsPlaceOnTheScreenHearsWhereTheOverlayP
   // The overlay at ((640 - 200) / 2, 480 - 28 - 80), the pill 20 points inside it.
   const el::Rect first{220 + 20, 372 + 20, 160, 40};
   EXPECT_EQ(*heard, std::vector<el::Rect>{first});
+  // Presses and drags count their screen coordinates from the same place, in pixels.
+  EXPECT_EQ(host.runtime().input.device_origin, (std::array<std::int32_t, 2>{220, 372}));
   run.handle().request([](OverlayRequests& r) {
     r.size = Size{300, 100};
     r.inset_1 = 10;
@@ -278,6 +281,7 @@ TEST(OverlayHost, OnX11AnElementWatchingItsPlaceOnTheScreenHearsWhereTheOverlayP
   ASSERT_TRUE(run.until([&] { return host.size() == Size{300, 100} && heard->size() > 1 && host.idle(); }));
   // Now at ((640 - 300) / 2, 480 - 10 - 100).
   EXPECT_EQ(*heard, (std::vector<el::Rect>{first, {170 + 20, 370 + 20, 160, 40}}));
+  EXPECT_EQ(host.runtime().input.device_origin, (std::array<std::int32_t, 2>{170, 370}));
 }
 
 // A plain window under the whole screen that reports the presses it receives.

@@ -2,20 +2,23 @@
 // it, the off-screen frame before its first show, and parking the GPU objects
 // of a hidden overlay.
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
-#include "kelp/pointer/pointer.h"
 #include "kelp/platform/event_loop.h"
 #include "kelp/platform/wayland/event_loop.h"
 #include "kelp/platform/x11/output_crtc.h"
-#include "kelp/runtime/runtime.h"
-#include "kelp/windows/appearance_request.h"
-#include "kelp/windows/overlay/layer_window.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/render/warm.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
-#include "kelp/windows/overlay/host.h"
 #include "kelp/windows/app_id.h"
+#include "kelp/windows/appearance_request.h"
+#include "kelp/windows/overlay/host.h"
+#include "kelp/windows/overlay/layer_window.h"
 #include "kelp/windows/overlay/tint.h"
 #include "kelp/windows/overlay/xwayland_surface.h"
 #include "kelp/windows/window/runtime_glue.h"
@@ -72,10 +75,13 @@ void OverlayHost::place_window(EventLoop& loop, platform::PlatformWindow& window
   // never resized by anyone else, and the platform applies a requested size
   // only later.
   const float scale = window.scale_factor();
+  // Presses and drags report screen coordinates from the window's content origin,
+  // which a layer surface, placed by the compositor, never learns.
+  const std::optional<platform::PhysicalPosition> inner = window.inner_position();
+  runtime_->input.device_origin = inner ? std::optional(std::array<std::int32_t, 2>{inner->x, inner->y}) : std::nullopt;
   // On X11 the overlay is where it put itself, a window without a frame: the
   // elements that watch their place on the screen hear it in the next frame, as
-  // a window's do when it moves. A layer surface is placed by the compositor and
-  // learns no place on the screen.
+  // a window's do when it moves.
   if (placed && !loop.is_wayland() && scale > 0 &&
       runtime_->services.reads->set_window_origin(*runtime_, static_cast<float>(placed->x) / scale,
                                                   static_cast<float>(placed->y) / scale)) {
