@@ -23,7 +23,7 @@ inline constexpr std::uint16_t VIRTUAL_FILL = 1u << 9;
 // The names the tooling prints, in bit order.
 std::vector<std::string> anim_why_names(std::uint16_t set);
 
-// What the pass found, for the result (step 28).
+// What the pass found, for its result.
 struct PassReasons {
   std::uint16_t low = 0;  // bits 0 to 3, and 8 from the scroll reports
   bool loop = false;

@@ -37,11 +37,11 @@ std::optional<bool> scroll_end_event(EdgeState& state, double offset, double max
 std::optional<bool> scroll_remaining_event(EdgeState& state, double offset, double max_offset,
                                            std::optional<double> second_limit, double threshold, float node_height);
 
-// Step 25: the frame-clock time of a motion deadline, when it is earlier than the stored one.
+// The frame-clock time of a motion deadline, when it is earlier than the stored one.
 std::optional<double> wake_deadline(std::optional<double> stored, double deadline, double motion_time,
                                     float time_scale, double frame_time);
 
-// Step 27: zero tag words up to the stream's length.
+// Zero tag words up to the stream's length.
 void pad_tags(std::vector<std::uint32_t>& tags, std::size_t instances);
 
 }  // namespace kelp::paint::pass
