@@ -39,6 +39,23 @@ class RcCounts {
   // Destroys the value: the last strong reference went.
   virtual void drop_value() noexcept = 0;
 
+  // The last strong release, kept out of line so that every other release is a
+  // decrement and a test where it is written. Without observers nothing can reach
+  // the node any more, and deleting it destroys the value with it: one call where
+  // dropping the value and then the node took two.
+  [[gnu::noinline]] static void release_last(RcCounts* node) noexcept {
+    if (node->weak == 1) {
+      delete node;
+      return;
+    }
+    node->drop_value();
+    release_weak(node);
+  }
+  // The one place a node is deleted: when its last weak count goes.
+  static void release_weak(RcCounts* node) noexcept {
+    if (--node->weak == 0) delete node;
+  }
+
   std::uint32_t count = 1;
   std::uint32_t weak = 1;  // the observers, plus one while any strong holder remains
 };
@@ -102,11 +119,6 @@ class Rc {
 
   Node* node() const { return static_cast<Node*>(node_); }
 
-  // The one place a node is deleted: when its last weak count goes.
-  static void release_weak(RcCounts* node) {
-    if (--node->weak == 0) std::unique_ptr<RcCounts>{node}.reset();
-  }
-
   explicit Rc(RcCounts* node) : node_(node) { retain(); }
 
   void retain() {
@@ -114,11 +126,10 @@ class Rc {
     if (node_->count == UINT32_MAX) base::fatal("record reference count overflow");
     ++node_->count;
   }
-  void release() {
+  [[gnu::always_inline]] void release() {
     RcCounts* node = std::exchange(node_, nullptr);
-    if (node == nullptr || --node->count > 0) return;
-    node->drop_value();
-    release_weak(node);
+    if (node != nullptr && --node->count == 0) [[unlikely]]
+      RcCounts::release_last(node);
   }
 
   RcCounts* node_ = nullptr;
@@ -152,7 +163,7 @@ class Weak {
   }
   void release() {
     RcCounts* node = std::exchange(node_, nullptr);
-    if (node != nullptr) Rc<T>::release_weak(node);
+    if (node != nullptr) RcCounts::release_weak(node);
   }
 
   RcCounts* node_ = nullptr;
