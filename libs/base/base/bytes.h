@@ -1,13 +1,41 @@
 #pragma once
-// The bytes of a plain record or array, for uploads and copies that take bytes.
+// The bytes of a plain record or array, for uploads and copies that take bytes,
+// and the equality of short byte runs.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace base {
 
 inline std::span<const std::byte> bytes_of(const void* data, std::size_t n) {
   return {static_cast<const std::byte*>(data), n};
+}
+
+// Whether the first `n` bytes at `a` and at `b` are the same, read eight at a time
+// (the last word overlapping the one before it): for the short runs of a record's
+// fields or a key path, a call of memcmp costs more than the loads themselves. With
+// a constant `n` the loop unrolls into a few loads.
+inline bool same_bytes(const void* a, const void* b, std::size_t n) {
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  const auto word = [](const unsigned char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  };
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (x[i] != y[i]) return false;
+    }
+    return true;
+  }
+  std::uint64_t diff = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) diff |= word(x + i) ^ word(y + i);
+  if (i < n) diff |= word(x + n - 8) ^ word(y + n - 8);
+  return diff == 0;
 }
 
 }  // namespace base

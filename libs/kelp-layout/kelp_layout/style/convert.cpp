@@ -195,18 +195,6 @@ Style Style::clone() const {
   return s;
 }
 
-bool Style::compact_fields_equal(const Style& o) const {
-  auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
-  return bits(width) == bits(o.width) && bits(height) == bits(o.height) && bits(min_width) == bits(o.min_width) &&
-         bits(min_height) == bits(o.min_height) && bits(max_width) == bits(o.max_width) &&
-         bits(max_height) == bits(o.max_height) && bits(padding_left) == bits(o.padding_left) &&
-         bits(padding_right) == bits(o.padding_right) && bits(padding_top) == bits(o.padding_top) &&
-         bits(padding_bottom) == bits(o.padding_bottom) && column_gap == o.column_gap && row_gap == o.row_gap &&
-         flex_grow == o.flex_grow && flex_shrink == o.flex_shrink && kinds == o.kinds && flow == o.flow &&
-         mode == o.mode && align_items == o.align_items && align_self == o.align_self &&
-         justify_content == o.justify_content && align_content == o.align_content;
-}
-
 bool Style::equals(const Style& o) const {
   if (!full && !o.full) return compact_fields_equal(o);
   // At least one complete record: compare as complete styles, floats as numbers.

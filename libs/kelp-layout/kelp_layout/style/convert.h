@@ -4,9 +4,11 @@
 // alignment) and the complete engine record, boxed, only when something else is set.
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "base/bytes.h"
 #include "box_layout/style.h"
 
 namespace kelp_layout::style {
@@ -100,6 +102,25 @@ void build_gap(Style& s, float gap);
 void build_flex(Style& s, float grow);
 void build_margin_zero(Style& s);
 void build_absolute(Style& s);
+
+// The ten value fields bit for bit and the sixteen bytes after the box, as two runs
+// of words: the layout store compares every node's style each commit, and field by
+// field that was forty instructions and a call.
+inline bool Style::compact_fields_equal(const Style& o) const {
+  constexpr std::size_t kValuesStart = offsetof(Style, width);
+  constexpr std::size_t kValuesEnd = offsetof(Style, padding_bottom) + sizeof(float);
+  constexpr std::size_t kBytesStart = offsetof(Style, column_gap);
+  constexpr std::size_t kBytesEnd = offsetof(Style, align_content) + 1;
+  static_assert(kValuesStart == 0 && kValuesEnd == 10 * sizeof(float) && kValuesEnd == offsetof(Style, full),
+                "the ten value fields lead the record without a gap");
+  static_assert(kBytesStart == offsetof(Style, full) + sizeof(std::unique_ptr<FullStyle>) &&
+                    kBytesEnd - kBytesStart == 5 * sizeof(std::uint16_t) + 6 && kBytesEnd == sizeof(Style),
+                "the gaps, factors, kinds and codes follow the box without a gap to the record's end");
+  const auto* x = reinterpret_cast<const unsigned char*>(this);
+  const auto* y = reinterpret_cast<const unsigned char*>(&o);
+  return base::same_bytes(x, y, kValuesEnd) &&
+         base::same_bytes(x + kBytesStart, y + kBytesStart, kBytesEnd - kBytesStart);
+}
 
 // Helpers of the half-float fields.
 inline bool half_exact(float v) { return (std::bit_cast<std::uint32_t>(v) & 0xffffu) == 0; }
