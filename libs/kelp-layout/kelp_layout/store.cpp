@@ -41,13 +41,6 @@ void LayoutStore::begin_commit() {
   assigned_ = 0;
 }
 
-std::optional<std::uint32_t> LayoutStore::slot_of(NodeId id, std::uint32_t hint) const {
-  if (hint < slot_ids_.size() && slot_ids_[hint] == id) return hint;
-  const auto found = ids_.find(id);
-  if (found == ids_.end()) return std::nullopt;
-  return found->second;
-}
-
 bool LayoutStore::owned_by(std::span<const std::uint32_t> slots, std::span<const NodeId> ids) const {
   if (slots.size() != ids.size()) return false;
   for (std::size_t i = 0; i < slots.size(); ++i) {
@@ -56,53 +49,65 @@ bool LayoutStore::owned_by(std::span<const std::uint32_t> slots, std::span<const
   return true;
 }
 
-UpsertResult LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Style style, const Measure& measure,
+UpsertResult LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Style&& style, const Measure& measure,
                                  std::uint32_t scratch_start, bool force, std::uint32_t hint) {
   const bool has_measure = measure.has;
   const std::uint64_t measure_link = measure.link;
-  const bool secure = measure.secure;
-  const bool child_changed = force;
   if (scratch_start > scratch_.size()) base::fatal("layout store: children start beyond the scratch list");
   const auto first = static_cast<std::uint32_t>(current_children_.size());
   const auto count = static_cast<std::uint32_t>(scratch_.size() - scratch_start);
-  current_children_.insert(current_children_.end(), scratch_.begin() + scratch_start, scratch_.end());
+  // Most nodes have no child or one: those take no call of the copy.
+  if (count == 1) {
+    current_children_.push_back(scratch_.back());
+  } else if (count > 1) {
+    current_children_.insert(current_children_.end(), scratch_.begin() + scratch_start, scratch_.end());
+  }
   scratch_.resize(scratch_start);
 
   if (const std::optional<std::uint32_t> owned = slot_of(id, hint)) {
     const std::uint32_t slot = *owned;
-    LayoutNode& n = node(slot);
+    LayoutNode& n = nodes_[slot];
     // Children: against the last commit's list, or this commit's when re-keyed already.
-    const std::vector<std::uint32_t>& old_list = flat_index_[slot] == kNoIndex ? previous_children_ : current_children_;
-    if (flat_index_[slot] == kNoIndex) ++assigned_;
-    flat_index_[slot] = flat_index;
-    bool children_differ = n.child_count() != count;
+    std::uint32_t& slot_flat = flat_index_[slot];
+    const bool rekeyed = slot_flat != kNoIndex;
+    const std::vector<std::uint32_t>& old_list = rekeyed ? current_children_ : previous_children_;
+    if (!rekeyed) ++assigned_;
+    slot_flat = flat_index;
+    // Compared slot by slot: most nodes have one child or none, too few for a call.
+    bool children_differ = n.child_count() != count || n.first_child + count > old_list.size();
     for (std::uint32_t i = 0; !children_differ && i < count; ++i) {
-      children_differ = n.first_child + i >= old_list.size() || old_list[n.first_child + i] != current_children_[first + i];
+      children_differ = old_list[n.first_child + i] != current_children_[first + i];
     }
-    const bool style_differs = (n.style.has_full() || style.has_full()) ? !n.style.equals(style)
-                                                                         : !n.style.compact_fields_equal(style);
+    const bool style_differs =
+        (n.style.has_full() || style.has_full()) ? !n.style.equals(style) : !n.style.compact_fields_equal(style);
     if (style_differs) {
       n.style = std::move(style);
       n.extra.reset();
     }
     n.first_child = first;
-    bool measure_changed;
-    if (n.has_measure() && has_measure) measure_changed = secure || n.measure_link != measure_link;
-    else measure_changed = n.has_measure() != has_measure;
+    const bool measure_changed = n.has_measure() && has_measure ? measure.secure || n.measure_link != measure_link
+                                                                : n.has_measure() != has_measure;
     n.measure_link = measure_link;
     const bool changed = children_differ || style_differs || measure_changed;
     const bool was_listed = n.listed();
     n.count_word = count | (has_measure ? kMeasureBit : 0) | ((changed || was_listed) ? kDirtyBit : 0);
     if (changed && !was_listed) dirty_.push_back(slot);
-    if (changed || child_changed) n.cache.clear();
-    return {slot, changed || child_changed};
+    if (changed || force) n.cache.clear();
+    return {slot, changed || force};
   }
 
+  return insert(id, flat_index, std::move(style), measure, first, count);
+}
+
+// Kept apart from the sync of a known node, which every steady commit runs for every
+// node: this path's record and moves made that one's frame larger.
+UpsertResult LayoutStore::insert(NodeId id, std::uint32_t flat_index, style::Style&& style, const Measure& measure,
+                                 std::uint32_t first, std::uint32_t count) {
   LayoutNode fresh;
   fresh.style = std::move(style);
-  fresh.measure_link = measure_link;
+  fresh.measure_link = measure.link;
   fresh.first_child = first;
-  fresh.count_word = count | kDirtyBit | (has_measure ? kMeasureBit : 0);
+  fresh.count_word = count | kDirtyBit | (measure.has ? kMeasureBit : 0);
   std::uint32_t slot;
   if (!free_.empty()) {
     slot = free_.back();
@@ -122,7 +127,7 @@ UpsertResult LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Sty
   return {slot, true};
 }
 
-bool LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Style style, std::uint32_t scratch_start,
+bool LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Style&& style, std::uint32_t scratch_start,
                          bool force) {
   bool has_measure = false;
   std::uint64_t link = 0;
@@ -167,7 +172,8 @@ void LayoutStore::rekey_range(std::span<const NodeId> previous_ids, std::span<co
     flat_index_[slot] = first_flat_index + static_cast<std::uint32_t>(i);
     LayoutNode& n = node(slot);
     const auto first = static_cast<std::uint32_t>(current_children_.size());
-    for (std::uint32_t c = 0; c < n.child_count(); ++c) current_children_.push_back(previous_children_.at(n.first_child + c));
+    for (std::uint32_t c = 0; c < n.child_count(); ++c)
+      current_children_.push_back(previous_children_.at(n.first_child + c));
     n.first_child = first;
   }
 }
@@ -198,7 +204,8 @@ void LayoutStore::clear_all_caches() {
   for (auto& [id, slot] : ids_) nodes_[slot].cache.clear();
 }
 
-void LayoutStore::clear_cache_upwards(std::uint32_t slot, const std::function<std::uint32_t(std::uint32_t)>& parent_of) {
+void LayoutStore::clear_cache_upwards(std::uint32_t slot,
+                                      const std::function<std::uint32_t(std::uint32_t)>& parent_of) {
   node(slot).cache.clear();
   for (std::uint32_t p = parent_of(slot); p != kNoIndex; p = parent_of(p)) {
     LayoutNode& n = node(p);
@@ -207,7 +214,8 @@ void LayoutStore::clear_cache_upwards(std::uint32_t slot, const std::function<st
   }
 }
 
-void LayoutStore::compact(std::uint32_t& held_slot, const std::function<void(std::uint32_t, std::uint32_t)>& write_slot) {
+void LayoutStore::compact(std::uint32_t& held_slot,
+                          const std::function<void(std::uint32_t, std::uint32_t)>& write_slot) {
   for (std::uint32_t slot : dirty_)
     if (slot < nodes_.size()) nodes_[slot].count_word &= ~kDirtyBit;
   dirty_.clear();

@@ -76,11 +76,12 @@ class LayoutStore {
   // node's cache and makes the answer true without marking the node dirty.
   // `hint` is the slot the node had in the last commit, when the caller knows it: a slot
   // the id still owns is taken without looking the id up.
-  UpsertResult upsert(NodeId id, std::uint32_t flat_index, style::Style style, const Measure& measure,
+  // The style is taken only when it differs from the stored one.
+  UpsertResult upsert(NodeId id, std::uint32_t flat_index, style::Style&& style, const Measure& measure,
                       std::uint32_t scratch_start, bool force, std::uint32_t hint = kNoIndex);
   // The same for a node whose measured content does not change here (a virtual stack's
   // own node): its measure link is kept. True when the node is new or changed.
-  bool upsert(NodeId id, std::uint32_t flat_index, style::Style style, std::uint32_t scratch_start, bool force);
+  bool upsert(NodeId id, std::uint32_t flat_index, style::Style&& style, std::uint32_t scratch_start, bool force);
   // Memo reuse took over the nodes of a previous subtree under (maybe) new ids.
   void rekey_range(std::span<const NodeId> previous_ids, std::span<const std::uint32_t> previous_slots,
                    std::span<const NodeId> new_ids, std::uint32_t first_flat_index);
@@ -118,8 +119,17 @@ class LayoutStore {
 
  private:
   void release(std::uint32_t slot);
-  // The slot `id` owns: `hint` when it still does, else the one the id map names.
-  std::optional<std::uint32_t> slot_of(NodeId id, std::uint32_t hint) const;
+  // A node the store has no slot for: a fresh record with the children appended at `first`.
+  [[gnu::noinline]] UpsertResult insert(NodeId id, std::uint32_t flat_index, style::Style&& style,
+                                        const Measure& measure, std::uint32_t first, std::uint32_t count);
+  // The slot `id` owns: `hint` when it still does (read without a hash probe), else
+  // the one the id map names.
+  std::optional<std::uint32_t> slot_of(NodeId id, std::uint32_t hint) const {
+    if (hint < slot_ids_.size() && slot_ids_[hint] == id) return hint;
+    const auto found = ids_.find(id);
+    if (found == ids_.end()) return std::nullopt;
+    return found->second;
+  }
   // Whether each of `slots` is owned by the id at the same place in `ids`.
   bool owned_by(std::span<const std::uint32_t> slots, std::span<const NodeId> ids) const;
 
