@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/image_aspect.h"
 #include "kelp/commit/key_path.h"
@@ -86,20 +87,20 @@ bool identical_paint(const el::PaintProps& a, const el::PaintProps& b) {
   static_assert(sizeof(el::PaintProps) == 128, "a new paint property is compared here too");
   const auto* x = reinterpret_cast<const unsigned char*>(&a);
   const auto* y = reinterpret_cast<const unsigned char*>(&b);
-  return std::memcmp(x, y, kColoursEnd) == 0 && a.decoration.same_record(b.decoration) &&
-         std::memcmp(x + kScalarsStart, y + kScalarsStart, kScalarsEnd - kScalarsStart) == 0 &&
+  return base::same_bytes(x, y, kColoursEnd) && a.decoration.same_record(b.decoration) &&
+         base::same_bytes(x + kScalarsStart, y + kScalarsStart, kScalarsEnd - kScalarsStart) &&
          a.trailing == b.trailing;
 }
 
-// The node's paint record: none when every property is at its default, the
-// record of the node it takes over when identical to that one's (the common
-// commit changes little), else a record of its own.
-Rc<el::PaintProps> paint_record(el::PaintProps props, const FlatNode* taken_over) {
-  if (taken_over != nullptr && taken_over->props && identical_paint(*taken_over->props, props)) {
+// The node's paint record from the element's own: none when every property is at
+// its default, the record of the node it takes over when identical to that one's
+// (the common commit changes little), else the element's.
+Rc<el::PaintProps> settled_paint(Rc<el::PaintProps> own, const FlatNode* taken_over) {
+  if (taken_over != nullptr && taken_over->props && identical_paint(*taken_over->props, *own)) {
     return taken_over->props;
   }
-  if (identical_paint(props, kDefaultPaint)) return {};
-  return Rc<el::PaintProps>::make(std::move(props));
+  if (identical_paint(*own, kDefaultPaint)) return {};
+  return own;
 }
 
 // The record of the node taken over, when the element's properties are identical to
@@ -116,7 +117,7 @@ Rc<el::PaintProps> shared_paint(const el::PaintProps& given, const FlatNode* tak
 
 // Whether `path` is the previous node's path: the lengths first, most paths differ there.
 bool same_path(const std::string& previous, std::string_view path) {
-  return previous.size() == path.size() && std::memcmp(previous.data(), path.data(), path.size()) == 0;
+  return previous.size() == path.size() && base::same_bytes(previous.data(), path.data(), path.size());
 }
 
 std::size_t child_count(const el::El& e) {
@@ -142,7 +143,9 @@ NodeIdentity node_id_for_path(std::string_view path, std::uint32_t new_index, Fl
     FlatNode& p = cx.previous[previous_index];
     cx.pairs.emplace_back(previous_index, new_index);
     cx.cursor = previous_index + 1;
-    return NodeIdentity{.key_path = std::exchange(p.key_path, std::string()), .id = p.id};
+    NodeIdentity taken{.key_path = std::move(p.key_path), .id = p.id};
+    p.key_path.clear();  // the previous node keeps an empty path
+    return taken;
   };
   const bool matchable = cx.reuse && !path.empty();
   if (matchable && cx.cursor < limit) {
@@ -183,11 +186,13 @@ namespace {
 struct Consumed {
   el::El& element;
   Rc<el::VisualRecord> visual() { return element.take_visual(); }
-  Style style() { return element.take_style(); }
+  // The element's own style, adjusted in place and handed to the layout store, which
+  // takes it only when it differs from the stored one.
+  Style& style() { return element.style_mut(); }
   Rc<el::TextBody> text() { return element.take_text(); }
   Rc<el::EditField> edit() { return element.take_edit(); }
-  el::PaintProps paint() { return element.take_paint(); }
-  std::optional<std::string> key() { return element.take_key(); }
+  Rc<el::PaintProps> paint_record() { return element.take_paint_record(); }
+  void move_key(std::optional<std::string>& to) { to = std::move(element.key_mut()); }
   Rc<el::ControlRecord> control() { return element.take_control(); }
   Rc<el::Handlers> handlers() { return element.take_handlers(); }
   std::vector<el::El> children() { return element.take_children(); }
@@ -203,8 +208,8 @@ struct Borrowed {
   Style style() const { return element.style().clone(); }
   Rc<el::TextBody> text() const { return element.text_record(); }
   Rc<el::EditField> edit() const { return element.edit_record(); }
-  el::PaintProps paint() const { return element.paint(); }
-  std::optional<std::string> key() const { return element.key(); }
+  Rc<el::PaintProps> paint_record() const { return element.paint_record(); }
+  void move_key(std::optional<std::string>& to) const { to = element.key(); }
   Rc<el::ControlRecord> control() const { return element.control_record(); }
   Rc<el::Handlers> handlers() const { return element.handlers_record(); }
   const std::vector<el::El>& children() const { return element.children(); }
@@ -246,7 +251,7 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
       parent != nullptr && parent->visual ? parent->visual->inherited_scene_labels : kNoLabels;
 
   // 7. The content of a horizontally scrolling viewport.
-  Style style = source.style();
+  auto&& style = source.style();
   if (args.content_mode == ScrollContent::only_child) style.fit_scroll_content(args.content_align);
   if (args.content_mode == ScrollContent::one_of_several) {
     node_style::fit_scroll_content_loose(style, args.content_align);
@@ -255,27 +260,35 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   // 8. Text, colours and borders.
   Rc<el::TextBody> text = source.text();
   Rc<el::EditField> edit = source.edit();
-  Rc<el::PaintProps> kept_paint = shared_paint(element.paint(), previous, cx.foreground);
-  el::PaintProps props = kept_paint ? el::PaintProps{} : source.paint();
-  const el::PaintProps& paint_in = kept_paint ? *kept_paint : props;
+  // An element without a paint record taking over a node without one keeps the
+  // defaults throughout: no property block is made, compared or released for it.
+  // Otherwise the node shares the record of the node it takes over when identical,
+  // else it keeps the element's own record whole (shared again when borrowed): the
+  // window colour, when it tints the record's icon, copies it on write.
+  const bool default_paint = !element.paint_record() && (previous == nullptr || !previous->props);
+  Rc<el::PaintProps> kept_paint =
+      default_paint ? Rc<el::PaintProps>() : shared_paint(element.paint(), previous, cx.foreground);
+  Rc<el::PaintProps> own_paint = default_paint || kept_paint ? Rc<el::PaintProps>() : source.paint_record();
   const node_text::Prepared prepared = text || edit ? node_text::prepare_node(text, edit) : node_text::Prepared{};
-  node_text::apply_window_color(text, edit, props, cx.foreground);
-  node_text::remember_layout_key(text, args.scale);
+  if (cx.foreground) node_text::apply_window_color(text, edit, &own_paint, cx.foreground);
+  if (text) node_text::remember_layout_key(text, args.scale);
+  const el::PaintProps& paint_in = own_paint ? *own_paint : kept_paint ? *kept_paint : kDefaultPaint;
   if (paint_in.decoration && paint_in.decoration->border_in_layout) {
     node_style::snap_borders(style, paint_in.decoration.get(), paint_in.border_width, args.scale);
   }
 
   // 9. Context.
-  Rc<NodeContext> context = context_for_node(anchored ? visual->anchor.key : std::nullopt, args.parent, list);
+  Rc<NodeContext> context = anchored            ? context_for_node(visual->anchor.key, args.parent, list)
+                            : parent != nullptr ? parent->context
+                                                : Rc<NodeContext>();
 
   // 10. An image box with one side left to the layout takes its picture's aspect ratio.
   std::optional<float> image_ratio;
   if (cx.image_sizes) image_ratio = image_aspect::take_from_image(paint_in.decoration.get(), style, *cx.image_sizes);
 
-  // 11. Fill elements.
-  std::optional<el::PreFill> pre_fill;
+  // 11. Fill elements: the visual record keeps the weight and the style as it was.
   if (element.fill_weight() > 0) {
-    pre_fill.emplace(element.fill_weight(), style.clone());
+    el::visual_mut(visual).pre_fill.emplace(element.fill_weight(), style.clone());
     style = node_style::fill_style(style, args.parent_row);
   }
 
@@ -295,7 +308,6 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   if (element.further_texts()[0]) el::visual_mut(visual).second_text = element.further_texts()[0];
   if (element.disabled()) el::visual_mut(visual).access.disabled = true;
   if (image_ratio) el::visual_mut(visual).image_aspect = image_ratio;
-  if (pre_fill) el::visual_mut(visual).pre_fill = std::move(pre_fill);
   if (element.spring()) el::visual_mut(visual).spring_spec = element.spring();
   if (visual && visual->matched_id && element.spring()) el::visual_mut(visual).matched_spring = element.spring();
   if (element.growth()) el::visual_mut(visual).growth = element.growth();
@@ -305,7 +317,9 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   // 14. The node.
   // The node that took over a previous one most likely owns that node's layout slot still.
   const std::uint32_t previous_slot = previous != nullptr ? previous->layout_slot : kelp_layout::store::kNoIndex;
-  Rc<el::PaintProps> paint = kept_paint ? std::move(kept_paint) : paint_record(std::move(props), previous);
+  Rc<el::PaintProps> paint = kept_paint  ? std::move(kept_paint)
+                             : own_paint ? settled_paint(std::move(own_paint), previous)
+                                         : Rc<el::PaintProps>();
   const bool row_children =
       direction_of(style) != FlexDirection::Column && direction_of(style) != FlexDirection::ColumnReverse;
   // Made in its place in the list: a node built aside and moved in costs a clear, a
@@ -313,7 +327,7 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   FlatNode& node = list.emplace_back();
   node.parent = args.parent;
   node.key_path = std::move(identity.key_path);
-  node.key = source.key();
+  source.move_key(node.key);
   node.props = std::move(paint);
   node.role = element.role();
   node.id = identity.id;

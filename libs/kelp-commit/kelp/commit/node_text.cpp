@@ -87,7 +87,7 @@ void remember_layout_key(const Rc<el::TextBody>& body, float scale) {
   body->layout_key = el::LayoutKey{.width = scale, .key = text_layout::base_key(text_layout::BodyInputs(*body, scale))};
 }
 
-void apply_window_color(Rc<el::TextBody>& body, Rc<el::EditField>& edit, el::PaintProps& props,
+void apply_window_color(Rc<el::TextBody>& body, Rc<el::EditField>& edit, Rc<el::PaintProps>* props,
                         const std::optional<el::Color>& foreground) {
   if (!foreground) return;
   const el::Color c = *foreground;
@@ -99,9 +99,9 @@ void apply_window_color(Rc<el::TextBody>& body, Rc<el::EditField>& edit, el::Pai
       edit.make_mut().third_color = third;
     }
   }
-  const el::Decoration* d = props.decoration.get();
+  const el::Decoration* d = props != nullptr && *props ? (*props)->decoration.get() : nullptr;
   if (d != nullptr && d->icon != nullptr && !d->tint_set && !(d->icon_tint == c)) {
-    props.decoration.make_mut().icon_tint = c;
+    props->make_mut().decoration.make_mut().icon_tint = c;
   }
 }
 

@@ -39,8 +39,10 @@ Prepared prepare_node(Rc<el::TextBody>& body, Rc<el::EditField>& edit);
 void remember_layout_key(const Rc<el::TextBody>& body, float scale);
 
 // The window's default foreground colour for texts, edit fields and icons
-// that set none themselves.
-void apply_window_color(Rc<el::TextBody>& body, Rc<el::EditField>& edit, el::PaintProps& props,
+// that set none themselves; an icon's tint is written into a copy of a shared
+// paint record. `props` is none or empty for a node whose paint is shared with
+// the node it takes over, or at its defaults: it holds no icon of its own to tint.
+void apply_window_color(Rc<el::TextBody>& body, Rc<el::EditField>& edit, Rc<el::PaintProps>* props,
                         const std::optional<el::Color>& foreground);
 
 }  // namespace kelp::commit::node_text

@@ -28,13 +28,12 @@ float safe_width(float w) { return std::isfinite(w) && w > 0 ? w : 0.0f; }
 // The properties of an element without a paint record of its own.
 const PaintProps kDefaultPaint{};
 
-// The rare parts of an element without them. Constants rather than function statics:
-// the flatten reads them for every element, and a static's guard is tested each time.
+}  // namespace
+
+// Constants rather than function statics: a static's guard is tested each time.
 const std::optional<std::string> kNoLabel;
 const std::array<std::optional<std::string>, 2> kNoFurtherTexts;
 const std::vector<Binding> kNoBindings;
-
-}  // namespace
 
 El::El() = default;
 El::El(std::string_view role) : role_(role) {}
@@ -91,11 +90,6 @@ TextBody& El::text_mut() {
 }
 EditField* El::edit_mut() { return edit_ ? &edit_.make_mut() : nullptr; }
 
-Rc<TextBody> El::take_text() { return std::move(text_); }
-Rc<EditField> El::take_edit() { return std::move(edit_); }
-Rc<ControlRecord> El::take_control() { return std::move(control_); }
-Rc<Handlers> El::take_handlers() { return std::move(handlers_); }
-Rc<VisualRecord> El::take_visual() { return std::move(visual_); }
 PaintProps El::take_paint() {
   Rc<PaintProps> record = std::move(paint_);
   if (!record) return PaintProps{};
@@ -115,14 +109,6 @@ void El::append(El child) {
   expand_ |= child.expand_;
   children_.push_back(std::move(child));
 }
-
-const std::optional<std::string>& El::label() const { return rare_ ? rare_->label : kNoLabel; }
-
-const std::array<std::optional<std::string>, 2>& El::further_texts() const {
-  return rare_ ? rare_->further_texts : kNoFurtherTexts;
-}
-
-const std::vector<Binding>& El::bindings() const { return rare_ ? rare_->bindings : kNoBindings; }
 
 El El::column() { return El().direction(FlexDirection::Column); }
 

@@ -92,6 +92,12 @@ struct ElRare {
   std::optional<kelp_motion::PresenceSpec> presence;
 };
 
+// The rare parts of an element without them, read inline: the flatten asks every
+// element for them, and a call each cost more than the test.
+extern const std::optional<std::string> kNoLabel;
+extern const std::array<std::optional<std::string>, 2> kNoFurtherTexts;
+extern const std::vector<Binding> kNoBindings;
+
 class El {
  public:
   // Every field at its default: role "group", the default style, opacity 1,
@@ -134,12 +140,16 @@ class El {
   // ----- reading -----
   std::string_view role() const { return role_; }
   const std::optional<std::string>& key() const { return key_; }
-  const std::optional<std::string>& label() const;
-  const std::array<std::optional<std::string>, 2>& further_texts() const;
+  const std::optional<std::string>& label() const { return rare_ ? rare_->label : kNoLabel; }
+  const std::array<std::optional<std::string>, 2>& further_texts() const {
+    return rare_ ? rare_->further_texts : kNoFurtherTexts;
+  }
   const std::vector<El>& children() const { return children_; }
   const Style& style() const { return style_; }
   // The defaults while no paint property is set.
   const PaintProps& paint() const;
+  // The paint record itself: absent while every paint property is at its default.
+  const Rc<PaintProps>& paint_record() const { return paint_; }
   const Decoration* decoration() const;
   const ControlRecord* control() const { return control_.get(); }
   const Rc<ControlRecord>& control_record() const { return control_; }
@@ -165,7 +175,7 @@ class El {
   float scale() const { return scale_; }
   float loop_rate() const { return loop_rate_; }
   const std::optional<GrowthSpec>& growth() const { return growth_; }
-  const std::vector<Binding>& bindings() const;
+  const std::vector<Binding>& bindings() const { return rare_ ? rare_->bindings : kNoBindings; }
   bool disabled() const { return disabled_ != 0; }
   bool expand() const { return expand_ != 0; }
   const kelp_motion::PresenceSpec* presence() const {
@@ -194,20 +204,25 @@ class El {
   static VisualRecord& visual_mut(Rc<VisualRecord>& slot) { return ::kelp::el::visual_mut(slot); }
   static Rc<VisualRecord> clone_visual(const VisualRecord& record);  // in el.cpp, as the takers below
 
-  // Moving parts out for the commit, which consumes the element. Those that
-  // hand out a record are defined in el.cpp: returning a record by value
-  // instantiates its destructor, and with it those of all its members.
+  // Moving parts out for the commit, which consumes the element. Handing out a
+  // shared record needs no definition of it (its release is type-erased), so
+  // those are inline: the flatten takes each from every element.
   std::vector<El> take_children() { return std::move(children_); }
   std::vector<El>& children_mut() { return children_; }
   Style take_style() { return std::move(style_); }
   void set_style(Style style) { style_ = std::move(style); }
   void set_key(std::optional<std::string> key) { key_ = std::move(key); }
   std::optional<std::string> take_key() { return std::move(key_); }
-  Rc<TextBody> take_text();
-  Rc<EditField> take_edit();
-  Rc<ControlRecord> take_control();
-  Rc<Handlers> take_handlers();
-  Rc<VisualRecord> take_visual();
+  // The key to move straight into its new owner: a short key lives inside the
+  // string, and every move copies its bytes.
+  std::optional<std::string>& key_mut() { return key_; }
+  Rc<TextBody> take_text() { return std::move(text_); }
+  Rc<EditField> take_edit() { return std::move(edit_); }
+  Rc<ControlRecord> take_control() { return std::move(control_); }
+  Rc<Handlers> take_handlers() { return std::move(handlers_); }
+  Rc<VisualRecord> take_visual() { return std::move(visual_); }
+  // The paint record itself, taken whole.
+  Rc<PaintProps> take_paint_record() { return std::move(paint_); }
   PaintProps take_paint();
   Rc<SharedChildren> take_shared_children();
   std::shared_ptr<const MemoHandle> take_memo() { return std::move(memo_); }
