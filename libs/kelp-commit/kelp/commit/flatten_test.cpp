@@ -253,10 +253,13 @@ TEST(Flatten, APaintRecordOnlyForPropertiesAwayFromTheirDefaults) {
   };
   for (Case& c : cases) {
     const el::PaintProps declared = c.element.paint();
+    const Rc<el::PaintProps> own = c.element.paint_record();
     Window w;
     const FlatNode& n = w.commit(std::move(c.element))[1];
     EXPECT_EQ(static_cast<bool>(n.props), c.record) << c.name;
     EXPECT_TRUE(node_props_eq(paint_of(n), declared)) << c.name;
+    // The element's own record goes into the node whole, not copied.
+    EXPECT_EQ(n.props && n.props.same_record(own), c.record) << c.name;
   }
 }
 
@@ -326,6 +329,25 @@ TEST(Flatten, AnyPaintPropertyThatDiffersGivesTheNodeARecordOfItsOwn) {
     EXPECT_EQ(w.at("kelp-frame/a").props.same_record(first), c.shared) << c.name;
     EXPECT_TRUE(node_props_eq(paint_of(w.at("kelp-frame/a")), declared)) << c.name;
   }
+}
+
+// An icon borrowed from a shared child list takes the window's colour in a copy of its
+// paint record: the list's element, which other holders read, keeps its own record.
+TEST(Flatten, ABorrowedIconIsTintedInACopyOfItsRecord) {
+  static const text::IconSource kSquare{"<rect width=\"16\" height=\"16\"/>", 16};
+  const el::Color ink{0.2f, 0.4f, 0.6f, 1};
+  const el::Rc<el::SharedChildren> list = shared({El::icon(kSquare, 16).key("i")});
+  const Rc<el::PaintProps> declared = list->items[0].paint_record();
+  ASSERT_TRUE(declared && declared->decoration);
+  const el::Color untinted = declared->decoration->icon_tint;
+  Retained retained;
+  install(retained, flatten_root(retained, El::group().key("kelp-frame").shared_children(list), 1.0f, ink));
+  const FlatNode& node = retained.list.at(1);
+  ASSERT_TRUE(node.props && node.props->decoration);
+  EXPECT_EQ(node.props->decoration->icon_tint, ink);
+  EXPECT_FALSE(node.props.same_record(declared));
+  EXPECT_TRUE(list->items[0].paint_record().same_record(declared));
+  EXPECT_EQ(declared->decoration->icon_tint, untinted);
 }
 
 // An icon that sets no tint of its own takes the window's foreground colour, in the
