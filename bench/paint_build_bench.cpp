@@ -3,6 +3,7 @@
 // Counted: heap blocks taken after warm-up, instances per node, time per node.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -26,8 +27,11 @@ struct Frame {
   }
 };
 
-// Rows of two nodes (box and label) under a clipping container.
-std::unique_ptr<Frame> frame_of(std::size_t count) {
+// Rows of two nodes (box and label) under a clipping container. With `stacked`, the
+// rows follow one another down the list, as in a long list: only the first twenty lie
+// in the 600-point view, the rest below it. Otherwise every twenty rows start again at
+// the top, so all of them are in view.
+std::unique_ptr<Frame> frame_of(std::size_t count, bool stacked = false) {
   auto f = std::make_unique<Frame>();
   f->add(1, std::nullopt, {0, 0, 800, 600});
   f->add(2, 0, {0, 0, 800, 600});
@@ -35,7 +39,7 @@ std::unique_ptr<Frame> frame_of(std::size_t count) {
   paint_mut(f->nodes[1]).decoration.make_mut().clip = true;
   kelp::commit::NodeId id = 3;
   for (std::size_t row = 0; f->nodes.size() + 2 <= count; ++row) {
-    const float y = static_cast<float>(row % 20) * 30.0f;
+    const float y = static_cast<float>(stacked ? row : row % 20) * 30.0f;
     f->add(id++, 1, {8, y, 792, y + 28});
     FlatNode& box = f->nodes.back();
     paint_mut(box).background = {0.95f, 0.95f, 0.97f, 1};
@@ -53,8 +57,8 @@ std::unique_ptr<Frame> frame_of(std::size_t count) {
 
 // With `tracked`, every box holds a settled press-scale track, as a window whose
 // buttons were pressed once does: the motion store is no longer empty.
-void BM_SteadyBuild(benchmark::State& state) {
-  const auto f = frame_of(static_cast<std::size_t>(state.range(0)));
+void steady_build(benchmark::State& state, bool stacked) {
+  const auto f = frame_of(static_cast<std::size_t>(state.range(0)), stacked);
   if (state.range(1) != 0) {
     for (const FlatNode& n : f->nodes) {
       if (paint_of(n).border_width > 0) {
@@ -75,10 +79,18 @@ void BM_SteadyBuild(benchmark::State& state) {
   state.counters["heap_blocks_in_100_builds"] = static_cast<double>(blocks);
   state.counters["instances_per_node"] = static_cast<double>(tables.list.instances.size()) / nodes;
   state.counters["nodes"] = nodes;
-  state.counters["time_per_node"] = benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate |
-                                                                  benchmark::Counter::kInvert);
+  state.counters["on_screen_per_node"] =
+      static_cast<double>(std::ranges::count(tables.on_screen, std::uint8_t{1})) / nodes;
+  state.counters["time_per_node"] =
+      benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_SteadyBuild(benchmark::State& state) { steady_build(state, false); }
+
+// The same rows as a long list whose view shows the first twenty.
+void BM_SteadyListBuild(benchmark::State& state) { steady_build(state, true); }
 
 }  // namespace
 
 BENCHMARK(BM_SteadyBuild)->ArgsProduct({{1000, 10000}, {0, 1}})->ArgNames({"nodes", "tracked"});
+BENCHMARK(BM_SteadyListBuild)->ArgsProduct({{10000}, {0, 1}})->ArgNames({"nodes", "tracked"});
