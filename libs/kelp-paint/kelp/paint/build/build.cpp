@@ -197,6 +197,7 @@ void start_frame(Walk& w) {
   begin_scene_slots(out.scene_slots, n);
   begin_geometry_memo(out.geometry_memo, n);
   begin_plain_snap_memo(out.plain_snap_memo, n);
+  begin_plain_box_memo(out.plain_box_memo, n);
   w.ring = choose_focus_ring(w.in.nodes, {.focused_key = w.in.focused_key,
                                            .focus_visible = w.in.focus_visible,
                                            .focused_link = w.in.focused_link});
@@ -471,6 +472,38 @@ bool has_box_layers(const Walk& w, const FlatNode& n, std::size_t i) {
          has_live_track(scene, n.id, prop_id(MotionProp::press_colour));
 }
 
+// The key of a plain box's layers (see PlainBoxMemo): every value its box layers follow
+// from, read as the drawing below reads them. None for a box that is not plain.
+std::optional<PlainBoxKey> plain_box_key_of(const Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r,
+                                            const PaintState& st, const Vec4& snapped, float total_scale,
+                                            float factor, bool material) {
+  const auto i = static_cast<std::size_t>(&n - w.in.nodes.data());
+  if (material || decoration_of(n) || n.interaction || (n.visual && n.visual->sticky)) return std::nullopt;
+  if (w.ring.standard_ring && w.ring.focused_node == i) return std::nullopt;
+  const BuildInputs& in = w.in;
+  const kelp_motion::Scene& scene = *in.scene;
+  const el::PaintProps& p = paint_of(n);
+  const StateInputs state{.hover_colour = hover_colour(n), .press_colour = press_colour(n)};
+  const kelp_motion::PropId bottom = prop_id(MotionProp::bottom_border_colour);
+  const el::Color border = animated_colour(scene, n.id, prop_id(MotionProp::border_colour), p.border_color);
+  return plain_box_key({.snapped = snapped,
+                        .scene_radii = r.radii,
+                        .declared_radii = p.radii,
+                        .total_scale = total_scale,
+                        .device_scale = in.scale,
+                        .paint_opacity = factor,
+                        .clip = st.clip.rect,
+                        .fades = st.clip.fades,
+                        .fill = animated_colour(scene, n.id, prop_id(MotionProp::fill), p.background),
+                        .overlay = state_overlay(scene, n.id, state, in.srgb_blend),
+                        .border_width = p.border_width,
+                        .border_colour = border,
+                        .bottom_track = has_live_track(scene, n.id, bottom),
+                        .bottom_colour = animated_colour(scene, n.id, bottom, p.border_color),
+                        .srgb_blend = in.srgb_blend,
+                        .window_blend = in.window_blend});
+}
+
 NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r, const PaintState& st,
                   const Vec4& snapped, float total_scale, float factor, std::optional<float> material_radius) {
   const BuildInputs& in = w.in;
@@ -478,6 +511,20 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
   const float ds = in.scale;
   const float gs = total_scale * ds;
   NodeBox nb{.painted = true, .paint_opacity = factor};
+  const auto i = static_cast<std::size_t>(&n - in.nodes.data());
+  const bool layers = has_box_layers(w, n, i);
+  const std::optional<PlainBoxKey> plain = layers ? plain_box_key_of(w, n, r, st, snapped, total_scale, factor,
+                                                                     material_radius.has_value())
+                                                  : std::nullopt;
+  if (plain) {
+    if (const auto kept = replay_plain_box(w.out.plain_box_memo, i, *plain, w.stream.list.instances)) {
+      nb.border = kept->border;
+      nb.colours = kept->colours;
+      nb.signed_radii = kept->signed_radii;
+      return nb;
+    }
+  }
+  const std::size_t first_instance = w.stream.list.instances.size();
   BoxRecord box;
   box.rect = {snapped.x, snapped.y, snapped.z - snapped.x, snapped.w - snapped.y};
   box.radii = box_radii(r, n, gs, box.rect);
@@ -486,7 +533,7 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
     for (float& q : box.signed_radii) q = -q;
   }
   // Content painting still reads the box's corners.
-  if (!has_box_layers(w, n, static_cast<std::size_t>(&n - in.nodes.data()))) {
+  if (!layers) {
     nb.signed_radii = box.signed_radii;
     return nb;
   }
@@ -587,6 +634,11 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
     }
   }
   nb.signed_radii = box.signed_radii;
+  if (plain) {
+    keep_plain_box(w.out.plain_box_memo, i, *plain,
+                   {.border = nb.border, .colours = nb.colours, .signed_radii = nb.signed_radii},
+                   std::span(w.stream.list.instances).subspan(first_instance));
+  }
   return nb;
 }
 

@@ -17,6 +17,7 @@
 
 #include "kelp/commit/flat_list.h"
 #include "kelp/paint/build/anchor_step.h"
+#include "kelp/paint/build/box_memo.h"
 #include "kelp/paint/build/caret.h"
 #include "kelp/paint/build/content.h"
 #include "kelp/paint/build/effect_inputs.h"
@@ -124,6 +125,7 @@ struct PaintTables {
   SceneSlots scene_slots;  // kept from frame to frame
   GeometryMemo geometry_memo;  // kept from frame to frame
   PlainSnapMemo plain_snap_memo;  // kept from frame to frame
+  PlainBoxMemo plain_box_memo;    // kept from frame to frame
 };
 
 // One build; true when another input and paint pass is needed (hover changed, or

@@ -10,7 +10,7 @@ namespace {
 
 using commit::FlatNode;
 
-struct View {
+struct GroupView {
   commit::FlatList nodes;
   kelp_motion::Scene scene;
   FlatNode& add(commit::NodeId id, std::optional<std::uint32_t> parent, float opacity = 1) {
@@ -54,7 +54,7 @@ TEST(TranslucentMembers, PartlyTransparentChildrenOfGroupFadingParents) {
       {"opaque", true, 1.0f, 0},
   };
   for (const Case& c : cases) {
-    View v;
+    GroupView v;
     v.add(1, std::nullopt, 0.5f);
     v.add(2, 0, c.child_opacity);
     if (c.group_fade) v.group_fade(0);
@@ -72,7 +72,7 @@ TEST(TranslucentMembers, GroupRestFactorMovesTowardsHovered) {
 }
 
 TEST(TranslucentMembers, PaintOrderShorterThanTheNodesFallsBackToDocumentOrder) {
-  View v;
+  GroupView v;
   v.add(1, std::nullopt);
   v.add(2, 0, 0.5f);
   v.add(3, 0, 0.5f);

@@ -1,0 +1,83 @@
+#include "kelp/paint/build/box_memo.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "base/fatal.h"
+
+namespace kelp::paint::build {
+
+namespace {
+
+struct KeyWriter {
+  PlainBoxKey& key;
+  std::size_t at = 0;
+
+  void put(float v) { key[at++] = std::bit_cast<std::uint32_t>(v); }
+  void put(bool v) { key[at++] = v ? 1u : 0u; }
+  void put(const Vec4& v) {
+    put(v.x);
+    put(v.y);
+    put(v.z);
+    put(v.w);
+  }
+  void put(const std::array<float, 4>& v) {
+    for (const float x : v) put(x);
+  }
+  void put(const el::Color& c) {
+    put(c.r);
+    put(c.g);
+    put(c.b);
+    put(c.a);
+  }
+};
+
+}  // namespace
+
+PlainBoxKey plain_box_key(const PlainBoxInputs& in) {
+  PlainBoxKey key{};
+  KeyWriter w{key};
+  w.put(in.snapped);
+  w.put(in.scene_radii);
+  w.put(in.declared_radii);
+  w.put(in.total_scale);
+  w.put(in.device_scale);
+  w.put(in.paint_opacity);
+  w.put(in.clip);
+  w.put(in.fades);
+  w.put(in.fill);
+  w.put(in.overlay);
+  w.put(in.border_width);
+  w.put(in.border_colour);
+  w.put(in.bottom_track);
+  w.put(in.bottom_colour);
+  w.put(in.srgb_blend);
+  w.put(in.window_blend);
+  if (w.at != key.size()) base::fatal("plain box key written short or long");
+  return key;
+}
+
+void begin_plain_box_memo(PlainBoxMemo& memo, std::size_t node_count) { memo.entries.resize(node_count); }
+
+std::optional<PlainBoxDrawn> replay_plain_box(const PlainBoxMemo& memo, std::size_t index, const PlainBoxKey& key,
+                                              std::vector<draw::Instance>& out) {
+  if (index >= memo.entries.size()) base::fatal("plain box memo position outside the node list");
+  const PlainBoxMemo::Entry& e = memo.entries[index];
+  if (!e.known || e.key != key) return std::nullopt;
+  out.insert(out.end(), e.instances.begin(), e.instances.begin() + e.count);
+  return e.drawn;
+}
+
+void keep_plain_box(PlainBoxMemo& memo, std::size_t index, const PlainBoxKey& key, const PlainBoxDrawn& drawn,
+                    std::span<const draw::Instance> instances) {
+  if (index >= memo.entries.size()) base::fatal("plain box memo position outside the node list");
+  PlainBoxMemo::Entry& e = memo.entries[index];
+  e.known = instances.size() <= PlainBoxMemo::capacity;
+  if (!e.known) return;
+  e.key = key;
+  e.drawn = drawn;
+  std::ranges::copy(instances, e.instances.begin());
+  e.count = static_cast<std::uint8_t>(instances.size());
+}
+
+}  // namespace kelp::paint::build
