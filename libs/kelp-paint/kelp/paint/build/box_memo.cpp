@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "base/fatal.h"
 
@@ -57,27 +58,47 @@ PlainBoxKey plain_box_key(const PlainBoxInputs& in) {
   return key;
 }
 
-void begin_plain_box_memo(PlainBoxMemo& memo, std::size_t node_count) { memo.entries.resize(node_count); }
+void begin_plain_box_memo(PlainBoxMemo& memo, std::size_t node_count) {
+  memo.entries.resize(node_count);
+  ++memo.build;
+  std::swap(memo.last, memo.now);
+  memo.now.clear();
+}
 
-std::optional<PlainBoxDrawn> replay_plain_box(const PlainBoxMemo& memo, std::size_t index, const PlainBoxKey& key,
-                                              std::vector<draw::Instance>& out) {
+namespace {
+
+PlainBoxMemo::Entry& entry_at(PlainBoxMemo& memo, std::size_t index) {
   if (index >= memo.entries.size()) base::fatal("plain box memo position outside the node list");
-  const PlainBoxMemo::Entry& e = memo.entries[index];
-  if (!e.known || e.key != key) return std::nullopt;
-  out.insert(out.end(), e.instances.begin(), e.instances.begin() + e.count);
-  return e.drawn;
+  return memo.entries[index];
+}
+
+// Writes the entry for this build, its instances at the end of this build's list.
+void write_entry(PlainBoxMemo& memo, PlainBoxMemo::Entry& e, std::span<const draw::Instance> instances) {
+  e.build = memo.build;
+  e.first = static_cast<std::uint32_t>(memo.now.size());
+  e.count = static_cast<std::uint32_t>(instances.size());
+  memo.now.insert(memo.now.end(), instances.begin(), instances.end());
+}
+
+}  // namespace
+
+const PlainBoxDrawn* replay_plain_box(PlainBoxMemo& memo, std::size_t index, const PlainBoxKey& key,
+                                      std::vector<draw::Instance>& out) {
+  PlainBoxMemo::Entry& e = entry_at(memo, index);
+  if (e.build == 0 || e.build + 1 != memo.build || e.key != key) return nullptr;
+  if (std::size_t{e.first} + e.count > memo.last.size()) base::fatal("plain box memo entry outside its instances");
+  const std::span<const draw::Instance> kept(memo.last.data() + e.first, e.count);
+  out.insert(out.end(), kept.begin(), kept.end());
+  write_entry(memo, e, kept);
+  return &e.drawn;
 }
 
 void keep_plain_box(PlainBoxMemo& memo, std::size_t index, const PlainBoxKey& key, const PlainBoxDrawn& drawn,
                     std::span<const draw::Instance> instances) {
-  if (index >= memo.entries.size()) base::fatal("plain box memo position outside the node list");
-  PlainBoxMemo::Entry& e = memo.entries[index];
-  e.known = instances.size() <= PlainBoxMemo::capacity;
-  if (!e.known) return;
+  PlainBoxMemo::Entry& e = entry_at(memo, index);
   e.key = key;
   e.drawn = drawn;
-  std::ranges::copy(instances, e.instances.begin());
-  e.count = static_cast<std::uint8_t>(instances.size());
+  write_entry(memo, e, instances);
 }
 
 }  // namespace kelp::paint::build

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -51,29 +50,34 @@ struct PlainBoxDrawn {
   std::array<float, 4> signed_radii{};
 };
 
+// The instances of the entries written in one build lie in one list, in walk order; the
+// entries of the build before point into the list kept beside it. An entry counts only
+// in the build after the one that wrote it: a position the last build did not reach
+// (its node unpainted or not a plain box then) is drawn afresh.
 struct PlainBoxMemo {
-  // Most boxes draw one instance; one that draws more than the entry holds is drawn
-  // afresh each frame.
-  static constexpr std::size_t capacity = 2;
   struct Entry {
     PlainBoxKey key{};
     PlainBoxDrawn drawn;
-    std::array<draw::Instance, capacity> instances{};
-    std::uint8_t count = 0;
-    bool known = false;
+    std::uint64_t build = 0;  // the build that wrote it; 0: none
+    std::uint32_t first = 0;  // in that build's instance list
+    std::uint32_t count = 0;
   };
   std::vector<Entry> entries;
+  std::uint64_t build = 0;
+  std::vector<draw::Instance> last;  // the instances of the entries the last build wrote
+  std::vector<draw::Instance> now;   // those this build writes
 };
 
-// Sizes the memo to the frame's node list; positions past the old size start unknown.
+// Starts a build: sizes the memo to the frame's node list (positions past the old size
+// start unknown) and keeps the last build's instances for this one to take back.
 void begin_plain_box_memo(PlainBoxMemo& memo, std::size_t node_count);
 
-// The box the position drew last with this key, its instances appended to `out`; none
-// when the position drew none with it.
-std::optional<PlainBoxDrawn> replay_plain_box(const PlainBoxMemo& memo, std::size_t index, const PlainBoxKey& key,
-                                              std::vector<draw::Instance>& out);
+// The box the position drew in the last build with this key, its instances appended to
+// `out` and kept for the next build; none when the position drew none with it.
+const PlainBoxDrawn* replay_plain_box(PlainBoxMemo& memo, std::size_t index, const PlainBoxKey& key,
+                                      std::vector<draw::Instance>& out);
 
-// Keeps what the position drew with this key: `drawn` and the instances `instances`.
+// Keeps what the position drew with this key for the next build: `drawn` and `instances`.
 void keep_plain_box(PlainBoxMemo& memo, std::size_t index, const PlainBoxKey& key, const PlainBoxDrawn& drawn,
                     std::span<const draw::Instance> instances);
 

@@ -24,10 +24,12 @@ struct BoxView {
   float scale = 2;
   std::optional<float> offset_y;
 
-  BoxView() {
+  explicit BoxView(bool filled) {
     testing::add_laid_out(nodes, scene, 1, std::nullopt, {0, 0, 200, 100});
-    FlatNode& box = testing::add_laid_out(nodes, scene, 2, 0, {10.25f, 20, 60.25f, 50});
-    paint_mut(box).background = {0.9f, 0.9f, 0.95f, 1};
+    const commit::Rect r = filled ? commit::Rect{10.25f, 20, 60.25f, 50} : commit::Rect{10.25f, 10, 190.25f, 90};
+    FlatNode& box = testing::add_laid_out(nodes, scene, 2, 0, r);
+    // A large outlined box has no fill: its border is drawn in bands.
+    if (filled) paint_mut(box).background = {0.9f, 0.9f, 0.95f, 1};
     paint_mut(box).border_width = 1;
     paint_mut(box).border_color = {0.5f, 0.5f, 0.6f, 1};
     paint_mut(box).radii = {4, 4, 4, 4};
@@ -99,17 +101,22 @@ TEST(KeptBoxes, FrameAfterAChangeMatchesAFreshBuild) {
          colour(v, el::MotionProp::bottom_border_colour, {1, 1, 0, 1});
        }},
   };
-  for (const Case& c : cases) {
-    BoxView v;
-    PaintTables kept;
-    const std::vector<draw::Instance> before = v.build_with(kept);
-    ASSERT_TRUE(kept.plain_box_memo.entries[1].known) << c.what;  // the box was kept
-    ASSERT_EQ(v.build_with(kept), before) << c.what;              // nothing changed: the same instances
-    c.change(v);
-    PaintTables fresh;
-    const std::vector<draw::Instance> want = v.build_with(fresh);
-    EXPECT_NE(want, before) << c.what;  // the change is drawn
-    EXPECT_EQ(v.build_with(kept), want) << c.what;
+  for (const bool filled : {true, false}) {
+    for (const Case& c : cases) {
+      BoxView v(filled);
+      PaintTables kept;
+      const std::vector<draw::Instance> before = v.build_with(kept);
+      ASSERT_EQ(kept.plain_box_memo.entries[1].build, kept.plain_box_memo.build) << c.what;  // the box was kept
+      if (!filled) {
+        ASSERT_GT(before.size(), 2u) << c.what;  // the bands of the border
+      }
+      ASSERT_EQ(v.build_with(kept), before) << c.what;  // nothing changed: the same instances
+      c.change(v);
+      PaintTables fresh;
+      const std::vector<draw::Instance> want = v.build_with(fresh);
+      EXPECT_NE(want, before) << c.what;  // the change is drawn
+      EXPECT_EQ(v.build_with(kept), want) << c.what;
+    }
   }
 }
 
@@ -146,26 +153,36 @@ TEST(KeptBoxes, EveryInputChangesTheKey) {
   }
 }
 
-// A position keeps what it drew only for its key, and only when it drew few enough
-// instances to hold.
-TEST(KeptBoxes, ReplayOnlyForTheKeptKey) {
+// A position takes back what it drew, however many instances, only in the next build and
+// only for its key; after a build that passed it by it is drawn afresh.
+TEST(KeptBoxes, ReplayOnlyForTheKeptKeyInTheNextBuild) {
   PlainBoxMemo memo;
-  begin_plain_box_memo(memo, 2);
   draw::Instance a{};
   a.rect = {1, 2, 3, 4};
+  draw::Instance b{};
+  b.rect = {5, 6, 7, 8};
+  const std::vector<draw::Instance> drew{a, b, a};
   const PlainBoxKey key = plain_box_key({.fill = {1, 0, 0, 1}});
   const PlainBoxKey other = plain_box_key({.fill = {0, 1, 0, 1}});
-  keep_plain_box(memo, 1, key, {.signed_radii = {5, 5, 5, 5}}, std::vector{a});
   std::vector<draw::Instance> out;
-  EXPECT_FALSE(replay_plain_box(memo, 0, key, out));
-  EXPECT_FALSE(replay_plain_box(memo, 1, other, out));
+  begin_plain_box_memo(memo, 2);
+  EXPECT_EQ(replay_plain_box(memo, 1, key, out), nullptr);  // nothing kept yet
+  keep_plain_box(memo, 1, key, {.signed_radii = {5, 5, 5, 5}}, drew);
+  begin_plain_box_memo(memo, 2);
+  EXPECT_EQ(replay_plain_box(memo, 0, key, out), nullptr);
+  EXPECT_EQ(replay_plain_box(memo, 1, other, out), nullptr);
   EXPECT_TRUE(out.empty());
-  const auto drawn = replay_plain_box(memo, 1, key, out);
-  ASSERT_TRUE(drawn);
+  const PlainBoxDrawn* drawn = replay_plain_box(memo, 1, key, out);
+  ASSERT_NE(drawn, nullptr);
   EXPECT_EQ(drawn->signed_radii, (std::array<float, 4>{5, 5, 5, 5}));
-  EXPECT_EQ(out, std::vector{a});
-  keep_plain_box(memo, 1, key, {}, std::vector{a, a, a});  // more than the position holds
-  EXPECT_FALSE(replay_plain_box(memo, 1, key, out));
+  EXPECT_EQ(out, drew);
+  begin_plain_box_memo(memo, 2);  // taken back, so kept for the build after
+  out.clear();
+  ASSERT_NE(replay_plain_box(memo, 1, key, out), nullptr);
+  EXPECT_EQ(out, drew);
+  begin_plain_box_memo(memo, 2);  // a build that does not reach the position
+  begin_plain_box_memo(memo, 2);
+  EXPECT_EQ(replay_plain_box(memo, 1, key, out), nullptr);
 }
 
 }  // namespace
