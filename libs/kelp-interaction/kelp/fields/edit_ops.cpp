@@ -37,7 +37,9 @@ bool replaces_whole_secret(const el::EditState& s) {
 }
 
 // `coalesce`: typed text that may join the open typing group of the history.
-void replace_range(el::EditState& s, std::size_t start, std::size_t end, std::string_view with, bool coalesce) {
+// `synced`: the caller has just run the structure sync and changed nothing since.
+void replace_range(el::EditState& s, std::size_t start, std::size_t end, std::string_view with, bool coalesce,
+                   bool synced = false) {
   if (s.secure != 0) {
     if (replaces_whole_secret(s)) {
       start = 0;
@@ -53,7 +55,7 @@ void replace_range(el::EditState& s, std::size_t start, std::size_t end, std::st
     s.touched = 1;
     return;
   }
-  s.after_edit();
+  if (!synced) s.after_edit();
   widen_to_pills(s, start, end);
   if (!coalesce) history_mut(s);
   const bool pill_in_range = std::any_of(s.marks.begin(), s.marks.end(), [&](const el::Mark& m) {
@@ -73,13 +75,13 @@ void replace_range(el::EditState& s, std::size_t start, std::size_t end, std::st
   record_history(s, std::move(before), coalesce);
 }
 
-KeyOutcome replace_selected(el::EditState& s, std::string_view text, bool coalesce) {
+KeyOutcome replace_selected(el::EditState& s, std::string_view text, bool coalesce, bool synced = false) {
   const auto [start, end] = selection(s);
   if (s.composition) {
     el::wipe(s.composition->text);
     s.composition.reset();
   }
-  replace_range(s, start, end, text, coalesce);
+  replace_range(s, start, end, text, coalesce, synced);
   return {};
 }
 
@@ -345,7 +347,8 @@ KeyOutcome on_key(el::EditState& s, const el::KeyEvent& event, const text::ParaL
     const bool line_break = t->text.find_first_of("\r\n") != std::string::npos;
     if (line_break) history_mut(s);
     std::string cleaned = filter_inserted_text(s.secure != 0, s.mode, t->text);
-    if (!cleaned.empty()) replace_selected(s, cleaned, !line_break);
+    // Synced on entry above; what ran since touched only the history.
+    if (!cleaned.empty()) replace_selected(s, cleaned, !line_break, true);
     el::wipe(cleaned);
     return {};
   }

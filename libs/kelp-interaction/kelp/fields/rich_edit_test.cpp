@@ -74,6 +74,57 @@ TEST(RichMarks, NormalFormMergesSplitsAndKeepsPillsApart) {
   }
 }
 
+// A synced state changed in place, keeping every size, is synced again: the sync
+// skips only a state that is still what the last one left.
+TEST(RichMarks, SyncSeesChangesMadeInPlace) {
+  struct Case {
+    const char* name;
+    void (*change)(el::EditState&);
+    std::string want_marks;
+    std::size_t want_lines;
+    std::vector<std::uint32_t> want_soft;
+    std::uint32_t want_caret;
+  };
+  const std::string base = "0[0,4) 5:x[5,6) 5:y[6,8) 6:p[8,11) ";
+  const std::vector<Case> cases = {
+      {"a byte inside the pill becomes a line feed",
+       [](el::EditState& s) { s.text[9] = '\n'; },
+       "0[0,4) 5:x[5,6) 5:y[6,8) ",
+       3,
+       {1},
+       0},
+      {"a link becomes bold over the first bold mark",
+       [](el::EditState& s) { s.marks[1] = make_mark(MarkKind::Bold, 3, 8); },
+       "0[0,8) 5:y[6,8) 6:p[8,11) ",
+       2,
+       {1},
+       0},
+      {"a link takes its neighbour's target",
+       [](el::EditState& s) { *s.marks[2].value = "x"; },
+       "0[0,4) 5:x[5,8) 6:p[8,11) ",
+       2,
+       {1},
+       0},
+      {"a soft break moves to the first line", [](el::EditState& s) { s.soft_breaks[0] = 0; }, base, 2, {}, 0},
+      {"the caret moves into the pill", [](el::EditState& s) { s.anchor = s.caret = 9; }, base, 2, {1}, 8},
+  };
+  for (const Case& c : cases) {
+    el::EditState s =
+        rich_state("bold abPILl\nl2", {make_mark(MarkKind::Bold, 0, 4), make_mark(MarkKind::Link, 5, 6, "x"),
+                                       make_mark(MarkKind::Link, 6, 8, "y"), make_mark(MarkKind::Pill, 8, 11, "p")});
+    s.soft_breaks = {1};
+    s.anchor = s.caret = 0;
+    s.after_edit();
+    ASSERT_EQ(marks_text(s.marks), base);
+    c.change(s);
+    s.after_edit();
+    EXPECT_EQ(marks_text(s.marks), c.want_marks) << c.name;
+    EXPECT_EQ(s.line_kinds.size(), c.want_lines) << c.name;
+    EXPECT_EQ(s.soft_breaks, c.want_soft) << c.name;
+    EXPECT_EQ(s.caret, c.want_caret) << c.name;
+  }
+}
+
 TEST(RichMarks, TypingContinuesMarksAndPendingFormatting) {
   el::EditState s = rich_state("bold\nx", {make_mark(MarkKind::Bold, 0, 4)});
   s.anchor = s.caret = 4;

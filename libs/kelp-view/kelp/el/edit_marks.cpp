@@ -8,6 +8,7 @@
 #include "base/count_byte.h"
 #include "kelp/el/edit_display.h"
 #include "kelp/el/edit_state.h"
+#include "kelp/text/hash.h"
 
 namespace kelp::el {
 namespace {
@@ -247,11 +248,48 @@ void EditState::snap_out_of_pills() {
   if (const Mark* pill = inside(caret)) caret = forward ? pill->range.end : pill->range.start;
 }
 
+SyncStamp EditState::sync_stamp() const {
+  text::KeyHasher h;
+  h.write(text::digest_bytes(text));
+  h.write((std::uint64_t{anchor} << 32) | caret);
+  h.write((std::uint64_t{pending_anchor} << 32) | pending_caret);
+  h.write_bool(secure);
+  h.write(format_kinds ? *format_kinds + 1ull : 0);
+  h.write(block_kinds ? *block_kinds + 1ull : 0);
+  // Of the values the sync reads only the links' (neighbours with one target merge).
+  for (const Mark& m : marks) {
+    h.write((std::uint64_t{m.range.start} << 32) | m.range.end);
+    const bool link = m.kind == MarkKind::Link && m.value;
+    h.write(static_cast<std::uint64_t>(m.kind) << 1 | (link ? 1 : 0));
+    if (link) h.write(text::digest_bytes(*m.value));
+  }
+  h.write(text::digest_bytes(
+      {reinterpret_cast<const char*>(line_kinds.data()), line_kinds.size() * sizeof(std::uint16_t)}));
+  h.write(text::digest_bytes(
+      {reinterpret_cast<const char*>(soft_breaks.data()), soft_breaks.size() * sizeof(std::uint32_t)}));
+  h.write(pending_marks ? pending_marks->size() + 1 : 0);
+  if (pending_marks) {
+    for (const PendingMark& p : *pending_marks) h.write(static_cast<std::uint64_t>(p.kind));
+  }
+  return {.text_size = text.size(), .mark_count = marks.size(), .line_count = line_kinds.size(), .digest = h.finish()};
+}
+
 void EditState::after_edit() {
+  ++changes;
+  // The sync is idempotent: a state that still is what the last one left needs none.
+  // The sizes tell most changed states apart before the digest is worked out.
+  if (synced && synced->text_size == text.size() && synced->mark_count == marks.size() &&
+      synced->line_count == line_kinds.size() && *synced == sync_stamp()) {
+    return;
+  }
+  sync_structure();
+  synced = sync_stamp();
+}
+
+void EditState::sync_structure() {
   const std::string_view t = text;
   anchor = char_start(t, anchor);
   caret = char_start(t, caret);
-  ++changes;
   if (secure) {
     marks.clear();
     line_kinds.clear();

@@ -5,6 +5,7 @@
 // belongs to the rich-text editing code. Every text this state holds is
 // zero-filled before its memory is released or replaced.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -109,6 +110,15 @@ struct StyledRuns {
 // Whether a text input keeps its text on one line or lets it run over several.
 enum class LineMode : std::uint8_t { Single, Multi };
 
+// What the last structure sync left: the sizes that every edit changes and a digest
+// of everything the sync reads. A state that still matches it is in synced form, so
+// syncing it again changes nothing and can be skipped.
+struct SyncStamp {
+  std::size_t text_size = 0, mark_count = 0, line_count = 0;
+  std::uint64_t digest = 0;
+  bool operator==(const SyncStamp&) const = default;
+};
+
 // The state's fields, copied and moved member by member; `EditState` adds
 // the zero-fill around those operations.
 struct EditFields {
@@ -137,6 +147,7 @@ struct EditFields {
   std::uint8_t composing = 0;  // a flag byte that a reset clears
   std::optional<LineMode> mode;  // as text inputs set it; none until one does
   std::uint64_t changes = 0;   // bumped by every normalisation after an edit
+  std::optional<SyncStamp> synced;  // none until the first sync
   std::uint8_t edited = 0;     // input routed to the field changed its text
   std::uint8_t touched = 0;    // input or an edit reached the field since its text was last set
   // Non-zero: the field may show its caret although its element's interaction
@@ -161,8 +172,12 @@ class EditState : public EditFields {
   // starts and out of pills, one block entry per line (kinds outside
   // `block_kinds` made paragraphs), soft breaks cleaned, the marks in their
   // normal form, pending marks kept only at the selection they were stored
-  // at; a secure state keeps no structure. Bumps the change count.
+  // at; a secure state keeps no structure. Bumps the change count. A state
+  // unchanged since its last sync (the editing operations sync on entry and
+  // after their change, the element on its copy) is left as it is.
   void after_edit();
+  // The stamp of this state as it stands.
+  SyncStamp sync_stamp() const;
   // The marks' normal form: clipped to the text on character starts, cut out
   // of code lines, same kinds merged (links by target, the later link winning
   // an overlap), pills kept apart and whole, sorted by start, end and kind.
@@ -205,6 +220,7 @@ class EditState : public EditFields {
 
  private:
   void wipe_texts();
+  void sync_structure();
 };
 
 }  // namespace kelp::el
