@@ -52,9 +52,9 @@ struct Cursor {
 };
 
 Cursor cursor(const text::ParaLayout& layout, std::uint32_t offset) {
-  if (layout.lines.empty()) return {};
+  if (layout.line_count() == 0) return {};
   const text::CaretPosition p = text::caret_position(layout, std::min<std::uint32_t>(offset, layout.text.size()));
-  return {.x0 = p.x, .y0 = layout.lines[p.line].top, .y1 = layout.lines[p.line].bottom};
+  return {.x0 = p.x, .y0 = layout.line(p.line).top, .y1 = layout.line(p.line).bottom};
 }
 
 }  // namespace

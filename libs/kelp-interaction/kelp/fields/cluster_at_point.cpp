@@ -8,14 +8,6 @@
 namespace kelp::text {
 namespace {
 
-std::uint32_t line_under(const ParaLayout& layout, bool single_line, float py) {
-  if (single_line || layout.lines.empty()) return 0;
-  for (std::uint32_t i = 0; i < layout.lines.size(); ++i) {
-    if (py < layout.lines[i].bottom) return i;
-  }
-  return static_cast<std::uint32_t>(layout.lines.size() - 1);
-}
-
 // The byte offset of character `n` of `text` (its end past the last one).
 std::size_t nth_char(std::string_view text, std::size_t n) {
   std::size_t at = 0;
@@ -32,8 +24,8 @@ constexpr std::size_t kBulletBytes = 3;  // U+2022 in UTF-8
 
 std::size_t cluster_at_point(const el::EditState& state, const ParaLayout& layout, bool single_line, float x, float y,
                              float scale) {
-  if (layout.lines.empty()) return state.hidden() ? 0 : edit::snap(state.text, 0);
-  const std::uint32_t line = line_under(layout, single_line, y * scale);
+  if (layout.line_count() == 0) return state.hidden() ? 0 : edit::snap(state.text, 0);
+  const std::uint32_t line = single_line ? 0 : layout.line_under(y * scale);
   return text_offset_of_shown(state, offset_at(layout, line, x * scale));
 }
 

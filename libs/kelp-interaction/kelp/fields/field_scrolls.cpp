@@ -18,7 +18,7 @@ float caret_margin(float scale) { return std::round(1.5f * scale); }
 
 // The caret's x in the layout, at its offset in the text as shown.
 float caret_x(const el::EditState& state, const text::ParaLayout& layout) {
-  if (layout.lines.empty()) return 0.0f;
+  if (layout.line_count() == 0) return 0.0f;
   const auto shown = std::min<std::uint32_t>(caret::shown_offset(state), static_cast<std::uint32_t>(layout.text.size()));
   return text::caret_position(layout, shown).x;
 }

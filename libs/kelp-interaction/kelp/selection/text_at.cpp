@@ -22,14 +22,6 @@ std::uint64_t back_to_char(std::string_view t, std::uint64_t i) {
 
 std::uint64_t previous_char(std::string_view t, std::uint64_t i) { return i == 0 ? 0 : back_to_char(t, i - 1); }
 
-// The line under a layout y: the first whose bottom lies below it, else the last.
-std::uint32_t line_under(const text::ParaLayout& layout, float y) {
-  for (std::uint32_t i = 0; i < layout.lines.size(); ++i) {
-    if (y < layout.lines[i].bottom) return i;
-  }
-  return static_cast<std::uint32_t>(layout.lines.size() - 1);
-}
-
 // The left edge of the text in the node's own space (points).
 float content_left(const commit::FlatNode& n, float window_scale) {
   float left = n.insets.left;
@@ -45,13 +37,13 @@ float content_left(const commit::FlatNode& n, float window_scale) {
 
 std::optional<std::uint64_t> offset_at(const input::HitView& v, std::uint32_t node, input::Point p) {
   const commit::FlatNode& n = input::hit::node_at(v, node);
-  if (!n.text || !n.text_layout || n.text_layout->lines.empty()) return std::nullopt;
+  if (!n.text || !n.text_layout || n.text_layout->line_count() == 0) return std::nullopt;
   const float w = v.scale;
   const input::Point local = input::hit::to_local(v, node, p);
   const float x = (local.x - content_left(n, w)) * w;
   const float y = (local.y - n.insets.top) * w;
   const text::ParaLayout& layout = *n.text_layout;
-  std::uint64_t o = text::offset_at(layout, line_under(layout, y), x);
+  std::uint64_t o = text::offset_at(layout, layout.line_under(y), x);
   if (const auto& cut = n.text_fit; cut && cut->start < o) {
     o = o < cut->start + 3ull ? cut->end : o + cut->end - cut->start - 3ull;
   }

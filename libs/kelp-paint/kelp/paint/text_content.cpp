@@ -226,10 +226,10 @@ void misspelling_waves(ContentFrame& f, const TextContent& t, const TextFrame& t
       rects.insert(rects.end(), part.begin(), part.end());
     }
     for (const text::RangeRect& r : rects) {
-      if (r.line >= t.layout->lines.size()) continue;
+      if (r.line >= t.layout->line_count()) continue;
       const float xs = std::round(tf.x + r.x0 * c);
       const float columns = std::max(std::round(tf.x + r.x1 * c) - xs, 0.0f);
-      const float baseline = (t.layout->lines[r.line].baseline + f.device_scale) * c + tf.y0;
+      const float baseline = (t.layout->line(r.line).baseline + f.device_scale) * c + tf.y0;
       const ZigzagStrip strip{.step = step,
                               .x0 = xs,
                               .y0 = baseline,

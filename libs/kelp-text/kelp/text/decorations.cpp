@@ -17,7 +17,7 @@ Extents run_extents(const TextLayout& l, const Line& line, std::uint32_t start, 
   Extents e;
   for (const GlyphRun& g : line.runs) {
     if (g.text_end <= start || g.text_start >= end) continue;
-    const ShapedRun& r = l.runs[g.run];
+    const ShapedRun& r = l.run(g.run);
     if (!std::isnan(r.ascent)) e.ascent = std::max(e.ascent, r.ascent);
     if (!std::isnan(r.descent)) e.descent = std::max(e.descent, std::fabs(r.descent));
   }
@@ -26,7 +26,7 @@ Extents run_extents(const TextLayout& l, const Line& line, std::uint32_t start, 
 
 std::pair<float, float> padded(const TextLayout& l, const RangeRect& rect, std::uint32_t start, std::uint32_t end,
                                float scale, Origin o) {
-  const Line& line = l.lines[rect.line];
+  const Line& line = l.line(rect.line);
   Extents e = run_extents(l, line, start, end);
   if (e.ascent > 0 || e.descent > 0) {
     return {rnd(line.baseline + o.y - e.ascent - scale), rnd(line.baseline + o.y + e.descent + scale)};
@@ -76,13 +76,11 @@ std::vector<RangeRect> range_rects(const TextLayout& l, std::uint32_t start, std
   // Lines follow the text in order, so only those from the first that reaches `start`
   // (a box may stand at a line's end) to the last that begins before `end` hold a piece:
   // a range's rectangles cost its own lines, not the whole text's.
-  const auto first = std::partition_point(l.lines.begin(), l.lines.end(),
-                                          [&](const Line& line) { return line.text_end < start; });
+  const std::size_t first = l.first_line_not([&](const Line& line) { return line.text_end < start; });
   // In mixed-direction text a logical range can fall apart into several visual pieces on
   // one line: one rectangle for each run of touching clusters, left to right.
-  for (auto it = first; it != l.lines.end() && it->text_start < end; ++it) {
-    const Line& line = *it;
-    const auto li = static_cast<std::size_t>(it - l.lines.begin());
+  for (std::size_t li = first; li < l.line_count() && l.line(li).text_start < end; ++li) {
+    const Line& line = l.line(li);
     bool open = false;
     auto add = [&](bool in, float x, float w) {
       if (!in) {
@@ -98,16 +96,16 @@ std::vector<RangeRect> range_rects(const TextLayout& l, std::uint32_t start, std
     };
     for (const LineItem& item : line.items) {
       if (item.is_box) {
-        std::uint32_t at = l.boxes[item.index].index;
+        std::uint32_t at = l.box(item.index).index;
         add(at >= start && at < end, item.x, item.width);
         continue;
       }
       const GlyphRun& g = line.runs[item.index];
-      bool rtl = l.runs[g.run].level & 1;
+      bool rtl = l.run(g.run).level & 1;
       float x = g.x;
       for (std::uint32_t n = 0; n < g.cluster_end - g.cluster_start; ++n) {
         std::uint32_t k = rtl ? g.cluster_end - 1 - n : g.cluster_start + n;
-        const Cluster& c = l.clusters[k];
+        const Cluster& c = l.cluster(k);
         float w = c.advance + (line.justify_gap(k, c.flags) ? line.justify_extra : 0.0f);
         add(c.start < end && c.end > start, x, w);
         x += w;
@@ -134,14 +132,14 @@ void decorations(float min_thickness, const TextLayout& l, std::span<const TextS
       }
     }
     for (const RangeRect& r : range_rects(l, s.start, s.end)) {
-      if (!(r.x1 - r.x0 > 0) || r.line >= l.lines.size()) continue;
-      const Line& line = l.lines[r.line];
+      if (!(r.x1 - r.x0 > 0) || r.line >= l.line_count()) continue;
+      const Line& line = l.line(r.line);
       float offset, thickness;
       if (line.runs.empty()) {
         offset = line.ascent / 4;
         thickness = std::max(rnd(min_thickness), 1.0f);
       } else {
-        const ShapedRun& run = l.runs[line.runs[0].run];
+        const ShapedRun& run = l.run(line.runs[0].run);
         offset = run.strike_offset != 0 ? run.strike_offset : 0.32f * run.ascent;
         thickness = std::max(rnd(std::max(run.strike_size, min_thickness)), 1.0f);
       }
@@ -202,10 +200,10 @@ void span_backgrounds(float scale, const TextLayout& l, std::span<const TextSpan
   bool any = std::any_of(spans.begin(), spans.end(), [](const TextSpan& s) { return s.background || s.underline; });
   if (!any) return;
   std::optional<std::size_t> last_bg;
-  for (std::size_t li = lines.first; li < std::min(lines.end, l.lines.size()); ++li) {
-    const Line& line = l.lines[li];
+  for (std::size_t li = lines.first; li < std::min(lines.end, l.line_count()); ++li) {
+    const Line& line = l.line(li);
     for (const GlyphRun& g : line.runs) {
-      const ShapedRun& run = l.runs[g.run];
+      const ShapedRun& run = l.run(g.run);
       std::uint16_t style = run.font.style;
       if (style == 0 || style > spans.size()) continue;
       const TextSpan& sp = spans[style - 1];
@@ -312,7 +310,7 @@ void range_decorations(float scale, std::span<const RangeDecoration> records, co
         }
       }
       if (d.underline) {
-        const Line& line = l.lines[r.line];
+        const Line& line = l.line(r.line);
         underline_box(r.x0, r.x1, line.baseline, line, scale, o, d.underline_color, boxes, true);
       }
     }
@@ -336,12 +334,12 @@ void inline_pill_boxes(float s, float k, const TextLayout& l, std::span<const In
   std::vector<std::uint32_t> open;  // begun before the line's start, still running there
   std::vector<std::uint32_t> here;  // the items the line may draw, in item order
   // The sweep may begin at any line: what runs on into it is what began before it.
-  for (std::size_t li = lines.first; li < std::min(lines.end, l.lines.size()); ++li) {
-    const Line& line = l.lines[li];
+  for (std::size_t li = lines.first; li < std::min(lines.end, l.line_count()); ++li) {
+    const Line& line = l.line(li);
     float line_end = line.indent + line.offset + line.advance;
     auto box_item = [&](std::uint32_t object, BoxEdge edge) -> const LineItem* {
       for (const auto& it : line.items) {
-        if (it.is_box && l.boxes[it.index].object == object && l.boxes[it.index].edge == edge) return &it;
+        if (it.is_box && l.box(it.index).object == object && l.box(it.index).edge == edge) return &it;
       }
       return nullptr;
     };
@@ -349,8 +347,8 @@ void inline_pill_boxes(float s, float k, const TextLayout& l, std::span<const In
     std::erase_if(open, [&](std::uint32_t i) { return items[i].end <= line.text_start; });
     here.assign(open.begin(), open.end());
     for (const LineItem& it : line.items) {
-      if (it.is_box && l.boxes[it.index].edge == BoxEdge::leading && l.boxes[it.index].object < items.size()) {
-        here.push_back(l.boxes[it.index].object);
+      if (it.is_box && l.box(it.index).edge == BoxEdge::leading && l.box(it.index).object < items.size()) {
+        here.push_back(l.box(it.index).object);
       }
     }
     std::sort(here.begin(), here.end());
@@ -369,8 +367,8 @@ void inline_pill_boxes(float s, float k, const TextLayout& l, std::span<const In
         any_run = true;
         L = std::min(L, g.x);
         R = std::max(R, g.x + g.advance);
-        ascent = std::max(ascent, l.runs[g.run].ascent);
-        descent = std::max(descent, std::fabs(l.runs[g.run].descent));
+        ascent = std::max(ascent, l.run(g.run).ascent);
+        descent = std::max(descent, std::fabs(l.run(g.run).descent));
       }
       bool e_follows = E && any_run && std::fabs(E->x - R) < 1;
       float left, right;
@@ -417,11 +415,12 @@ void inline_pill_boxes(float s, float k, const TextLayout& l, std::span<const In
 void place_inline_objects(float scale, const TextLayout& l, std::span<const InlineItem> items, Origin o,
                           std::vector<InlineObjectPlace>& places) {
   if (std::none_of(items.begin(), items.end(), [](const InlineItem& i) { return i.object.has_value(); })) return;
-  for (const Line& line : l.lines) {
+  for (std::size_t li = 0; li < l.line_count(); ++li) {
+    const Line& line = l.line(li);
     for (const LineItem& it : line.items) {
       // An object sits in the room of its leading box; its trailing box only closes its text.
-      if (!it.is_box || l.boxes[it.index].edge != BoxEdge::leading) continue;
-      std::uint32_t index = l.boxes[it.index].object;
+      if (!it.is_box || l.box(it.index).edge != BoxEdge::leading) continue;
+      std::uint32_t index = l.box(it.index).object;
       if (index >= items.size() || !items[index].object) continue;
       const InlineItem& item = items[index];
       float T = std::max(rnd(item.size * scale), 1.0f);

@@ -45,9 +45,10 @@ constexpr std::uint32_t unbuilt = 0xFFFFFFFFu;
 std::uint64_t entry_cost(const LayoutGlyphEntry& e, const TextLayout* l) {
   std::uint64_t coords = 0;
   if (l) {
-    for (const auto& r : l->runs) coords += r.font.coords.size();
+    for (std::size_t r = 0; r < l->run_count(); ++r) coords += l->run(r).font.coords.size();
   }
-  return 528 + e.classes.size() + 8 * e.lines.size() + 64 * (l ? l->runs.size() : 0) + 56 * e.glyphs.size() + 2 * coords;
+  return 528 + e.classes.size() + 8 * e.lines.size() + 64 * (l ? l->run_count() : 0) + 56 * e.glyphs.size() +
+         2 * coords;
 }
 
 std::uint64_t fnv(std::span<const std::uint8_t> bytes) {
@@ -75,8 +76,11 @@ void append_slot(TextCx& cx, const AtlasSlot& slot, const Phases& ph, std::int32
 // ever moves ahead, and a line costs its glyphs plus its clusters.
 class ClusterWalk {
  public:
-  ClusterWalk(std::span<const Cluster> clusters, const GlyphRun& g, bool right_to_left)
-      : clusters_(clusters), first_(g.cluster_start), end_(g.cluster_end), backwards_(right_to_left),
+  ClusterWalk(const TextLayout& layout, const GlyphRun& g, bool right_to_left)
+      : layout_(layout),
+        first_(g.cluster_start),
+        end_(g.cluster_end),
+        backwards_(right_to_left),
         next_(right_to_left ? g.cluster_end : g.cluster_start) {}
 
   // The layout's index of the cluster that holds glyph `gi`; none when no
@@ -84,7 +88,7 @@ class ClusterWalk {
   std::optional<std::uint32_t> owner(std::uint32_t gi) {
     while (remaining() && passed(ahead(), gi)) step();
     if (!remaining()) return std::nullopt;
-    const Cluster& c = clusters_[ahead()];
+    const Cluster& c = layout_.cluster(ahead());
     if (gi < c.glyph_start) return std::nullopt;
     return ahead();
   }
@@ -95,11 +99,11 @@ class ClusterWalk {
   void step() { backwards_ ? --next_ : ++next_; }
   // Whether cluster k holds no glyph at or after `gi`.
   bool passed(std::uint32_t k, std::uint32_t gi) const {
-    const Cluster& c = clusters_[k];
+    const Cluster& c = layout_.cluster(k);
     return c.glyph_end <= c.glyph_start || c.glyph_end <= gi;
   }
 
-  std::span<const Cluster> clusters_;
+  const TextLayout& layout_;
   std::uint32_t first_, end_;
   bool backwards_;
   std::uint32_t next_;
@@ -108,18 +112,18 @@ class ClusterWalk {
 template <class Visit>
 void visit_line_glyphs(const TextLayout& l, const Line& line, Visit&& visit) {
   for (const GlyphRun& g : line.runs) {
-    const ShapedRun& r = l.runs[g.run];
-    ClusterWalk walk(l.clusters, g, (r.level & 1) != 0);
+    const ShapedRun& r = l.run(g.run);
+    ClusterWalk walk(l, g, (r.level & 1) != 0);
     float pen = g.x;
     for (std::uint32_t gi = g.glyph_start; gi < g.glyph_end; ++gi) {
       const ShapedGlyph& sg = r.glyphs[gi];
       const std::optional<std::uint32_t> k = walk.owner(gi);
-      const auto text_index = static_cast<std::int32_t>(k ? l.clusters[*k].start : g.text_start);
+      const auto text_index = static_cast<std::int32_t>(k ? l.cluster(*k).start : g.text_start);
       if (sg.id != no_glyph) visit(g.run, sg.id, pen + sg.x_offset, line.baseline + sg.y_offset, text_index);
       pen += sg.advance;
       // Justified lines widen their white space after its last glyph.
       if (line.justify_extra > 0 && k) {
-        const Cluster& c = l.clusters[*k];
+        const Cluster& c = l.cluster(*k);
         if (gi + 1 == c.glyph_end && line.justify_gap(*k, c.flags)) pen += line.justify_extra;
       }
     }
@@ -243,8 +247,8 @@ void draw_layout_glyphs_uncached(TextCx& cx, const TextLayout& l, float ox, floa
                                  float scale, float top, float bottom) {
   const auto [first, end] = visible_lines(l, top, bottom);
   for (std::size_t li = first; li < end; ++li) {
-    visit_line_glyphs(l, l.lines[li], [&](std::uint32_t run, std::uint32_t id, float x, float y, std::int32_t ti) {
-      emit_glyph(cx, l.runs[run].font, id, scale, ox + x, oy + y, ti, glyphs);
+    visit_line_glyphs(l, l.line(li), [&](std::uint32_t run, std::uint32_t id, float x, float y, std::int32_t ti) {
+      emit_glyph(cx, l.run(run).font, id, scale, ox + x, oy + y, ti, glyphs);
     });
   }
 }
@@ -276,7 +280,7 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
     e.classes = cx.contrast_classes;
     e.scale = scale;
     e.spacing_mode = spacing_mode;
-    e.lines.assign(l.lines.size(), {unbuilt, unbuilt});
+    e.lines.assign(l.line_count(), {unbuilt, unbuilt});
     e.resets = cx.atlas.resets;
   }
   e.last_frame = cx.paint_frame;
@@ -288,14 +292,14 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
   for (std::size_t li = first; li < end; ++li) {
     if (e.lines[li].first == unbuilt) {
       auto start = static_cast<std::uint32_t>(e.glyphs.size());
-      visit_line_glyphs(l, l.lines[li], [&](std::uint32_t run, std::uint32_t id, float x, float y, std::int32_t ti) {
+      visit_line_glyphs(l, l.line(li), [&](std::uint32_t run, std::uint32_t id, float x, float y, std::int32_t ti) {
         e.glyphs.push_back({id, x, y, run, ti, false, {}, EmitDone{}});
       });
       e.lines[li] = {start, static_cast<std::uint32_t>(e.glyphs.size())};
     }
     for (std::uint32_t gi = e.lines[li].first; gi < e.lines[li].second; ++gi) {
       CachedGlyph& g = e.glyphs[gi];
-      const RunFont& font = l.runs[g.run].font;
+      const RunFont& font = l.run(g.run).font;
       float ppem = font.size * scale;
       Phases ph = snap_position(ox + g.x, oy + g.y, ppem, cx.pixel_offset_x, cx.pixel_offset_y);
       if (g.stored && g.phases.offset_x == ph.offset_x && g.phases.offset_y == ph.offset_y) {

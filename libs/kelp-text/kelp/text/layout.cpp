@@ -222,7 +222,7 @@ std::vector<TabRange> expand_tabs(TextCx& cx, std::string& text, std::span<const
       r.scale = scale;
       r.style = &st;
       auto l = layout(cx, r);
-      space = l->lines.empty() ? 0 : l->lines[0].full_advance / scale;
+      space = l->line_count() == 0 ? 0 : l->line(0).full_advance / scale;
       last_style = st;
       have_last = true;
     }
@@ -435,7 +435,7 @@ base::Rc<TextLayout> layout(TextCx& cx, const LayoutRequest& req) {
     TraceSpan span{"text.layout", start, elapsed, {}};
     // A secret text's length is not recorded.
     if (req.cacheable) span.fields.emplace_back("bytes", req.text.size());
-    span.fields.emplace_back("lines", out->lines.size());
+    span.fields.emplace_back("lines", out->line_count());
     span.fields.emplace_back("full", cx.full_layouts != full ? 1 : 0);
     span.fields.emplace_back("rewrap", cx.rewraps != rewraps ? 1 : 0);
     span.fields.emplace_back("cacheable", req.cacheable ? 1 : 0);

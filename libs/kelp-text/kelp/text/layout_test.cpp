@@ -425,5 +425,31 @@ TEST_F(Layout, OddInputsAreTakenAsTheyCome) {
   }
 }
 
+// The line under a y, as hit testing asks for it: the first line whose bottom lies
+// below y, the last one past them all; a taller line (a larger span) in the middle.
+TEST_F(Layout, LineUnderAY) {
+  TextSpan big;
+  big.start = 3;
+  big.end = 6;
+  big.size = 30;
+  const std::vector<TextSpan> spans{big};
+  const auto l = lay("ab\ncd\n\nef", unbounded, 0, LineAlign::Start, nullptr, spans);
+  ASSERT_EQ(l->line_count(), 4u);
+  ASSERT_GT(l->line(1).line_height, l->line(0).line_height);
+  struct Case {
+    const char* name;
+    float y;
+    std::uint32_t want;
+  };
+  std::vector<Case> cases = {{"above the text", -5, 0}, {"far below the text", l->line(3).bottom + 100, 3}};
+  const char* names[] = {"top of line 0", "top of line 1", "top of line 2", "top of line 3"};
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    cases.push_back({names[i], l->line(i).top, i});
+    cases.push_back({names[i], (l->line(i).top + l->line(i).bottom) / 2, i});
+  }
+  for (const Case& c : cases) EXPECT_EQ(l->line_under(c.y), c.want) << c.name << " at " << c.y;
+}
+
 }  // namespace
+
 }  // namespace kelp::text

@@ -7,21 +7,19 @@ namespace kelp::text {
 LineWindow visible_lines(const TextLayout& l, float top, float bottom) {
   std::size_t first = 0;
   if (top > 0) {
-    first = static_cast<std::size_t>(
-        std::partition_point(l.lines.begin(), l.lines.end(), [&](const Line& ln) { return ln.bottom < top; }) -
-        l.lines.begin());
+    first = l.first_line_not([&](const Line& ln) { return ln.bottom < top; });
   }
   std::size_t end = first;
-  while (end < l.lines.size() && !(l.lines[end].top > bottom)) ++end;
+  while (end < l.line_count() && !(l.line(end).top > bottom)) ++end;
   return {.first = first, .end = end};
 }
 
 bool reaches(const TextLayout& l, const LineWindow& window, std::uint32_t start, std::uint32_t end) {
-  const std::size_t last = std::min(window.end, l.lines.size());
+  const std::size_t last = std::min(window.end, l.line_count());
   if (window.first >= last) return false;
   // A range's pieces lie on the lines from the first that reaches its start (a box may
   // stand at a line's end) to the last that begins before its end.
-  return start <= l.lines[last - 1].text_end && end > l.lines[window.first].text_start;
+  return start <= l.line(last - 1).text_end && end > l.line(window.first).text_start;
 }
 
 }  // namespace kelp::text

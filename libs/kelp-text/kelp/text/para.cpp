@@ -286,6 +286,13 @@ void LineBreaker::take_lines(const ParaLayout& src, const ParaPiece& from, const
   }
 }
 
+std::uint32_t ParaLayout::line_under(float y) const {
+  if (lines.empty()) return 0;
+  // Lines stand one under the other: their bottoms never decrease.
+  const std::size_t below = first_line_not([&](const Line& l) { return !(y < l.bottom); });
+  return static_cast<std::uint32_t>(std::min(below, lines.size() - 1));
+}
+
 void LineBreaker::finish() {
   float width = 0, full = 0, height = 0;
   bool bounded = true;

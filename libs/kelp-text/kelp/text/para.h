@@ -180,6 +180,26 @@ struct ParaLayout {
     if (secret) wipe(text);
   }
 
+  // How the layout is read. Readers go through these rather than the arrays below, so
+  // that what stands behind them (one array for the whole text today) can change.
+  std::size_t line_count() const { return lines.size(); }
+  const Line& line(std::size_t i) const { return lines[i]; }
+  // The last line; none without lines.
+  const Line* last_line() const { return lines.empty() ? nullptr : &lines.back(); }
+  // The first line for which `before` is false, the lines being ordered by it (every line
+  // it holds for comes first); the line count when it holds for all.
+  template <class Pred>
+  std::size_t first_line_not(Pred before) const {
+    return static_cast<std::size_t>(std::partition_point(lines.begin(), lines.end(), before) - lines.begin());
+  }
+  // The line under a y: the first whose bottom lies below it, else the last (0 without lines).
+  std::uint32_t line_under(float y) const;
+  std::size_t cluster_count() const { return clusters.size(); }
+  const Cluster& cluster(std::size_t k) const { return clusters[k]; }
+  std::size_t run_count() const { return runs.size(); }
+  const ShapedRun& run(std::size_t r) const { return runs[r]; }
+  const InlineBoxSpec& box(std::size_t b) const { return boxes[b]; }
+
   bool secret = false;
   std::string text;
   float scale = 1;

@@ -9,18 +9,18 @@ void visit_clusters(const ParaLayout& l, const Line& line, const std::function<v
   for (const LineItem& item : line.items) {
     if (item.is_box) {
       for (std::uint32_t k = line.cluster_start; k < line.cluster_end; ++k) {
-        const Cluster& c = l.clusters[k];
+        const Cluster& c = l.cluster(k);
         if ((c.flags & ClusterFlag::box) && c.run == item.index) visit({k, item.x, item.width, false});
       }
       continue;
     }
     const GlyphRun& g = line.runs[item.index];
-    bool rtl = (l.runs[g.run].level & 1) != 0;
+    bool rtl = (l.run(g.run).level & 1) != 0;
     float x = g.x;
     std::uint32_t count = g.cluster_end - g.cluster_start;
     for (std::uint32_t n = 0; n < count; ++n) {
       std::uint32_t k = rtl ? g.cluster_end - 1 - n : g.cluster_start + n;
-      const Cluster& c = l.clusters[k];
+      const Cluster& c = l.cluster(k);
       float w = c.advance + (line.justify_gap(k, c.flags) ? line.justify_extra : 0.0f);
       if (!(c.flags & ClusterFlag::newline)) visit({k, x, w, rtl});
       x += w;
@@ -31,23 +31,23 @@ void visit_clusters(const ParaLayout& l, const Line& line, const std::function<v
 namespace {
 
 std::uint32_t line_of(const ParaLayout& l, std::uint32_t at) {
-  for (std::uint32_t i = 0; i < l.lines.size(); ++i) {
-    const Line& line = l.lines[i];
+  for (std::uint32_t i = 0; i < l.line_count(); ++i) {
+    const Line& line = l.line(i);
     if (at >= line.text_start && at < line.text_end) return i;
   }
-  return l.lines.empty() ? 0 : static_cast<std::uint32_t>(l.lines.size() - 1);
+  return l.line_count() == 0 ? 0 : static_cast<std::uint32_t>(l.line_count() - 1);
 }
 
 }  // namespace
 
 CaretPosition caret_position(const ParaLayout& l, std::uint32_t at) {
   CaretPosition out;
-  if (l.lines.empty()) return out;
+  if (l.line_count() == 0) return out;
   out.line = line_of(l, at);
-  const Line& line = l.lines[out.line];
+  const Line& line = l.line(out.line);
   std::optional<ClusterPlace> next, prev, inside;
   visit_clusters(l, line, [&](const ClusterPlace& p) {
-    const Cluster& c = l.clusters[p.cluster];
+    const Cluster& c = l.cluster(p.cluster);
     if (c.flags & ClusterFlag::box) return;
     if (c.start == at) next = p;
     if (c.end == at) prev = p;
@@ -71,12 +71,12 @@ CaretPosition caret_position(const ParaLayout& l, std::uint32_t at) {
 }
 
 std::uint32_t offset_at(const ParaLayout& l, std::uint32_t line_index, float x) {
-  if (line_index >= l.lines.size()) return static_cast<std::uint32_t>(l.text.size());
-  const Line& line = l.lines[line_index];
+  if (line_index >= l.line_count()) return static_cast<std::uint32_t>(l.text.size());
+  const Line& line = l.line(line_index);
   std::optional<ClusterPlace> best;
   float best_distance = 0;
   visit_clusters(l, line, [&](const ClusterPlace& p) {
-    if (l.clusters[p.cluster].flags & ClusterFlag::box) return;
+    if (l.cluster(p.cluster).flags & ClusterFlag::box) return;
     float d = x < p.x ? p.x - x : x > p.x + p.width ? x - (p.x + p.width) : 0.0f;
     if (!best || d < best_distance) {
       best = p;
@@ -84,7 +84,7 @@ std::uint32_t offset_at(const ParaLayout& l, std::uint32_t line_index, float x) 
     }
   });
   if (!best) return line.text_start;
-  const Cluster& c = l.clusters[best->cluster];
+  const Cluster& c = l.cluster(best->cluster);
   bool left_half = x < best->x + best->width / 2;
   return left_half != best->rtl ? c.start : c.end;
 }

@@ -50,9 +50,10 @@ std::pair<base::Rc<ShapedStrip>, std::uint64_t> shaped_strip(TextCx& cx, const S
   strip.segments.resize(ops.size());
   for (std::size_t i = 0; i < ops.size(); ++i) strip.segments[i] = {ops[i], inf, 0};
   std::vector<std::pair<std::size_t, ShapedStrip::Glyph>> tagged;
-  for (const Line& line : l.lines) {
+  for (std::size_t li = 0; li < l.line_count(); ++li) {
+    const Line& line = l.line(li);
     for (const GlyphRun& g : line.runs) {
-      const ShapedRun& run = l.runs[g.run];
+      const ShapedRun& run = l.run(g.run);
       auto run_index = static_cast<std::uint16_t>(strip.runs.size());
       std::uint64_t h = 0;
       for (std::int16_t c : run.font.coords) h = h * 31 + static_cast<std::uint16_t>(c);
@@ -61,7 +62,7 @@ std::pair<base::Rc<ShapedStrip>, std::uint64_t> shaped_strip(TextCx& cx, const S
       float x = g.x;
       for (std::uint32_t n = 0; n < g.cluster_end - g.cluster_start; ++n) {
         std::uint32_t k = rtl ? g.cluster_end - 1 - n : g.cluster_start + n;
-        const Cluster& c = l.clusters[k];
+        const Cluster& c = l.cluster(k);
         auto seg = static_cast<std::size_t>(std::upper_bound(ops.begin(), ops.end(), c.start) - ops.begin());
         seg = seg == 0 ? 0 : seg - 1;
         strip.segments[seg].x = std::min(strip.segments[seg].x, x);

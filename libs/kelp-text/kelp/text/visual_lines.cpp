@@ -14,9 +14,9 @@ namespace {
 // ends at its end.
 std::uint32_t content_end(const ParaLayout& layout, const Line& line) {
   if (line.reason == BreakReason::end || line.cluster_end == line.cluster_start) return line.text_end;
-  if (line.reason == BreakReason::wrapped) return layout.clusters[line.cluster_end - 1].start;
+  if (line.reason == BreakReason::wrapped) return layout.cluster(line.cluster_end - 1).start;
   for (std::uint32_t k = line.cluster_end; k > line.cluster_start; --k) {
-    const Cluster& c = layout.clusters[k - 1];
+    const Cluster& c = layout.cluster(k - 1);
     if ((c.flags & ClusterFlag::newline) != 0) return c.start;
   }
   return line.text_end;
@@ -29,20 +29,20 @@ std::uint32_t clamped(const ParaLayout& layout, std::uint32_t offset) {
 }  // namespace
 
 std::uint32_t line_edge(const ParaLayout& layout, std::uint32_t offset, bool to_end) {
-  if (layout.lines.empty()) return offset;
-  const Line& line = layout.lines[caret_position(layout, clamped(layout, offset)).line];
+  if (layout.line_count() == 0) return offset;
+  const Line& line = layout.line(caret_position(layout, clamped(layout, offset)).line);
   return to_end ? content_end(layout, line) : line.text_start;
 }
 
 std::optional<std::uint32_t> vertical_neighbour(const ParaLayout& layout, std::uint32_t offset, bool down) {
-  if (layout.lines.empty()) return std::nullopt;
+  if (layout.line_count() == 0) return std::nullopt;
   const CaretPosition at = caret_position(layout, clamped(layout, offset));
   if (!down && at.line == 0) return 0;
   const std::uint32_t target = down ? at.line + 1 : at.line - 1;
-  if (target >= layout.lines.size()) return std::nullopt;
+  if (target >= layout.line_count()) return std::nullopt;
   // The hit test finds the cluster boundary nearest the caret's x; past the
   // end of the line's own text it stays at that end, on the target line.
-  return std::min(offset_at(layout, target, at.x), content_end(layout, layout.lines[target]));
+  return std::min(offset_at(layout, target, at.x), content_end(layout, layout.line(target)));
 }
 
 }  // namespace kelp::text

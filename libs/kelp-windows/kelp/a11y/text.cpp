@@ -39,8 +39,8 @@ Run line_run(const ::kelp::text::ParaLayout& layout, const ::kelp::text::Line& l
   float pen = line_x;
   std::uint32_t current = line.text_start;
   for (const ::kelp::text::GlyphRun& g : line.runs) {
-    for (std::uint32_t k = g.cluster_start; k < g.cluster_end && k < layout.clusters.size(); ++k) {
-      const ::kelp::text::Cluster& c = layout.clusters[k];
+    for (std::uint32_t k = g.cluster_start; k < g.cluster_end && k < layout.cluster_count(); ++k) {
+      const ::kelp::text::Cluster& c = layout.cluster(k);
       if (c.start < current || c.end > line.text_end || c.start >= c.end) continue;
       if (c.start > current) grow_last(run, c.start - current);
       const std::size_t count = run.character_lengths.size();
@@ -147,7 +147,8 @@ std::optional<std::vector<Run>> runs(const runtime::Runtime& rt, std::uint32_t i
   const float scale = rt.scale > 0 ? rt.scale : 1.0f;
   const float ox = n.rect.x0 + n.insets.left, oy = n.rect.y0 + n.insets.top;
   std::vector<Run> out;
-  for (const ::kelp::text::Line& line : layout->lines) {
+  for (std::size_t i = 0; i < layout->line_count(); ++i) {
+    const ::kelp::text::Line& line = layout->line(i);
     if (line.text_end > text.size()) break;
     out.push_back(line_run(*layout, line, scale, ox, oy));
   }

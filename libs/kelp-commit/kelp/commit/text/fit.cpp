@@ -71,8 +71,8 @@ Candidate lay_candidate(TextCx& cx, const BodyInputs& in, std::uint32_t cut_star
 }
 
 float last_line_content(const TextLayout& l) {
-  if (l.lines.empty()) return 0;
-  return l.lines.back().advance;  // the advance leaves the trailing white space out
+  const text::Line* last = l.last_line();
+  return last ? last->advance : 0;  // the advance leaves the trailing white space out
 }
 
 // Binary search for the largest d in [0, high] whose candidate fits; the candidate for
@@ -168,8 +168,8 @@ bool is_blank_cluster(std::string_view cluster) {
 std::optional<FittedText> fit_text(TextCx& cx, const BodyInputs& in, const TextLayout& laid, float width_px) {
   const el::TextBody& body = *in.body;
   const std::uint64_t limit = body.line_limit;
-  if (limit == 0 || laid.lines.empty()) return std::nullopt;
-  const std::size_t n = laid.lines.size();
+  const std::size_t n = laid.line_count();
+  if (limit == 0 || n == 0) return std::nullopt;
   if (n <= limit && width_px + 0.5f >= last_line_content(laid)) return std::nullopt;
 
   const text::LineAlign mode = alignment_mode(body);
@@ -179,8 +179,8 @@ std::optional<FittedText> fit_text(TextCx& cx, const BodyInputs& in, const TextL
   const std::string_view t = body.text;
   const auto len = static_cast<std::uint32_t>(t.size());
   const std::size_t first_line = std::max<std::size_t>(std::min<std::size_t>(limit, n), 1) - 1;
-  std::uint32_t region_start = std::min(laid.lines[first_line].text_start, len);
-  std::uint32_t region_end = limit < n ? std::min(laid.lines[limit].text_end, len) : len;
+  std::uint32_t region_start = std::min(laid.line(first_line).text_start, len);
+  std::uint32_t region_end = limit < n ? std::min(laid.line(limit).text_end, len) : len;
   region_end = std::max(region_end, region_start);
   check_cut(t, region_start);
   check_cut(t, region_end);
@@ -202,9 +202,7 @@ std::optional<FittedText> fit_text(TextCx& cx, const BodyInputs& in, const TextL
     while (k > 0 && is_blank_cluster(t.substr(bounds[k - 1], bounds[k] - bounds[k - 1]))) --k;
     return k == 0 ? region_floor : bounds[k];
   };
-  auto fits = [&](const TextLayout& l) {
-    return l.lines.size() <= limit && last_line_content(l) <= width_px + 0.5f;
-  };
+  auto fits = [&](const TextLayout& l) { return l.line_count() <= limit && last_line_content(l) <= width_px + 0.5f; };
   auto make = [&](std::uint32_t d) { return lay_candidate(cx, in, cut_for(d), len, width_px, mode); };
   Candidate c = largest_fitting(static_cast<std::uint32_t>(bounds.size() - 1), make, fits);
   return store(cx, keys.fit, keys.base, std::move(c), len);

@@ -45,8 +45,8 @@ box_layout::Size<float> measure_body(TextCx& cx, const el::TextBody& body,
   // A piece of a shared text sits inside the longer line of that text, where its
   // trailing spaces are not at a line's end: they keep their advance.
   const float width = body.shared_runs ? laid->full_width : laid->width;
-  kelp_layout::leaf::LaidOut out{.width = width, .height = laid->height, .lines = laid->lines.size()};
-  if (rules.line_limit > 0 && out.lines > rules.line_limit) out.limit_bottom = laid->lines[rules.line_limit - 1].bottom;
+  kelp_layout::leaf::LaidOut out{.width = width, .height = laid->height, .lines = laid->line_count()};
+  if (rules.line_limit > 0 && out.lines > rules.line_limit) out.limit_bottom = laid->line(rules.line_limit - 1).bottom;
   return {known.width ? *known.width : kelp_layout::leaf::measured_width(out, rules, known.width, available.width, scale),
           known.height ? *known.height : kelp_layout::leaf::measured_height(out, rules, scale)};
 }

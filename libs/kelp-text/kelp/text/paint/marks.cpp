@@ -106,11 +106,11 @@ std::optional<CaretRect> caret_rect(float k, float p, const CaretInput& in, cons
   std::uint32_t caret = std::min<std::uint32_t>(in.caret, static_cast<std::uint32_t>(l.text.size()));
   // Cursor geometry: the caret's place on its line, in visual order.
   float x0 = 0, y0 = 0, y1 = 0;
-  if (!l.lines.empty()) {
+  if (l.line_count() > 0) {
     CaretPosition pos = caret_position(l, caret);
     x0 = pos.x;
-    y0 = l.lines[pos.line].top;
-    y1 = l.lines[pos.line].bottom;
+    y0 = l.line(pos.line).top;
+    y1 = l.line(pos.line).bottom;
   }
   float h;
   if (y1 <= y0) {
@@ -200,7 +200,7 @@ std::vector<ListMarker> list_marker_positions(const RichText& text, const TextLa
       counters = {};
     }
   };
-  if (layout.lines.empty()) {
+  if (layout.line_count() == 0) {
     BlockKind b = block_of(0);
     if (b.kind == 1 || b.kind == 2) {
       int lv = std::min<int>(b.level, 3);
@@ -211,7 +211,8 @@ std::vector<ListMarker> list_marker_positions(const RichText& text, const TextLa
   }
   std::size_t paragraph = 0;
   bool para_start = true;
-  for (const Line& line : layout.lines) {
+  for (std::size_t li = 0; li < layout.line_count(); ++li) {
+    const Line& line = layout.line(li);
     if (para_start && !text.continuing.contains(paragraph)) add_marker(paragraph, origin_y + line.baseline * scale);
     para_start = line.reason == BreakReason::newline;
     if (para_start) ++paragraph;
@@ -268,13 +269,14 @@ void list_markers(std::vector<draw::Instance>& out, TextCx& cx, ImageStore* imag
   };
   auto block_of = [&](std::size_t p) { return p < text.blocks.size() ? text.blocks[p] : BlockKind{}; };
   std::vector<ListMarker> markers = list_marker_positions(text, layout, zoom, scale, rec.origin_y);
-  if (layout.lines.empty()) {
+  if (layout.line_count() == 0) {
     BlockKind b = block_of(0);
     if (b.kind == 3 || b.kind == 4) extend(b.kind == 3 ? quote : code, rec.origin_y, rec.origin_y + default_lh);
   }
   std::size_t paragraph = 0;
   bool para_start = true;
-  for (const Line& line : layout.lines) {
+  for (std::size_t li = 0; li < layout.line_count(); ++li) {
+    const Line& line = layout.line(li);
     BlockKind b = block_of(paragraph);
     float top = line.top * scale + rec.origin_y;
     float bottom = line.bottom > line.top ? line.bottom * scale + rec.origin_y : top + default_lh;
@@ -315,7 +317,7 @@ void list_markers(std::vector<draw::Instance>& out, TextCx& cx, ImageStore* imag
     ns.font_size = st.font_size * zoom;
     std::string label = std::to_string(m.number) + ".";
     auto nl = layout_plain(cx, label, {}, ns, 0, glyph_scale, unbounded);
-    float first_baseline = nl->lines.empty() ? 0.8f * fs * zoom : nl->lines[0].baseline / glyph_scale;
+    float first_baseline = nl->line_count() == 0 ? 0.8f * fs * zoom : nl->line(0).baseline / glyph_scale;
     float x = (m.x - rnd(5 * zoom) - nl->width / glyph_scale) * scale + rec.origin_x;
     float y = m.y - first_baseline * scale;
     if (unit) {

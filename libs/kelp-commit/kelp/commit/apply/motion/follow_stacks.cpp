@@ -367,11 +367,12 @@ float streamed_cut(std::span<const FlatNode> nodes, std::uint32_t row, float sca
   for (std::uint64_t k = end; k-- > row;) {
     const FlatNode& n = nodes[k];
     if (!n.text || n.text->wrap == 0 || n.text->word_duration < 0) continue;
-    if (!n.text_layout || n.text_layout->lines.empty()) return 0.0f;
-    const text::Line& last = n.text_layout->lines.back();
+    const text::Line* last_line = n.text_layout ? n.text_layout->last_line() : nullptr;
+    if (last_line == nullptr) return 0.0f;
+    const text::Line& last = *last_line;
     const float width = (n.frame.width - n.insets.left - n.insets.right) * scale;
     const float fill = std::clamp(last.advance / std::max(width, 1.0f), 0.0f, 1.0f);
-    const float k_share = n.text_layout->lines.size() == 1 ? 0.52f : 0.82f;
+    const float k_share = n.text_layout->line_count() == 1 ? 0.52f : 0.82f;
     return std::round((1.0f - fill) * (last.line_height / scale) * k_share * 64.0f) / 64.0f;
   }
   return 0.0f;
