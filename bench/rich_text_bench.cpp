@@ -12,7 +12,6 @@
 
 #include "kelp/clipboard/html_sanitize.h"
 #include "kelp/commit/flat_node.h"
-#include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
 #include "kelp/fields/edit_ops.h"
 #include "kelp/fields/html_export.h"
