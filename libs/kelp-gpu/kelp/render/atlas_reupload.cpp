@@ -5,7 +5,12 @@
 namespace kelp::render {
 
 void reupload_glyphs(text::GlyphAtlas& atlas) {
-  for (std::size_t i = 0; i < atlas.page_count(); ++i) atlas.page(i).dirty_rows = text::RowRange{0, GLYPH_PAGE_SIDE};
+  // Only the rows masks ever wrote: no slot lies below them, so what the texture holds
+  // there is never sampled.
+  for (std::size_t i = 0; i < atlas.page_count(); ++i) {
+    text::AtlasPage& page = atlas.page(i);
+    if (page.written_end > 0) page.dirty_rows = text::RowRange{0, page.written_end};
+  }
 }
 
 void reupload_images(std::vector<pixels::AtlasPage>& pages) {

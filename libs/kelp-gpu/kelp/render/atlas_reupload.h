@@ -1,7 +1,8 @@
 #pragma once
 // Whole atlases sent again: a renderer that did not upload a window's atlases itself
 // (one taken over from a closed overlay when the window's surface is made anew), or
-// whose staged uploads may never have reached the GPU, gets every row in its next frame.
+// whose staged uploads may never have reached the GPU, gets every row
+// that holds something in its next frame.
 
 #include <vector>
 

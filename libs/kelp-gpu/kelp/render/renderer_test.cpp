@@ -338,6 +338,19 @@ TEST(RendererErrors, ReportedOnceAndTheFrameDropped) {
 namespace kelp::render {
 namespace {
 
+// A first frame over an atlas that holds no mask sends no glyph rows, and the atlas stays
+// without its page's memory.
+TEST_F(RendererTest, AnAtlasWithoutMasksUploadsNothing) {
+  text::GlyphAtlas atlas;
+  resources.atlas = &atlas;
+  prepare({rect(0, 0, 8, 8, {1, 0, 0, 1})});
+  const auto pending = renderer->belt()->pending();
+  EXPECT_EQ(std::count_if(pending.begin(), pending.end(),
+                          [](const gpu::PendingCopy& c) { return std::holds_alternative<gpu::TextureCopy>(c); }),
+            0);
+  EXPECT_TRUE(atlas.page(0).pixels.empty());
+}
+
 // Glyph atlas pages: dirty rows are taken and cleared, further pages get textures.
 TEST_F(RendererTest, GlyphAtlasDirtyRowsAreTaken) {
   text::GlyphAtlas atlas;
@@ -347,12 +360,13 @@ TEST_F(RendererTest, GlyphAtlasDirtyRowsAreTaken) {
   ASSERT_TRUE(atlas.page(0).dirty_rows.has_value());
   prepare({glyph(0)});
   EXPECT_FALSE(atlas.page(0).dirty_rows.has_value());
-  // A renderer's first frame uploads whole pages: rows taken earlier by another reader count too.
+  // A renderer's first frame uploads every row a mask wrote (the 4 x 4 mask at row 1 and
+  // its gap rows), rows taken earlier by another reader too, and none of the empty rest.
   std::size_t rows = 0;
   for (const auto& c : renderer->belt()->pending()) {
     if (const auto* t = std::get_if<gpu::TextureCopy>(&c)) rows += t->rows;
   }
-  EXPECT_EQ(rows, GLYPH_PAGE_SIDE);
+  EXPECT_EQ(rows, 6u);
   renderer->belt()->flush();
   ASSERT_TRUE(text::atlas::allocate(atlas, 4, 4, mask, 0, 0).has_value());
   prepare({glyph(0)});

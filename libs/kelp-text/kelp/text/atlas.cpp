@@ -9,9 +9,7 @@
 namespace kelp::text {
 namespace {
 
-std::vector<std::uint8_t> zero_page() {
-  return std::vector<std::uint8_t>(std::size_t(page_side) * page_side, 0);
-}
+std::vector<std::uint8_t> zero_page() { return std::vector<std::uint8_t>(std::size_t(page_side) * page_side, 0); }
 
 void add_area(AtlasPage& p, std::uint64_t area) {
   std::uint64_t sum = std::uint64_t(p.frame_area) + area;
@@ -19,8 +17,7 @@ void add_area(AtlasPage& p, std::uint64_t area) {
 }
 
 // The shelf rule; the shelf advance stays even when the rectangle then does not fit.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> place(AtlasPage& p, std::uint32_t w,
-                                                             std::uint32_t h) {
+std::optional<std::pair<std::uint32_t, std::uint32_t>> place(AtlasPage& p, std::uint32_t w, std::uint32_t h) {
   if (p.cursor_x + w > 2047) {
     p.shelf_y += p.shelf_height + 1;
     p.cursor_x = 1;
@@ -35,10 +32,10 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> place(AtlasPage& p, std::
 
 void copy_mask(AtlasPage& p, std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h,
                std::span<const std::uint8_t> mask) {
-  if (mask.size() < std::size_t(w) * h || x < 1 || y < 1 || x + w + 1 > page_side ||
-      y + h + 1 > page_side) {
+  if (mask.size() < std::size_t(w) * h || x < 1 || y < 1 || x + w + 1 > page_side || y + h + 1 > page_side) {
     base::fatal("glyph atlas copy out of bounds");
   }
+  if (p.pixels.empty()) p.pixels = zero_page();
   std::uint8_t* px = p.pixels.data();
   std::memset(px + std::size_t(y - 1) * page_side + (x - 1), 0, w + 2);
   for (std::uint32_t r = 0; r < h; ++r) {
@@ -49,6 +46,7 @@ void copy_mask(AtlasPage& p, std::uint32_t x, std::uint32_t y, std::uint32_t w, 
   }
   std::memset(px + std::size_t(y + h) * page_side + (x - 1), 0, w + 2);
   RowRange range{y - 1, y + h + 1};
+  p.written_end = std::max(p.written_end, range.end);
   if (!p.dirty_rows) {
     p.dirty_rows = range;
   } else {
@@ -59,10 +57,7 @@ void copy_mask(AtlasPage& p, std::uint32_t x, std::uint32_t y, std::uint32_t w, 
 
 }  // namespace
 
-GlyphAtlas::GlyphAtlas() {
-  first_.pixels = zero_page();
-  first_.generation = 1;
-}
+GlyphAtlas::GlyphAtlas() { first_.generation = 1; }
 
 void GlyphAtlas::touch(const AtlasSlot& slot) {
   if (slot.page >= page_count()) return;
@@ -91,8 +86,7 @@ void GlyphAtlas::reset_page(std::size_t i) {
 }
 
 std::optional<AtlasSlot> allocate_impl(GlyphAtlas& a, std::uint32_t w, std::uint32_t h,
-                                       std::span<const std::uint8_t> mask, std::int32_t left,
-                                       std::int32_t top) {
+                                       std::span<const std::uint8_t> mask, std::int32_t left, std::int32_t top) {
   if (w == 0 || h == 0 || w > max_rect_side || h > max_rect_side) return std::nullopt;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> at;
   std::size_t pi = 0;
@@ -126,7 +120,6 @@ std::optional<AtlasSlot> allocate_impl(GlyphAtlas& a, std::uint32_t w, std::uint
       at = place(a.page(pi), w, h);
     } else if (a.more_.size() < 7) {
       auto p = std::make_unique<AtlasPage>();
-      p->pixels = zero_page();
       p->generation = ++a.generation_counter;
       a.more_.push_back(std::move(p));
       pi = a.page_count() - 1;
@@ -181,8 +174,7 @@ void trim_impl(GlyphAtlas& a, std::uint32_t retained) {
 namespace atlas {
 
 std::optional<AtlasSlot> allocate(GlyphAtlas& a, std::uint32_t width, std::uint32_t height,
-                                  std::span<const std::uint8_t> mask, std::int32_t left,
-                                  std::int32_t top) {
+                                  std::span<const std::uint8_t> mask, std::int32_t left, std::int32_t top) {
   return allocate_impl(a, width, height, mask, left, top);
 }
 

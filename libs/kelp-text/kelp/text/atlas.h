@@ -32,9 +32,8 @@ struct GlyphKey {
   friend bool operator==(const GlyphKey&, const GlyphKey&) = default;
   std::uint64_t hash() const {
     std::uint64_t h = 0;
-    for (std::uint64_t f : {font_key, std::uint64_t(font_index), std::uint64_t(glyph_id),
-                            std::uint64_t(ppem_bits), instance_key, std::uint64_t(offset_x),
-                            std::uint64_t(offset_y), std::uint64_t(darken_bits),
+    for (std::uint64_t f : {font_key, std::uint64_t(font_index), std::uint64_t(glyph_id), std::uint64_t(ppem_bits),
+                            instance_key, std::uint64_t(offset_x), std::uint64_t(offset_y), std::uint64_t(darken_bits),
                             std::uint64_t(raster_flags), std::uint64_t(oblique)}) {
       h = fx_step(h, f);
     }
@@ -76,7 +75,12 @@ struct RowRange {
 };
 
 struct AtlasPage {
+  // Allocated (zero-filled) by the first mask the page takes: a context that draws no
+  // text holds no page.
   std::vector<std::uint8_t> pixels;
+  // Rows [0, written_end) are all that masks ever wrote; the rows after them hold zeros
+  // and no slot.
+  std::uint32_t written_end = 0;
   std::uint64_t generation = 0;
   std::uint32_t cursor_x = 1;
   std::uint32_t shelf_y = 1;
@@ -108,8 +112,7 @@ class GlyphAtlas {
 
  private:
   friend std::optional<AtlasSlot> allocate_impl(GlyphAtlas&, std::uint32_t, std::uint32_t,
-                                                std::span<const std::uint8_t>, std::int32_t,
-                                                std::int32_t);
+                                                std::span<const std::uint8_t>, std::int32_t, std::int32_t);
   friend void trim_impl(GlyphAtlas&, std::uint32_t);
   void reset_page(std::size_t i);
 
@@ -121,8 +124,7 @@ namespace atlas {
 
 // Places a width x height mask (row-major, stride width) and returns its slot.
 std::optional<AtlasSlot> allocate(GlyphAtlas& atlas, std::uint32_t width, std::uint32_t height,
-                                  std::span<const std::uint8_t> mask, std::int32_t left,
-                                  std::int32_t top);
+                                  std::span<const std::uint8_t> mask, std::int32_t left, std::int32_t top);
 
 // The frame-end policy; bit i of `retained_pages` keeps page i (bit 31: every page from 31).
 void trim(GlyphAtlas& atlas, std::uint32_t retained_pages);

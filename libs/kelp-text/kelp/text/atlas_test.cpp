@@ -35,6 +35,20 @@ TEST(GlyphAtlas, ShelfPackingAndGap) {
   EXPECT_EQ(std::pair(next->x, next->y), std::pair(1u, 6u));
 }
 
+TEST(GlyphAtlas, APageTakesItsMemoryWithItsFirstMask) {
+  GlyphAtlas a;
+  EXPECT_TRUE(a.page(0).pixels.empty());
+  EXPECT_EQ(a.page(0).written_end, 0u);
+  ASSERT_TRUE(put(a, 10, 12));
+  EXPECT_EQ(a.page(0).pixels.size(), std::size_t(page_side) * page_side);
+  EXPECT_EQ(a.page(0).written_end, 14u);
+  // The next shelf starts at row 14: the mask and its gap rows reach row 45.
+  ASSERT_TRUE(put(a, 2040, 30));
+  EXPECT_EQ(a.page(0).written_end, 45u);
+  ASSERT_TRUE(put(a, 3, 3));
+  EXPECT_EQ(a.page(0).written_end, 45u);
+}
+
 TEST(GlyphAtlas, ShelfAdvancesAndSecondPassUsesFullPage) {
   GlyphAtlas a;
   ASSERT_TRUE(put(a, 2000, 2000));

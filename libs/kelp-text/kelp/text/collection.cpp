@@ -1,15 +1,15 @@
 #include "kelp/text/collection.h"
 
+#include <fcntl.h>
 #include <hb-ot.h>
 #include <hb.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/utf8.h"
 #include "kelp/text/sfnt.h"
@@ -88,7 +88,18 @@ FontBlob make_blob(std::vector<std::uint8_t> bytes) {
   return FontBlob{owned, owned->data(), owned->size(), next_font_key()};
 }
 
-std::optional<FontBlob> map_file(const std::string& path) {
+namespace {
+
+// What tells a font file from the one that was at its path before.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified_ns = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+std::optional<FontBlob> map_stamped(const std::string& path, FileStamp* stamp) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st;
@@ -100,22 +111,74 @@ std::optional<FontBlob> map_file(const std::string& path) {
   void* addr = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   close(fd);
   if (addr == MAP_FAILED) return std::nullopt;
+  if (stamp) {
+    *stamp = {.device = st.st_dev,
+              .inode = st.st_ino,
+              .size = st.st_size,
+              .modified_ns = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  }
   std::shared_ptr<const void> owner(addr, [size](const void* p) { munmap(const_cast<void*>(p), size); });
   return FontBlob{owner, static_cast<const std::uint8_t*>(addr), size, next_font_key()};
 }
 
-Face::Face(FontBlob blob, std::uint32_t index) : blob_(std::move(blob)), index_(index) {
+}  // namespace
+
+std::optional<FontBlob> map_file(const std::string& path) { return map_stamped(path, nullptr); }
+
+std::optional<FontBlob> shared_file(const std::string& path) {
+  struct Mapped {
+    std::weak_ptr<const void> owner;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::uint64_t key = 0;
+    FileStamp stamp;
+  };
+  static std::mutex lock;
+  // Never destroyed: faces of other threads may map files while the process ends.
+  static auto& files = *std::make_unique<std::map<std::string, Mapped, std::less<>>>().release();
+  const std::lock_guard guard(lock);
+  Mapped& m = files[path];
+  if (std::shared_ptr<const void> owner = m.owner.lock()) return FontBlob{owner, m.data, m.size, m.key};
+  FileStamp stamp;
+  std::optional<FontBlob> blob = map_stamped(path, &stamp);
+  if (!blob) return std::nullopt;
+  // The same file mapped again keeps its number, so glyphs rasterised from it stay valid.
+  if (m.key != 0 && m.stamp == stamp) blob->key = m.key;
+  m = {.owner = blob->owner, .data = blob->data, .size = blob->size, .key = blob->key, .stamp = stamp};
+  return blob;
+}
+
+void Face::attach_data() const {
   auto file = blob_.span();
   auto dir = sfnt::face_offset(file, index_);
   if (!dir) return;
-  hb_blob_ = hb_blob_create(reinterpret_cast<const char*>(file.data()),
-                            static_cast<unsigned>(file.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_blob_ = hb_blob_create(reinterpret_cast<const char*>(file.data()), static_cast<unsigned>(file.size()),
+                            HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   hb_face_ = hb_face_create(hb_blob_, index_);
   if (hb_face_get_glyph_count(hb_face_) == 0) return;
   cmap_ = cmap::find(file, *dir);
   font_ = hb_font_create(hb_face_);
   unsigned upem = hb_face_get_upem(hb_face_);
   hb_font_set_scale(font_, static_cast<int>(upem), static_cast<int>(upem));
+}
+
+void Face::release_data() const {
+  if (font_) hb_font_destroy(font_);
+  if (hb_face_) hb_face_destroy(hb_face_);
+  if (hb_blob_) hb_blob_destroy(hb_blob_);
+  font_ = nullptr;
+  hb_face_ = nullptr;
+  hb_blob_ = nullptr;
+  cmap_.reset();
+  blob_ = FontBlob{};
+}
+
+Face::Face(FontBlob blob, std::uint32_t index) : blob_(std::move(blob)), index_(index) {
+  attach_data();
+  if (!font_) return;
+  valid_ = true;
+  auto file = blob_.span();
+  auto dir = sfnt::face_offset(file, index_);
   if (auto name = sfnt::table(file, *dir, tag("name"))) {
     family_ = name_record(*name, 16).value_or(name_record(*name, 1).value_or(""));
   }
@@ -133,6 +196,7 @@ Face::Face(FontBlob blob, std::uint32_t index) : blob_(std::move(blob)), index_(
     weight_ = axis.default_value;
   }
   color_ = hb_ot_color_has_png(hb_face_) || hb_ot_color_has_layers(hb_face_);
+  unsigned upem = hb_face_get_upem(hb_face_);
   metrics_.units_per_em = static_cast<float>(upem);
   hb_font_extents_t ext;
   hb_font_get_h_extents(font_, &ext);
@@ -140,22 +204,47 @@ Face::Face(FontBlob blob, std::uint32_t index) : blob_(std::move(blob)), index_(
   metrics_.descent = static_cast<float>(-ext.descender);
   metrics_.line_gap = static_cast<float>(ext.line_gap);
   hb_position_t v;
-  if (hb_ot_metrics_get_position(font_, HB_OT_METRICS_TAG_UNDERLINE_OFFSET, &v)) metrics_.underline_offset = static_cast<float>(v);
-  if (hb_ot_metrics_get_position(font_, HB_OT_METRICS_TAG_UNDERLINE_SIZE, &v)) metrics_.underline_size = static_cast<float>(v);
-  if (hb_ot_metrics_get_position(font_, HB_OT_METRICS_TAG_STRIKEOUT_OFFSET, &v)) metrics_.strike_offset = static_cast<float>(v);
-  if (hb_ot_metrics_get_position(font_, HB_OT_METRICS_TAG_STRIKEOUT_SIZE, &v)) metrics_.strike_size = static_cast<float>(v);
-  if (hb_ot_metrics_get_position(font_, HB_OT_METRICS_TAG_CAP_HEIGHT, &v) && v > 0) metrics_.cap_height = static_cast<float>(v);
+  if (hb_ot_metrics_get_position(font_, HB_OT_METRICS_TAG_UNDERLINE_OFFSET, &v))
+    metrics_.underline_offset = static_cast<float>(v);
+  if (hb_ot_metrics_get_position(font_, HB_OT_METRICS_TAG_UNDERLINE_SIZE, &v))
+    metrics_.underline_size = static_cast<float>(v);
+  if (hb_ot_metrics_get_position(font_, HB_OT_METRICS_TAG_STRIKEOUT_OFFSET, &v))
+    metrics_.strike_offset = static_cast<float>(v);
+  if (hb_ot_metrics_get_position(font_, HB_OT_METRICS_TAG_STRIKEOUT_SIZE, &v))
+    metrics_.strike_size = static_cast<float>(v);
+  if (hb_ot_metrics_get_position(font_, HB_OT_METRICS_TAG_CAP_HEIGHT, &v) && v > 0)
+    metrics_.cap_height = static_cast<float>(v);
 }
 
-Face::~Face() {
-  if (font_) hb_font_destroy(font_);
-  if (hb_face_) hb_face_destroy(hb_face_);
-  if (hb_blob_) hb_blob_destroy(hb_blob_);
+Face::~Face() { release_data(); }
+
+void Face::close_until_needed(std::string path) {
+  if (!valid_ || path.empty()) return;
+  const std::lock_guard guard(open_lock_);
+  release_data();
+  closed_path_ = std::move(path);
+  opened_.store(false, std::memory_order_release);
+}
+
+void Face::reopen() const {
+  const std::lock_guard guard(open_lock_);
+  if (opened_.load(std::memory_order_relaxed)) return;
+  if (std::optional<FontBlob> blob = shared_file(closed_path_)) {
+    blob_ = std::move(*blob);
+    attach_data();
+  }
+  // A file gone or changed since the face was made leaves a font without glyphs.
+  if (!font_) {
+    release_data();
+    font_ = hb_font_get_empty();
+  }
+  opened_.store(true, std::memory_order_release);
 }
 
 bool Face::has_glyph(char32_t c) const {
   hb_codepoint_t g;
-  return font_ && hb_font_get_nominal_glyph(font_, c, &g);
+  hb_font_t* font = hb();
+  return font && hb_font_get_nominal_glyph(font, c, &g);
 }
 
 std::vector<FamilyId> FontCollection::register_blob(const FontBlob& blob) {
@@ -182,9 +271,13 @@ std::vector<FamilyId> FontCollection::register_blob(const FontBlob& blob) {
 }
 
 std::vector<FamilyId> FontCollection::register_file(const std::string& path) {
-  auto blob = map_file(path);
+  auto blob = shared_file(path);
   if (!blob) return {};
-  return register_blob(*blob);
+  std::size_t first = faces_.size();
+  std::vector<FamilyId> added = register_blob(*blob);
+  // The file's faces keep what matching needs and let the data go until a glyph is asked for.
+  for (std::size_t i = first; i < faces_.size(); ++i) faces_[i]->close_until_needed(path);
+  return added;
 }
 
 std::vector<FamilyId> FontCollection::family_ids() const {

@@ -3,9 +3,11 @@
 // lookup by name, ordered fallback lists per script and language, and face matching by
 // weight and slant. Faces carry their HarfBuzz font for shaping.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,6 +38,10 @@ std::uint64_t next_font_key();
 FontBlob make_blob(std::vector<std::uint8_t> bytes);
 // Maps a font file read-only; nothing when it cannot be opened or is empty.
 std::optional<FontBlob> map_file(const std::string& path);
+// The process's one mapping of a font file: every face of it, in every text context,
+// shares the mapping while one of them holds it, and the file keeps its number when
+// it is mapped again unchanged.
+std::optional<FontBlob> shared_file(const std::string& path);
 
 struct FontMetrics {
   float ascent = 0, descent = 0, line_gap = 0;  // font units, descent positive
@@ -45,6 +51,10 @@ struct FontMetrics {
   float units_per_em = 1000;
 };
 
+// A face's name, style, metrics and colour are read when it is made. A face of a font
+// file can then let its data go (`close_until_needed`): a fallback face most texts never
+// reach costs no resident memory until a character asks it for a glyph, and it opens
+// its file again on the first call that reads the font's data (blob, glyphs, hb).
 class Face {
  public:
   Face(FontBlob blob, std::uint32_t index);
@@ -52,8 +62,13 @@ class Face {
   Face(const Face&) = delete;
   Face& operator=(const Face&) = delete;
 
-  bool valid() const { return font_ != nullptr; }
-  const FontBlob& blob() const { return blob_; }
+  void close_until_needed(std::string path);
+
+  bool valid() const { return valid_; }
+  const FontBlob& blob() const {
+    open();
+    return blob_;
+  }
   std::uint32_t index() const { return index_; }
   const std::string& family() const { return family_; }
   float weight() const { return weight_; }
@@ -66,29 +81,49 @@ class Face {
   // The glyph of a code point through kelp's own character-map reader, which keeps no
   // cache: the lookup for secret texts.
   std::optional<std::uint32_t> glyph_uncached(char32_t c) const {
+    open();
     return cmap_ ? cmap::lookup(*cmap_, c) : std::nullopt;
   }
   std::optional<std::uint32_t> variation_glyph_uncached(char32_t c, char32_t selector) const {
+    open();
     return cmap_ ? cmap::lookup_variation(*cmap_, c, selector) : std::nullopt;
   }
   // Colour bitmaps or colour layers.
   bool has_color() const { return color_; }
   // The HarfBuzz font, scaled to units per em; callers set its variations before use.
-  hb_font_t* hb() const { return font_; }
+  hb_font_t* hb() const {
+    open();
+    return font_;
+  }
+  // Whether the font's data is held now.
+  bool is_open() const { return closed_path_.empty() || opened_.load(std::memory_order_acquire); }
 
  private:
-  FontBlob blob_;
+  // The HarfBuzz objects and character map over blob_.
+  void attach_data() const;
+  void release_data() const;
+  void open() const {
+    if (!is_open()) reopen();
+  }
+  void reopen() const;
+
+  mutable FontBlob blob_;
   std::uint32_t index_;
+  bool valid_ = false;
+  // The file a closed face opens again; empty for a face that keeps its data.
+  std::string closed_path_;
+  mutable std::atomic<bool> opened_{false};
+  mutable std::mutex open_lock_;
   std::string family_;
   float weight_ = 400;
   bool italic_ = false;
   float wght_min_ = 0, wght_max_ = 0;
   FontMetrics metrics_;
   bool color_ = false;
-  std::optional<cmap::CharMap> cmap_;
-  hb_blob_t* hb_blob_ = nullptr;
-  hb_face_t* hb_face_ = nullptr;
-  hb_font_t* font_ = nullptr;
+  mutable std::optional<cmap::CharMap> cmap_;
+  mutable hb_blob_t* hb_blob_ = nullptr;
+  mutable hb_face_t* hb_face_ = nullptr;
+  mutable hb_font_t* font_ = nullptr;
 };
 
 using FamilyId = std::uint32_t;
@@ -105,10 +140,8 @@ class FontCollection {
   std::size_t family_count() const { return families_.size(); }
 
   // The installed fallback list for a script tag ("Hani") and an optional language.
-  bool set_fallbacks(std::string_view script, std::optional<std::string_view> language,
-                     std::vector<FamilyId> families);
-  const std::vector<FamilyId>* fallbacks(std::string_view script,
-                                         std::optional<std::string_view> language) const;
+  bool set_fallbacks(std::string_view script, std::optional<std::string_view> language, std::vector<FamilyId> families);
+  const std::vector<FamilyId>* fallbacks(std::string_view script, std::optional<std::string_view> language) const;
 
   // The face of a family closest to a weight and slant.
   const Face* best_face(FamilyId family, float weight, bool italic) const;
