@@ -1,4 +1,5 @@
-// Text system speed: label layout cold and warm, re-wrap against full shaping (also for a
+// Text system speed: a window's text context made (its fonts and fallbacks registered, as
+// each window does at start-up), label layout cold and warm, re-wrap against full shaping (also for a
 // mixed-direction paragraph), glyph rasterisation, painting one very long line, and the
 // caches' size after many frames of changing text.
 #include <benchmark/benchmark.h>
@@ -21,6 +22,17 @@ TextCx& context() {
   static TextCx cx({}, "Inter", "Inter");
   return cx;
 }
+
+// A window's text context as the program makes it: the built-in faces, the fallback
+// families and the two configured names, then the first label laid out.
+void BM_ContextSetUp(benchmark::State& state) {
+  TextStyle style;
+  for (auto _ : state) {
+    TextCx cx({}, "Inter", "monospace");
+    benchmark::DoNotOptimize(layout_label(cx, "Dictation", style, 1));
+  }
+}
+BENCHMARK(BM_ContextSetUp)->Unit(benchmark::kMillisecond);
 
 std::vector<std::string> labels(int n, int salt, std::string_view word = "Label") {
   std::vector<std::string> out;

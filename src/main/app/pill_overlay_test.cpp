@@ -1,11 +1,13 @@
 // The pill's overlay as the application declares it, on an X server of the
 // test's own: once shown, a change of the controller's facts
-// wakes it and is drawn in its next frame.
+// wakes it and is drawn in its next frame. Its glyph atlas takes memory only
+// once a frame draws text.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 #include "kelp/windows/overlay/testing/overlay_run.h"
 #include "main/app/app_windows.h"
 #include "pill/pill.h"
@@ -27,6 +29,8 @@ TEST(PillOverlay, ShowsFromTheStartAndDrawsTheNextFrameAfterAPress) {
   ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
   const auto pill = [&]() -> const pill::Pill& { return host.runtime().handler_states().get<pill::Pill>(); };
   EXPECT_FALSE(pill().model.expanded) << "collapsed to its dot while nothing happens";
+  const kelp::text::GlyphAtlas& atlas = host.runtime().text_cx->atlas;
+  EXPECT_TRUE(atlas.page(0).pixels.empty()) << "the dot draws no text";
 
   // The press reached the controller: it records.
   const std::uint64_t before = host.presented_frames();
@@ -36,6 +40,15 @@ TEST(PillOverlay, ShowsFromTheStartAndDrawsTheNextFrameAfterAPress) {
   ASSERT_TRUE(run.until([&] { return host.presented_frames() > before; }));
   EXPECT_TRUE(pill().model.recording);
   EXPECT_TRUE(pill().model.expanded);
+  EXPECT_TRUE(atlas.page(0).pixels.empty()) << "the recording bars draw no text";
+
+  // Writing shows its word: the atlas page comes with its glyphs.
+  main_window::ControllerFacts writing = idle;
+  writing.phase = main_window::Phase::Writing;
+  hub->publish(writing, std::nullopt);
+  ASSERT_TRUE(run.until([&] { return pill().model.busy && !atlas.page(0).pixels.empty(); }));
+  EXPECT_GT(atlas.page(0).written_end, 0u);
+  EXPECT_FALSE(atlas.glyph_slots.empty());
 }
 
 }  // namespace

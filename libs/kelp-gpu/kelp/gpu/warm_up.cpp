@@ -28,14 +28,16 @@ GpuWarmUp::GpuWarmUp(std::optional<vk::TextureFormat> format) {
         context_ = share(*made);
       }
       // A window that needs a pipeline being compiled here waits for it. Made here: the
-      // layer composites of the windows' format, which any frame with a layer draws with.
+      // layer composite into the windows' format, which any frame with a layer draws with
+      // (the one into the layers' own format only a layer inside another needs).
       // A frame's kinds are left to the frame, which knows which it draws: the device is
       // ready only shortly before the first frame asks, and on a software device each
       // pipeline nobody draws with is megabytes of compiled code kept for nothing. The
       // every-kind pipeline, which draws only what is no whole kind, waits for such an
       // instance.
       pipelines_.emplace(context_->device, *format);
-      pipelines_->prepare_frame(true, false, std::span(&*format, 1), 0);
+      const shaders::UberPipelines::TargetNeeds needs{.format = *format, .composite = true};
+      pipelines_->prepare_frame(std::span(&needs, 1), false);
     });
     locked.wait();
   } catch (const std::system_error&) {

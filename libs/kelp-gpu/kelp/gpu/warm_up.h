@@ -7,7 +7,7 @@
 // constructor returns. The thread makes the registered instance and lists
 // its adapters; given the format windows draw in, it also opens the device a window
 // would get (under the set-up lock, so a window that asks meanwhile waits for it and
-// takes it), makes it the shared context, and compiles the layer composites of that
+// takes it), makes it the shared context, and compiles the layer composite into that
 // format, which it keeps while it lives. Joined on destruction.
 
 #include <memory>

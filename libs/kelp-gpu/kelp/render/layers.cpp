@@ -8,6 +8,8 @@
 #include "base/fatal.h"
 #include "kelp/draw/effect_records.h"
 #include "kelp/render/renderer.h"
+#include "kelp/render/surface_renderer.h"
+#include "kelp/render/target_kinds.h"
 
 namespace kelp::render {
 namespace {
@@ -177,9 +179,8 @@ void Renderer::assign_targets() {
             return total;
           };
           while (!pool_.empty() && taken_bytes_ + need + pool_bytes() > LAYER_BUDGET) {
-            pool_.erase(std::min_element(pool_.begin(), pool_.end(), [](const auto& a, const auto& b) {
-              return a.last_used < b.last_used;
-            }));
+            pool_.erase(std::min_element(pool_.begin(), pool_.end(),
+                                         [](const auto& a, const auto& b) { return a.last_used < b.last_used; }));
           }
         }
         taken_bytes_ += need;
@@ -208,22 +209,20 @@ void Renderer::assign_targets() {
     }
     auto& slot = targets_[i];
     const float area = s.layer.z * s.layer.w;
-    const bool keep = slot && slot->texture && slot->texture->width() >= s.layer.z &&
-                      slot->texture->height() >= s.layer.w &&
-                      ((slot->texture->width() == alloc_w && slot->texture->height() == alloc_h) ||
-                       static_cast<float>(slot->texture->width()) * static_cast<float>(slot->texture->height()) <=
-                           2 * area);
+    const bool keep =
+        slot && slot->texture && slot->texture->width() >= s.layer.z && slot->texture->height() >= s.layer.w &&
+        ((slot->texture->width() == alloc_w && slot->texture->height() == alloc_h) ||
+         static_cast<float>(slot->texture->width()) * static_cast<float>(slot->texture->height()) <= 2 * area);
     if (!keep) {
       LayerTarget t;
       t.id = ++created_;
       t.texture = std::make_shared<vk::Texture>(
-          context_.device,
-          vk::TextureDesc{.label = "isolated group",
-                          .width = alloc_w,
-                          .height = alloc_h,
-                          .format = vk::TextureFormat::Rgba16Float,
-                          .usage = vk::texture_usage::RENDER_ATTACHMENT | vk::texture_usage::TEXTURE_BINDING |
-                                   vk::texture_usage::COPY_SRC});
+          context_.device, vk::TextureDesc{.label = "isolated group",
+                                           .width = alloc_w,
+                                           .height = alloc_h,
+                                           .format = vk::TextureFormat::Rgba16Float,
+                                           .usage = vk::texture_usage::RENDER_ATTACHMENT |
+                                                    vk::texture_usage::TEXTURE_BINDING | vk::texture_usage::COPY_SRC});
       t.view = std::make_shared<vk::TextureView>(t.texture);
       t.projection = std::make_shared<vk::Buffer>(
           context_.device, vk::BufferDesc{.label = "layer projection",
@@ -320,7 +319,8 @@ void Renderer::route_composites() {
     }
     const std::uint64_t id = destination != nullptr ? destination->id : 0;
     if (t.composite_group && t.composite_destination == id) continue;
-    t.composite_group = make_bind_group(glyph_atlas_, t.texture, destination != nullptr ? destination->projection : nullptr);
+    t.composite_group =
+        make_bind_group(glyph_atlas_, t.texture, destination != nullptr ? destination->projection : nullptr);
     t.composite_destination = id;
     t.state = destination != nullptr ? LayerTarget::State::Layer : LayerTarget::State::Frame;
   }
@@ -331,12 +331,29 @@ void Renderer::make_frame_pipelines() {
   const bool any_dissolve = std::any_of(scopes_.begin(), scopes_.end(), [](const LayerScope& s) { return s.dissolve; });
   // What the layers need and the frame's kinds, for its format and for the layer targets
   // when it has any, compiled side by side before the frame's encoding would stop to
-  // compile each; the calls below then find them made.
-  const std::array<vk::TextureFormat, 2> formats{pipelines_.format(), vk::TextureFormat::Rgba16Float};
-  pipelines_.prepare_frame(any_target, any_dissolve, std::span(formats.data(), any_target ? 2 : 1), kinds_);
-  if (any_target) {
-    ensure_format(vk::TextureFormat::Rgba16Float);
-    for (const auto format : pipelines_.formats()) layer_pipeline(format);
+  // compile each; the calls below then find them made. Each target format gets the kinds
+  // drawn into it, and the layers' format a composite only when a layer lies in another.
+  if (!any_target) {
+    const gpu::shaders::UberPipelines::TargetNeeds frame{.format = pipelines_.format(), .kinds = kinds_};
+    pipelines_.prepare_frame(std::span(&frame, 1), any_dissolve);
+  } else {
+    std::vector<LayerInside> insides;
+    for (std::size_t i = 0; i < targets_.size() && i < scopes_.size(); ++i) {
+      if (!targets_[i]) continue;
+      insides.push_back({.first = scopes_[i].start + 1,
+                         .end = scopes_[i].end,
+                         .nested = targets_[i]->state == LayerTarget::State::Layer});
+    }
+    const TargetKinds kinds = target_kinds(kind_runs_, insides);
+    const std::array<gpu::shaders::UberPipelines::TargetNeeds, 2> needs{
+        gpu::shaders::UberPipelines::TargetNeeds{
+            .format = pipelines_.format(), .kinds = kinds.frame, .composite = true},
+        gpu::shaders::UberPipelines::TargetNeeds{
+            .format = vk::TextureFormat::Rgba16Float, .kinds = kinds.layers, .composite = kinds.nested}};
+    pipelines_.prepare_frame(needs, any_dissolve);
+    if (surface_renderer_) surface_renderer_->add_format(context_.device, vk::TextureFormat::Rgba16Float);
+    if (width_ > 0 && height_ > 0 && !backdrops_.empty())
+      effect_backdrop(vk::TextureFormat::Rgba16Float, width_, height_);
   }
   if (any_dissolve) pipelines_.ensure_dissolve();
 }
@@ -350,7 +367,8 @@ void Renderer::refresh_layer_groups() {
       t.image_groups.push_back(page.texture ? make_bind_group(glyph_atlas_, page.texture, t.projection) : nullptr);
     }
     t.glyph_groups.clear();
-    for (const auto& page : glyph_pages_) t.glyph_groups.push_back(make_bind_group(page.texture, page.texture, t.projection));
+    for (const auto& page : glyph_pages_)
+      t.glyph_groups.push_back(make_bind_group(page.texture, page.texture, t.projection));
     t.generation = generation_;
   }
 }

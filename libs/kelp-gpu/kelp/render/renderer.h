@@ -72,7 +72,7 @@ struct EffectRecord {
 // the slot's clip.
 struct EffectSlotDraw {
   draw::Vec4 uv;
-  std::array<float, 2> origin{};       // the target's origin in frame pixels
+  std::array<float, 2> origin{};        // the target's origin in frame pixels
   std::array<std::uint32_t, 2> size{};  // the target's size
   std::shared_ptr<vk::TextureView> backdrop;
   draw::Instance instance;
@@ -175,8 +175,7 @@ class Renderer {
   void prepare(FrameResources& resources, std::span<const draw::Instance> instances, std::uint32_t width,
                std::uint32_t height);
   MemoryStats memory_stats() const;
-  std::shared_ptr<vk::TextureView> effect_backdrop(vk::TextureFormat format, std::uint32_t width,
-                                                   std::uint32_t height);
+  std::shared_ptr<vk::TextureView> effect_backdrop(vk::TextureFormat format, std::uint32_t width, std::uint32_t height);
 
   // Frame encoding.
   void render(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view, const vk::LoadOp& load,

@@ -23,18 +23,18 @@ std::shared_ptr<vk::BindGroupLayout> uber_bind_group_layout(const std::shared_pt
   using vk::BindingType;
   constexpr std::uint32_t both = vk::shader_stage::VERTEX | vk::shader_stage::FRAGMENT;
   return std::make_shared<vk::BindGroupLayout>(
-      device, "", std::vector<vk::LayoutEntry>{{0, both, BindingType::UniformBuffer},
-                                               {1, vk::shader_stage::FRAGMENT, BindingType::SampledTexture},
-                                               {2, vk::shader_stage::FRAGMENT, BindingType::SampledTexture},
-                                               {3, both, BindingType::UniformBuffer}});
+      device, "",
+      std::vector<vk::LayoutEntry>{{0, both, BindingType::UniformBuffer},
+                                   {1, vk::shader_stage::FRAGMENT, BindingType::SampledTexture},
+                                   {2, vk::shader_stage::FRAGMENT, BindingType::SampledTexture},
+                                   {3, both, BindingType::UniformBuffer}});
 }
 
 vk::VertexBufferLayout instance_layout() {
   vk::VertexBufferLayout out{.stride = sizeof(draw::Instance), .step = vk::StepMode::Instance, .attributes = {}};
   for (std::uint32_t i = 0; i < 8; ++i) {
-    out.attributes.push_back({.format = i == 7 ? vk::VertexFormat::Uint32x4 : vk::VertexFormat::Float32x4,
-                              .offset = 16 * i,
-                              .location = i});
+    out.attributes.push_back(
+        {.format = i == 7 ? vk::VertexFormat::Uint32x4 : vk::VertexFormat::Float32x4, .offset = 16 * i, .location = i});
   }
   return out;
 }
@@ -65,17 +65,14 @@ std::shared_ptr<vk::BindGroup> make_bind_group(const std::shared_ptr<vk::BindGro
                                                const std::shared_ptr<vk::Buffer>& globals,
                                                const std::shared_ptr<vk::TextureView>& glyph_page,
                                                const std::shared_ptr<vk::TextureView>& image_page,
-                                               const std::shared_ptr<vk::Buffer>& projection,
-                                               std::uint64_t alignment) {
+                                               const std::shared_ptr<vk::Buffer>& projection, std::uint64_t alignment) {
   const vk::BufferBinding projection_binding =
       projection ? vk::BufferBinding{projection, 0, 16}
                  : vk::BufferBinding{globals, window_projection_offset(alignment), 16};
   return std::make_shared<vk::BindGroup>(
       layout, "",
-      std::vector<vk::BindEntry>{{0, vk::BufferBinding{globals, 0, std::nullopt}},
-                                 {1, glyph_page},
-                                 {2, image_page},
-                                 {3, projection_binding}});
+      std::vector<vk::BindEntry>{
+          {0, vk::BufferBinding{globals, 0, std::nullopt}}, {1, glyph_page}, {2, image_page}, {3, projection_binding}});
 }
 
 int pipeline_kind(float params_y) {
@@ -107,9 +104,13 @@ struct ShaderKey {
   UberShader::KindStage kind_fragment = nullptr;
 
   explicit ShaderKey(const UberShader& s)
-      : vertex(s.vertex.begin(), s.vertex.end()), fragment(s.fragment.begin(), s.fragment.end()),
-        composite_vertex(s.composite_vertex.begin(), s.composite_vertex.end()), vertex_entry(s.vertex_entry),
-        fragment_entry(s.fragment_entry), springs(s.springs), kind_vertex(s.kind_vertex),
+      : vertex(s.vertex.begin(), s.vertex.end()),
+        fragment(s.fragment.begin(), s.fragment.end()),
+        composite_vertex(s.composite_vertex.begin(), s.composite_vertex.end()),
+        vertex_entry(s.vertex_entry),
+        fragment_entry(s.fragment_entry),
+        springs(s.springs),
+        kind_vertex(s.kind_vertex),
         kind_fragment(s.kind_fragment) {}
   friend bool operator==(const ShaderKey&, const ShaderKey&) = default;
 };
@@ -164,7 +165,10 @@ class UberSet {
       if (const Made* m = find(format, additive, composite, kind)) {
         ready = m->pipeline;
       } else {
-        made_.push_back({.format = format, .additive = additive, .composite = composite, .kind = kind,
+        made_.push_back({.format = format,
+                         .additive = additive,
+                         .composite = composite,
+                         .kind = kind,
                          .pipeline = compiled.get_future().share()});
       }
     }
@@ -204,16 +208,15 @@ class UberSet {
     if (kind != ANY_KIND && !own) constants.push_back({.id = KIND_CONSTANT, .value = kind});
     const UberModules& modules = own ? *own : modules_;
     return std::make_shared<vk::RenderPipeline>(
-        device_, vk::RenderPipelineDesc{
-                     .label = "uber",
-                     .layout = layout_,
-                     .vertex = {plain ? composite_vertex_ : modules.vertex, plain ? "vs" : key_.vertex_entry,
-                                constants},
-                     .fragment = {modules.fragment, key_.fragment_entry, constants},
-                     .buffers = {instance_layout()},
-                     .topology = vk::Topology::TriangleStrip,
-                     .format = format,
-                     .blend = additive ? vk::BLEND_ADDITIVE : vk::BLEND_PREMULTIPLIED});
+        device_, vk::RenderPipelineDesc{.label = "uber",
+                                        .layout = layout_,
+                                        .vertex = {plain ? composite_vertex_ : modules.vertex,
+                                                   plain ? "vs" : key_.vertex_entry, constants},
+                                        .fragment = {modules.fragment, key_.fragment_entry, constants},
+                                        .buffers = {instance_layout()},
+                                        .topology = vk::Topology::TriangleStrip,
+                                        .format = format,
+                                        .blend = additive ? vk::BLEND_ADDITIVE : vk::BLEND_PREMULTIPLIED});
   }
 
   struct Made;
@@ -249,10 +252,9 @@ UberPipelines::UberPipelines(std::shared_ptr<vk::Device> device, vk::TextureForm
     : set_(UberSet::of(device, shader)), format_(format), srgb_encode_(!vk::is_srgb(format)) {}
 
 std::shared_ptr<vk::RenderPipeline> UberPipelines::make(vk::TextureFormat format, bool additive, bool composite,
-                                                       int kind) const {
+                                                        int kind) const {
   // A composite draws nothing but its layer's one kind-8 record.
-  return set_->pipeline(format, additive, composite,
-                        composite ? static_cast<int>(draw::InstanceKind::Layer) : kind);
+  return set_->pipeline(format, additive, composite, composite ? static_cast<int>(draw::InstanceKind::Layer) : kind);
 }
 
 namespace {
@@ -310,16 +312,18 @@ constexpr int kLayerKind = static_cast<int>(draw::InstanceKind::Layer);
 
 }  // namespace
 
-void UberPipelines::kind_jobs(std::span<const vk::TextureFormat> formats, std::uint32_t kinds, bool dissolve,
+void UberPipelines::kind_jobs(std::span<const TargetNeeds> targets, bool dissolve,
                               std::vector<std::function<void()>>& jobs) {
   // Called every frame: a frame whose kinds are all made allocates nothing here.
+  std::uint32_t every = 0;
+  for (const TargetNeeds& t : targets) every |= t.kinds;
   const auto each_target = [&](const auto& visit) {
-    for (const vk::TextureFormat f : formats) visit(f, false);
-    if (dissolve) visit(vk::TextureFormat::Rgba16Float, true);
+    for (const TargetNeeds& t : targets) visit(t.format, false, t.kinds);
+    if (dissolve) visit(vk::TextureFormat::Rgba16Float, true, every);
   };
-  each_target([this](vk::TextureFormat format, bool additive) { (void)kind_set(format, additive); });
+  each_target([this](vk::TextureFormat format, bool additive, std::uint32_t) { (void)kind_set(format, additive); });
   // Every set exists now, so the slots stay where they are while the jobs fill them.
-  each_target([&](vk::TextureFormat format, bool additive) {
+  each_target([&](vk::TextureFormat format, bool additive, std::uint32_t kinds) {
     KindSet& set = kind_set(format, additive);
     for (int kind = 0; kind < KIND_COUNT; ++kind) {
       std::shared_ptr<vk::RenderPipeline>& slot = set.pipelines[static_cast<std::size_t>(kind)];
@@ -384,27 +388,44 @@ struct UberPipelines::LayerJob {
 
 void UberPipelines::prepare_frame(bool targets, bool dissolve, std::span<const vk::TextureFormat> formats,
                                   std::uint32_t kinds) {
-  // A layer target is drawn in rgba16float, which becomes one of the formats.
+  // A layer target is drawn in rgba16float, which becomes one of the formats, and every
+  // format gets its composite.
   if (targets) ensure_format(vk::TextureFormat::Rgba16Float);
+  std::vector<TargetNeeds> needs;
+  for (const vk::TextureFormat f : formats) needs.push_back({.format = f, .kinds = kinds});
+  if (targets) {
+    for (const vk::TextureFormat f : this->formats()) {
+      const auto it = std::find_if(needs.begin(), needs.end(), [&](const TargetNeeds& n) { return n.format == f; });
+      if (it == needs.end()) {
+        needs.push_back({.format = f, .composite = true});
+      } else {
+        it->composite = true;
+      }
+    }
+  }
+  prepare_frame(needs, dissolve);
+}
+
+void UberPipelines::prepare_frame(std::span<const TargetNeeds> targets, bool dissolve) {
+  for (const TargetNeeds& t : targets) ensure_format(t.format);
   std::vector<LayerJob> layers = layer_jobs(targets, dissolve);
   std::vector<std::function<void()>> runs;
   for (LayerJob& job : layers) {
     runs.emplace_back([this, &job] { job.made = make(job.format, job.additive, job.composite); });
   }
-  kind_jobs(formats, kinds, dissolve, runs);
+  kind_jobs(targets, dissolve, runs);
   run_side_by_side(runs);
   keep_layers(layers);
 }
 
-std::vector<UberPipelines::LayerJob> UberPipelines::layer_jobs(bool targets, bool dissolve) const {
+std::vector<UberPipelines::LayerJob> UberPipelines::layer_jobs(std::span<const TargetNeeds> targets,
+                                                               bool dissolve) const {
   std::vector<LayerJob> jobs;
   const auto has_composite = [&](vk::TextureFormat f) {
     return std::any_of(composites_.begin(), composites_.end(), [&](const auto& e) { return e.first == f; });
   };
-  if (targets) {
-    for (const vk::TextureFormat f : formats()) {
-      if (!has_composite(f)) jobs.push_back({.format = f, .composite = true});
-    }
+  for (const TargetNeeds& t : targets) {
+    if (t.composite && !has_composite(t.format)) jobs.push_back({.format = t.format, .composite = true});
   }
   if (dissolve && !dissolve_) {
     jobs.push_back({.format = vk::TextureFormat::Rgba16Float, .additive = true});

@@ -17,18 +17,18 @@
 #include <utility>
 #include <vector>
 
+#include "kelp/draw/instance.h"
 #include "kelp/gpu/vk/device.h"
 #include "kelp/gpu/vk/format.h"
 #include "kelp/gpu/vk/pipeline.h"
 #include "kelp/gpu/vk/resources.h"
-#include "kelp/draw/instance.h"
 
 namespace kelp::gpu::shaders {
 
 // The uniform block every uber draw reads at binding 0 (32 bytes).
 struct Globals {
-  float viewport[2] = {0, 0};  // window target size in pixels
-  float pad[2] = {0, 0};       // GPU spring time; zero otherwise
+  float viewport[2] = {0, 0};     // window target size in pixels
+  float pad[2] = {0, 0};          // GPU spring time; zero otherwise
   float flags[4] = {0, 0, 0, 0};  // x: 1 when the target format is not sRGB
 };
 static_assert(sizeof(Globals) == 32);
@@ -136,6 +136,18 @@ class UberPipelines {
   // compiled side by side on threads of their own, in one batch: batches one after the
   // other would each wait for their slowest pipeline.
   void prepare_frame(bool targets, bool dissolve, std::span<const vk::TextureFormat> formats, std::uint32_t kinds);
+  // What a frame draws into one target format: the kinds (bit k for kind k), and whether
+  // a layer is composited into it.
+  struct TargetNeeds {
+    vk::TextureFormat format;
+    std::uint32_t kinds = 0;
+    bool composite = false;
+  };
+  // The same, each format with what the frame draws into it: a software driver keeps
+  // megabytes of compiled code for each pipeline, and a frame's layers often draw fewer
+  // kinds than the frame around them. The formats are added; with `dissolve` the
+  // additive pair and the dissolve layers' kinds (those of every format) are made too.
+  void prepare_frame(std::span<const TargetNeeds> targets, bool dissolve);
   bool has_dissolve() const { return dissolve_.has_value(); }
   const std::shared_ptr<vk::RenderPipeline>& dissolve_pipeline() const;
 
@@ -176,11 +188,10 @@ class UberPipelines {
   template <class Self>
   static auto every_kind_slot(Self& self, vk::TextureFormat format) -> decltype(&self.pipeline_);
   // The compiles of a frame's kinds, appended to `jobs`.
-  void kind_jobs(std::span<const vk::TextureFormat> formats, std::uint32_t kinds, bool dissolve,
-                 std::vector<std::function<void()>>& jobs);
+  void kind_jobs(std::span<const TargetNeeds> targets, bool dissolve, std::vector<std::function<void()>>& jobs);
   struct LayerJob;
   // The compiles of a frame's layers, and what keeps their results.
-  std::vector<LayerJob> layer_jobs(bool targets, bool dissolve) const;
+  std::vector<LayerJob> layer_jobs(std::span<const TargetNeeds> targets, bool dissolve) const;
   void keep_layers(std::vector<LayerJob>& jobs);
 
   std::shared_ptr<UberSet> set_;

@@ -112,6 +112,36 @@ TEST(UberPipelines, AFrameMakesOnlyThePipelinesItDrawsWith) {
   EXPECT_EQ(p.pipeline_for(TextureFormat::Rgba16Float), every_kind);
 }
 
+// Each target format gets the pipelines of the kinds drawn into it, and a composite only
+// where one is asked for; the format is added.
+TEST(UberPipelines, EachFormatGetsTheKindsDrawnIntoIt) {
+  const GpuContext& ctx = gpu::testing::context();
+  UberPipelines p(ctx.device, TextureFormat::Bgra8UnormSrgb);
+  const UberPipelines::TargetNeeds needs[] = {
+      {.format = TextureFormat::Bgra8UnormSrgb, .kinds = (1u << 0) | (1u << 1) | (1u << 8), .composite = true},
+      {.format = TextureFormat::Rgba16Float, .kinds = 1u << 2},
+  };
+  p.prepare_frame(needs, false);
+  EXPECT_EQ(p.formats(), (std::vector<TextureFormat>{TextureFormat::Bgra8UnormSrgb, TextureFormat::Rgba16Float}));
+  const struct {
+    TextureFormat format;
+    int kind;
+    bool made;
+  } cases[] = {
+      {TextureFormat::Bgra8UnormSrgb, 0, true},  {TextureFormat::Bgra8UnormSrgb, 1, true},
+      {TextureFormat::Bgra8UnormSrgb, 2, false}, {TextureFormat::Bgra8UnormSrgb, 8, false},
+      {TextureFormat::Rgba16Float, 0, false},    {TextureFormat::Rgba16Float, 1, false},
+      {TextureFormat::Rgba16Float, 2, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(p.has_kind(c.format, c.kind), c.made) << "kind " << c.kind;
+  EXPECT_FALSE(p.has_dissolve());
+  // What was made is what a lookup finds.
+  const auto glyph = p.kind_pipeline(TextureFormat::Rgba16Float, 2);
+  p.prepare_frame(needs, false);
+  EXPECT_EQ(p.kind_pipeline(TextureFormat::Rgba16Float, 2), glyph);
+  EXPECT_EQ(glyph->format(), TextureFormat::Rgba16Float);
+}
+
 // A layered frame's pipelines and its kinds, the dissolve layers' included, prepared in
 // one batch are those that each lookup on its own would make.
 TEST(UberPipelines, AFramesLayersAndKindsAreMadeTogether) {
@@ -121,7 +151,8 @@ TEST(UberPipelines, AFramesLayersAndKindsAreMadeTogether) {
   UberPipelines together(ctx.device, TextureFormat::Bgra8UnormSrgb);
   together.prepare_frame(true, true, formats, kinds);
   ASSERT_TRUE(together.has_dissolve());
-  EXPECT_EQ(together.formats(), (std::vector<TextureFormat>{TextureFormat::Bgra8UnormSrgb, TextureFormat::Rgba16Float}));
+  EXPECT_EQ(together.formats(),
+            (std::vector<TextureFormat>{TextureFormat::Bgra8UnormSrgb, TextureFormat::Rgba16Float}));
   UberPipelines apart(ctx.device, TextureFormat::Bgra8UnormSrgb);
   apart.ensure_format(TextureFormat::Rgba16Float);
   apart.ensure_dissolve();
@@ -147,8 +178,8 @@ TEST(UberPipelines, OnlyWholeKindsHavePipelinesOfTheirOwn) {
   const struct {
     float params_y;
     int kind;
-  } cases[] = {{0, 0}, {2, 2}, {13, 13}, {7.75f, ANY_KIND}, {0.25f, ANY_KIND}, {-1, ANY_KIND},
-               {14, ANY_KIND}, {1e9f, ANY_KIND}, {std::nanf(""), ANY_KIND}};
+  } cases[] = {{0, 0},         {2, 2},         {13, 13},         {7.75f, ANY_KIND},        {0.25f, ANY_KIND},
+               {-1, ANY_KIND}, {14, ANY_KIND}, {1e9f, ANY_KIND}, {std::nanf(""), ANY_KIND}};
   for (const auto& c : cases) EXPECT_EQ(pipeline_kind(c.params_y), c.kind) << c.params_y;
 }
 
