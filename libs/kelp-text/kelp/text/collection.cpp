@@ -99,7 +99,18 @@ struct FileStamp {
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
-std::optional<FontBlob> map_stamped(const std::string& path, FileStamp* stamp) {
+std::optional<FileStamp> stamp_of(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileStamp{.device = st.st_dev,
+                   .inode = st.st_ino,
+                   .size = st.st_size,
+                   .modified_ns = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+std::optional<FontBlob> map_file(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st;
@@ -111,19 +122,9 @@ std::optional<FontBlob> map_stamped(const std::string& path, FileStamp* stamp) {
   void* addr = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   close(fd);
   if (addr == MAP_FAILED) return std::nullopt;
-  if (stamp) {
-    *stamp = {.device = st.st_dev,
-              .inode = st.st_ino,
-              .size = st.st_size,
-              .modified_ns = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-  }
   std::shared_ptr<const void> owner(addr, [size](const void* p) { munmap(const_cast<void*>(p), size); });
   return FontBlob{owner, static_cast<const std::uint8_t*>(addr), size, next_font_key()};
 }
-
-}  // namespace
-
-std::optional<FontBlob> map_file(const std::string& path) { return map_stamped(path, nullptr); }
 
 std::optional<FontBlob> shared_file(const std::string& path) {
   struct Mapped {
@@ -131,7 +132,7 @@ std::optional<FontBlob> shared_file(const std::string& path) {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     std::uint64_t key = 0;
-    FileStamp stamp;
+    std::optional<FileStamp> stamp;
   };
   static std::mutex lock;
   // Never destroyed: faces of other threads may map files while the process ends.
@@ -139,11 +140,14 @@ std::optional<FontBlob> shared_file(const std::string& path) {
   const std::lock_guard guard(lock);
   Mapped& m = files[path];
   if (std::shared_ptr<const void> owner = m.owner.lock()) return FontBlob{owner, m.data, m.size, m.key};
-  FileStamp stamp;
-  std::optional<FontBlob> blob = map_stamped(path, &stamp);
+  // A file replaced while it was being mapped keeps no stamp to be matched later.
+  const std::optional<FileStamp> before = stamp_of(path);
+  std::optional<FontBlob> blob = map_file(path);
   if (!blob) return std::nullopt;
+  const std::optional<FileStamp> after = stamp_of(path);
+  const std::optional<FileStamp> stamp = before == after ? after : std::nullopt;
   // The same file mapped again keeps its number, so glyphs rasterised from it stay valid.
-  if (m.key != 0 && m.stamp == stamp) blob->key = m.key;
+  if (m.key != 0 && stamp && m.stamp == stamp) blob->key = m.key;
   m = {.owner = blob->owner, .data = blob->data, .size = blob->size, .key = blob->key, .stamp = stamp};
   return blob;
 }
