@@ -6,9 +6,10 @@
 namespace kelp::text {
 
 std::uint64_t digest_bytes(std::string_view bytes) {
-  // Eight bytes at a time through the multiply-fold, in four lanes so that a long text
-  // (a field of a megabyte is digested on every keystroke) keeps four products in flight;
-  // then the lanes, the last words and the tail.
+  // Eight bytes at a time through the multiply-fold; a long text (a field of a megabyte
+  // is digested on every keystroke) in four lanes, so that four products are in flight,
+  // then the lanes, the last words and the tail. Shorter texts take one lane: for them
+  // joining the lanes would cost more than it saves.
   const std::size_t n = bytes.size();
   const char* p = bytes.data();
   const auto word = [&](std::size_t at) {
@@ -18,7 +19,7 @@ std::uint64_t digest_bytes(std::string_view bytes) {
   };
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
   std::size_t i = 0;
-  if (n >= 32) {
+  if (n >= 256) {
     std::uint64_t a = h, b = h ^ 0x452821E638D01377ull, c = h ^ 0xBE5466CF34E90C6Cull, d = h ^ 0xC0AC29B7C97C50DDull;
     for (; i + 32 <= n; i += 32) {
       a = KeyHasher::fold(a ^ word(i)) + 0x243F6A8885A308D3ull;

@@ -256,12 +256,20 @@ SyncStamp EditState::sync_stamp() const {
   h.write_bool(secure);
   h.write(format_kinds ? *format_kinds + 1ull : 0);
   h.write(block_kinds ? *block_kinds + 1ull : 0);
-  // Of the values the sync reads only the links' (neighbours with one target merge).
+  // Of the values the sync reads only those of links that touch the link before them
+  // (touching links with one target merge). The others are left out: reading tens of
+  // thousands of scattered strings on every keystroke would cost more than the sync.
+  const Mark* last_link = nullptr;
   for (const Mark& m : marks) {
     h.write((std::uint64_t{m.range.start} << 32) | m.range.end);
-    const bool link = m.kind == MarkKind::Link && m.value;
-    h.write(static_cast<std::uint64_t>(m.kind) << 1 | (link ? 1 : 0));
-    if (link) h.write(text::digest_bytes(*m.value));
+    h.write(static_cast<std::uint64_t>(m.kind));
+    if (m.kind != MarkKind::Link) continue;
+    if (last_link != nullptr && last_link->range.end == m.range.start) {
+      h.write_str(last_link->value ? std::string_view(*last_link->value) : std::string_view());
+      h.write_bool(m.value.has_value());
+      h.write_str(m.value ? std::string_view(*m.value) : std::string_view());
+    }
+    last_link = &m;
   }
   h.write(text::digest_bytes(
       {reinterpret_cast<const char*>(line_kinds.data()), line_kinds.size() * sizeof(std::uint16_t)}));
