@@ -9,7 +9,14 @@
 namespace kelp::text {
 namespace {
 
-std::vector<std::uint8_t> zero_page() { return std::vector<std::uint8_t>(std::size_t(page_side) * page_side, 0); }
+// A page's rows grow with the rows its masks reach, doubling from 64: a window that draws
+// little text keeps little of the page's 4 MB.
+void reach_rows(AtlasPage& p, std::size_t rows) {
+  const std::size_t held = p.pixels.size() / page_side;
+  if (held >= rows) return;
+  const std::size_t grown = std::min<std::size_t>(page_side, std::max({rows, held * 2, std::size_t(64)}));
+  p.pixels.resize(grown * page_side, 0);
+}
 
 void add_area(AtlasPage& p, std::uint64_t area) {
   std::uint64_t sum = std::uint64_t(p.frame_area) + area;
@@ -35,7 +42,7 @@ void copy_mask(AtlasPage& p, std::uint32_t x, std::uint32_t y, std::uint32_t w, 
   if (mask.size() < std::size_t(w) * h || x < 1 || y < 1 || x + w + 1 > page_side || y + h + 1 > page_side) {
     base::fatal("glyph atlas copy out of bounds");
   }
-  if (p.pixels.empty()) p.pixels = zero_page();
+  reach_rows(p, std::size_t(y) + h + 1);
   std::uint8_t* px = p.pixels.data();
   std::memset(px + std::size_t(y - 1) * page_side + (x - 1), 0, w + 2);
   for (std::uint32_t r = 0; r < h; ++r) {

@@ -75,8 +75,8 @@ struct RowRange {
 };
 
 struct AtlasPage {
-  // Allocated (zero-filled) by the first mask the page takes: a context that draws no
-  // text holds no page.
+  // Rows from the top, zero-filled, growing with the rows masks reach: a context that
+  // draws no text holds none.
   std::vector<std::uint8_t> pixels;
   // Rows [0, written_end) are all that masks ever wrote; the rows after them hold zeros
   // and no slot.

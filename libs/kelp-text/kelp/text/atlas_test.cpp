@@ -39,14 +39,31 @@ TEST(GlyphAtlas, APageTakesItsMemoryWithItsFirstMask) {
   GlyphAtlas a;
   EXPECT_TRUE(a.page(0).pixels.empty());
   EXPECT_EQ(a.page(0).written_end, 0u);
+  const auto rows = [&] { return a.page(0).pixels.size() / page_side; };
   ASSERT_TRUE(put(a, 10, 12));
-  EXPECT_EQ(a.page(0).pixels.size(), std::size_t(page_side) * page_side);
+  EXPECT_EQ(rows(), 64u);
   EXPECT_EQ(a.page(0).written_end, 14u);
   // The next shelf starts at row 14: the mask and its gap rows reach row 45.
   ASSERT_TRUE(put(a, 2040, 30));
   EXPECT_EQ(a.page(0).written_end, 45u);
-  ASSERT_TRUE(put(a, 3, 3));
-  EXPECT_EQ(a.page(0).written_end, 45u);
+  EXPECT_EQ(rows(), 64u);
+  // A shelf at row 45 reaching row 146: more than twice the rows held.
+  ASSERT_TRUE(put(a, 6, 100));
+  EXPECT_EQ(a.page(0).written_end, 146u);
+  EXPECT_EQ(rows(), 146u);
+  // Then twice the rows held, or the rows reached when more, at most the page.
+  const struct {
+    std::uint32_t height;
+    std::size_t rows;
+  } shelves[] = {{10, 292}, {700, 858}, {300, 1716}, {500, 1716}, {300, page_side}};
+  for (const auto& shelf : shelves) {
+    ASSERT_TRUE(put(a, 2046, shelf.height)) << shelf.height;
+    EXPECT_EQ(rows(), shelf.rows) << shelf.height;
+    EXPECT_EQ(a.page_count(), 1u);
+  }
+  // What grew keeps what the masks wrote.
+  EXPECT_EQ(a.page(0).pixels[1 * page_side + 1], 200);
+  EXPECT_EQ(a.page(0).pixels[45 * page_side + 1], 200);
 }
 
 TEST(GlyphAtlas, ShelfAdvancesAndSecondPassUsesFullPage) {
