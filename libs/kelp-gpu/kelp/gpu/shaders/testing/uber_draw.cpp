@@ -44,8 +44,11 @@ std::shared_ptr<vk::Texture> filled_texture(const GpuContext& ctx, vk::CommandEn
   const std::uint32_t row = width * texel;
   const std::uint32_t padded = round_up(row, 256);
   std::vector<std::uint8_t> staged(static_cast<std::size_t>(padded) * height, 0);
+  // Rows may stop short of the height (a glyph atlas page holds the rows its masks
+  // reached): the rest stay zero.
+  const std::size_t given = row == 0 ? 0 : rows.size() / row;
   if (!rows.empty()) {
-    for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t y = 0; y < height && y < given; ++y) {
       std::memcpy(staged.data() + static_cast<std::size_t>(y) * padded, rows.data() + static_cast<std::size_t>(y) * row,
                   row);
     }

@@ -15,7 +15,8 @@ struct UberScene {
   std::uint32_t width = 32, height = 32;
   vk::TextureFormat format = vk::TextureFormat::Rgba8Unorm;
   std::vector<draw::Instance> instances;
-  // The first glyph atlas page, 2048 × 2048 coverage bytes (empty: all zero).
+  // The first glyph atlas page: rows of 2048 coverage bytes from the top, at most 2048
+  // (rows not given, all of them when empty, are zero).
   std::vector<std::uint8_t> atlas;
   // The image atlas: straight-alpha sRGB-encoded RGBA texels (empty: one clear texel).
   std::uint32_t image_width = 0, image_height = 0;
