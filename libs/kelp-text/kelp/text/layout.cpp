@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -22,9 +23,7 @@ std::mutex language_mutex;
 std::string language_record;
 std::atomic<std::uint64_t> language_generation{1};
 
-void sync_language(TextCx& cx) {
-  std::uint64_t g = language_generation.load(std::memory_order_acquire);
-  if (g == cx.language_generation) return;
+void take_language(TextCx& cx, std::uint64_t g) {
   std::string copy;
   {
     std::lock_guard lock(language_mutex);
@@ -35,6 +34,12 @@ void sync_language(TextCx& cx) {
     cx.language = std::move(copy);
     clear_caches(cx);
   }
+}
+
+// Every layout call checks the generation; only a change takes the lock.
+void sync_language(TextCx& cx) {
+  const std::uint64_t g = language_generation.load(std::memory_order_acquire);
+  if (g != cx.language_generation) take_language(cx, g);
 }
 
 bool tracking_switch(const TextStyle& style) {
@@ -424,24 +429,64 @@ namespace {
 base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req);
 }  // namespace
 
-base::Rc<TextLayout> layout(TextCx& cx, const LayoutRequest& req) {
-  if (!cx.text_phase && !cx.span_sink) return layout_untimed(cx, req);
-  std::uint32_t full = cx.full_layouts, rewraps = cx.rewraps;
-  auto start = std::chrono::steady_clock::now();
-  auto out = layout_untimed(cx, req);
-  auto elapsed = std::chrono::steady_clock::now() - start;
+namespace {
+
+// Reports one layout call to the frame's text phase and trace.
+void report_layout(TextCx& cx, std::chrono::steady_clock::time_point start, const TextLayout& out, bool full,
+                   bool rewrap, bool cacheable, std::size_t bytes) {
+  const auto elapsed = std::chrono::steady_clock::now() - start;
   if (cx.text_phase) cx.text_phase(elapsed);
   if (cx.span_sink) {
     TraceSpan span{"text.layout", start, elapsed, {}};
     // A secret text's length is not recorded.
-    if (req.cacheable) span.fields.emplace_back("bytes", req.text.size());
-    span.fields.emplace_back("lines", out->line_count());
-    span.fields.emplace_back("full", cx.full_layouts != full ? 1 : 0);
-    span.fields.emplace_back("rewrap", cx.rewraps != rewraps ? 1 : 0);
-    span.fields.emplace_back("cacheable", req.cacheable ? 1 : 0);
+    if (cacheable) span.fields.emplace_back("bytes", bytes);
+    span.fields.emplace_back("lines", out.line_count());
+    span.fields.emplace_back("full", full ? 1 : 0);
+    span.fields.emplace_back("rewrap", rewrap ? 1 : 0);
+    span.fields.emplace_back("cacheable", cacheable ? 1 : 0);
     cx.span_sink(span);
   }
+}
+
+// The full layout key of a content key: has_blocks when some paragraph's kind is set.
+std::uint64_t full_layout_key(std::uint64_t content_key, std::span<const BlockKind> blocks, std::uint32_t wrap,
+                              float max_width, LineAlign alignment) {
+  // The common single start-aligned line of plain text is found by its content key.
+  if (wrap == 0 && alignment == LineAlign::Start && blocks.empty()) return content_key;
+  const bool has_blocks = std::any_of(blocks.begin(), blocks.end(), [](const BlockKind& b) { return b.kind != 0; });
+  return layout_key(content_key, wrap, max_width, alignment, has_blocks ? &blocks : nullptr);
+}
+
+// The exact hit of the cache protocol: the entry is stamped with the frame and
+// becomes the content's latest layout.
+const base::Rc<TextLayout>* exact_hit(TextCx& cx, std::uint64_t content_key, std::uint64_t full_key) {
+  const auto it = cx.layouts.find(full_key);
+  if (it == cx.layouts.end()) return nullptr;
+  it->second.last_used = cx.text_frame;
+  cx.latest_layouts.insert_or_assign(content_key, full_key);
+  return &it->second.value;
+}
+
+}  // namespace
+
+base::Rc<TextLayout> layout(TextCx& cx, const LayoutRequest& req) {
+  if (!cx.text_phase && !cx.span_sink) return layout_untimed(cx, req);
+  const std::uint32_t full = cx.full_layouts, rewraps = cx.rewraps;
+  const auto start = std::chrono::steady_clock::now();
+  auto out = layout_untimed(cx, req);
+  report_layout(cx, start, *out, cx.full_layouts != full, cx.rewraps != rewraps, req.cacheable, req.text.size());
   return out;
+}
+
+const base::Rc<TextLayout>* cached_layout(TextCx& cx, const LayoutLookup& lookup) {
+  const bool timed = cx.text_phase || cx.span_sink;
+  const auto start = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+  sync_language(cx);
+  const std::uint64_t full_key =
+      full_layout_key(lookup.content_key, lookup.blocks, lookup.wrap, lookup.max_width, lookup.alignment);
+  const base::Rc<TextLayout>* hit = exact_hit(cx, lookup.content_key, full_key);
+  if (hit != nullptr && timed) report_layout(cx, start, **hit, false, false, true, lookup.text_bytes);
+  return hit;
 }
 
 namespace {
@@ -452,8 +497,7 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
   bool has_blocks = std::any_of(req.blocks.begin(), req.blocks.end(), [](const BlockKind& b) { return b.kind != 0; });
   std::uint64_t content_key = req.key_given ? req.content_key
                                             : cache_key(req.text, req.spans, style, req.scale, req.edit_flag, 0, req.inline_objects);
-  std::span<const BlockKind> block_span = req.blocks;
-  std::uint64_t full_key = layout_key(content_key, req.wrap, req.max_width, req.alignment, has_blocks ? &block_span : nullptr);
+  std::uint64_t full_key = full_layout_key(content_key, req.blocks, req.wrap, req.max_width, req.alignment);
   BreakInputs breaks;
   breaks.has_blocks = has_blocks;
   breaks.blocks.assign(req.blocks.begin(), req.blocks.end());
@@ -463,11 +507,7 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
   breaks.max_width = req.max_width;
 
   if (req.cacheable) {
-    if (auto it = cx.layouts.find(full_key); it != cx.layouts.end()) {
-      it->second.last_used = cx.text_frame;
-      cx.latest_layouts[content_key] = full_key;
-      return it->second.value;
-    }
+    if (const base::Rc<TextLayout>* hit = exact_hit(cx, content_key, full_key)) return *hit;
     if (auto idx = cx.latest_layouts.find(content_key); idx != cx.latest_layouts.end()) {
       if (auto old = cx.layouts.find(idx->second); old != cx.layouts.end()) {
         ++cx.rewraps;

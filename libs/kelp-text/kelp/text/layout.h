@@ -2,6 +2,7 @@
 // Text layout: the one operation that turns a text into a shared TextLayout record, with its
 // cache protocol (reuse, re-wrap, full layout), tabs, fallbacks, tracking and boxes.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -31,6 +32,23 @@ struct LayoutRequest {
 };
 
 base::Rc<TextLayout> layout(TextCx& cx, const LayoutRequest& request);
+
+// The keys of a cacheable layout whose content key its caller holds: all the cache
+// needs to find the layout, without the text's style or spans.
+struct LayoutLookup {
+  std::uint64_t content_key = 0;
+  float max_width = unbounded;
+  std::span<const BlockKind> blocks;
+  std::uint32_t wrap = 0;
+  LineAlign alignment = LineAlign::Start;
+  std::size_t text_bytes = 0;  // the length of the text, for the layout's trace span
+};
+
+// The layout `layout` would give for these keys when the layout cache holds it as it
+// is (the cache's own shared record, stamped as used, timed and traced as a layout
+// call; valid until the next layout), null when it has to be made or broken again,
+// which `layout` then does.
+const base::Rc<TextLayout>* cached_layout(TextCx& cx, const LayoutLookup& lookup);
 
 // Line-breaking inputs of one layout.
 struct BreakInputs {

@@ -42,17 +42,27 @@ void each_tag_value(std::string_view s, Fn fn) {
 text::TextStyle layout_style(const el::TextStyle& s) {
   text::TextStyle t;
   switch (s.family.kind) {
-    case el::FontFamilyKind::Sans: t.family_kind = text::FamilyKind::Sans; break;
-    case el::FontFamilyKind::Mono: t.family_kind = text::FamilyKind::Mono; break;
+    case el::FontFamilyKind::Sans:
+      t.family_kind = text::FamilyKind::Sans;
+      break;
+    case el::FontFamilyKind::Mono:
+      t.family_kind = text::FamilyKind::Mono;
+      break;
     case el::FontFamilyKind::Named:
       t.family_kind = text::FamilyKind::Named;
       t.family_name = std::string(s.family.name);
       break;
   }
   switch (s.optical_size.kind) {
-    case el::OpticalSizeKind::Auto: t.optical_size = {text::OpticalSizeMode::automatic, 0}; break;
-    case el::OpticalSizeKind::Off: t.optical_size = {text::OpticalSizeMode::none, 0}; break;
-    case el::OpticalSizeKind::Fixed: t.optical_size = {text::OpticalSizeMode::fixed, s.optical_size.value}; break;
+    case el::OpticalSizeKind::Auto:
+      t.optical_size = {text::OpticalSizeMode::automatic, 0};
+      break;
+    case el::OpticalSizeKind::Off:
+      t.optical_size = {text::OpticalSizeMode::none, 0};
+      break;
+    case el::OpticalSizeKind::Fixed:
+      t.optical_size = {text::OpticalSizeMode::fixed, s.optical_size.value};
+      break;
   }
   each_tag_value(s.variations, [&](std::uint32_t tag, float v) { t.variations.push_back({tag, v}); });
   each_tag_value(s.settings, [&](std::uint32_t tag, float v) {
@@ -70,20 +80,56 @@ text::LineAlign alignment_mode(const el::TextBody& body) {
   const bool wraps = body.wrap != 0;
   if (wraps && body.justify != 0) return text::LineAlign::Justify;
   switch (body.align) {
-    case el::TextAlign::start: return text::LineAlign::Start;
-    case el::TextAlign::centre: return wraps ? text::LineAlign::Centre : text::LineAlign::Start;
-    case el::TextAlign::end: return wraps ? text::LineAlign::End : text::LineAlign::Start;
+    case el::TextAlign::start:
+      return text::LineAlign::Start;
+    case el::TextAlign::centre:
+      return wraps ? text::LineAlign::Centre : text::LineAlign::Start;
+    case el::TextAlign::end:
+      return wraps ? text::LineAlign::End : text::LineAlign::Start;
   }
   return text::LineAlign::Start;
 }
 
 bool is_secure(const el::TextBody& body) { return body.secure; }
 
+namespace {
+
+bool plain_lines(const el::TextBody& body) {
+  for (const std::uint16_t k : body.line_kinds) {
+    if ((k & 0xFF) != 0) return false;
+  }
+  return true;
+}
+
+// One layout of `text` through text layout; `key`, the whole text's recorded key, spares
+// it the hashing.
+base::Rc<TextLayout> lay_out(TextCx& cx, const BodyInputs& in, std::string_view text,
+                             std::span<const text::TextSpan> spans, std::optional<float> wrap_px,
+                             text::LineAlign alignment, std::optional<std::uint64_t> key,
+                             std::span<const text::InlineObject> pills, std::span<const text::BlockKind> blocks) {
+  const el::TextBody& b = *in.body;
+  text::LayoutRequest r;
+  r.key_given = key.has_value();
+  r.content_key = key.value_or(0);
+  r.text = text;
+  r.spans = spans;
+  r.scale = in.scale;
+  r.max_width = wrap_px ? *wrap_px : text::unbounded;
+  r.style = &in.style();
+  r.wrap = wrap_px ? 1 : 0;
+  r.alignment = alignment;
+  r.edit_flag = b.break_anywhere != 0 ? 1 : 0;
+  r.cacheable = !is_secure(b);
+  r.inline_objects = pills;
+  r.blocks = blocks;
+  return text::layout(cx, r);
+}
+
+}  // namespace
+
 std::vector<text::BlockKind> layout_blocks(const el::TextBody& body) {
   std::vector<text::BlockKind> blocks;
-  if (std::all_of(body.line_kinds.begin(), body.line_kinds.end(), [](std::uint16_t k) { return (k & 0xFF) == 0; })) {
-    return blocks;
-  }
+  if (plain_lines(body)) return blocks;
   blocks.reserve(body.line_kinds.size());
   for (const std::uint16_t k : body.line_kinds) {
     const el::BlockAttr a = el::block_attr(k);
@@ -92,40 +138,45 @@ std::vector<text::BlockKind> layout_blocks(const el::TextBody& body) {
   return blocks;
 }
 
-std::uint64_t base_key(const BodyInputs& in) {
+std::optional<std::uint64_t> recorded_key(const BodyInputs& in) {
   const el::TextBody& b = *in.body;
   if (b.layout_key && std::bit_cast<std::uint32_t>(b.layout_key->width) == std::bit_cast<std::uint32_t>(in.scale)) {
     return b.layout_key->key;
   }
-  return text::cache_key(b.text, b.spans, in.style, in.scale, b.break_anywhere != 0 ? 1 : 0, 0, el::pill_objects(b.pills));
+  return std::nullopt;
 }
 
-base::Rc<TextLayout> layout_text(TextCx& cx, const BodyInputs& in, std::string_view text,
-                                 std::span<const text::TextSpan> spans, std::optional<float> wrap_px,
-                                 text::LineAlign alignment, bool whole_text) {
+std::uint64_t base_key(const BodyInputs& in) {
+  if (const std::optional<std::uint64_t> key = recorded_key(in)) return *key;
   const el::TextBody& b = *in.body;
-  text::LayoutRequest r;
-  if (whole_text && !is_secure(b) && b.layout_key &&
-      std::bit_cast<std::uint32_t>(b.layout_key->width) == std::bit_cast<std::uint32_t>(in.scale)) {
-    r.key_given = true;
-    r.content_key = b.layout_key->key;
+  return text::cache_key(b.text, b.spans, in.style(), in.scale, b.break_anywhere != 0 ? 1 : 0, 0,
+                         el::pill_objects(b.pills));
+}
+
+base::Rc<TextLayout> layout_text(TextCx& cx, const BodyInputs& in, std::optional<float> wrap_px,
+                                 text::LineAlign alignment) {
+  const el::TextBody& b = *in.body;
+  // List items, quotes and code lines are indented by their block; plain lines need no list.
+  const std::vector<text::BlockKind> blocks = plain_lines(b) ? std::vector<text::BlockKind>{} : layout_blocks(b);
+  const std::optional<std::uint64_t> key = is_secure(b) ? std::nullopt : recorded_key(in);
+  if (key) {
+    const base::Rc<TextLayout>* cached = text::cached_layout(cx, {.content_key = *key,
+                                                                  .max_width = wrap_px ? *wrap_px : text::unbounded,
+                                                                  .blocks = blocks,
+                                                                  .wrap = wrap_px ? 1u : 0u,
+                                                                  .alignment = alignment,
+                                                                  .text_bytes = b.text.size()});
+    if (cached != nullptr) return *cached;
   }
-  r.text = text;
-  r.spans = spans;
-  r.scale = in.scale;
-  r.max_width = wrap_px ? *wrap_px : text::unbounded;
-  r.style = &in.style;
-  r.wrap = wrap_px ? 1 : 0;
-  r.alignment = alignment;
-  r.edit_flag = b.break_anywhere != 0 ? 1 : 0;
-  r.cacheable = !is_secure(b);
-  // The pills keep their room in the whole text; a shortened candidate shows none.
-  const std::vector<text::InlineObject> pills = whole_text ? el::pill_objects(b.pills) : std::vector<text::InlineObject>{};
-  r.inline_objects = pills;
-  // List items, quotes and code lines are indented by their block.
-  const std::vector<text::BlockKind> blocks = whole_text ? layout_blocks(b) : std::vector<text::BlockKind>{};
-  r.blocks = blocks;
-  return text::layout(cx, r);
+  // The pills keep their room in the whole text.
+  const std::vector<text::InlineObject> pills = el::pill_objects(b.pills);
+  return lay_out(cx, in, b.text, b.spans, wrap_px, alignment, key, pills, blocks);
+}
+
+base::Rc<TextLayout> layout_candidate(TextCx& cx, const BodyInputs& in, std::string_view text,
+                                      std::span<const text::TextSpan> spans, std::optional<float> wrap_px,
+                                      text::LineAlign alignment) {
+  return lay_out(cx, in, text, spans, wrap_px, alignment, std::nullopt, {}, {});
 }
 
 }  // namespace kelp::commit::text_layout

@@ -29,12 +29,24 @@ text::LineAlign alignment_mode(const el::TextBody& body);
 
 bool is_secure(const el::TextBody& body);
 
-// What one body needs for every layout of a commit, made once.
-struct BodyInputs {
+// What one body needs for every layout of a commit. Its font style is put into text
+// layout's form on first need: a text the layout cache holds is found by its recorded
+// key and never needs it.
+class BodyInputs {
+ public:
+  explicit BodyInputs(const el::TextBody& b, float s) : body(&b), scale(s) {}
+  // The body is read when the style is first needed: it must outlive the inputs.
+  BodyInputs(el::TextBody&&, float) = delete;
+  const text::TextStyle& style() const {
+    if (!style_) style_.emplace(layout_style(body->style));
+    return *style_;
+  }
+
   const el::TextBody* body = nullptr;
-  text::TextStyle style;
   float scale = 1;
-  explicit BodyInputs(const el::TextBody& b, float s) : body(&b), style(layout_style(b.style)), scale(s) {}
+
+ private:
+  mutable std::optional<text::TextStyle> style_;
 };
 
 // The paragraph blocks of a rich text (a field's lines that are list items, quotes or
@@ -46,11 +58,20 @@ std::vector<text::BlockKind> layout_blocks(const el::TextBody& body);
 // at this scale, else computed over text, spans, style, break-anywhere and scale.
 std::uint64_t base_key(const BodyInputs& in);
 
-// Lays out `text` (the body's text or a shortened candidate of it) with `spans` in the
-// body's style. `wrap_px`: the wrap width in device pixels; none lays out one line.
-// A secure body's layouts are never cached.
-base::Rc<TextLayout> layout_text(TextCx& cx, const BodyInputs& in, std::string_view text,
-                                 std::span<const text::TextSpan> spans, std::optional<float> wrap_px,
-                                 text::LineAlign alignment, bool whole_text);
+// The body's recorded key when it was made at this scale.
+std::optional<std::uint64_t> recorded_key(const BodyInputs& in);
+
+// Lays out the body's whole text in its style, with its pills and paragraph blocks.
+// `wrap_px`: the wrap width in device pixels; none lays out one line. A text laid out
+// before is found by the key recorded in its body, nothing else of it read. A secure
+// body's layouts are never cached.
+base::Rc<TextLayout> layout_text(TextCx& cx, const BodyInputs& in, std::optional<float> wrap_px,
+                                 text::LineAlign alignment);
+
+// Lays out a shortened candidate of the body's text with `spans` in the body's style:
+// the candidate shows no pills and no blocks.
+base::Rc<TextLayout> layout_candidate(TextCx& cx, const BodyInputs& in, std::string_view text,
+                                      std::span<const text::TextSpan> spans, std::optional<float> wrap_px,
+                                      text::LineAlign alignment);
 
 }  // namespace kelp::commit::text_layout

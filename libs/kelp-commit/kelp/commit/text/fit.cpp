@@ -65,7 +65,7 @@ Candidate lay_candidate(TextCx& cx, const BodyInputs& in, std::uint32_t cut_star
   joined.reserve(cut_start + kEllipsis.size() + (t.size() - cut_end));
   joined.append(t.substr(0, cut_start)).append(kEllipsis).append(t.substr(cut_end));
   const std::vector<text::TextSpan> spans = cut_spans(in.body->spans, cut_start, cut_end);
-  Candidate c{layout_text(cx, in, joined, spans, wrap_px, mode, false), cut_start, cut_end};
+  Candidate c{layout_candidate(cx, in, joined, spans, wrap_px, mode), cut_start, cut_end};
   if (is_secure(*in.body)) text::wipe(joined);
   return c;
 }
@@ -103,13 +103,12 @@ std::optional<FittedText> cached(TextCx& cx, std::optional<std::uint64_t> key) {
   return *it->second.value;
 }
 
-FittedText store(TextCx& cx, std::optional<std::uint64_t> key, std::uint64_t base, Candidate c,
-                 std::size_t text_len) {
+FittedText store(TextCx& cx, std::optional<std::uint64_t> key, std::uint64_t base, Candidate c, std::size_t text_len) {
   FittedText out{std::move(c.layout), c.cut_start, c.cut_end};
   if (key) {
     const std::size_t shortened = c.cut_start < text_len ? c.cut_start + 3 + (text_len - c.cut_end) : text_len;
-    cx.fits[*key] = text::CacheEntry<FittedText>{base::Rc<FittedText>::make(out), base, cx.text_frame,
-                                                 text::text_cost(shortened)};
+    cx.fits[*key] =
+        text::CacheEntry<FittedText>{base::Rc<FittedText>::make(out), base, cx.text_frame, text::text_cost(shortened)};
   }
   return out;
 }
@@ -221,12 +220,16 @@ FittedText layout_node_text(TextCx& cx, const BodyInputs& in, CutSide side, floa
   auto cuts_for = [&](std::uint32_t d) -> std::pair<std::uint32_t, std::uint32_t> {
     std::uint32_t head = 0, tail = 0;
     switch (side) {
-      case CutSide::End: head = d; break;
+      case CutSide::End:
+        head = d;
+        break;
       case CutSide::Middle:
         head = (d + 1) / 2;
         tail = d / 2;
         break;
-      default: tail = d; break;
+      default:
+        tail = d;
+        break;
     }
     while (head > 0 && blank(head - 1)) --head;
     std::uint32_t tail_start = clusters - tail;

@@ -25,7 +25,7 @@ class Fit : public ::testing::Test {
     const BodyInputs in(body, scale);
     text::LayoutRequest r;
     r.text = s;
-    r.style = &in.style;
+    r.style = &in.style();
     r.scale = scale;
     return text::layout(*cx_, r)->width;
   }
@@ -46,16 +46,22 @@ TEST_F(Fit, SingleLineKeepsTheMostClustersThatFitAtEachSide) {
     EXPECT_LE(f.layout->width, box + 0.5f) << s;
     const std::uint32_t head = f.cut_start, tail = static_cast<std::uint32_t>(body.text.size()) - f.cut_end;
     switch (side) {
-      case CutSide::End: EXPECT_EQ(tail, 0u) << s; break;
-      case CutSide::Start: EXPECT_EQ(head, 0u) << s; break;
-      case CutSide::Middle: EXPECT_TRUE(head == tail || head == tail + 1) << s; break;
+      case CutSide::End:
+        EXPECT_EQ(tail, 0u) << s;
+        break;
+      case CutSide::Start:
+        EXPECT_EQ(head, 0u) << s;
+        break;
+      case CutSide::Middle:
+        EXPECT_TRUE(head == tail || head == tail + 1) << s;
+        break;
     }
     // One cluster more (on the side the search would add it) no longer fits.
     const std::uint32_t kept = head + tail + 1;
     const std::uint32_t more_head = side == CutSide::End ? kept : side == CutSide::Start ? 0 : (kept + 1) / 2;
     const std::uint32_t more_tail = kept - more_head;
-    const std::string more = body.text.substr(0, more_head) + std::string(kEllipsis) +
-                             body.text.substr(body.text.size() - more_tail);
+    const std::string more =
+        body.text.substr(0, more_head) + std::string(kEllipsis) + body.text.substr(body.text.size() - more_tail);
     EXPECT_GT(width_of(body, more), box + 0.5f) << more;
   }
 }
@@ -76,7 +82,7 @@ TEST_F(Fit, LineLimitEndsTheLastAllowedLineWithAnEllipsis) {
   body.line_limit = 2;
   const float box = width_of(body, "one two three");
   const BodyInputs in(body, 1);
-  const auto laid = layout_text(*cx_, in, body.text, body.spans, box, alignment_mode(body), true);
+  const auto laid = layout_text(*cx_, in, box, alignment_mode(body));
   ASSERT_GT(laid->lines.size(), 2u);
   const std::optional<FittedText> f = fit_text(*cx_, in, *laid, box);
   ASSERT_TRUE(f);
@@ -87,7 +93,7 @@ TEST_F(Fit, LineLimitEndsTheLastAllowedLineWithAnEllipsis) {
   // The next word boundary's candidate needs a third line or a wider last line.
   const std::size_t next_space = body.text.find(' ', f->cut_start + 1);
   const std::string more = body.text.substr(0, next_space) + std::string(kEllipsis);
-  const auto wider = layout_text(*cx_, in, more, {}, box, text::LineAlign::Start, false);
+  const auto wider = layout_candidate(*cx_, in, more, {}, box, text::LineAlign::Start);
   EXPECT_TRUE(wider->lines.size() > 2 || wider->lines.back().advance > box + 0.5f) << more;
 }
 
@@ -97,7 +103,7 @@ TEST_F(Fit, LastLineTolerance) {
   body.line_limit = 2;
   const BodyInputs in(body, 1);
   const float box = width_of(body, "first line") + 1;
-  const auto laid = layout_text(*cx_, in, body.text, body.spans, box, text::LineAlign::Start, true);
+  const auto laid = layout_text(*cx_, in, box, text::LineAlign::Start);
   ASSERT_EQ(laid->lines.size(), 2u);
   const float last = laid->lines.back().advance;
   EXPECT_FALSE(fit_text(*cx_, in, *laid, last - 0.4f));

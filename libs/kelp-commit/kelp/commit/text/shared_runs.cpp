@@ -28,7 +28,7 @@ std::optional<SharedPiece> shared_piece(TextCx& cx, const BodyInputs& in) {
   if (!body.shared_runs || !body.shared_runs->text) return std::nullopt;
   const std::string& whole = *body.shared_runs->text;
   const text::StripText strip{whole, reinterpret_cast<std::uintptr_t>(&whole), is_secure(body)};
-  base::Rc<text::ShapedStrip> runs = text::shaped_strip(cx, strip, in.style, in.scale).first;
+  base::Rc<text::ShapedStrip> runs = text::shaped_strip(cx, strip, in.style(), in.scale).first;
   std::vector<kelp_layout::leaf::SharedEntry> entries;
   entries.reserve(runs->segments.size());
   for (const text::ShapedStrip::Segment& s : runs->segments) entries.push_back({s.text_index, s.x});

@@ -17,8 +17,11 @@ TEST(SharedRuns, APieceIsMeasuredFromTheSharedShapingAndShowsItsOwnText) {
     return b;
   };
   const float scale = 2;
-  const BodyInputs probe(piece("beta ", 6), scale);
-  const auto runs = text::shaped_strip(cx, {*whole, reinterpret_cast<std::uintptr_t>(whole.get()), false}, probe.style, scale).first;
+  const el::TextBody beta_body = piece("beta ", 6);
+  const BodyInputs probe(beta_body, scale);
+  const auto runs =
+      text::shaped_strip(cx, {*whole, reinterpret_cast<std::uintptr_t>(whole.get()), false}, probe.style(), scale)
+          .first;
   ASSERT_EQ(runs->segments.size(), 4u) << "alpha, beta, gamma and the closing entry";
   const float beta = (runs->segments[2].x - runs->segments[1].x) / scale;
   const float gamma = (runs->segments[3].x - runs->segments[2].x) / scale;
@@ -28,7 +31,8 @@ TEST(SharedRuns, APieceIsMeasuredFromTheSharedShapingAndShowsItsOwnText) {
   const auto size = measure_body(cx, b, {}, {AS::max_content(), AS::max_content()}, scale);
   EXPECT_FLOAT_EQ(size.width, beta);
   EXPECT_FLOAT_EQ(size.height, std::ceil(std::max(runs->layout->height, 1.25f * b.style.size * scale)) / scale);
-  EXPECT_FLOAT_EQ(shared_piece(cx, BodyInputs(piece("gamma", 11), scale))->width, gamma);
+  const el::TextBody gamma_body = piece("gamma", 11);
+  EXPECT_FLOAT_EQ(shared_piece(cx, BodyInputs(gamma_body, scale))->width, gamma);
   // The closing entry, an offset that starts no piece, a piece that is not the body's
   // text or only a part of the piece (a letter inside a word): measured on its own.
   struct Case {
@@ -36,7 +40,8 @@ TEST(SharedRuns, APieceIsMeasuredFromTheSharedShapingAndShowsItsOwnText) {
     std::uint32_t entry;
   };
   for (const Case c : {Case{"beta ", 16}, Case{"beta ", 3}, Case{"delta", 11}, Case{"b", 6}, Case{"be", 6}}) {
-    EXPECT_FALSE(shared_piece(cx, BodyInputs(piece(c.text, c.entry), scale))) << c.text << " at " << c.entry;
+    const el::TextBody body = piece(c.text, c.entry);
+    EXPECT_FALSE(shared_piece(cx, BodyInputs(body, scale))) << c.text << " at " << c.entry;
   }
 
   // Whether measured from the shared shaping or not, the node shows only its own text.

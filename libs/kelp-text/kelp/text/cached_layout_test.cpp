@@ -1,0 +1,93 @@
+// Finding a laid-out text by its keys alone: the cache's own record, stamped, indexed
+// and timed as `layout` does on an exact hit; anything else is left to `layout`.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "kelp/text/keys.h"
+#include "kelp/text/layout.h"
+#include "kelp/text/text_cx.h"
+
+namespace kelp::text {
+namespace {
+
+class CachedLayout : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { cx_ = new TextCx({}, "Inter", "Inter"); }
+  static void TearDownTestSuite() {
+    delete cx_;
+    cx_ = nullptr;
+  }
+  static TextCx* cx_;
+  TextStyle style_;
+};
+TextCx* CachedLayout::cx_ = nullptr;
+
+struct Case {
+  const char* name;
+  std::uint32_t wrap;
+  float width;
+  LineAlign alignment;
+  std::vector<BlockKind> blocks;
+};
+
+TEST_F(CachedLayout, FindsOnlyTheExactLayout) {
+  const std::vector<Case> cases = {
+      {"one line", 0, unbounded, LineAlign::Start, {}},
+      {"wrapped", 1, 80, LineAlign::Start, {}},
+      {"wrapped and centred", 1, 80, LineAlign::Centre, {}},
+      {"a list item", 1, 80, LineAlign::Start, {{.kind = 1, .level = 1}, {.kind = 0, .level = 0}}},
+  };
+  const std::string text = "a cached text that wraps at eighty pixels\nnext";
+  const std::uint64_t key = cache_key(text, {}, style_, 1, 0, 0, {});
+  for (const Case& c : cases) {
+    clear_caches(*cx_);
+    const LayoutLookup lookup{.content_key = key,
+                              .max_width = c.width,
+                              .blocks = c.blocks,
+                              .wrap = c.wrap,
+                              .alignment = c.alignment,
+                              .text_bytes = text.size()};
+    EXPECT_EQ(cached_layout(*cx_, lookup), nullptr) << c.name;
+    const LayoutRequest request{.key_given = true,
+                                .content_key = key,
+                                .text = text,
+                                .max_width = c.width,
+                                .blocks = c.blocks,
+                                .style = &style_,
+                                .wrap = c.wrap,
+                                .alignment = c.alignment};
+    const base::Rc<TextLayout> made = layout(*cx_, request);
+    end_frame(*cx_);
+    int timed = 0;
+    cx_->text_phase = [&](std::chrono::nanoseconds) { ++timed; };
+    const base::Rc<TextLayout>* hit = cached_layout(*cx_, lookup);
+    cx_->text_phase = nullptr;
+    ASSERT_NE(hit, nullptr) << c.name;
+    EXPECT_TRUE(hit->same_record(made)) << c.name;
+    EXPECT_EQ(timed, 1) << c.name;
+    const auto entry = cx_->layouts.find(cx_->latest_layouts.at(key));
+    ASSERT_NE(entry, cx_->layouts.end()) << c.name;
+    EXPECT_TRUE(entry->second.value.same_record(made)) << c.name;
+    EXPECT_EQ(entry->second.last_used, cx_->text_frame) << c.name;
+    // Another width of the same text is broken again by `layout`, not found here.
+    LayoutLookup narrower = lookup;
+    narrower.wrap = 1;
+    narrower.max_width = 40;
+    const std::uint32_t rewraps = cx_->rewraps;
+    EXPECT_EQ(cached_layout(*cx_, narrower), nullptr) << c.name;
+    EXPECT_EQ(cx_->rewraps, rewraps) << c.name;
+  }
+  // A new text language empties the caches before the lookup.
+  const LayoutLookup one_line{.content_key = key, .text_bytes = text.size()};
+  layout(*cx_, {.key_given = true, .content_key = key, .text = text, .style = &style_});
+  ASSERT_NE(cached_layout(*cx_, one_line), nullptr);
+  set_text_language("de");
+  EXPECT_EQ(cached_layout(*cx_, one_line), nullptr);
+  set_text_language("");
+}
+
+}  // namespace
+}  // namespace kelp::text
