@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelp/text/keys.h"
@@ -80,6 +81,26 @@ TEST_F(CachedLayout, FindsOnlyTheExactLayout) {
     EXPECT_EQ(cached_layout(*cx_, narrower), nullptr) << c.name;
     EXPECT_EQ(cx_->rewraps, rewraps) << c.name;
   }
+  // Hits on two widths of one text, through either call, keep the content index on the
+  // one used last: the next width change re-breaks that one.
+  clear_caches(*cx_);
+  const auto at = [&](float width) {
+    return LayoutLookup{.content_key = key, .max_width = width, .wrap = 1, .text_bytes = text.size()};
+  };
+  const auto request_at = [&](float width) {
+    return LayoutRequest{
+        .key_given = true, .content_key = key, .text = text, .max_width = width, .style = &style_, .wrap = 1};
+  };
+  const base::Rc<TextLayout> wide = layout(*cx_, request_at(80));
+  const base::Rc<TextLayout> narrow = layout(*cx_, request_at(40));
+  const auto latest = [&] { return cx_->layouts.at(cx_->latest_layouts.at(key)).value; };
+  const std::vector<std::pair<float, bool>> hits = {{80, true}, {40, false}, {80, false}, {40, true}, {80, true}};
+  for (const auto& [width, by_lookup] : hits) {
+    const base::Rc<TextLayout> got = by_lookup ? *cached_layout(*cx_, at(width)) : layout(*cx_, request_at(width));
+    EXPECT_TRUE(got.same_record(width == 80 ? wide : narrow)) << width;
+    EXPECT_TRUE(latest().same_record(got)) << width << (by_lookup ? " found" : " laid out");
+  }
+
   // A new text language empties the caches before the lookup.
   const LayoutLookup one_line{.content_key = key, .text_bytes = text.size()};
   layout(*cx_, {.key_given = true, .content_key = key, .text = text, .style = &style_});

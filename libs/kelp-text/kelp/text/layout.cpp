@@ -23,7 +23,8 @@ std::mutex language_mutex;
 std::string language_record;
 std::atomic<std::uint64_t> language_generation{1};
 
-void take_language(TextCx& cx, std::uint64_t g) {
+// Kept out of line, so that the check of every layout call stays a load and a compare.
+[[gnu::noinline]] void take_language(TextCx& cx, std::uint64_t g) {
   std::string copy;
   {
     std::lock_guard lock(language_mutex);
@@ -448,13 +449,38 @@ void report_layout(TextCx& cx, std::chrono::steady_clock::time_point start, cons
   }
 }
 
-// The full layout key of a content key: has_blocks when some paragraph's kind is set.
+// The full layout key hashed over the content key, wrap, width, alignment and the
+// blocks when some paragraph's kind is set; out of line, so that the common key below
+// stays a compare.
+[[gnu::noinline]] std::uint64_t hashed_layout_key(std::uint64_t content_key, std::span<const BlockKind> blocks,
+                                                  std::uint32_t wrap, float max_width, LineAlign alignment) {
+  const bool has_blocks = std::any_of(blocks.begin(), blocks.end(), [](const BlockKind& b) { return b.kind != 0; });
+  return layout_key(content_key, wrap, max_width, alignment, has_blocks ? &blocks : nullptr);
+}
+
+// The full layout key of a content key.
 std::uint64_t full_layout_key(std::uint64_t content_key, std::span<const BlockKind> blocks, std::uint32_t wrap,
                               float max_width, LineAlign alignment) {
   // The common single start-aligned line of plain text is found by its content key.
   if (wrap == 0 && alignment == LineAlign::Start && blocks.empty()) return content_key;
-  const bool has_blocks = std::any_of(blocks.begin(), blocks.end(), [](const BlockKind& b) { return b.kind != 0; });
-  return layout_key(content_key, wrap, max_width, alignment, has_blocks ? &blocks : nullptr);
+  return hashed_layout_key(content_key, blocks, wrap, max_width, alignment);
+}
+
+// Points the content index at `entry`, the layout under `full_key`; the layout it
+// pointed at before is no longer its content's latest.
+[[gnu::noinline]] void point_index(TextCx& cx, std::uint64_t content_key, std::uint64_t full_key,
+                                   CacheEntry<TextLayout>& entry) {
+  const auto [index, inserted] = cx.latest_layouts.try_emplace(content_key, full_key);
+  if (!inserted && index->second != full_key) {
+    if (const auto before = cx.layouts.find(index->second); before != cx.layouts.end()) before->second.latest = false;
+    index->second = full_key;
+  }
+  entry.latest = true;
+}
+
+// Makes `entry` its content's latest layout: a hit on the latest writes nothing.
+void make_latest(TextCx& cx, std::uint64_t content_key, std::uint64_t full_key, CacheEntry<TextLayout>& entry) {
+  if (!entry.latest) point_index(cx, content_key, full_key, entry);
 }
 
 // The exact hit of the cache protocol: the entry is stamped with the frame and
@@ -463,7 +489,7 @@ const base::Rc<TextLayout>* exact_hit(TextCx& cx, std::uint64_t content_key, std
   const auto it = cx.layouts.find(full_key);
   if (it == cx.layouts.end()) return nullptr;
   it->second.last_used = cx.text_frame;
-  cx.latest_layouts.insert_or_assign(content_key, full_key);
+  make_latest(cx, content_key, full_key, it->second);
   return &it->second.value;
 }
 
@@ -543,8 +569,8 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
         align(rebroken, req.alignment);
         // The paragraphs are found in the layout most recently broken.
         if (!rebroken.pieces.empty()) cx.para_reuse.record(record);
-        cx.layouts[full_key] = CacheEntry<TextLayout>{record, content_key, cx.text_frame, cost};
-        cx.latest_layouts[content_key] = full_key;
+        auto& entry = cx.layouts[full_key] = CacheEntry<TextLayout>{record, content_key, cx.text_frame, cost};
+        make_latest(cx, content_key, full_key, entry);
         return record;
       }
     }
@@ -729,8 +755,8 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
   auto shared = base::Rc<TextLayout>::make(std::move(built));
   if (!shared->pieces.empty()) cx.para_reuse.record(shared);
   if (req.cacheable) {
-    cx.layouts[full_key] = CacheEntry<TextLayout>{shared, content_key, cx.text_frame, cost};
-    cx.latest_layouts[content_key] = full_key;
+    auto& entry = cx.layouts[full_key] = CacheEntry<TextLayout>{shared, content_key, cx.text_frame, cost};
+    make_latest(cx, content_key, full_key, entry);
   }
   return shared;
 }
@@ -757,10 +783,9 @@ base::Rc<TextLayout> layout_label(TextCx& cx, std::string_view text, const TextS
   r.style = &style;
   r.scale = scale;
   auto out = layout(cx, r);
-  if (!cx.layouts.contains(key)) {
-    cx.layouts[key] = CacheEntry<TextLayout>{out, key, cx.text_frame, text_cost(text.size())};
-  }
-  cx.latest_layouts[key] = key;
+  const auto [entry, inserted] =
+      cx.layouts.try_emplace(key, CacheEntry<TextLayout>{out, key, cx.text_frame, text_cost(text.size())});
+  make_latest(cx, key, key, entry->second);
   return out;
 }
 

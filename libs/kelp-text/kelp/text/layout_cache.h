@@ -25,6 +25,9 @@ struct CacheEntry {
   std::uint64_t owner = 0;
   std::uint32_t last_used = 0;
   std::uint32_t cost = 0;
+  // A layout the content index points at for its owner: a hit on it leaves the index
+  // as it is, unlooked-up.
+  bool latest = false;
 };
 
 template <class T>

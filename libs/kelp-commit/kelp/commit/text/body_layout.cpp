@@ -125,6 +125,34 @@ base::Rc<TextLayout> lay_out(TextCx& cx, const BodyInputs& in, std::string_view 
   return text::layout(cx, r);
 }
 
+// The cache keys of the body's whole text.
+text::LayoutLookup lookup(const BodyInputs& in, std::uint64_t key, std::optional<float> wrap_px,
+                          text::LineAlign alignment, std::span<const text::BlockKind> blocks) {
+  return {.content_key = key,
+          .max_width = wrap_px ? *wrap_px : text::unbounded,
+          .blocks = blocks,
+          .wrap = wrap_px ? 1u : 0u,
+          .alignment = alignment,
+          .text_bytes = in.body->text.size()};
+}
+
+// The whole text's layout past the cached plain text: kept out of line so that the
+// lookup before it stays short.
+[[gnu::noinline]] base::Rc<TextLayout> lay_out_whole(TextCx& cx, const BodyInputs& in, std::optional<float> wrap_px,
+                                                     text::LineAlign alignment, std::optional<std::uint64_t> key) {
+  const el::TextBody& b = *in.body;
+  // List items, quotes and code lines are indented by their block.
+  const std::vector<text::BlockKind> blocks = layout_blocks(b);
+  if (key && !blocks.empty()) {
+    if (const base::Rc<TextLayout>* cached = text::cached_layout(cx, lookup(in, *key, wrap_px, alignment, blocks))) {
+      return *cached;
+    }
+  }
+  // The pills keep their room in the whole text.
+  const std::vector<text::InlineObject> pills = el::pill_objects(b.pills);
+  return lay_out(cx, in, b.text, b.spans, wrap_px, alignment, key, pills, blocks);
+}
+
 }  // namespace
 
 std::vector<text::BlockKind> layout_blocks(const el::TextBody& body) {
@@ -156,21 +184,13 @@ std::uint64_t base_key(const BodyInputs& in) {
 base::Rc<TextLayout> layout_text(TextCx& cx, const BodyInputs& in, std::optional<float> wrap_px,
                                  text::LineAlign alignment) {
   const el::TextBody& b = *in.body;
-  // List items, quotes and code lines are indented by their block; plain lines need no list.
-  const std::vector<text::BlockKind> blocks = plain_lines(b) ? std::vector<text::BlockKind>{} : layout_blocks(b);
   const std::optional<std::uint64_t> key = is_secure(b) ? std::nullopt : recorded_key(in);
-  if (key) {
-    const base::Rc<TextLayout>* cached = text::cached_layout(cx, {.content_key = *key,
-                                                                  .max_width = wrap_px ? *wrap_px : text::unbounded,
-                                                                  .blocks = blocks,
-                                                                  .wrap = wrap_px ? 1u : 0u,
-                                                                  .alignment = alignment,
-                                                                  .text_bytes = b.text.size()});
-    if (cached != nullptr) return *cached;
+  if (key && plain_lines(b)) {
+    if (const base::Rc<TextLayout>* cached = text::cached_layout(cx, lookup(in, *key, wrap_px, alignment, {}))) {
+      return *cached;
+    }
   }
-  // The pills keep their room in the whole text.
-  const std::vector<text::InlineObject> pills = el::pill_objects(b.pills);
-  return lay_out(cx, in, b.text, b.spans, wrap_px, alignment, key, pills, blocks);
+  return lay_out_whole(cx, in, wrap_px, alignment, key);
 }
 
 base::Rc<TextLayout> layout_candidate(TextCx& cx, const BodyInputs& in, std::string_view text,
