@@ -47,7 +47,13 @@ void WindowCacheFacts::begin(const window_state::WindowState& rt, const commit::
   sequences_ = sequences;
   growth_ = growth;
   leaving_keys_.clear();
-  for (const commit::FlatNode& n : rt.nodes) {
+  if (!rt.motion || rt.motion->node_count() == 0) return;
+  // A current exit mask marks every leaving node (and its subtree): only those are asked.
+  const window_state::ExitMask& mask = rt.key_state.exit_mask;
+  const bool masked = mask.valid && mask.generation == rt.key_state.tree_generation && mask.flags.size() == rt.nodes.size();
+  for (std::size_t i = 0; i < rt.nodes.size(); ++i) {
+    if (masked && mask.flags[i] == 0) continue;
+    const commit::FlatNode& n = rt.nodes[i];
     if (leaving(rt, n.id)) leaving_keys_.push_back(n.key_path);
   }
 }
@@ -198,6 +204,27 @@ void EffectFeed::gather_salt(const window_state::WindowState& rt, const WindowFr
   }
 }
 
+bool EffectFeed::index_nodes(const window_state::WindowState& rt) {
+  const std::size_t count = rt.nodes.size();
+  bool same = indexed_ids_.size() == count;
+  bool sticky = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const commit::FlatNode& n = rt.nodes[i];
+    same = same && indexed_ids_[i] == n.id;
+    sticky = sticky || (n.visual && n.visual->sticky && n.visual->sticky->edge.has_value());
+  }
+  if (same) return sticky;
+  index_of_.clear();
+  index_of_.reserve(count);
+  indexed_ids_.resize(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const commit::NodeId id = rt.nodes[i].id;
+    index_of_[id] = i;
+    indexed_ids_[i] = id;
+  }
+  return sticky;
+}
+
 void EffectFeed::gather_pending_rows(window_state::WindowState& rt) {
   pending_rows_.clear();
   paths_.clear();
@@ -215,14 +242,7 @@ const paint::build::EffectInputs& EffectFeed::gather(window_state::WindowState& 
                                               std::unordered_map<std::uint64_t, std::uint64_t>* retained,
                                               bool srgb_encode) {
   in_ = {};
-  index_of_.clear();
-  index_of_.reserve(rt.nodes.size());
-  bool sticky = false;
-  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
-    const commit::FlatNode& n = rt.nodes[i];
-    index_of_[n.id] = i;
-    sticky = sticky || (n.visual && n.visual->sticky && n.visual->sticky->edge.has_value());
-  }
+  const bool sticky = index_nodes(rt);
   // Focus ring: the window's own style when it has one, else the appearance's default.
   in_.default_ring = {.colour = frame.accent_half[frame.dark ? 1 : 0], .width = 3, .offset = 0};
   if (const auto& own = frame.focus_ring_style) {

@@ -131,6 +131,10 @@ class EffectFeed {
   // The rows that entered virtual stacks since the last paint, with the key paths
   // through which they are found.
   void gather_pending_rows(window_state::WindowState& window);
+  // Fills the id index anew unless the list holds the ids it was filled from, each in
+  // its place (a commit that changed a few nodes' looks keeps them); true when some
+  // node sticks to an edge of its scroller.
+  bool index_nodes(const window_state::WindowState& window);
 
   paint::build::EffectInputs in_;
   paint::sequences::SequenceTable sequences_;
@@ -145,6 +149,8 @@ class EffectFeed {
   paint::build::HelpState help_;
   std::unordered_map<commit::NodeId, paint::build::ScrollRead> scrolls_;
   commit::IdIndex index_of_;
+  // The ids `index_of_` was filled from, in list order.
+  std::vector<commit::NodeId> indexed_ids_;
   std::vector<paint::build::PendingRows> pending_rows_;
   std::unordered_map<std::string, commit::NodeId> paths_;  // key path -> node id, while rows are pending
 };

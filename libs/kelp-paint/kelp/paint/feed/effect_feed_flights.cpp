@@ -28,14 +28,21 @@ void FlightFeed::record(const paint::build::PaintTables& tables, std::span<const
   if (!state_) return;
   commit::apply::motion::FlightState& s = *state_;
   const std::size_t n = nodes.size();
+  // Every entry is written below; resizing keeps the storage.
   s.painted_ids.resize(n);
-  s.painted.assign(n, {});
-  s.painted_shift.assign(n, 0.0f);
+  s.painted.resize(n);
+  s.painted_shift.resize(n);
   const std::vector<float>& shifts = tables.effects.growth.offset;
+  const std::size_t shifted = std::min(shifts.size(), n);
+  const std::size_t stored = std::min({tables.stored.size(), tables.states.size(), n});
+  for (std::size_t i = 0; i < n; ++i) s.painted_ids[i] = nodes[i].id;
+  std::copy_n(shifts.begin(), shifted, s.painted_shift.begin());
+  std::fill(s.painted_shift.begin() + static_cast<std::ptrdiff_t>(shifted), s.painted_shift.end(), 0.0f);
   for (std::size_t i = 0; i < n; ++i) {
-    s.painted_ids[i] = nodes[i].id;
-    if (i < shifts.size()) s.painted_shift[i] = shifts[i];
-    if (i >= tables.stored.size() || tables.stored[i] == 0 || i >= tables.states.size()) continue;
+    if (i >= stored || tables.stored[i] == 0) {
+      s.painted[i] = {};
+      continue;
+    }
     // The state the node's children start from: a point p of its layout space is
     // drawn at (p + displacement - translation) x scale + origin.
     const paint::build::PaintState& st = tables.states[i];

@@ -29,11 +29,28 @@ void push(window_state::WindowState& rt, runtime::EventKind kind, const commit::
 // Leaving elements are drawn but watch nothing.
 bool watches(const window_state::WindowState& rt, std::uint32_t i) { return !input::exit_mask::is_exiting(rt, i); }
 
-// The node's own handlers; none for a node without any, which watches nothing. The
-// passes below visit every node, most of which have none.
+// The node's own handlers; none for a node without any, which watches nothing.
 const el::Handlers* own_handlers(const commit::FlatNode& node) { return node.handlers.get(); }
 
 }  // namespace
+
+void ObserverEvents::find_watchers(std::span<const commit::FlatNode> nodes) {
+  watchers_.clear();
+  for (std::uint32_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i].handlers) watchers_.push_back(i);
+  }
+  watched_list_ = nodes.data();
+  watched_count_ = nodes.size();
+}
+
+template <class Visit>
+void ObserverEvents::each_watcher(std::span<const commit::FlatNode> nodes, const Visit& visit) const {
+  if (nodes.data() == watched_list_ && nodes.size() == watched_count_) {
+    for (const std::uint32_t i : watchers_) visit(i);
+    return;
+  }
+  for (std::uint32_t i = 0; i < nodes.size(); ++i) visit(i);
+}
 
 void ObserverEvents::queue_scroll_edges(window_state::WindowState& rt, const commit::ScrollStates* states) {
   if (!states) {
@@ -43,13 +60,13 @@ void ObserverEvents::queue_scroll_edges(window_state::WindowState& rt, const com
   }
   const commit::ScrollStates& scrolls = *states;
   std::unordered_map<commit::NodeId, pass::EdgeState> seen;
-  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+  each_watcher(rt.nodes, [&](std::uint32_t i) {
     const commit::FlatNode& node = rt.nodes[i];
     const el::Handlers* own = own_handlers(node);
-    if (!own || (!own->on_at_end && !own->on_far_from_end)) continue;
+    if (!own || (!own->on_at_end && !own->on_far_from_end)) return;
     const el::Handlers& h = *own;
     const auto state = scrolls.find(node.id);
-    if (state == scrolls.end() || !watches(rt, i)) continue;
+    if (state == scrolls.end() || !watches(rt, i)) return;
     const auto before = edges_.find(node.id);
     pass::EdgeState edges = before != edges_.end() ? before->second : pass::EdgeState{};
     // The room of this paint's layout: the state learns it only at the next scroll
@@ -68,7 +85,7 @@ void ObserverEvents::queue_scroll_edges(window_state::WindowState& rt, const com
       if (far) push(rt, runtime::EventKind::scroll_remaining, node, *far);
     }
     seen.emplace(node.id, edges);
-  }
+  });
   edges_ = std::move(seen);
   report_scrolls(rt, scrolls);
 }
@@ -101,24 +118,24 @@ el::ScrollMetrics metrics_of(const window_state::WindowState& rt, std::uint32_t 
 void ObserverEvents::report_scrolls(window_state::WindowState& rt, const commit::ScrollStates& scrolls) {
   std::unordered_map<commit::NodeId, el::ScrollMetrics> seen;
   std::vector<std::pair<el::ScrollObserver, el::ScrollReport>> calls;
-  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+  each_watcher(rt.nodes, [&](std::uint32_t i) {
     const commit::FlatNode& node = rt.nodes[i];
     const el::Handlers* own = own_handlers(node);
-    if (!own || !own->on_scroll) continue;
+    if (!own || !own->on_scroll) return;
     const el::ScrollObserver& observer = own->on_scroll;
     const auto state = scrolls.find(node.id);
-    if (state == scrolls.end() || !watches(rt, i)) continue;
+    if (state == scrolls.end() || !watches(rt, i)) return;
     const el::ScrollMetrics m = metrics_of(rt, i, state->second);
     seen.emplace(node.id, m);
     const auto before = reported_.find(node.id);
-    if (before != reported_.end() && same_metrics(before->second, m)) continue;
+    if (before != reported_.end() && same_metrics(before->second, m)) return;
     const bool scrolled = before != reported_.end() && (before->second.offset_x != m.offset_x ||
                                                         before->second.offset_y != m.offset_y);
     calls.emplace_back(observer, el::ScrollReport{.metrics = m,
                                                   .scrolled = scrolled,
                                                   .instant = scrolled && state->second.moved_by_request,
                                                   .time = rt.clock});
-  }
+  });
   reported_ = std::move(seen);
   // Called once the walk is done: an observer may hold the last reference to code it runs.
   for (const auto& [observer, report] : calls) observer(report);
@@ -172,12 +189,13 @@ bool ObserverEvents::queue_drawn_places(window_state::WindowState& rt, std::span
                                         const RestFacts& rest) {
   std::unordered_map<commit::NodeId, build::DrawnRect> seen;
   bool queued = false;
-  for (std::uint32_t i = 0; i < rt.nodes.size() && i < drawn.size(); ++i) {
+  each_watcher(rt.nodes, [&](std::uint32_t i) {
+    if (i >= drawn.size()) return;
     const commit::FlatNode& node = rt.nodes[i];
     const el::Handlers* own = own_handlers(node);
-    if (!own || !own->on_drawn_layout_tx || !watches(rt, i)) continue;
-    if (rest.flights && rest.flights->involves(node.key_path, node.key)) continue;
-    if (!at_rest(rt, node, rest)) continue;
+    if (!own || !own->on_drawn_layout_tx || !watches(rt, i)) return;
+    if (rest.flights && rest.flights->involves(node.key_path, node.key)) return;
+    if (!at_rest(rt, node, rest)) return;
     const build::DrawnRect& r = drawn[i];
     const auto before = places_.find(node.id);
     if (rest.quiet && (before == places_.end() || moved_by_more_than_half(before->second, r))) {
@@ -188,7 +206,7 @@ bool ObserverEvents::queue_drawn_places(window_state::WindowState& rt, std::span
       queued = true;
     }
     seen.emplace(node.id, r);
-  }
+  });
   places_ = std::move(seen);
   return queued;
 }
@@ -197,10 +215,11 @@ bool ObserverEvents::queue_visibility(window_state::WindowState& rt, std::span<c
   std::unordered_map<commit::NodeId, bool> seen;
   bool queued = false;
   const pass::VisibleArea area{.width = rt.viewport[0], .height = rt.viewport[1]};
-  for (std::uint32_t i = 0; i < rt.nodes.size() && i < drawn.size(); ++i) {
+  each_watcher(rt.nodes, [&](std::uint32_t i) {
+    if (i >= drawn.size()) return;
     const commit::FlatNode& node = rt.nodes[i];
     const el::Handlers* own = own_handlers(node);
-    if (!own || !own->on_visible || !watches(rt, i)) continue;
+    if (!own || !own->on_visible || !watches(rt, i)) return;
     const build::DrawnRect& r = drawn[i];
     const bool visible = pass::is_visible({.x = r.x, .y = r.y, .width = r.w, .height = r.h}, area);
     const auto before = visible_.find(node.id);
@@ -209,8 +228,9 @@ bool ObserverEvents::queue_visibility(window_state::WindowState& rt, std::span<c
       queued = true;
     }
     seen.emplace(node.id, visible);
-  }
+  });
   visible_ = std::move(seen);
+  watched_list_ = nullptr;  // the last step of the paint: the next paint finds its own
   return queued;
 }
 

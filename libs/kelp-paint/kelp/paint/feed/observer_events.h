@@ -10,8 +10,10 @@
 // lists and the layout changes the runtime collects, then drawn places, then
 // visibility; the input pass hears them so.
 
+#include <cstdint>
 #include <span>
 #include <unordered_map>
+#include <vector>
 
 #include "kelp/commit/apply/motion/follow_stacks.h"
 #include "kelp/commit/view_cx.h"
@@ -37,6 +39,9 @@ struct RestFacts {
 
 class ObserverEvents {
  public:
+  // Finds the nodes of this paint that watch anything below, so that each step visits
+  // those alone; called before the steps, while the nodes stay as painted.
+  void find_watchers(std::span<const commit::FlatNode> nodes);
   // Calls the scroll observers whose metrics changed and queues the scroll-end and
   // scroll-remaining events of this paint; none: no container scrolls.
   void queue_scroll_edges(window_state::WindowState& rt, const commit::ScrollStates* scrolls);
@@ -51,6 +56,14 @@ class ObserverEvents {
 
  private:
   void report_scrolls(window_state::WindowState& rt, const commit::ScrollStates& scrolls);
+  // The watchers among `nodes`: every node, when they were not found for this list.
+  template <class Visit>
+  void each_watcher(std::span<const commit::FlatNode> nodes, const Visit& visit) const;
+
+  // The positions of the nodes with handlers, in list order, and the list they were found in.
+  std::vector<std::uint32_t> watchers_;
+  const commit::FlatNode* watched_list_ = nullptr;
+  std::size_t watched_count_ = 0;
 
   // The last reported edges and visibility, of the watchers the last paint saw.
   std::unordered_map<commit::NodeId, pass::EdgeState> edges_;

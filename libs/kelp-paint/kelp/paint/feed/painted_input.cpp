@@ -12,32 +12,43 @@ namespace {
 // The build's rectangles hold (x0, y0, x1, y1) in their four lanes.
 commit::Rect rect_of(const draw::Vec4& v) { return {.x0 = v.x, .y0 = v.y, .x1 = v.z, .y1 = v.w}; }
 
-bool walked(const paint::build::PaintTables& tables, std::size_t i) {
-  return i < tables.stored.size() && tables.stored[i] != 0 && i < tables.drawn_rect.size();
-}
+// The nodes the walk painted: their states were stored this build. Sizes are read once
+// per paint, not once per node.
+class Walked {
+ public:
+  explicit Walked(const paint::build::PaintTables& tables)
+      : stored_(tables.stored.data()), count_(std::min(tables.stored.size(), tables.drawn_rect.size())) {}
+  bool operator()(std::size_t i) const { return i < count_ && stored_[i] != 0; }
+
+ private:
+  const std::uint8_t* stored_;
+  std::size_t count_;
+};
 
 // The nearest ancestor of a node the walk skipped that it did paint.
-std::optional<std::uint32_t> walked_ancestor(const paint::build::PaintTables& tables,
-                                             std::span<const commit::FlatNode> nodes, std::size_t i) {
+std::optional<std::uint32_t> walked_ancestor(const Walked& walked, std::span<const commit::FlatNode> nodes,
+                                             std::size_t i) {
   for (std::optional<std::uint32_t> a = nodes[i].parent; a; a = nodes[*a].parent)
-    if (walked(tables, *a)) return a;
+    if (walked(*a)) return a;
   return std::nullopt;
 }
 
-// Where a node was drawn. One the walk skipped (inside a subtree replayed whole or
-// left out) moves with its nearest painted ancestor.
-el::Rect placed(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes, std::size_t i) {
-  if (walked(tables, i)) {
-    const paint::build::DrawnRect& d = tables.drawn_rect[i];
-    return {.x = d.x, .y = d.y, .width = d.w, .height = d.h};
-  }
+// Where a node the walk skipped (inside a subtree replayed whole or left out) was drawn:
+// it moves with its nearest painted ancestor `a`.
+el::Rect carried(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes, std::size_t i,
+                 std::optional<std::uint32_t> a) {
   const commit::Rect& r = nodes[i].rect;
   float dx = 0, dy = 0;
-  if (const std::optional<std::uint32_t> a = walked_ancestor(tables, nodes, i)) {
+  if (a) {
     dx = tables.drawn_rect[*a].x - nodes[*a].rect.x0;
     dy = tables.drawn_rect[*a].y - nodes[*a].rect.y0;
   }
   return {.x = r.x0 + dx, .y = r.y0 + dy, .width = r.x1 - r.x0, .height = r.y1 - r.y0};
+}
+
+el::Rect drawn_at(const paint::build::PaintTables& tables, std::size_t i) {
+  const paint::build::DrawnRect& d = tables.drawn_rect[i];
+  return {.x = d.x, .y = d.y, .width = d.w, .height = d.h};
 }
 
 // Where each node was drawn: its place after scrolling, sticky placement and motion,
@@ -46,11 +57,16 @@ el::Rect placed(const paint::build::PaintTables& tables, std::span<const commit:
 void publish_drawn(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes,
                    window_state::PaintedInput& out) {
   const std::size_t count = nodes.size();
-  out.drawn.assign(count, runtime::PaintEntry{});
-  out.visual.assign(count, el::Rect{});
+  const Walked walked(tables);
+  out.drawn.resize(count);
+  out.visual.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
-    out.visual[i] = placed(tables, nodes, i);
-    if (!walked(tables, i)) continue;
+    if (!walked(i)) {
+      out.visual[i] = carried(tables, nodes, i, walked_ancestor(walked, nodes, i));
+      out.drawn[i] = runtime::PaintEntry{};
+      continue;
+    }
+    out.visual[i] = drawn_at(tables, i);
     const paint::build::PaintState& st = tables.states[i];
     out.drawn[i] = {.opacity = st.opacity,
                     .scale = i < tables.drawn_scale.size() ? tables.drawn_scale[i] : 1.0f,
@@ -71,9 +87,13 @@ commit::Rect points_of(const draw::Vec4& device, float scale) {
   return {.x0 = device.x / scale, .y0 = device.y / scale, .x1 = device.z / scale, .y1 = device.w / scale};
 }
 
+// fmax and fmin, inline: a NaN takes the other side's value.
+float larger(float a, float b) { return a >= b || std::isnan(b) ? a : b; }
+float smaller(float a, float b) { return a <= b || std::isnan(b) ? a : b; }
+
 // Larger minimum, smaller maximum; a NaN bound takes the other side's.
 commit::Rect meet(const commit::Rect& a, const commit::Rect& b) {
-  return {.x0 = std::fmax(a.x0, b.x0), .y0 = std::fmax(a.y0, b.y0), .x1 = std::fmin(a.x1, b.x1), .y1 = std::fmin(a.y1, b.y1)};
+  return {.x0 = larger(a.x0, b.x0), .y0 = larger(a.y0, b.y0), .x1 = smaller(a.x1, b.x1), .y1 = smaller(a.y1, b.y1)};
 }
 
 }  // namespace
@@ -83,33 +103,38 @@ void record_last_paint(const paint::build::PaintTables& tables, std::span<const 
   const std::size_t n = nodes.size();
   const float s = std::max(scale, 1e-4f);
   const commit::Rect unbounded{-kUnbounded, -kUnbounded, kUnbounded, kUnbounded};
+  const Walked walked(tables);
   out.valid = true;
-  out.visible.assign(n, 0);
-  out.rects.assign(n, commit::Frame{});
-  out.opacity.assign(n, 0.0f);
-  out.scales.assign(n, 1.0f);
-  out.child_clips.assign(n, unbounded);
-  out.ids.assign(n, 0);
-  out.clipped.assign(n, 0.0f);
+  // Every entry of every table is written below; resizing keeps the storage.
+  out.visible.resize(n);
+  out.rects.resize(n);
+  out.opacity.resize(n);
+  out.scales.resize(n);
+  out.child_clips.resize(n);
+  out.ids.resize(n);
+  out.clipped.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const commit::FlatNode& node = nodes[i];
     out.ids[i] = node.id;
-    const el::Rect d = placed(tables, nodes, i);
-    out.rects[i] = {.x = d.x, .y = d.y, .width = d.width, .height = d.height};
-    if (!walked(tables, i)) {
+    if (!walked(i)) {
       // A subtree replayed whole was seen as its painted root was; one left out was not.
-      const std::optional<std::uint32_t> a = walked_ancestor(tables, nodes, i);
-      if (a && *a < tables.on_screen.size() && tables.on_screen[*a] != 0) {
-        out.visible[i] = 1;
-        out.opacity[i] = tables.states[*a].opacity;
-        out.clipped[i] = std::max(d.height, 0.0f);
-      }
+      const std::optional<std::uint32_t> a = walked_ancestor(walked, nodes, i);
+      const el::Rect d = carried(tables, nodes, i, a);
+      out.rects[i] = {.x = d.x, .y = d.y, .width = d.width, .height = d.height};
+      out.scales[i] = 1.0f;
+      out.child_clips[i] = unbounded;
+      const bool seen = a && *a < tables.on_screen.size() && tables.on_screen[*a] != 0;
+      out.visible[i] = seen ? 1 : 0;
+      out.opacity[i] = seen ? tables.states[*a].opacity : 0.0f;
+      out.clipped[i] = seen ? std::max(d.height, 0.0f) : 0.0f;
       continue;
     }
+    const el::Rect d = drawn_at(tables, i);
+    out.rects[i] = {.x = d.x, .y = d.y, .width = d.width, .height = d.height};
     out.opacity[i] = tables.states[i].opacity;
     out.scales[i] = i < tables.drawn_scale.size() ? tables.drawn_scale[i] : 1.0f;
     out.child_clips[i] = points_of(tables.states[i].child_clip.rect, s);
-    const commit::Rect clip = node.parent && walked(tables, *node.parent) ? out.child_clips[*node.parent] : unbounded;
+    const commit::Rect clip = node.parent && walked(*node.parent) ? out.child_clips[*node.parent] : unbounded;
     const commit::Rect shown = meet({.x0 = d.x, .y0 = d.y, .x1 = d.x + d.width, .y1 = d.y + d.height}, clip);
     out.visible[i] = shown.x0 < shown.x1 && shown.y0 < shown.y1 ? 1 : 0;
     out.clipped[i] = std::max(shown.y1 - shown.y0, 0.0f);
