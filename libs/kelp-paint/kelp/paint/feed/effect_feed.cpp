@@ -9,10 +9,10 @@
 #include "kelp/draw/native_surface.h"
 #include "kelp/el/motion_prop.h"
 #include "kelp/fields/field_scrolls.h"
+#include "kelp/input/links/links.h"
 #include "kelp/paint/build/help_bubble.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/leaving.h"
-#include "kelp/input/links/links.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/paint/marks.h"
 #include "kelp/text/text_cx.h"
@@ -50,7 +50,8 @@ void WindowCacheFacts::begin(const window_state::WindowState& rt, const commit::
   if (!rt.motion || rt.motion->node_count() == 0) return;
   // A current exit mask marks every leaving node (and its subtree): only those are asked.
   const window_state::ExitMask& mask = rt.key_state.exit_mask;
-  const bool masked = mask.valid && mask.generation == rt.key_state.tree_generation && mask.flags.size() == rt.nodes.size();
+  const bool masked =
+      mask.valid && mask.generation == rt.key_state.tree_generation && mask.flags.size() == rt.nodes.size();
   for (std::size_t i = 0; i < rt.nodes.size(); ++i) {
     if (masked && mask.flags[i] == 0) continue;
     const commit::FlatNode& n = rt.nodes[i];
@@ -89,9 +90,10 @@ std::uint64_t WindowCacheFacts::interaction_hash(std::size_t index, const commit
     return window_->motion ? window_->motion->scalar(node.id, el::prop_id(p)).value_or(0.0f) : 0.0f;
   };
   paint::build::InteractionValues v{.hover = value(el::MotionProp::hover),
-                             .press = value(el::MotionProp::press),
-                             .press_scale = value(el::MotionProp::press_scale)};
-  if (node.text && !node.text->links.empty()) v.links = input::links::link_paint_state(*window_, static_cast<std::uint32_t>(index));
+                                    .press = value(el::MotionProp::press),
+                                    .press_scale = value(el::MotionProp::press_scale)};
+  if (node.text && !node.text->links.empty())
+    v.links = input::links::link_paint_state(*window_, static_cast<std::uint32_t>(index));
   return paint::build::interaction_hash(node.id, v);
 }
 
@@ -119,7 +121,7 @@ std::uint64_t SurfaceFrames::identity(const draw::NativeSurface& surface) {
 // ---- help bubble text ----
 
 paint::build::BubbleText::Size TextBubble::layout(std::size_t slot, std::string_view text, const el::TextStyle& style,
-                                           float scale, float wrap_px) {
+                                                  float scale, float wrap_px) {
   if (slots_.size() <= slot) slots_.resize(slot + 1);
   paint::TextContent& t = slots_[slot];
   t.layout = {};
@@ -132,8 +134,7 @@ paint::build::BubbleText::Size TextBubble::layout(std::size_t slot, std::string_
   return {.width = t.layout->width, .height = t.layout->height};
 }
 
-void TextBubble::paint(std::size_t slot, float x, float y, const el::Color& colour,
-                       std::vector<draw::Instance>& out) {
+void TextBubble::paint(std::size_t slot, float x, float y, const el::Color& colour, std::vector<draw::Instance>& out) {
   if (slot >= slots_.size() || !slots_[slot].layout) return;
   paint::TextContent& t = slots_[slot];
   t.color = colour;
@@ -194,7 +195,7 @@ void EffectFeed::gather_salt(const window_state::WindowState& rt, const WindowFr
   s.scroll_sum = 0;
   for (const auto& [id, r] : scrolls_) {
     s.scroll_sum += paint::build::scroll_salt_term(id, r.position.offset_y, r.position.offset_x,
-                                            r.position.pinned_y ? 1 : 0, r.position.adjust_y);
+                                                   r.position.pinned_y ? 1 : 0, r.position.adjust_y);
   }
   // A field that scrolled its text draws it elsewhere in a cached layer.
   if (const text::FieldScrolls* fields = fields::field_scrolls(rt.text_cx.get())) {
@@ -229,7 +230,8 @@ void EffectFeed::gather_pending_rows(window_state::WindowState& rt) {
   pending_rows_.clear();
   paths_.clear();
   for (auto& [path, stack] : rt.virtual_stacks) {
-    if (!stack.list.entering_keys.empty()) pending_rows_.push_back({.stack_key = path, .rows = &stack.list.entering_keys});
+    if (!stack.list.entering_keys.empty())
+      pending_rows_.push_back({.stack_key = path, .rows = &stack.list.entering_keys});
   }
   if (pending_rows_.empty()) return;
   for (const commit::FlatNode& n : rt.nodes) paths_.try_emplace(n.key_path, n.id);
@@ -238,9 +240,9 @@ void EffectFeed::gather_pending_rows(window_state::WindowState& rt) {
 }
 
 const paint::build::EffectInputs& EffectFeed::gather(window_state::WindowState& rt, const WindowFrame& frame,
-                                              const commit::ScrollStates* scrolls,
-                                              std::unordered_map<std::uint64_t, std::uint64_t>* retained,
-                                              bool srgb_encode) {
+                                                     const commit::ScrollStates* scrolls,
+                                                     std::unordered_map<std::uint64_t, std::uint64_t>* retained,
+                                                     bool srgb_encode) {
   in_ = {};
   const bool sticky = index_nodes(rt);
   // Focus ring: the window's own style when it has one, else the appearance's default.
@@ -257,8 +259,8 @@ const paint::build::EffectInputs& EffectFeed::gather(window_state::WindowState& 
   in_.video = video_source_ ? video_source_ : &video_;
   // Loops and sequences, on each node's clock.
   sequences_ = paint::sequences::SequenceTable(frame.loops, rt.motion ? &rt.motion->store : nullptr,
-                                    {.running = rt.clock, .motion = frame.anim_t, .speed = frame.time_scale},
-                                    rt.reduced_motion, frame.sequence_wakes);
+                                               {.running = rt.clock, .motion = frame.anim_t, .speed = frame.time_scale},
+                                               rt.reduced_motion, frame.sequence_wakes);
   in_.sequences = &sequences_;
   // Growing lists.
   in_.growth = growth_.gather(index_of_, rt.scale);
@@ -289,7 +291,8 @@ const paint::build::EffectInputs& EffectFeed::gather(window_state::WindowState& 
                  .hover_held = rt.input.hover.moving};
   in_.dark = frame.dark;
   if (rt.text_cx) {
-    bubble_.begin({.device_scale = rt.scale, .encode_srgb = srgb_encode, .now = frame.anim_t, .text = rt.text_cx.get()});
+    bubble_.begin(
+        {.device_scale = rt.scale, .encode_srgb = srgb_encode, .now = frame.anim_t, .text = rt.text_cx.get()});
     in_.bubble_text = &bubble_;
   }
   in_.wakes = &rt.wake_deadlines;

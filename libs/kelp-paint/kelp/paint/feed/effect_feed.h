@@ -33,7 +33,7 @@ namespace kelp::paint::feed {
 // focus-ring style, and the clocks its loops and sequences run on.
 struct WindowFrame {
   bool dark = true;
-  std::array<el::Color, 2> accent_half{};  // the accent at alpha 0.5: light, dark
+  std::array<el::Color, 2> accent_half{};         // the accent at alpha 0.5: light, dark
   std::optional<el::FocusRing> focus_ring_style;  // the window's own; none: the appearance's
   const kelp_motion::Loops* loops = nullptr;
   double anim_t = 0.0;  // the animation time
@@ -82,8 +82,7 @@ class TextBubble final : public paint::build::BubbleText {
  public:
   // `frame.instances` is replaced on each paint.
   void begin(const paint::ContentFrame& frame) { frame_ = frame; }
-  Size layout(std::size_t slot, std::string_view text, const el::TextStyle& style, float scale,
-              float wrap_px) override;
+  Size layout(std::size_t slot, std::string_view text, const el::TextStyle& style, float scale, float wrap_px) override;
   void paint(std::size_t slot, float x, float y, const el::Color& colour, std::vector<draw::Instance>& out) override;
 
  private:
@@ -96,8 +95,9 @@ class EffectFeed {
   // Inputs of one build from the window's state now. `retained` is the renderer's
   // texture table when one is attached.
   const paint::build::EffectInputs& gather(window_state::WindowState& window, const WindowFrame& frame,
-                                    const commit::ScrollStates* scrolls,
-                                    std::unordered_map<std::uint64_t, std::uint64_t>* retained, bool srgb_encode);
+                                           const commit::ScrollStates* scrolls,
+                                           std::unordered_map<std::uint64_t, std::uint64_t>* retained,
+                                           bool srgb_encode);
   // After the build: drops the cached layers of nodes that are gone (from `retained`
   // too) and tells input which help bubble is pending or shown.
   void finish(window_state::WindowState& window, std::unordered_map<std::uint64_t, std::uint64_t>* retained);

@@ -80,8 +80,8 @@ void ObserverEvents::queue_scroll_edges(window_state::WindowState& rt, const com
       }
     }
     if (h.on_far_from_end) {
-      const std::optional<bool> far = pass::scroll_remaining_event(edges, offset, max, std::nullopt,
-                                                                   h.on_far_from_end->threshold, node.height());
+      const std::optional<bool> far =
+          pass::scroll_remaining_event(edges, offset, max, std::nullopt, h.on_far_from_end->threshold, node.height());
       if (far) push(rt, runtime::EventKind::scroll_remaining, node, *far);
     }
     seen.emplace(node.id, edges);
@@ -129,8 +129,8 @@ void ObserverEvents::report_scrolls(window_state::WindowState& rt, const commit:
     seen.emplace(node.id, m);
     const auto before = reported_.find(node.id);
     if (before != reported_.end() && same_metrics(before->second, m)) return;
-    const bool scrolled = before != reported_.end() && (before->second.offset_x != m.offset_x ||
-                                                        before->second.offset_y != m.offset_y);
+    const bool scrolled =
+        before != reported_.end() && (before->second.offset_x != m.offset_x || before->second.offset_y != m.offset_y);
     calls.emplace_back(observer, el::ScrollReport{.metrics = m,
                                                   .scrolled = scrolled,
                                                   .instant = scrolled && state->second.moved_by_request,

@@ -134,7 +134,9 @@ void record_last_paint(const paint::build::PaintTables& tables, std::span<const 
     out.opacity[i] = tables.states[i].opacity;
     out.scales[i] = i < tables.drawn_scale.size() ? tables.drawn_scale[i] : 1.0f;
     out.child_clips[i] = points_of(tables.states[i].child_clip.rect, s);
-    const commit::Rect clip = node.parent && walked(*node.parent) ? out.child_clips[*node.parent] : unbounded;
+    // The parent's clip is this frame's once its entry was written (a parent comes first).
+    const bool parent_clips = node.parent && *node.parent < i && walked(*node.parent);
+    const commit::Rect clip = parent_clips ? out.child_clips[*node.parent] : unbounded;
     const commit::Rect shown = meet({.x0 = d.x, .y0 = d.y, .x1 = d.x + d.width, .y1 = d.y + d.height}, clip);
     out.visible[i] = shown.x0 < shown.x1 && shown.y0 < shown.y1 ? 1 : 0;
     out.clipped[i] = std::max(shown.y1 - shown.y0, 0.0f);

@@ -84,35 +84,34 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
                    &rt, &images_, fields::field_scrolls(rt.text_cx.get()), &text_flights_);
     return &feed_.gather(rt, this_frame, scrolls_, retained, encode_srgb);
   };
-  paint::build::BuildInputs in{.nodes = rt.nodes,
-                              .scene = rt.motion.get(),
-                              .scale = rt.scale,
-                              .viewport = rt.viewport,
-                              .frame_time = frame.anim_t,
-                              .window_blend = frame.window_blend,
-                              .dark = frame.dark,
-                              .paint_order = tree.paint_order,
-                              .any_top_layer = tree.any_top_layer,
-                              .top_layer_ids = tree.top_layer_ids,
-                              .focused_key = rt.focused_key,
-                              .focus_visible = rt.key_state.focus.focus_visible,
-                              .programmatic_focus = rt.key_state.focus.programmatic_focus,
-                              .focused_link = rt.key_state.focus.focused_link,
-                              .selected_ranges = selected,
-                              // Outside an open modal nothing takes input: no caret, no regions.
-                              .modal_mask = rt.input.modal ? std::span<const std::uint8_t>(*rt.input.modal)
-                                                           : std::span<const std::uint8_t>(),
-                              .exiting = rt.key_state.exit_mask.valid
-                                             ? std::span<const std::uint8_t>(rt.key_state.exit_mask.flags)
-                                             : std::span<const std::uint8_t>(),
-                              .pointer_known = rt.input.pointer.inside,
-                              .content = &content_,
-                              .hover = &hover,
-                              .events = &rt.events,
-                              .real_time_clock = rt.start_instant.has_value(),
-                              .effects = gather(),
-                              .field_scrolls = fields::field_scrolls(rt.text_cx.get()),
-                              .text = rt.text_cx.get()};
+  paint::build::BuildInputs in{
+      .nodes = rt.nodes,
+      .scene = rt.motion.get(),
+      .scale = rt.scale,
+      .viewport = rt.viewport,
+      .frame_time = frame.anim_t,
+      .window_blend = frame.window_blend,
+      .dark = frame.dark,
+      .paint_order = tree.paint_order,
+      .any_top_layer = tree.any_top_layer,
+      .top_layer_ids = tree.top_layer_ids,
+      .focused_key = rt.focused_key,
+      .focus_visible = rt.key_state.focus.focus_visible,
+      .programmatic_focus = rt.key_state.focus.programmatic_focus,
+      .focused_link = rt.key_state.focus.focused_link,
+      .selected_ranges = selected,
+      // Outside an open modal nothing takes input: no caret, no regions.
+      .modal_mask = rt.input.modal ? std::span<const std::uint8_t>(*rt.input.modal) : std::span<const std::uint8_t>(),
+      .exiting = rt.key_state.exit_mask.valid ? std::span<const std::uint8_t>(rt.key_state.exit_mask.flags)
+                                              : std::span<const std::uint8_t>(),
+      .pointer_known = rt.input.pointer.inside,
+      .content = &content_,
+      .hover = &hover,
+      .events = &rt.events,
+      .real_time_clock = rt.start_instant.has_value(),
+      .effects = gather(),
+      .field_scrolls = fields::field_scrolls(rt.text_cx.get()),
+      .text = rt.text_cx.get()};
   // True when painting queued events: they want another input and paint pass.
   const bool queued = build_and_settle(in, gather);
   images_.end_frame();
@@ -160,10 +159,9 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   // running loop, snapped edges still easing onto whole pixels.
   const bool scrolling = rt.services.scroll && rt.services.scroll->any_motion(rt);
   const bool growing = feed_.growth().moving();
-  const std::uint16_t low = (animating ? paint::pass::anim_why::TRACKS : 0) |
-                            (growing ? paint::pass::anim_why::GROWTH : 0) |
-                            (scrolling ? paint::pass::anim_why::SCROLL : 0) |
-                            (revealing ? paint::pass::anim_why::REVEAL : 0);
+  const std::uint16_t low =
+      (animating ? paint::pass::anim_why::TRACKS : 0) | (growing ? paint::pass::anim_why::GROWTH : 0) |
+      (scrolling ? paint::pass::anim_why::SCROLL : 0) | (revealing ? paint::pass::anim_why::REVEAL : 0);
   const paint::pass::PassResult result = paint::pass::pass_result({.low = low,
                                                                    .loop = wakes.running,
                                                                    .scale_settle_snap = tables_.pixel_snap.converging,

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "kelp/el/el.h"
-#include "kelp/pointer/pointer.h"
 #include "kelp/keys/gesture_entry.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/runtime/paint/testing/window.h"
 #include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
@@ -59,18 +61,17 @@ TEST(PaintedInput, ThePressableElementAnswersWhereItWasDrawn) {
 
 // outer (320 x 200, scrolls) > a 150 gap, inner (320 x 100, scrolls, 500 of content), a 400 tail.
 el::El nested(el::StateRef) {
-  return el::El::column().key("app").child(
-      el::El::column()
-          .key("outer")
-          .size(320, 200)
-          .scroll(el::ScrollKind::Plain)
-          .child(el::El().key("gap").size(320, 150))
-          .child(el::El::column()
-                     .key("inner")
-                     .size(320, 100)
-                     .scroll(el::ScrollKind::Plain)
-                     .child(el::El().key("long").size(320, 500)))
-          .child(el::El().key("tail").size(320, 400)));
+  return el::El::column().key("app").child(el::El::column()
+                                               .key("outer")
+                                               .size(320, 200)
+                                               .scroll(el::ScrollKind::Plain)
+                                               .child(el::El().key("gap").size(320, 150))
+                                               .child(el::El::column()
+                                                          .key("inner")
+                                                          .size(320, 100)
+                                                          .scroll(el::ScrollKind::Plain)
+                                                          .child(el::El().key("long").size(320, 500)))
+                                               .child(el::El().key("tail").size(320, 400)));
 }
 
 void wheel(runtime::Runtime& rt, float y, float dy) {
@@ -82,8 +83,8 @@ void wheel(runtime::Runtime& rt, float y, float dy) {
 TEST(PaintedInput, AWheelScrollsTheContainerPaintedUnderThePointer) {
   struct Case {
     const char* name;
-    float y;        // in the painted inner container's terms: its top plus this
-    bool inner;     // the inner container takes the wheel
+    float y;     // in the painted inner container's terms: its top plus this
+    bool inner;  // the inner container takes the wheel
   };
   const std::vector<Case> cases{
       {"over the painted inner container, above its laid-out place", 5, true},
@@ -136,6 +137,63 @@ TEST(PaintedInput, TheNextCommitKnowsWhichNodesThePaintLeftUnseen) {
   EXPECT_EQ(marks[w.index("r9")], 1) << "far below the list's clip, and not shown before";
   EXPECT_EQ(marks[w.index("r0")], 0);
   EXPECT_EQ(marks[w.index("list")], 0);
+}
+
+// Input finds every node of a frame's list from its id: the paint's index of ids to list
+// positions is kept while a commit leaves every id in its place, and made anew when a
+// commit reorders, drops or adds nodes.
+std::vector<std::string> g_rows;
+std::string g_text;
+
+// A column of rows keyed by `g_rows`, each holding a label; row "b" shows `g_text`.
+el::El rows_view(el::StateRef) {
+  el::El column = el::El::column().key("app");
+  for (const std::string& key : g_rows) {
+    column =
+        std::move(column).child(el::El::group().key(key).height(20).child(el::El::text(key == "b" ? g_text : key)));
+  }
+  return column;
+}
+
+std::vector<std::string> keyed_rows(const testing::Window& w) {
+  std::vector<std::string> out;
+  for (const commit::FlatNode& n : w.rt.nodes) {
+    if (n.key && n.key->size() == 1) out.push_back(*n.key);
+  }
+  return out;
+}
+
+TEST(PaintedIndex, EveryNodesIdLeadsToItsPlaceAfterACommit) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> before, after;
+    const char* text_after;
+  } cases[] = {
+      {"a label's text changes, every id stays in its place", {"a", "b", "c"}, {"a", "b", "c"}, "b, longer"},
+      {"two rows swap places", {"a", "b", "c"}, {"c", "b", "a"}, "b"},
+      {"a row goes", {"a", "b", "c"}, {"a", "c"}, "b"},
+      {"a row comes between two", {"a", "b"}, {"a", "x", "b"}, "b"},
+  };
+  for (const Case& c : cases) {
+    g_rows = c.before;
+    g_text = "b";
+    testing::Window w(rows_view);
+    w.frame(0);
+    g_rows = c.after;
+    g_text = c.text_after;
+    w.commit_next_frame();
+    // The frame of the commit (a row that goes is still drawn while it leaves), then one
+    // once every exit has ended.
+    for (const double at : {1.0 / 60, 2.0}) {
+      w.frame(at);
+      const window_state::PaintedInput& painted = w.rt.input.painted;
+      EXPECT_EQ(painted.index.size(), w.rt.nodes.size()) << c.what;
+      for (std::uint32_t i = 0; i < w.rt.nodes.size(); ++i) {
+        EXPECT_EQ(painted.index.at(w.rt.nodes[i].id), i) << c.what << ": node " << w.rt.nodes[i].key_path;
+      }
+    }
+    EXPECT_EQ(keyed_rows(w), c.after) << c.what;
+  }
 }
 
 }  // namespace
