@@ -105,7 +105,11 @@ void build_absolute(Style& s);
 
 // The ten value fields bit for bit and the sixteen bytes after the box, as two runs
 // of words: the layout store compares every node's style each commit, and field by
-// field that was forty instructions and a call.
+// field that was forty instructions and a call. The record holds a pointer owner,
+// which makes it not standard-layout to clang; it has no virtual base, so both
+// compilers place the fields as declared, and the assertions check it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 inline bool Style::compact_fields_equal(const Style& o) const {
   constexpr std::size_t kValuesStart = offsetof(Style, width);
   constexpr std::size_t kValuesEnd = offsetof(Style, padding_bottom) + sizeof(float);
@@ -121,6 +125,7 @@ inline bool Style::compact_fields_equal(const Style& o) const {
   return base::same_bytes(x, y, kValuesEnd) &&
          base::same_bytes(x + kBytesStart, y + kBytesStart, kBytesEnd - kBytesStart);
 }
+#pragma GCC diagnostic pop
 
 // Helpers of the half-float fields.
 inline bool half_exact(float v) { return (std::bit_cast<std::uint32_t>(v) & 0xffffu) == 0; }
