@@ -11,6 +11,7 @@
 #include "kelp/text/decorations.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/positions.h"
+#include "kelp/text/testing/shared_cx.h"
 
 namespace kelp::text {
 namespace {
@@ -67,13 +68,8 @@ TEST(BidiLevels, VisualOrderReversesFromTheHighestLevelDown) {
   for (const auto& c : cases) EXPECT_EQ(visual_order(c.levels), c.order);
 }
 
-class Bidi : public ::testing::Test {
+class Bidi : public kelp::text::testing::SharedTextCx<Bidi> {
  protected:
-  static void SetUpTestSuite() { cx_ = new TextCx({}, "Inter", "Inter"); }
-  static void TearDownTestSuite() {
-    delete cx_;
-    cx_ = nullptr;
-  }
   base::Rc<TextLayout> lay(std::string_view text, float width = unbounded, std::uint32_t wrap = 0,
                                         LineAlign align = LineAlign::Start, bool cacheable = true) {
     LayoutRequest r;
@@ -101,10 +97,8 @@ class Bidi : public ::testing::Test {
     });
     return {lo, hi};
   }
-  static TextCx* cx_;
   TextStyle style_;
 };
-TextCx* Bidi::cx_ = nullptr;
 
 TEST_F(Bidi, WordsInVisualOrder) {
   struct Case {

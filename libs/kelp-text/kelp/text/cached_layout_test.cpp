@@ -10,21 +10,15 @@
 #include "kelp/text/keys.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/text_cx.h"
+#include "kelp/text/testing/shared_cx.h"
 
 namespace kelp::text {
 namespace {
 
-class CachedLayout : public ::testing::Test {
+class CachedLayout : public kelp::text::testing::SharedTextCx<CachedLayout> {
  protected:
-  static void SetUpTestSuite() { cx_ = new TextCx({}, "Inter", "Inter"); }
-  static void TearDownTestSuite() {
-    delete cx_;
-    cx_ = nullptr;
-  }
-  static TextCx* cx_;
   TextStyle style_;
 };
-TextCx* CachedLayout::cx_ = nullptr;
 
 struct Case {
   const char* name;

@@ -15,17 +15,13 @@
 #include "kelp/text/layout.h"
 #include "kelp/text/positions.h"
 #include "kelp/text/testing/crafted.h"
+#include "kelp/text/testing/shared_cx.h"
 
 namespace kelp::text {
 namespace {
 
-class Decorations : public ::testing::Test {
+class Decorations : public kelp::text::testing::SharedTextCx<Decorations> {
  protected:
-  static void SetUpTestSuite() { cx_ = new TextCx({}, "Inter", "Inter"); }
-  static void TearDownTestSuite() {
-    delete cx_;
-    cx_ = nullptr;
-  }
   base::Rc<TextLayout> lay(std::string_view text, std::span<const TextSpan> spans = {},
                                         float width = unbounded, std::span<const InlineObject> objects = {},
                                         float size = 14, float scale = 1) {
@@ -40,10 +36,8 @@ class Decorations : public ::testing::Test {
     r.scale = scale;
     return layout(*cx_, r);
   }
-  static TextCx* cx_;
   TextStyle style_;
 };
-TextCx* Decorations::cx_ = nullptr;
 
 // The strike-out line over four "a" glyphs (1200 units wide) of the crafted
 // fonts, whose em is 2048 units and ascent 1900, worked out by hand: the font's

@@ -11,6 +11,7 @@
 #include "kelp/text/raster.h"
 #include "kelp/text/testing/crafted.h"
 #include "kelp/text/text_cx.h"
+#include "kelp/text/testing/shared_cx.h"
 
 namespace kelp::text {
 namespace {
@@ -53,13 +54,8 @@ TEST(Darkening, GrowsTheGlyphWhateverItsWinding) {
   }
 }
 
-class Emission : public ::testing::Test {
+class Emission : public kelp::text::testing::SharedTextCx<Emission> {
  protected:
-  static void SetUpTestSuite() { cx_ = new TextCx({}, "Inter", "Inter"); }
-  static void TearDownTestSuite() {
-    delete cx_;
-    cx_ = nullptr;
-  }
   RunFont font_of(std::string_view family, float size) {
     auto id = cx_->collection.find_family(family);
     EXPECT_TRUE(id) << family;
@@ -75,9 +71,7 @@ class Emission : public ::testing::Test {
     hb_font_get_nominal_glyph(f.face->hb(), c, &g);
     return g;
   }
-  static TextCx* cx_;
 };
-TextCx* Emission::cx_ = nullptr;
 
 TEST_F(Emission, RasterisesOnceAndRemembersBlanks) {
   RunFont f = font_of("Inter", 12);

@@ -11,17 +11,13 @@
 
 #include "kelp/text/emit.h"
 #include "kelp/text/positions.h"
+#include "kelp/text/testing/shared_cx.h"
 
 namespace kelp::text {
 namespace {
 
-class Layout : public ::testing::Test {
+class Layout : public kelp::text::testing::SharedTextCx<Layout> {
  protected:
-  static void SetUpTestSuite() { cx_ = new TextCx({}, "Inter", "Inter"); }
-  static void TearDownTestSuite() {
-    delete cx_;
-    cx_ = nullptr;
-  }
   base::Rc<TextLayout> lay(std::string_view text, float width = unbounded, std::uint32_t wrap = 0,
                            LineAlign align = LineAlign::Start, const TextStyle* style = nullptr,
                            std::span<const TextSpan> spans = {}) {
@@ -45,10 +41,8 @@ class Layout : public ::testing::Test {
     }
     return "?";
   }
-  static TextCx* cx_;
   TextStyle style_;
 };
-TextCx* Layout::cx_ = nullptr;
 
 TEST_F(Layout, BuiltInFacesAndCacheProtocol) {
   ASSERT_FALSE(cx_->own_families.empty()) << "fonts-inter is needed";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelp/text/layout.h"
+#include "kelp/text/testing/shared_cx.h"
 
 namespace kelp::text {
 namespace {
@@ -59,16 +60,9 @@ void expect_same_lines(const ParaLayout& a, const ParaLayout& b) {
   EXPECT_EQ(a.height, b.height);
 }
 
-class Paragraphs : public ::testing::Test {
+class Paragraphs : public kelp::text::testing::SharedTextCx<Paragraphs> {
  protected:
-  static void SetUpTestSuite() { cx_ = new TextCx({}, "Inter", "Inter"); }
-  static void TearDownTestSuite() {
-    delete cx_;
-    cx_ = nullptr;
-  }
-  static TextCx* cx_;
 };
-TextCx* Paragraphs::cx_ = nullptr;
 
 struct ParagraphText {
   const char* name;

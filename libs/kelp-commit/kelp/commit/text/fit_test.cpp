@@ -7,17 +7,13 @@
 #include <string>
 
 #include "kelp/commit/text/node_text.h"
+#include "kelp/text/testing/shared_cx.h"
 
 namespace kelp::commit::text_layout {
 namespace {
 
-class Fit : public ::testing::Test {
+class Fit : public kelp::text::testing::SharedTextCx<Fit> {
  protected:
-  static void SetUpTestSuite() { cx_ = new TextCx({}, "Inter", "Inter"); }
-  static void TearDownTestSuite() {
-    delete cx_;
-    cx_ = nullptr;
-  }
   void SetUp() override { text::clear_caches(*cx_); }
 
   // The single-line width in device pixels of `s` in the body's style, laid out on its own.
@@ -32,9 +28,7 @@ class Fit : public ::testing::Test {
   static std::string shown(const el::TextBody& b, const FittedText& f) {
     return std::string(b.text.substr(0, f.cut_start)) + std::string(kEllipsis) + b.text.substr(f.cut_end);
   }
-  static TextCx* cx_;
 };
-TextCx* Fit::cx_ = nullptr;
 
 TEST_F(Fit, SingleLineKeepsTheMostClustersThatFitAtEachSide) {
   el::TextBody body("abcdefghijklmnopqrstuvwxyz");

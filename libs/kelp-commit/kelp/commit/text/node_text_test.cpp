@@ -9,20 +9,14 @@
 #include <vector>
 
 #include "kelp/el/edit_state.h"
+#include "kelp/text/testing/shared_cx.h"
 
 namespace kelp::commit::text_layout {
 namespace {
 
-class NodeTextAgain : public ::testing::Test {
+class NodeTextAgain : public kelp::text::testing::SharedTextCx<NodeTextAgain> {
  protected:
-  static void SetUpTestSuite() { cx_ = new TextCx({}, "Inter", "Inter"); }
-  static void TearDownTestSuite() {
-    delete cx_;
-    cx_ = nullptr;
-  }
-  static TextCx* cx_;
 };
-TextCx* NodeTextAgain::cx_ = nullptr;
 
 struct Case {
   const char* name;

@@ -7,6 +7,7 @@
 #include "kelp/text/icon.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/text_cx.h"
+#include "kelp/text/testing/shared_cx.h"
 
 namespace kelp::text::paint {
 namespace {
@@ -41,16 +42,9 @@ TEST(BoxShadow, HardRingBlurAndCutOut) {
   EXPECT_EQ(out[0].radii.w, 6);
 }
 
-class Paint : public ::testing::Test {
+class Paint : public kelp::text::testing::SharedTextCx<Paint> {
  protected:
-  static void SetUpTestSuite() { cx_ = new TextCx({}, "Inter", "Inter"); }
-  static void TearDownTestSuite() {
-    delete cx_;
-    cx_ = nullptr;
-  }
-  static TextCx* cx_;
 };
-TextCx* Paint::cx_ = nullptr;
 
 TEST_F(Paint, CaretWidthAndEmptyText) {
   TextStyle style;
