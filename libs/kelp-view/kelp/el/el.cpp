@@ -90,12 +90,6 @@ TextBody& El::text_mut() {
 }
 EditField* El::edit_mut() { return edit_ ? &edit_.make_mut() : nullptr; }
 
-PaintProps El::take_paint() {
-  Rc<PaintProps> record = std::move(paint_);
-  if (!record) return PaintProps{};
-  if (record.use_count() > 1) return *record;  // another element shares it
-  return std::move(record.make_mut());
-}
 Rc<SharedChildren> El::take_shared_children() { return std::move(shared_children_); }
 
 Rc<VisualRecord> El::clone_visual(const VisualRecord& record) { return ::kelp::el::clone_visual(record); }

@@ -223,7 +223,6 @@ class El {
   Rc<VisualRecord> take_visual() { return std::move(visual_); }
   // The paint record itself, taken whole.
   Rc<PaintProps> take_paint_record() { return std::move(paint_); }
-  PaintProps take_paint();
   Rc<SharedChildren> take_shared_children();
   std::shared_ptr<const MemoHandle> take_memo() { return std::move(memo_); }
 
