@@ -337,7 +337,8 @@ void Renderer::make_frame_pipelines() {
     const gpu::shaders::UberPipelines::TargetNeeds frame{.format = pipelines_.format(), .kinds = kinds_};
     pipelines_.prepare_frame(std::span(&frame, 1), any_dissolve);
   } else {
-    std::vector<LayerInside> insides;
+    std::vector<LayerInside>& insides = layer_insides_;
+    insides.clear();
     for (std::size_t i = 0; i < targets_.size() && i < scopes_.size(); ++i) {
       if (!targets_[i]) continue;
       insides.push_back({.first = scopes_[i].start + 1,

@@ -62,6 +62,14 @@ struct KindRun {
   friend bool operator==(const KindRun&, const KindRun&) = default;
 };
 
+// The instances [first, end) of a layer drawn into a target of its own; `nested` when
+// that target is composited into another layer's.
+struct LayerInside {
+  std::uint32_t first = 0;
+  std::uint32_t end = 0;
+  bool nested = false;
+};
+
 struct EffectRecord {
   std::uint32_t index = 0;
   draw::Instance instance;
@@ -304,6 +312,7 @@ class Renderer {
   bool has_layers_ = false;
   std::vector<PageRun> runs_;
   std::vector<KindRun> kind_runs_;
+  std::vector<LayerInside> layer_insides_;  // scratch of the frame's pipeline needs
   std::uint32_t kinds_ = 0;  // bit k: the stream holds instances of kind k
   std::vector<EffectRecord> effects_;
   bool instances_changed_ = true;  // by this frame's upload

@@ -11,14 +11,6 @@
 
 namespace kelp::render {
 
-// The instances [first, end) of a layer drawn into a target of its own; `nested` when
-// that target is composited into another layer's.
-struct LayerInside {
-  std::uint32_t first = 0;
-  std::uint32_t end = 0;
-  bool nested = false;
-};
-
 struct TargetKinds {
   std::uint32_t frame = 0;   // bit k: kind k is drawn into the frame's target
   std::uint32_t layers = 0;  // bit k: kind k is drawn into a layer target
