@@ -144,8 +144,9 @@ class ScrollService {
 class SelectionService {
  public:
   virtual ~SelectionService() = default;
-  // Recomputes the virtual lists' row windows and queues their events.
-  virtual void virtual_window_refresh(window_state::WindowState& window) = 0;
+  // Recomputes the virtual lists' row windows and queues their events; true when
+  // a list's visible rows changed.
+  virtual bool virtual_window_refresh(window_state::WindowState& window) = 0;
   // The selection-change events that this frame caused.
   virtual std::vector<InputEvent> selectable_update(window_state::WindowState& window) = 0;
   virtual void selection_collect_sync(window_state::WindowState& window, const SelectionRequest& request, bool flag) = 0;

@@ -29,7 +29,7 @@ class MinimalInput : public runtime::InputService {
 
 class MinimalSelection : public runtime::SelectionService {
  public:
-  void virtual_window_refresh(window_state::WindowState&) override {}
+  bool virtual_window_refresh(window_state::WindowState&) override { return false; }
   std::vector<runtime::InputEvent> selectable_update(window_state::WindowState&) override { return {}; }
   void selection_collect_sync(window_state::WindowState&, const runtime::SelectionRequest&, bool) override {}
   bool sync_caret(window_state::WindowState& rt) override;

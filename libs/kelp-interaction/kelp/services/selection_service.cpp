@@ -19,7 +19,7 @@ class Service final : public MinimalSelection, public selection::rows::RowsHolde
   void selection_collect_sync(window_state::WindowState& rt, const runtime::SelectionRequest& request, bool silent) override {
     selection::apply_request(rt, request, silent);
   }
-  void virtual_window_refresh(window_state::WindowState& rt) override { selection::rows::refresh_windows(rt); }
+  bool virtual_window_refresh(window_state::WindowState& rt) override { return selection::rows::refresh_windows(rt); }
   selection::rows::RowsState& rows_state() override { return rows_; }
 
  private:

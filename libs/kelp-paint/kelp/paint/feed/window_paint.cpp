@@ -144,8 +144,8 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   observers_.find_watchers(rt.nodes);
   observers_.queue_scroll_edges(rt, scrolls_);
   // A scroll since the frame's commit, or a request this paint settled, moves the
-  // stacks' visible rows.
-  rt.services.selection->virtual_window_refresh(rt);
+  // stacks' visible rows; their handlers hear of it in the next frame's input pass.
+  const bool rows_moved = rt.services.selection->virtual_window_refresh(rt);
   if (collect_layout) collect_layout();
   const bool placed = observers_.queue_drawn_places(rt, tables_.drawn_rect,
                                                     {.scrolls = scrolls_,
@@ -172,8 +172,9 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   anim_why_ = result.why;
   // Events the build queued want another input and paint pass, and a picture whose
   // size was just learnt needs a frame for the boxes that take its aspect ratio.
-  // A playing video wants the frames that show its next pictures.
-  return result.another_frame || queued || sizes_learnt || tables_.effects.frame_needed;
+  // A playing video wants the frames that show its next pictures. New visible rows
+  // want the frame that tells their list.
+  return result.another_frame || queued || sizes_learnt || rows_moved || tables_.effects.frame_needed;
 }
 
 void WindowPaint::mark_glyphs(bool on) {

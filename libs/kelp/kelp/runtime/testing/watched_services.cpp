@@ -82,7 +82,10 @@ class Scroll final : public MinimalScroll {
 class Selection final : public services::MinimalSelection {
  public:
   explicit Selection(FrameWatch& w) : w_(w) {}
-  void virtual_window_refresh(window_state::WindowState&) override { w_.log.push_back("virtual windows"); }
+  bool virtual_window_refresh(window_state::WindowState&) override {
+    w_.log.push_back("virtual windows");
+    return false;
+  }
   std::vector<InputEvent> selectable_update(window_state::WindowState&) override {
     w_.log.push_back("selection");
     return {};

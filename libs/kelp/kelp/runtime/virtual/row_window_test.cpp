@@ -2,21 +2,22 @@
 // viewport's offset before the commit and again when paint runs, told to the
 // list's handler once per change, and whether the built rows still cover the
 // viewport, which the frame asks through the scroll service.
-#include "kelp/el/el.h"
-#include "kelp/el/visual.h"
 #include "kelp/runtime/virtual/row_window.h"
-#include "kelp/window/visible_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
+#include "kelp/window/visible_rows.h"
 
 namespace kelp::runtime::virtual_window {
 namespace {
@@ -113,6 +114,26 @@ TEST_F(RowWindow, PaintTellsTheRowsThatAScrollBroughtIntoView) {
   EXPECT_TRUE(window_events().empty());
   frame();
   EXPECT_EQ(feed().told.size(), told);
+}
+
+// A scroll request of the frame's own moves the viewport after the frame's input
+// pass worked its rows out: the paint finds the new rows and the frame asks for the
+// next one, whose input pass tells the list.
+TEST_F(RowWindow, RowsAFramesScrollRequestMovedAskForTheFrameThatTellsThem) {
+  frame();
+  frame();
+  feed().told.clear();
+  ASSERT_FALSE(rt->frame(0.016, 0.016)) << "a still window asks for no frame";
+  bool asked = false;
+  rt->tick = [&asked](el::StateRef, Tx& tx, double) {
+    if (!std::exchange(asked, true)) tx.scroll_to_key({.key = "vp", .y = 350});
+    return false;
+  };
+  EXPECT_TRUE(rt->frame(0.016, 0.016));
+  EXPECT_EQ(driver->state.scroll_states.at(id_of("/vp")).y.offset, 350.0);
+  EXPECT_TRUE(feed().told.empty()) << "told in the next frame's input pass";
+  frame();
+  EXPECT_EQ(feed().told, (std::vector<std::pair<std::size_t, std::size_t>>{{2, 8}}));
 }
 
 TEST_F(RowWindow, ANewerWindowReplacesThePendingEventAndCarriesTheInputStamp) {
