@@ -145,7 +145,7 @@ TEST(OverlayHost, ShowsAnOverrideRedirectNotificationAtItsPlaceAndDrawsIntoItsSu
 }
 
 // The first output the server drives, and a second monitor (no output of its
-// own, primary, 320 x 240 at the origin) laid over the screen.
+// own, primary, 320 x 240, at the origin unless said otherwise) laid over the screen.
 std::uint32_t driven_output(xcb_connection_t* c, xcb_window_t root) {
   const std::unique_ptr<xcb_randr_get_screen_resources_reply_t, decltype(&std::free)> res(
       xcb_randr_get_screen_resources_reply(c, xcb_randr_get_screen_resources(c, root), nullptr), &std::free);
@@ -160,14 +160,21 @@ std::uint32_t driven_output(xcb_connection_t* c, xcb_window_t root) {
   return 0;
 }
 
-void add_primary_monitor(xcb_connection_t* c, xcb_window_t root) {
+void add_primary_monitor(xcb_connection_t* c, xcb_window_t root, std::int16_t at_x = 0, std::int16_t at_y = 0) {
   const std::string name = "SIDE";
   const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
       xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.data()), nullptr), &std::free);
   ASSERT_TRUE(atom);
   xcb_randr_set_monitor_request_t request{.window = root};
-  xcb_randr_monitor_info_t monitor{.name = atom->atom, .primary = 1, .automatic = 0, .nOutput = 0,
-                                   .x = 0, .y = 0, .width = 320, .height = 240, .width_in_millimeters = 80,
+  xcb_randr_monitor_info_t monitor{.name = atom->atom,
+                                   .primary = 1,
+                                   .automatic = 0,
+                                   .nOutput = 0,
+                                   .x = at_x,
+                                   .y = at_y,
+                                   .width = 320,
+                                   .height = 240,
+                                   .width_in_millimeters = 80,
                                    .height_in_millimeters = 60};
   // Sent by hand: the generated request miscounts the length of a monitor
   // without outputs. xcb writes the opcodes and the length itself and needs
@@ -248,12 +255,9 @@ TEST(OverlayHost, ASizeRequestResizesAndReplacesTheWindowAndItsSurface) {
   EXPECT_EQ(host.runtime().viewport, (std::array<float, 2>{300, 100}));
 }
 
-// On X11 the overlay places its window itself, so it knows where it is: an element
-// watching its place on the screen hears it with the overlay's origin added, and
-// hears it again when a size request puts the overlay somewhere else; presses and
-// drags take their screen coordinates from there too.
-TEST(OverlayHost, OnX11AnElementWatchingItsPlaceOnTheScreenHearsWhereTheOverlayPutIt) {
-  auto heard = std::make_shared<std::vector<el::Rect>>();
+// The pill's spec with a view whose pill (160 x 40, 20 points inside the overlay)
+// watches its place on the screen and adds what it hears to `heard`.
+OverlaySpec pill_watching_its_place(std::shared_ptr<std::vector<el::Rect>> heard) {
   OverlaySpec spec = pill_spec();
   spec.make_runtime = [heard](Size size, float scale) {
     return windows::testing::recording_runtime(
@@ -264,7 +268,16 @@ TEST(OverlayHost, OnX11AnElementWatchingItsPlaceOnTheScreenHearsWhereTheOverlayP
           return el::El::column().key("root").padding(20).align_items(el::item_align::start).child(std::move(pill));
         });
   };
-  OverlayRun run(std::move(spec));
+  return spec;
+}
+
+// On X11 the overlay places its window itself, so it knows where it is: an element
+// watching its place on the screen hears it with the overlay's origin added, and
+// hears it again when a size request puts the overlay somewhere else; presses and
+// drags take their screen coordinates from there too.
+TEST(OverlayHost, OnX11AnElementWatchingItsPlaceOnTheScreenHearsWhereTheOverlayPutIt) {
+  auto heard = std::make_shared<std::vector<el::Rect>>();
+  OverlayRun run(pill_watching_its_place(heard));
   ASSERT_EQ(run.failure(), "");
   OverlayHost& host = run.host();
   run.handle().show();
@@ -282,6 +295,47 @@ TEST(OverlayHost, OnX11AnElementWatchingItsPlaceOnTheScreenHearsWhereTheOverlayP
   // Now at ((640 - 300) / 2, 480 - 10 - 100).
   EXPECT_EQ(*heard, (std::vector<el::Rect>{first, {170 + 20, 370 + 20, 160, 40}}));
   EXPECT_EQ(host.runtime().input.device_origin, (std::array<std::int32_t, 2>{170, 370}));
+}
+
+// The primary display is not at the screen's corner: an element watching its place on
+// the screen hears it counted from the primary display's corner, on whichever display
+// the overlay is; presses and drags keep the screen's own pixels.
+TEST(OverlayHost, APlaceOnTheScreenCountsFromThePrimaryDisplaysCorner) {
+  auto heard = std::make_shared<std::vector<el::Rect>>();
+  OverlayRun run(pill_watching_its_place(heard));
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  platform::testing::FakeInput x;
+  const std::uint32_t output = driven_output(x.connection(), x.root());
+  ASSERT_NE(output, 0u);
+  add_primary_monitor(x.connection(), x.root(), 100, 50);
+  announce_outputs(x.connection(), x.root(), output);
+  ASSERT_TRUE(run.until([&] {
+    const std::vector<platform::Display> all = run.loop().displays();
+    return all.size() == 2 && std::ranges::count_if(all, [](const platform::Display& d) { return d.primary; }) == 1;
+  })) << "the loop hears of the new primary monitor";
+  struct Case {
+    const char* name;
+    DisplayChoice choice;
+    std::int32_t x, y;  // the overlay, 200 x 80, centred 28 points above its monitor's bottom
+  };
+  const Case cases[] = {
+      {"on the primary monitor", Primary{}, 100 + (320 - 200) / 2, 50 + 240 - 28 - 80},
+      {"on the output's monitor, the whole screen", ById{std::to_string(output)}, (640 - 200) / 2, 480 - 28 - 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    heard->clear();
+    run.handle().request([&](OverlayRequests& r) { r.display = c.choice; });
+    run.handle().show();
+    ASSERT_TRUE(run.until([&] { return host.shown() && !heard->empty() && host.idle(); }));
+    // The pill 20 points inside the overlay.
+    EXPECT_EQ(heard->back(),
+              (el::Rect{static_cast<float>(c.x - 100 + 20), static_cast<float>(c.y - 50 + 20), 160, 40}));
+    EXPECT_EQ(host.runtime().input.device_origin, (std::array<std::int32_t, 2>{c.x, c.y}));
+    run.handle().hide();
+    ASSERT_TRUE(run.until([&] { return !host.shown(); }));
+  }
 }
 
 // A plain window under the whole screen that reports the presses it receives.
@@ -546,6 +600,27 @@ TEST(OverlayHost, WithoutALayerShellTheOverlayIsAnXWaylandWindowMadeAtEachShow) 
   ASSERT_TRUE(shown());
   ASSERT_NE(host.xwayland_window(), nullptr);
   EXPECT_TRUE(exists(host.xwayland_window()->xid()));
+}
+
+// Through XWayland the overlay is an X11 window that it places itself, so it knows
+// where it is, as on X11: an element watching its place on the screen hears it with
+// the window's origin added, and presses and drags count their screen coordinates
+// from there.
+TEST(OverlayHost, ThroughXWaylandAnElementWatchingItsPlaceOnTheScreenHearsWhereTheWindowIs) {
+  auto heard = std::make_shared<std::vector<el::Rect>>();
+  OverlaySpec spec = pill_watching_its_place(heard);
+  spec.allow_xwayland = true;
+  OverlayRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  NoLayerShell wayland;
+  run.handle().show();
+  host.user_event(wayland, WakeEvent{.kind = WakeKind::inbox});
+  ASSERT_TRUE(run.until([&] { return host.shown() && !heard->empty() && host.idle(); }));
+  ASSERT_NE(host.xwayland_window(), nullptr);
+  // The window at ((640 - 200) / 2, 480 - 28 - 80), the pill 20 points inside it.
+  EXPECT_EQ(*heard, (std::vector<el::Rect>{{220 + 20, 372 + 20, 160, 40}}));
+  EXPECT_EQ(host.runtime().input.device_origin, (std::array<std::int32_t, 2>{220, 372}));
 }
 
 // An overlay reports no present: the interaction a frame answered ends when

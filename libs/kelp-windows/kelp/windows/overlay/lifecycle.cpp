@@ -21,6 +21,7 @@
 #include "kelp/windows/overlay/layer_window.h"
 #include "kelp/windows/overlay/tint.h"
 #include "kelp/windows/overlay/xwayland_surface.h"
+#include "kelp/windows/screen_origin.h"
 #include "kelp/windows/window/runtime_glue.h"
 
 namespace kelp::windows::overlay {
@@ -79,13 +80,22 @@ void OverlayHost::place_window(EventLoop& loop, platform::PlatformWindow& window
   // which a layer surface, placed by the compositor, never learns.
   const std::optional<platform::PhysicalPosition> inner = window.inner_position();
   runtime_->input.device_origin = inner ? std::optional(std::array<std::int32_t, 2>{inner->x, inner->y}) : std::nullopt;
-  // On X11 the overlay is where it put itself, a window without a frame: the
-  // elements that watch their place on the screen hear it in the next frame, as
-  // a window's do when it moves.
-  if (placed && !loop.is_wayland() && scale > 0 &&
-      runtime_->services.reads->set_window_origin(*runtime_, static_cast<float>(placed->x) / scale,
-                                                  static_cast<float>(placed->y) / scale)) {
-    frame_needed_ = true;
+  // On X11 the overlay is where it put itself, a window without a frame, and so is
+  // its own X11 window through XWayland: the elements that watch their place on the
+  // screen hear it in the next frame, as a window's do when it moves, counted from
+  // the primary display's corner on the same server.
+  std::optional<platform::PhysicalPosition> origin;
+  std::vector<platform::Display> around;
+  if (const xwayland::XWaylandWindow* x = xwayland_window(); x && loop.is_wayland()) {
+    origin = x->position();
+    around = x->displays();
+  } else if (placed && !loop.is_wayland()) {
+    origin = platform::PhysicalPosition{placed->x, placed->y};
+    if (platform::EventLoop* p = loop.platform()) around = p->displays();
+  }
+  if (origin && scale > 0) {
+    const el::Point at = screen_origin::in_points(*origin, screen_origin::primary_corner(around), scale);
+    if (runtime_->services.reads->set_window_origin(*runtime_, at.x, at.y)) frame_needed_ = true;
   }
   // A window that moves under a still pointer keeps window-relative pointer
   // coordinates right.

@@ -93,6 +93,8 @@ std::expected<void, base::Error> XWaylandWindow::build(const XWaylandSpec& spec,
   xcb_connection_t* c = connection_->xcb();
   const xcb_window_t root = connection_->root();
   scale_ = static_cast<float>(connection_->scale());
+  x_ = g.x;
+  y_ = g.y;
   width_ = g.width;
   height_ = g.height;
   // Without a watcher nobody reads the connection, so the window takes no input.
@@ -158,6 +160,8 @@ void XWaylandWindow::apply_shape(InputMode mode) {
 void XWaylandWindow::reconfigure(const XPlacement& placement) {
   const auto g = geometry(*connection_, placement);
   if (!g) return;
+  x_ = g->x;
+  y_ = g->y;
   width_ = g->width;
   height_ = g->height;
   const std::uint32_t values[] = {static_cast<std::uint32_t>(static_cast<std::int32_t>(g->x)),

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "base/error.h"
+#include "kelp/platform/display.h"
+#include "kelp/platform/geometry.h"
 #include "kelp/platform/x11/connection.h"
 #include "kelp/windows/overlay/input_mode.h"
 #include "kelp/windows/overlay/input_shape.h"
@@ -63,6 +65,10 @@ class XWaylandWindow {
   float scale() const { return scale_; }
   std::uint16_t width() const { return width_; }
   std::uint16_t height() const { return height_; }
+  // Where kelp put the window on the X server's screen (its pixels), and the
+  // server's displays, in the same pixels.
+  platform::PhysicalPosition position() const { return {x_, y_}; }
+  const std::vector<platform::Display>& displays() const { return connection_->displays(); }
   InputMode input() const { return input_; }
   bool watched() const { return watch_ != nullptr; }
 
@@ -80,6 +86,7 @@ class XWaylandWindow {
   std::shared_ptr<platform::x11::Connection> connection_;
   xcb_window_t window_ = XCB_NONE;
   xcb_colormap_t colormap_ = XCB_NONE;
+  std::int32_t x_ = 0, y_ = 0;
   std::uint16_t width_ = 0, height_ = 0;
   float scale_ = 1;
   InputMode input_ = InputMode::PassThrough;

@@ -23,6 +23,9 @@ class XWaylandSurface final : public OverlaySurfaceWindow {
   }
   std::optional<bool> is_visible() const override { return true; }
   platform::PhysicalSize inner_size() const override { return {window_->width(), window_->height()}; }
+  // A window without a frame: its content is where kelp put it.
+  std::optional<platform::PhysicalPosition> inner_position() const override { return window_->position(); }
+  std::optional<platform::PhysicalPosition> outer_position() const override { return window_->position(); }
   float scale_factor() const override { return window_->scale(); }
   std::expected<VkSurfaceKHR, base::Error> create_vulkan_surface(VkInstance instance) const override;
 

@@ -226,7 +226,8 @@ void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool 
     glue::resize_by_user(*runtime_, static_cast<float>(now_inner.width) / scale,
                          static_cast<float>(now_inner.height) / scale, scale, size_request_.has_value());
   }
-  // 16.
+  // 16. Where the window is, and whether it has the focus.
+  read_primary_corner(loop);
   apply_position();
   glue::set_window_focus(*runtime_, window_->has_focus());
   request_redraw();

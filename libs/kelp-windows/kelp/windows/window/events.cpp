@@ -16,6 +16,7 @@
 #include "kelp/runtime/text_render_mode.h"
 #include "kelp/runtime/timing/host_glue.h"
 #include "kelp/windows/reduce_motion.h"
+#include "kelp/windows/screen_origin.h"
 #include "kelp/windows/window/host.h"
 #include "kelp/windows/window/input_method.h"
 #include "kelp/windows/window/key_translation.h"
@@ -34,6 +35,11 @@ void WindowHost::window_event(EventLoop& loop, WindowId id, const WindowEvent& w
   if (!is_redraw) stats_.woken_since_redraw = true;
   if (!window_ || window_->id() != id || event == nullptr) return;
   if (!is_redraw) timer_redraw_ = false;
+  // A move, a resize or a new scale may come with a new arrangement of the displays.
+  if (std::holds_alternative<platform::Moved>(*event) || std::holds_alternative<platform::Resized>(*event) ||
+      std::holds_alternative<platform::ScaleFactorChanged>(*event)) {
+    read_primary_corner(loop);
+  }
   std::visit(
       [&](const auto& e) {
         using E = std::decay_t<decltype(e)>;
@@ -153,11 +159,15 @@ bool WindowHost::apply_position() {
       inner ? std::optional(std::array<std::int32_t, 2>{inner->x, inner->y}) : std::nullopt;
   if (!inner) return false;
   // The elements that watch where they are on the screen hear of the move in the
-  // next frame. Without a position (Wayland) they keep the origin last known, the
-  // screen's corner unless one was ever reported.
-  const float scale = window_->scale_factor();
-  return runtime_->services.reads->set_window_origin(*runtime_, static_cast<float>(inner->x) / scale,
-                                                     static_cast<float>(inner->y) / scale);
+  // next frame, counted from the primary display's corner. Without a position
+  // (Wayland) they keep the origin last known, the screen's corner unless one was
+  // ever reported.
+  const el::Point at = screen_origin::in_points(*inner, primary_corner_, window_->scale_factor());
+  return runtime_->services.reads->set_window_origin(*runtime_, at.x, at.y);
+}
+
+void WindowHost::read_primary_corner(EventLoop& loop) {
+  if (platform::EventLoop* p = loop.platform()) primary_corner_ = screen_origin::primary_corner(p->displays());
 }
 
 void WindowHost::on_focused(EventLoop& loop, bool focused) {

@@ -242,6 +242,8 @@ class WindowHost final : public AnyHost {
   void on_scale_changed();
   // The window's place on the screen into the runtime; true when that wants a frame.
   bool apply_position();
+  // Reads where the primary display is, from which the window's place counts.
+  void read_primary_corner(EventLoop& loop);
   void on_focused(EventLoop& loop, bool focused);
   // The desktop's reduced-motion setting into the runtime, which commits anew when it changed.
   void read_animation_setting();
@@ -424,6 +426,8 @@ class WindowHost final : public AnyHost {
   runtime::WindowResizeMotion resize_motion_;
   std::optional<Points> asked_size_;  // the size the host last asked the platform for
   std::optional<platform::PhysicalPosition> requested_position_;
+  // The primary display's corner as the window last read it (device pixels).
+  platform::PhysicalPosition primary_corner_;
   std::optional<overlay::PositionMode> placement_;
   platform::Modifiers modifiers_;
   std::string applied_title_;
