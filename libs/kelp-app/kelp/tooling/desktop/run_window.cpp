@@ -199,6 +199,12 @@ void RunWindow::place(const displays::DisplayLayout& layout, const displays::Pla
   const displays::DevicePoint at = displays::to_device(displays::with_id(layout, placed.display), {placed.x, placed.y});
   const std::array<std::int32_t, 2> origin{at.x, at.y};
   if (rt_->input.device_origin != origin) rt_->input.device_origin = origin;
+  report_origin();
+}
+
+void RunWindow::report_origin() {
+  // What that asks for is queued for the window's next frame, which its pending work brings.
+  static_cast<void>(rt_->services.reads->set_window_origin(*rt_, frame_.x, frame_.y));
 }
 
 void RunWindow::resize_to(windows::InnerSize asked) {
@@ -238,6 +244,7 @@ void RunWindow::step_resize(const displays::DisplayLayout& layout, double t) {
   const displays::DevicePoint origin = displays::to_device(
       displays::display_of_window(layout, rt_->input.device_origin), {.x = (*at)[0], .y = (*at)[1]});
   rt_->input.device_origin = std::array<std::int32_t, 2>{origin.x, origin.y};
+  report_origin();
 }
 
 std::optional<std::string> RunWindow::deliver_event(const tooling::script::ScriptEvent& event, el::Point at) {

@@ -85,6 +85,9 @@ class RunWindow final : public DesktopWindow {
   void take_resize(const displays::DisplayLayout& layout, double t);
   // Puts the window where that motion has it at `t`.
   void step_resize(const displays::DisplayLayout& layout, double t);
+  // The window's place on the desktop reaches the elements that watch their place
+  // on the screen, in the window's next frame.
+  void report_origin();
   void show();
   void hide();
   void close();

@@ -64,10 +64,28 @@ app::AppSpec pad(const std::string& key, displays::Placement at) {
   return spec;
 }
 
-app::AppSpec two_windows() {
+// What "side"'s badge heard of its place on the screen.
+std::vector<el::Rect> side_places;
+
+// side-pad (10 points of padding) > badge (30 x 20), which watches its place on the screen.
+el::El watching_side(el::StateRef) {
+  el::El badge = el::El().key("side-badge").size(30, 20).background({0.8f, 0.3f, 0.2f, 1});
+  badge.handlers_mut().on_drawn_layout_tx = el::states::erase<void(const el::Rect&, el::Tx&)>(
+      [](Pad&, const el::Rect& r, el::Tx&) { side_places.push_back(r); });
+  return el::El::column()
+      .key("side-pad")
+      .size(200, 120)
+      .padding(10)
+      .align_items(el::item_align::start)
+      .background({0.9f, 0.9f, 0.9f, 1})
+      .child(std::move(badge));
+}
+
+app::AppSpec two_windows(bool side_watches = false) {
   app::AppSpec main = pad("main", {.position = displays::FrameIn{.x = 20, .y = 20, .width = 200, .height = 120}});
   app::AppSpec side = pad("side", {.display = displays::OnDisplay{2},
                                    .position = displays::FrameIn{.x = 30, .y = 40, .width = 200, .height = 120}});
+  if (side_watches) side.view = watching_side;
   main.view = [m = main.handle, s = side.handle](el::StateRef) { return main_view(m, s); };
   app::WindowSpec window = app::WindowSpec::keyed("side", std::move(side));
   window.geometry = window.app.geometry;
@@ -83,7 +101,7 @@ struct Ran {
   std::vector<std::string> focused;  // the windows the tree marks focused
 };
 
-Ran run_desktop(const std::string& events) {
+Ran run_desktop(const std::string& events, bool side_watches = false) {
   const base::testing::TempDir dir("desktop-requests");
   pixels::RgbaImage backdrop{.width = 64, .height = 64};
   backdrop.pixels.assign(std::size_t{64} * 64 * 4, 90);
@@ -101,7 +119,7 @@ Ran run_desktop(const std::string& events) {
   options.at = tooling::TimeRef{.seconds = 0.5};
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  const auto ran = app::App::run(two_windows(), options);
+  const auto ran = app::App::run(two_windows(side_watches), options);
   const std::string err = ::testing::internal::GetCapturedStderr();
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(ran) << err;
@@ -169,6 +187,27 @@ TEST(DesktopWindowRequests, AFocusRequestMakesItsWindowTheKeyWindow) {
       {"a click that asks the focus for side", R"([{"t":0.1,"key":"focus-side"}])", {"side"}},
   };
   for (const auto& c : cases) EXPECT_EQ(run_desktop(c.events).focused, c.focused) << c.name;
+}
+
+// A window of the desktop is where the desktop put it: an element that watches its
+// place on the screen hears its rectangle moved by the window's place on the
+// desktop, first where the window opened and again when a placement moves it.
+TEST(DesktopWindowRequests, AnElementWatchingItsPlaceOnTheScreenHearsWhereItsWindowIs) {
+  const struct {
+    const char* name;
+    const char* events;
+    std::vector<el::Rect> heard;
+  } cases[] = {
+      {"side where it opened, on the second display", "[]", {{730 + 10, 40 + 10, 30, 20}}},
+      {"side moved to the corner of its display",
+       R"([{"t":0.1,"key":"side-to-corner"}])",
+       {{730 + 10, 40 + 10, 30, 20}, {1080 + 10, 270 + 10, 30, 20}}},
+  };
+  for (const auto& c : cases) {
+    side_places.clear();
+    run_desktop(c.events, true);
+    EXPECT_EQ(side_places, c.heard) << c.name;
+  }
 }
 
 }  // namespace
