@@ -1,7 +1,6 @@
 #include "kelp/text/icon.h"
 #include "kelp/text/raster_cache.h"
 
-#include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <charconv>
@@ -12,6 +11,7 @@
 #include "kelp/text/color.h"
 #include "kelp/text/hash.h"
 #include "kelp/text/raster.h"
+#include "kelp/text/svg_library.h"
 #include "kelp/text/svg_path.h"
 
 namespace kelp::text {
@@ -424,23 +424,25 @@ std::shared_ptr<const pixels::Pixels> recolor_svg(ColorIconCache& cache, const I
   }
   std::string doc = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 " +
                     std::to_string(icon.size) + " " + std::to_string(icon.size) + "\">" + markup + "</svg>";
+  const SvgLibrary* svg = svg_library();
+  if (svg == nullptr) return nullptr;
   GError* err = nullptr;
-  RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(doc.data()), doc.size(), &err);
+  RsvgHandle* handle = svg->handle_new_from_data(reinterpret_cast<const guint8*>(doc.data()), doc.size(), &err);
   if (!handle) {
-    if (err) g_error_free(err);
+    if (err) svg->error_free(err);
     return nullptr;
   }
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size), static_cast<int>(size));
-  cairo_t* cr = cairo_create(surface);
+  cairo_surface_t* surface = svg->image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size), static_cast<int>(size));
+  cairo_t* cr = svg->create(surface);
   RsvgRectangle viewport{0, 0, double(size), double(size)};
-  bool ok = rsvg_handle_render_document(handle, cr, &viewport, &err);
-  if (err) g_error_free(err);
-  cairo_surface_flush(surface);
+  bool ok = svg->handle_render_document(handle, cr, &viewport, &err);
+  if (err) svg->error_free(err);
+  svg->surface_flush(surface);
   std::vector<std::uint8_t> rgba;
   if (ok) {
     rgba.resize(std::size_t(size) * size * 4);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = svg->image_surface_get_data(surface);
+    int stride = svg->image_surface_get_stride(surface);
     std::uint8_t tr = static_cast<std::uint8_t>(std::clamp(std::round(encode_srgb(tint.r) * 255), 0.0f, 255.0f));
     std::uint8_t tg = static_cast<std::uint8_t>(std::clamp(std::round(encode_srgb(tint.g) * 255), 0.0f, 255.0f));
     std::uint8_t tb = static_cast<std::uint8_t>(std::clamp(std::round(encode_srgb(tint.b) * 255), 0.0f, 255.0f));
@@ -457,9 +459,9 @@ std::shared_ptr<const pixels::Pixels> recolor_svg(ColorIconCache& cache, const I
       }
     }
   }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  g_object_unref(handle);
+  svg->destroy(cr);
+  svg->surface_destroy(surface);
+  svg->object_unref(handle);
   if (!ok) return nullptr;
   cache.bytes += rgba.size();
   auto image = std::make_shared<pixels::Pixels>();

@@ -1,11 +1,11 @@
 #include "kelp/el/svg.h"
 
-#include <librsvg/rsvg.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+
+#include "kelp/text/svg_library.h"
 
 namespace kelp::el::image {
 namespace {
@@ -17,27 +17,33 @@ std::uint32_t round_to_u32(double v) {
   return r >= 4294967295.0 ? UINT32_MAX : static_cast<std::uint32_t>(r);
 }
 
+using text::SvgLibrary;
+
 struct GErrorFree {
-  void operator()(GError* e) const { g_error_free(e); }
+  const SvgLibrary* svg;
+  void operator()(GError* e) const { svg->error_free(e); }
 };
 struct GObjectUnref {
-  void operator()(RsvgHandle* h) const { g_object_unref(h); }
+  const SvgLibrary* svg;
+  void operator()(RsvgHandle* h) const { svg->object_unref(h); }
 };
 struct SurfaceDestroy {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+  const SvgLibrary* svg;
+  void operator()(cairo_surface_t* s) const { svg->surface_destroy(s); }
 };
 struct CairoDestroy {
-  void operator()(cairo_t* c) const { cairo_destroy(c); }
+  const SvgLibrary* svg;
+  void operator()(cairo_t* c) const { svg->destroy(c); }
 };
 
 // The document's own width and height: its width and height attributes, or
 // the view box when it has none.
-void intrinsic_size(RsvgHandle* handle, double& w, double& h) {
-  if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h)) return;
+void intrinsic_size(const SvgLibrary& svg, RsvgHandle* handle, double& w, double& h) {
+  if (svg.handle_get_intrinsic_size_in_pixels(handle, &w, &h)) return;
   gboolean has_w = FALSE, has_h = FALSE, has_box = FALSE;
   RsvgLength lw{}, lh{};
   RsvgRectangle box{};
-  rsvg_handle_get_intrinsic_dimensions(handle, &has_w, &lw, &has_h, &lh, &has_box, &box);
+  svg.handle_get_intrinsic_dimensions(handle, &has_w, &lw, &has_h, &lh, &has_box, &box);
   w = has_box ? box.width : 0.0;
   h = has_box ? box.height : 0.0;
 }
@@ -47,16 +53,19 @@ void intrinsic_size(RsvgHandle* handle, double& w, double& h) {
 std::expected<RgbaImage, base::Error> rasterize_svg(std::string_view document, std::uint32_t target) {
   if (document.size() > kMaxSvgBytes) return std::unexpected(base::Error("SVG is too large"));
 
+  const SvgLibrary* svg = text::svg_library();
+  if (svg == nullptr) return std::unexpected(base::Error("SVG: librsvg is unavailable"));
   GError* raw_error = nullptr;
   std::unique_ptr<RsvgHandle, GObjectUnref> handle(
-      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(document.data()), document.size(), &raw_error));
-  std::unique_ptr<GError, GErrorFree> error(raw_error);
+      svg->handle_new_from_data(reinterpret_cast<const guint8*>(document.data()), document.size(), &raw_error),
+      GObjectUnref{svg});
+  std::unique_ptr<GError, GErrorFree> error(raw_error, GErrorFree{svg});
   if (!handle) {
     return std::unexpected(base::Error(std::string("SVG: ") + (error ? error->message : "unreadable document")));
   }
 
   double dw = 0, dh = 0;
-  intrinsic_size(handle.get(), dw, dh);
+  intrinsic_size(*svg, handle.get(), dw, dh);
   const float w = static_cast<float>(dw), h = static_cast<float>(dh);
   const float larger = std::isnan(h) ? w : std::max(w, h);
   if (target == 0) {
@@ -70,25 +79,26 @@ std::expected<RgbaImage, base::Error> rasterize_svg(std::string_view document, s
 
   // The renderer's surfaces hold at most 32767 pixels a side.
   std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::min(pw, 32768u)),
-                                 static_cast<int>(std::min(ph, 32768u))));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+      svg->image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::min(pw, 32768u)),
+                                static_cast<int>(std::min(ph, 32768u))),
+      SurfaceDestroy{svg});
+  if (svg->surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
     return std::unexpected(base::Error("SVG is too large"));
   }
   {
-    std::unique_ptr<cairo_t, CairoDestroy> cr(cairo_create(surface.get()));
-    cairo_scale(cr.get(), k, k);
+    std::unique_ptr<cairo_t, CairoDestroy> cr(svg->create(surface.get()), CairoDestroy{svg});
+    svg->scale(cr.get(), k, k);
     const RsvgRectangle viewport{0, 0, dw, dh};
     GError* render_error = nullptr;
     // A document that draws nothing it can render leaves transparent pixels.
-    rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &render_error);
-    if (render_error != nullptr) g_error_free(render_error);
+    svg->handle_render_document(handle.get(), cr.get(), &viewport, &render_error);
+    if (render_error != nullptr) svg->error_free(render_error);
   }
-  cairo_surface_flush(surface.get());
+  svg->surface_flush(surface.get());
 
   RgbaImage out{pw, ph, std::vector<std::uint8_t>(static_cast<std::size_t>(pw) * ph * 4)};
-  const unsigned char* data = cairo_image_surface_get_data(surface.get());
-  const int stride = cairo_image_surface_get_stride(surface.get());
+  const unsigned char* data = svg->image_surface_get_data(surface.get());
+  const int stride = svg->image_surface_get_stride(surface.get());
   for (std::uint32_t y = 0; y < ph; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     std::uint8_t* o = out.rgba.data() + static_cast<std::size_t>(y) * pw * 4;
