@@ -7,13 +7,14 @@
 #include <mutex>
 
 #include "base/ascii.h"
+#include "http/curl_library.h"
 #include "http/trusted_roots.h"
 
 namespace talvo::http {
 namespace {
 
 bool global_init() {
-  static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  static const bool ok = curl_library() != nullptr && curl_api().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ok;
 }
 
@@ -114,14 +115,14 @@ std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* use
 }
 
 struct ListDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+  void operator()(curl_slist* l) const { curl_api().slist_free_all(l); }
 };
 
 }  // namespace
 
 // Named outside the file's private namespace: the client's pool keeps idle handles.
 struct CurlDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+  void operator()(CURL* c) const { curl_api().easy_cleanup(c); }
 };
 
 std::optional<std::string_view> Response::header(std::string_view name) const {
@@ -152,9 +153,9 @@ std::expected<Response, SendFailure> Client::send(const Request& request) const 
     }
   }
   if (curl) {
-    curl_easy_reset(curl.get());  // options go; open connections stay
+    curl_api().easy_reset(curl.get());  // options go; open connections stay
   } else {
-    curl.reset(curl_easy_init());
+    curl.reset(curl_api().easy_init());
   }
   if (!curl) return std::unexpected(SendFailure::transport);
   CURL* c = curl.get();
@@ -176,7 +177,7 @@ std::expected<Response, SendFailure> Client::send(const Request& request) const 
 
   std::unique_ptr<curl_slist, ListDeleter> headers;
   auto add_header = [&](const std::string& line) {
-    curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+    curl_slist* next = curl_api().slist_append(headers.get(), line.c_str());
     if (next == nullptr) return false;
     (void)headers.release();
     headers.reset(next);
@@ -195,49 +196,52 @@ std::expected<Response, SendFailure> Client::send(const Request& request) const 
   const auto timeout = request.timeout.value_or(options_.total_timeout);
 
   const curl_blob blob{pool_->roots.data(), pool_->roots.size(), CURL_BLOB_NOCOPY};
-  bool ok = curl_easy_setopt(c, CURLOPT_URL, request.url.c_str()) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, options_.https_only ? "https" : "http,https") == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
-            // A proxy's answer to CONNECT is not the service's response head.
-            curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count())) ==
-                CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count())) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_CAPATH, nullptr) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
-  if (ok && !options_.use_proxy) ok = curl_easy_setopt(c, CURLOPT_NOPROXY, "*") == CURLE_OK;
+  bool ok =
+      curl_api().easy_setopt(c, CURLOPT_URL, request.url.c_str()) == CURLE_OK &&
+      curl_api().easy_setopt(c, CURLOPT_PROTOCOLS_STR, options_.https_only ? "https" : "http,https") == CURLE_OK &&
+      curl_api().easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+      // A proxy's answer to CONNECT is not the service's response head.
+      curl_api().easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
+      curl_api().easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      curl_api().easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1) == CURLE_OK &&
+      curl_api().easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count())) ==
+          CURLE_OK &&
+      curl_api().easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count())) == CURLE_OK &&
+      curl_api().easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob) == CURLE_OK &&
+      curl_api().easy_setopt(c, CURLOPT_CAPATH, nullptr) == CURLE_OK &&
+      curl_api().easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+      curl_api().easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header) == CURLE_OK &&
+      curl_api().easy_setopt(c, CURLOPT_HEADERDATA, &transfer) == CURLE_OK &&
+      curl_api().easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK &&
+      curl_api().easy_setopt(c, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
+  if (ok && !options_.use_proxy) ok = curl_api().easy_setopt(c, CURLOPT_NOPROXY, "*") == CURLE_OK;
   if (ok && options_.cancel) {
     if (options_.cancel->load()) return std::unexpected(SendFailure::transport);
-    ok = curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
-         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress) == CURLE_OK &&
-         curl_easy_setopt(c, CURLOPT_XFERINFODATA, options_.cancel.get()) == CURLE_OK;
+    ok = curl_api().easy_setopt(c, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+         curl_api().easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress) == CURLE_OK &&
+         curl_api().easy_setopt(c, CURLOPT_XFERINFODATA, options_.cancel.get()) == CURLE_OK;
   }
   const std::string& body = request.shared_body ? *request.shared_body : request.body;
   if (ok && request.method == "GET") {
-    ok = curl_easy_setopt(c, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+    ok = curl_api().easy_setopt(c, CURLOPT_HTTPGET, 1L) == CURLE_OK;
   } else if (ok && source) {
-    ok = curl_easy_setopt(c, CURLOPT_POST, 1L) == CURLE_OK &&
-         curl_easy_setopt(c, CURLOPT_READFUNCTION, on_read) == CURLE_OK &&
-         curl_easy_setopt(c, CURLOPT_READDATA, &source) == CURLE_OK;
-    if (ok && request.method != "POST") ok = curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str()) == CURLE_OK;
+    ok = curl_api().easy_setopt(c, CURLOPT_POST, 1L) == CURLE_OK &&
+         curl_api().easy_setopt(c, CURLOPT_READFUNCTION, on_read) == CURLE_OK &&
+         curl_api().easy_setopt(c, CURLOPT_READDATA, &source) == CURLE_OK;
+    if (ok && request.method != "POST")
+      ok = curl_api().easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str()) == CURLE_OK;
   } else if (ok) {
-    ok = curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) == CURLE_OK &&
-         curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data()) == CURLE_OK;
-    if (ok && request.method != "POST") ok = curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str()) == CURLE_OK;
+    ok = curl_api().easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) == CURLE_OK &&
+         curl_api().easy_setopt(c, CURLOPT_POSTFIELDS, body.data()) == CURLE_OK;
+    if (ok && request.method != "POST")
+      ok = curl_api().easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str()) == CURLE_OK;
   }
   if (!ok) return std::unexpected(SendFailure::transport);
 
-  CURLcode code = curl_easy_perform(c);
+  CURLcode code = curl_api().easy_perform(c);
   if (transfer.too_large) return std::unexpected(SendFailure::too_large);
   long status = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  curl_api().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   if (transfer.cut) {
     // The connection still holds the unread rest: it is not reused.
     transfer.response.status = static_cast<std::uint16_t>(status);

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "base/owned_threads.h"
-#include "http/client.h"
 #include "speech/diagnostics.h"
 #include "speech/download.h"
 #include "speech/model_files.h"
@@ -30,10 +29,10 @@ struct DetectorThreads {
   }
 };
 
-// Set up before the threads' owner, so both are torn down only after the
-// threads are joined: the detector the threads use, and libcurl.
+// Set up before the threads' owner, so it is torn down only after the threads
+// are joined: the detector the threads use. libcurl, which a download opens,
+// is never closed.
 DetectorThreads& detector_threads() {
-  (void)http::http_available();
   (void)SpeechDetector::instance();
   static DetectorThreads threads;
   return threads;

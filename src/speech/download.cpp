@@ -13,6 +13,7 @@
 
 #include "base/file_replacement.h"
 #include "http/client.h"
+#include "http/curl_library.h"
 #include "silero_vad/license.h"
 #include "speech/model_files.h"
 #include "speech/model_pin.h"
@@ -32,16 +33,16 @@ class Transfer {
   }
 
   std::expected<void, base::Error> run(CURL* curl, const std::string& url) {
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    http::curl_api().easy_setopt(curl, CURLOPT_URL, url.c_str());
+    http::curl_api().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+    http::curl_api().easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    http::curl_api().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
+    http::curl_api().easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    http::curl_api().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_ = curl;
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = http::curl_api().easy_perform(curl);
     if (failure_) return std::unexpected(*failure_);
-    if (code != CURLE_OK) return std::unexpected(base::Error(curl_easy_strerror(code)));
+    if (code != CURLE_OK) return std::unexpected(base::Error(http::curl_api().easy_strerror(code)));
     if (auto status = check_status(); !status) return status;
     if (auto opened = open(); !opened) return opened;
     if (::fsync(fd_) != 0) return std::unexpected(system_error(errno));
@@ -54,7 +55,7 @@ class Transfer {
  private:
   std::expected<void, base::Error> check_status() {
     long status = 0;
-    curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+    http::curl_api().easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 400 && status <= 599) return std::unexpected(base::Error("HTTP status " + std::to_string(status)));
     return {};
   }
@@ -134,22 +135,27 @@ std::expected<std::filesystem::path, base::Error> ensure_speech_detector_model(c
   if (!verified) return std::unexpected(verified.error());
   if (*verified) return *path;
 
+  // Without an address there is nothing to fetch, and no reason to open the HTTP library.
+  const ModelSources sources = model_sources();
+  if (sources.hub_url.empty() && sources.service_url.empty()) {
+    return std::unexpected(base::Error("every speech detector source failed: no download address is configured"));
+  }
   if (!http::http_available()) return std::unexpected(base::Error("could not start the speech detector download"));
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+  std::unique_ptr<CURL, decltype(http::curl_api().easy_cleanup)> curl(http::curl_api().easy_init(),
+                                                                      http::curl_api().easy_cleanup);
   if (!curl) return std::unexpected(base::Error("could not start the speech detector download"));
-  curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 120L);
-  curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_BUFFERSIZE, 64L * 1024);
+  http::curl_api().easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
+  http::curl_api().easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 10L);
+  http::curl_api().easy_setopt(curl.get(), CURLOPT_TIMEOUT, 120L);
+  http::curl_api().easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+  http::curl_api().easy_setopt(curl.get(), CURLOPT_BUFFERSIZE, 64L * 1024);
   // Proxies from the environment apply, but never to this machine's own addresses.
-  curl_easy_setopt(curl.get(), CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-  curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  http::curl_api().easy_setopt(curl.get(), CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+  http::curl_api().easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+  http::curl_api().easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 
   auto partial = *path;
   partial.replace_extension("partial");
-  const ModelSources sources = model_sources();
   std::vector<std::string> failures;
   for (const std::string& url : {sources.hub_url, sources.service_url}) {
     if (url.empty()) continue;
@@ -173,7 +179,6 @@ std::expected<std::filesystem::path, base::Error> ensure_speech_detector_model(c
     std::filesystem::remove(partial, ignored);
     failures.push_back(url + ": " + fetched.error().full());
   }
-  if (failures.empty()) failures.push_back("no download address is configured");
   std::string joined;
   for (const auto& f : failures) joined += (joined.empty() ? "" : "; ") + f;
   return std::unexpected(base::Error("every speech detector source failed: " + joined));

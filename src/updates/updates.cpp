@@ -12,11 +12,10 @@
 #include <variant>
 
 #include "base/channel.h"
+#include "base/data_dir.h"
 #include "base/thread_name.h"
 #include "base/utf8.h"
-#include "base/data_dir.h"
 #include "talvo_update/updater.h"
-#include "http/client.h"
 #include "updates/feed_fetcher.h"
 
 namespace talvo::updates {
@@ -119,9 +118,6 @@ UpdateSetup UpdateSetup::from_process() {
   }
   setup.data_dir = base::app_data_dir();
   setup.restarted = g_restarted.load();
-  // The network libraries are set up before the process's one Updates exists,
-  // so they are torn down only after it has joined its thread at exit.
-  (void)http::http_available();
   setup.fetcher = std::make_shared<FeedFetcher>(setup.stop);
   return setup;
 }
