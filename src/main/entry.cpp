@@ -19,8 +19,13 @@ namespace {
 std::expected<void, base::Error> run_windowed(bool inspect) {
   auto lock = acquire_instance_lock();
   if (!lock) return std::unexpected(lock.error());
-  updates::run_updates();
-  const AppExit exit = build_app(inspect);
+  AppExit exit;
+  {
+    // The GPU's start runs beside the update check and the application's assembly.
+    const WindowGpuStart gpu;
+    updates::run_updates();
+    exit = build_app(inspect);
+  }
   // The store is on disk and the lock is let go before an update replaces
   // the program, so the restarted instance can take the lock and finds every
   // change.

@@ -137,18 +137,19 @@ void end_session() {
   if (const int fd = g_wake_fd; fd >= 0) (void)!::write(fd, &one, sizeof one);
 }
 
-AppExit build_app(bool inspect) {
-  // The GPU starts while the state and the workers are made: the drivers load, and the
-  // device and pipelines the windows draw with are made, the pipelines from the compiled
-  // ones kept in the application's cache folder, so that a start after the first finds
-  // them compiled.
-  std::optional<kelp::gpu::GpuWarmUp> gpu_start;
-  if (app_windows_enabled()) {
-    if (const std::optional<kelp::dirs::AppDirs> dirs = kelp::dirs::resolve()) {
-      kelp::gpu::vk::set_pipeline_cache_folder(dirs->cache / "talvo");
-    }
-    gpu_start.emplace(kWindowFormat);
+WindowGpuStart::WindowGpuStart() {
+  if (!app_windows_enabled()) return;
+  // The pipelines come from the compiled ones kept in the application's cache
+  // folder, so that a start after the first finds them compiled.
+  if (const std::optional<kelp::dirs::AppDirs> dirs = kelp::dirs::resolve()) {
+    kelp::gpu::vk::set_pipeline_cache_folder(dirs->cache / "talvo");
   }
+  warm_up_ = std::make_unique<kelp::gpu::GpuWarmUp>(kWindowFormat);
+}
+
+WindowGpuStart::~WindowGpuStart() = default;
+
+AppExit build_app(bool inspect) {
   // The main window's handle: every thread posts through it, and the main
   // window runs what was posted on this thread, the UI thread.
   const kelp::windows::AppHandle app;

@@ -2,10 +2,31 @@
 // Application assembly: the local store, the worker threads, the controller
 // and the loop that drives it on the UI thread until the application quits.
 
+#include <memory>
 #include <string>
 #include <vector>
 
+namespace kelp::gpu {
+class GpuWarmUp;
+}
+
 namespace talvo::main {
+
+// The GPU's start for the windows, begun as early as the windowed start can: the
+// drivers load and the windows' device and pipelines are made on a thread of
+// their own while the rest of the start runs (the update check, the store, the
+// workers, the windows' state). Nothing when this process opens no windows.
+// Kept, with what it made, until it goes after build_app.
+class WindowGpuStart {
+ public:
+  WindowGpuStart();
+  WindowGpuStart(const WindowGpuStart&) = delete;
+  WindowGpuStart& operator=(const WindowGpuStart&) = delete;
+  ~WindowGpuStart();
+
+ private:
+  std::unique_ptr<kelp::gpu::GpuWarmUp> warm_up_;
+};
 
 struct AppExit {
   bool restart_requested = false;  // the user chose Restart to update
