@@ -43,6 +43,14 @@ void build(window_state::WindowState& rt) {
   window_state::ExitMask& m = rt.key_state.exit_mask;
   m.valid = false;
   m.flags.assign(rt.nodes.size(), 0);
+  // Without a leaving node in the scene no node is exiting: the scene is asked once,
+  // not once per node.
+  const kelp_motion::Scene* scene = rt.motion.get();
+  if (scene == nullptr || scene->leaving_count() == 0) {
+    m.generation = rt.key_state.tree_generation;
+    m.valid = true;
+    return;
+  }
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
     const commit::FlatNode& n = rt.nodes[i];
     bool parent_leaving = false;

@@ -18,7 +18,7 @@ Rect Scene::snap(float x, float y, float w, float h) const {
 }
 
 bool Scene::ancestor_moving(std::uint32_t slot) const {
-  static constexpr PropId watched[] = {prop::Frame, prop::Travel, prop::Offset, prop::Presence,
+  static constexpr PropId watched[] = {prop::Frame, prop::Travel,  prop::Offset, prop::Presence,
                                        prop::Scale, prop::Opacity, prop::Blur};
   for (std::uint32_t p = nodes_[slot].parent; p != kNoSlot; p = nodes_[p].parent) {
     for (PropId prop : watched) {
@@ -42,7 +42,7 @@ FrameOutput Scene::frame() {
     if (!s) continue;
     SceneNode& n = nodes_[*s];
     if (n.state == Entering) {
-      n.state = Present;
+      set_state(n, Present);
     } else if (n.state == Leaving && n.exit_epoch == n.epoch) {
       finished_exits_.push_back(*s);
     }
@@ -71,8 +71,8 @@ FrameOutput Scene::frame() {
       continue;
     }
     const SceneNode& n = nodes_[slot];
-    const Rect to = n.travel.active != 0 ? Rect{n.travel.to[0], n.travel.to[1], n.travel.to[2], n.travel.to[3]}
-                                         : n.layout;
+    const Rect to =
+        n.travel.active != 0 ? Rect{n.travel.to[0], n.travel.to[1], n.travel.to[2], n.travel.to[3]} : n.layout;
     stop_travel(slot);
     jump_frame(slot, to);
   }
@@ -110,8 +110,9 @@ void Scene::resolve_now() {
   if (tree_changed_) rebuild_order();
   const std::size_t before = changed_.size();
   resolve();
-  if (trace_) pending_records_.insert(pending_records_.end(), changed_.begin() + static_cast<std::ptrdiff_t>(before),
-                                      changed_.end());
+  if (trace_)
+    pending_records_.insert(pending_records_.end(), changed_.begin() + static_cast<std::ptrdiff_t>(before),
+                            changed_.end());
 }
 
 void Scene::resolve() {
@@ -283,8 +284,8 @@ void Scene::resolve_node(std::uint32_t slot) {
   // 10. where the node will be once its motions settle
   NodeGoal& g = goals_[slot];
   const bool parent_still = !parent || goals_[n.parent].child_pos == parent->resolved_pos;
-  if (n.trailing == 0 && parent_still && !running(prop::Travel) && !running(prop::Frame) &&
-      !running(prop::Presence) && !running(prop::Offset)) {
+  if (n.trailing == 0 && parent_still && !running(prop::Travel) && !running(prop::Frame) && !running(prop::Presence) &&
+      !running(prop::Offset)) {
     g.pos = {px, py};
     g.size = {w, h};
   } else {

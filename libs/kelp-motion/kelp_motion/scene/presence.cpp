@@ -18,8 +18,8 @@ Look PresenceSpec::clamped(const Look& look, bool transparent) {
   const float lower = look.wide != 0 ? 0.5f : 0.9f;
   if (out.scale < lower) out.scale = lower;
   if (out.scale > 1.1f) out.scale = 1.1f;
-  const bool still = look.offset[0] == 0.0f && look.offset[1] == 0.0f && look.offset[2] == 0.0f &&
-                     look.offset[3] == 0.0f;
+  const bool still =
+      look.offset[0] == 0.0f && look.offset[1] == 0.0f && look.offset[2] == 0.0f && look.offset[3] == 0.0f;
   if (still) {
     if (out.blur < 0.0f) out.blur = 0.0f;
     if (out.blur > 4.0f) out.blur = 4.0f;
@@ -33,8 +33,8 @@ Look PresenceSpec::clamped(const Look& look, bool transparent) {
 }
 
 LookMix look_mix(const Look& l) {
-  return {l.opacity, l.scale, l.offset[0], l.offset[1], l.offset[2], l.offset[3], l.blur,
-          l.reveal_edge ? 1.0f : 0.0f, l.fade};
+  return {l.opacity, l.scale, l.offset[0], l.offset[1], l.offset[2], l.offset[3], l.blur, l.reveal_edge ? 1.0f : 0.0f,
+          l.fade};
 }
 
 bool look_visible(const Look& l) {
@@ -46,7 +46,7 @@ bool look_visible(const Look& l) {
 void Scene::finish_enter(std::uint32_t slot) {
   SceneNode& n = mut(slot);
   n.epoch += 1;
-  n.state = Present;
+  set_state(n, Present);
   const Look enter = PresenceSpec::clamped(n.presence.enter, false);
   n.look_a = look_mix(enter);
   n.look_b = kRestLook;
@@ -73,7 +73,7 @@ void Scene::reenter(std::uint32_t slot) {
     if (auto v = store.values(n.props[prop::Presence]->track, n.props[prop::Presence]->version)) p = (*v)[0];
   }
   n.epoch += 1;
-  n.state = Entering;
+  set_state(n, Entering);
   if (p && *p <= 0.001f) {
     n.look_a = look_mix(PresenceSpec::clamped(n.presence.enter, false));
   } else {
@@ -151,7 +151,7 @@ void Scene::begin_exit(NodeId id) {
   const Look exit = PresenceSpec::clamped(n.presence.exit, true);
   const LookMix exit_mix = look_mix(exit);
   n.epoch += 1;
-  n.state = Leaving;
+  set_state(n, Leaving);
   n.exit_epoch = n.epoch;
   const float q = 1.0f - p;
   if (restart) {
@@ -278,7 +278,8 @@ void Scene::insert(NodeId id, const SceneNodeSpec& spec, bool animated, float de
 
   if (animates) {
     record(slot, prop::Presence, store.jump1(id, prop::Presence, ValueKind::Presence, 0.0f));
-    Transition tr = Transition::of(MotionSpec::spring_or_jump(spec.presence.enter_duration, spec.presence.enter_bounce));
+    Transition tr =
+        Transition::of(MotionSpec::spring_or_jump(spec.presence.enter_duration, spec.presence.enter_bounce));
     tr.delay = std::isfinite(delay) && delay > 0.0f ? delay : 0.0f;
     record(slot, prop::Presence, store.animate1_or_create(id, prop::Presence, ValueKind::Presence, tr, 1.0f));
     push_trace(id, 20, spec.presence.enter_duration);

@@ -63,6 +63,7 @@ void Scene::remove(std::uint32_t slot) {
   remove_from_travelling(slot);
   store.release_node(node.id);
   id_map_.erase(node.id);
+  if (node.state == Leaving) --leaving_;  // a free slot is no node at all
   node.alive = 0;
   node.dirty = 0;
   node.first_child = node.last_child = node.next = node.prev = kNoSlot;

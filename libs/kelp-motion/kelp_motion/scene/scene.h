@@ -218,6 +218,9 @@ class Scene {
   std::optional<std::uint32_t> slot_of(NodeId id) const;
   const SceneNode& node(std::uint32_t slot) const { return nodes_[checked(slot)]; }
   std::size_t node_count() const { return id_map_.size(); }
+  // The nodes playing their exit (presence state Leaving), kept as their states change:
+  // a scene with none answers every "is it leaving" at once.
+  std::size_t leaving_count() const { return leaving_; }
   void set_presence_spec(NodeId id, const PresenceSpec& spec);
   void set_trailing(NodeId id, bool trailing);
   void set_label(NodeId id, std::optional<std::string_view> label);
@@ -324,6 +327,13 @@ class Scene {
 
  private:
   SceneNode& mut(std::uint32_t slot) { return nodes_[checked(slot)]; }
+  // Every change of a live node's presence state goes through here, so that the count
+  // of leaving nodes stays true.
+  void set_state(SceneNode& n, std::int32_t state) {
+    if (n.state == Leaving) --leaving_;
+    if (state == Leaving) ++leaving_;
+    n.state = state;
+  }
   // A slot outside the node table is a broken invariant.
   std::uint32_t checked(std::uint32_t slot) const;
   // Marks a node for the next resolve; an untouched scene resolves nothing.
@@ -357,6 +367,7 @@ class Scene {
   std::uint32_t last_root_ = kNoSlot;
   bool tree_changed_ = false;
   bool any_dirty_ = false;
+  std::size_t leaving_ = 0;  // live nodes whose state is Leaving
   std::vector<std::uint32_t> order_;
   std::vector<std::uint32_t> travelling_;
   std::vector<std::uint32_t> finished_exits_;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "kelp_motion/spring.h"
 
@@ -44,7 +46,8 @@ struct SceneTest : ::testing::Test {
 };
 
 TEST_F(SceneTest, InsertUnderMissingParentStops) {
-  EXPECT_DEATH(scene.insert(5, spec_at({}, 9), false, 0.0f), "insert NodeId\\(5\\): parent NodeId\\(9\\) isn't in the scene");
+  EXPECT_DEATH(scene.insert(5, spec_at({}, 9), false, 0.0f),
+               "insert NodeId\\(5\\): parent NodeId\\(9\\) isn't in the scene");
 }
 
 TEST_F(SceneTest, RemoveTakesTheSubtreeAndReusesSlotsLastFreedFirst) {
@@ -388,6 +391,46 @@ TEST_F(SceneTest, ReducedMotionDropsLookOffsetsButMixesOpacity) {
   frame();
   EXPECT_EQ(res(1).rect[1], 0.0f);
   EXPECT_FLOAT_EQ(res(1).opacity, 0.5f);
+}
+
+// The count of leaving nodes follows every change of presence: exits begun (once each),
+// a leaving node inserted again, a leaving subtree removed, exits that end in a frame.
+TEST_F(SceneTest, LeavingCountFollowsPresenceChanges) {
+  SceneNodeSpec shown = spec_at({0, 0, 10, 10});
+  shown.presence = fade_in(0.2f);
+  const auto under = [&](NodeId parent) {
+    SceneNodeSpec s = shown;
+    s.parent = parent;
+    return s;
+  };
+  scene.insert(1, shown, false, 0);
+  scene.insert(2, under(1), false, 0);
+  scene.insert(3, under(1), false, 0);
+  scene.insert(4, shown, false, 0);
+  scene.insert(5, shown, false, 0);
+  frame();
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::size_t leaving;
+  };
+  const std::vector<Step> steps = {
+      {"exit begun", [&] { scene.begin_exit(2); }, 1},
+      {"exit begun twice", [&] { scene.begin_exit(2); }, 1},
+      {"two more exits", [&] { scene.begin_exit(4), scene.begin_exit(5); }, 3},
+      {"a leaving node comes back", [&] { scene.insert(5, shown, true, 0); }, 2},
+      {"a leaving node comes back at once", [&] { scene.insert(4, shown, false, 0); }, 1},
+      {"its parent removed", [&] { scene.remove_id(1); }, 0},
+      {"another exit", [&] { scene.begin_exit(5); }, 1},
+      {"the exit ends", [&] { run(1.0); }, 0},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    std::size_t asked = 0;
+    for (NodeId id = 1; id <= 5; ++id) asked += scene.presence_state(id).first == Leaving ? 1 : 0;
+    EXPECT_EQ(scene.leaving_count(), step.leaving) << step.what;
+    EXPECT_EQ(scene.leaving_count(), asked) << step.what;
+  }
 }
 
 }  // namespace

@@ -290,11 +290,11 @@ Origin Scene::visual_origin(std::uint32_t slot) const {
   const float w = e[2].value - e[0].value;
   const float h = e[3].value - e[1].value;
   const float x = e[0].value + off[0] + w * sx + b[2] * p + a[2] * q;
-  const float vx = e[0].velocity + voff[0] + (e[2].velocity - e[0].velocity) * sx + w * (b[4] - a[4]) * vp +
-                   (b[2] - a[2]) * vp;
+  const float vx =
+      e[0].velocity + voff[0] + (e[2].velocity - e[0].velocity) * sx + w * (b[4] - a[4]) * vp + (b[2] - a[2]) * vp;
   const float y = e[1].value + off[1] + h * sy + b[3] * p + a[3] * q;
-  const float vy = e[1].velocity + voff[1] + (e[3].velocity - e[1].velocity) * sy + h * (b[5] - a[5]) * vp +
-                   (b[3] - a[3]) * vp;
+  const float vy =
+      e[1].velocity + voff[1] + (e[3].velocity - e[1].velocity) * sy + h * (b[5] - a[5]) * vp + (b[3] - a[3]) * vp;
   return {x, vx, y, vy};
 }
 
@@ -330,7 +330,7 @@ void Scene::travel_from(NodeId id, Rect r, const TravelSpec& spec) {
   auto s = slot_of(id);
   if (!s || store.reduced_motion()) return;
   record(*s, prop::Presence, store.jump1(id, prop::Presence, ValueKind::Presence, 1.0f));
-  mut(*s).state = Present;
+  set_state(mut(*s), Present);
   mut(*s).look_a = kRestLook;
   const Edges from{EdgeValue{r.x, 0}, EdgeValue{r.y, 0}, EdgeValue{r.x + r.width, 0}, EdgeValue{r.y + r.height, 0}};
   start_travel(*s, from, spec);
@@ -350,7 +350,7 @@ void Scene::travel_to(NodeId source, NodeId target, const TravelSpec& spec, floa
     const Transition tr = Transition::of(MotionSpec::spring_or_jump(ps.enter_duration, ps.enter_bounce));
     const float one[1] = {1.0f};
     move(tslot, prop::Presence, ValueKind::Presence, one, tr);
-    mut(tslot).state = Entering;
+    set_state(mut(tslot), Entering);
     return;
   }
   Edges e = world_rect(sslot);
@@ -366,7 +366,7 @@ void Scene::travel_to(NodeId source, NodeId target, const TravelSpec& spec, floa
     if (store.sample(fs->track, fs->version, v, w)) fill = value::from_oklab(v);
   }
   record(tslot, prop::Presence, store.jump1(target, prop::Presence, ValueKind::Presence, 1.0f));
-  mut(tslot).state = Present;
+  set_state(mut(tslot), Present);
   mut(tslot).look_a = kRestLook;
   e[0].value += dx;
   e[2].value += dx;

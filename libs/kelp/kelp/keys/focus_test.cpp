@@ -1,15 +1,16 @@
-#include "kelp/el/el.h"
-#include "kelp/el/visual.h"
-#include "kelp/input/focusable.h"
 #include "kelp/keys/focus.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp/input/exit_mask.h"
+#include "kelp/input/focusable.h"
 #include "kelp/keys/testing/key_tree.h"
 
 namespace kelp::keys {
@@ -18,10 +19,8 @@ namespace {
 using testing::KeyTree;
 
 void dismissable(commit::FlatNode& n) {
-  n.handlers.make_mut().on_dismiss =
-      el::DismissHandler{.fn = el::states::erase<void(el::Tx&)>([](testing::App& a, el::Tx&) {
-        a.calls.push_back("dismiss");
-      })};
+  n.handlers.make_mut().on_dismiss = el::DismissHandler{
+      .fn = el::states::erase<void(el::Tx&)>([](testing::App& a, el::Tx&) { a.calls.push_back("dismiss"); })};
 }
 
 el::Rc<el::VisualRecord> owned_by(std::string owner) {
@@ -76,15 +75,24 @@ TEST(ModalMask, GrowsFromTheModalToAFixedPointOverParentsAndOwners) {
          t.add(t.add(std::nullopt, "a"), "b");
          t.place_all();
        },
-       std::nullopt, {"a", "b"}},
-      {"the later of two modals wins; owners chain across passes", window(true, false, true), "dlg",
+       std::nullopt,
+       {"a", "b"}},
+      {"the later of two modals wins; owners chain across passes",
+       window(true, false, true),
+       "dlg",
        {"kelp-caption", "close", "chained", "chained-child", "popup", "item", "dlg", "field", "later"}},
-      {"without an owner the popup stays inert", window(false, false, true), "dlg",
+      {"without an owner the popup stays inert",
+       window(false, false, true),
+       "dlg",
        {"kelp-caption", "close", "dlg", "field", "later"}},
-      {"a leaving modal gives way to the earlier one", window(true, true, true), "first-dlg",
-       {"kelp-caption", "close", "chained", "chained-child", "popup", "item", "first-dlg", "first-field", "dlg", "field",
-        "later"}},
-      {"one modal", window(false, false, false), "first-dlg",
+      {"a leaving modal gives way to the earlier one",
+       window(true, true, true),
+       "first-dlg",
+       {"kelp-caption", "close", "chained", "chained-child", "popup", "item", "first-dlg", "first-field", "dlg",
+        "field", "later"}},
+      {"one modal",
+       window(false, false, false),
+       "first-dlg",
        {"kelp-caption", "close", "first-dlg", "first-field", "dlg", "field", "later"}},
   };
   for (const Case& c : cases) {
@@ -152,6 +160,34 @@ TEST(ExitMask, CachedAnswersGoStaleWithTheTreeGeneration) {
   ++t.state().key_state.tree_generation;
   EXPECT_FALSE(input::exit_mask::is_exiting(t.state(), 2));
   EXPECT_TRUE(input::exit_mask::is_exiting(t.state(), 1));
+}
+
+// Each build reads the scene as it is now: a mask built while nothing leaves is all
+// clear, and exits begun, ended early or taken back show in the next build.
+TEST(ExitMask, EachBuildFollowsTheLeavingNodesOfTheScene) {
+  KeyTree t;
+  t.add(t.add(t.add(std::nullopt, "root"), "dialog"), "child");
+  t.place_all();
+  kelp_motion::Scene& scene = *t.state().motion;
+  const commit::NodeId dialog = t.state().nodes[1].id, child = t.state().nodes[2].id;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::uint8_t> flags;
+  };
+  const std::vector<Step> steps = {
+      {"nothing leaves", [] {}, {0, 0, 0}},
+      {"the child leaves", [&] { scene.begin_exit(child); }, {0, 0, 1}},
+      {"its parent leaves too", [&] { scene.begin_exit(dialog); }, {0, 1, 1}},
+      {"the parent comes back", [&] { scene.insert(dialog, {}, false, 0); }, {0, 0, 1}},
+      {"the child is gone from the scene", [&] { scene.remove_id(child); }, {0, 0, 0}},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    input::exit_mask::build(t.state());
+    EXPECT_TRUE(t.state().key_state.exit_mask.valid) << step.what;
+    EXPECT_EQ(t.state().key_state.exit_mask.flags, step.flags) << step.what;
+  }
 }
 
 TEST(SetFocus, ChangesResetTheFocusRecordAndLosingDropsTheComposition) {
