@@ -7,11 +7,6 @@
 namespace kelp::commit::index {
 namespace {
 
-struct Links {
-  std::vector<std::size_t> first_child;   // entry p + 1: first child of p; entry 0: first root
-  std::vector<std::size_t> next_sibling;  // n ends a list
-};
-
 std::size_t list_of(const OrderNode& node, std::size_t n) {
   if (!node.parent) return 0;
   if (*node.parent >= n) base::fatal("paint order: a parent index lies outside the node list");
@@ -20,9 +15,10 @@ std::size_t list_of(const OrderNode& node, std::size_t n) {
 
 // Children lists in document order; with reordering, early children without a sticky
 // spec first, then early ones with one, then the rest.
-Links link(const OrderInput& in) {
+void link(const OrderInput& in, OrderScratch& l) {
   const std::size_t n = in.nodes.size();
-  Links l{.first_child = std::vector<std::size_t>(n + 1, n), .next_sibling = std::vector<std::size_t>(n, n)};
+  l.first_child.assign(n + 1, n);
+  l.next_sibling.assign(n, n);
   auto link_where = [&](auto&& keep) {
     for (std::size_t v = n; v-- > 0;) {
       if (!keep(in.nodes[v])) continue;
@@ -38,11 +34,10 @@ Links link(const OrderInput& in) {
     link_where([](const OrderNode& o) { return o.early && o.sticky; });
     link_where([](const OrderNode& o) { return o.early && !o.sticky; });
   }
-  return l;
 }
 
-std::vector<std::size_t> top_layer(const OrderInput& in) {
-  std::vector<std::size_t> top(in.top_layer_nodes.begin(), in.top_layer_nodes.end());
+void top_layer(const OrderInput& in, std::vector<std::size_t>& top) {
+  top.assign(in.top_layer_nodes.begin(), in.top_layer_nodes.end());
   if (in.top_layer) {
     for (std::size_t i = 0; i < in.nodes.size(); ++i) {
       if (in.nodes[i].top_layer) top.push_back(i);
@@ -50,12 +45,11 @@ std::vector<std::size_t> top_layer(const OrderInput& in) {
   }
   std::ranges::sort(top);
   top.erase(std::ranges::unique(top).begin(), top.end());
-  return top;
 }
 
 // Appends the nodes from `start` on in depth-first order, skipping top-layer subtrees
 // other than `root`'s; with a root, the walk ends when it climbs back to it.
-void walk(const OrderInput& in, const Links& l, const std::vector<std::size_t>& top, std::size_t start,
+void walk(const OrderInput& in, const OrderScratch& l, const std::vector<std::size_t>& top, std::size_t start,
           std::optional<std::size_t> root, std::vector<std::size_t>& order) {
   const std::size_t n = in.nodes.size();
   std::size_t e = start;
@@ -91,11 +85,12 @@ bool is_document_order(const std::vector<std::size_t>& order, std::size_t n) {
 
 }  // namespace
 
-void paint_order(const OrderInput& in, std::vector<std::size_t>& order) {
+void paint_order(const OrderInput& in, std::vector<std::size_t>& order, OrderScratch& l) {
   order.clear();
   const std::size_t n = in.nodes.size();
-  const Links l = link(in);
-  const std::vector<std::size_t> top = top_layer(in);
+  link(in, l);
+  top_layer(in, l.top);
+  const std::vector<std::size_t>& top = l.top;
   if (l.first_child[0] != n) walk(in, l, top, l.first_child[0], std::nullopt, order);
   for (std::size_t v : top) {
     if (v < n) walk(in, l, top, v, v, order);

@@ -26,7 +26,15 @@ struct OrderInput {
   std::span<const std::size_t> top_layer_nodes;
 };
 
+// The working arrays of `paint_order`, kept by the caller so that a rebuild every frame
+// takes no heap block once they have grown to the list.
+struct OrderScratch {
+  std::vector<std::size_t> first_child;   // entry p + 1: first child of p; entry 0: first root
+  std::vector<std::size_t> next_sibling;  // n ends a list
+  std::vector<std::size_t> top;           // the top-layer nodes, ascending, once each
+};
+
 // Rebuilds `order` in place.
-void paint_order(const OrderInput& input, std::vector<std::size_t>& order);
+void paint_order(const OrderInput& input, std::vector<std::size_t>& order, OrderScratch& scratch);
 
 }  // namespace kelp::commit::index

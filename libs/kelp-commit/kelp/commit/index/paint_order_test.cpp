@@ -8,8 +8,9 @@ namespace {
 using Order = std::vector<std::size_t>;
 
 Order order_of(const std::vector<OrderNode>& nodes, bool reorder, bool top_marks, const Order& top_nodes = {}) {
-  Order out{99};  // rebuilt in place
-  paint_order({.nodes = nodes, .reorder = reorder, .top_layer = top_marks, .top_layer_nodes = top_nodes}, out);
+  Order out{99};                                                                 // rebuilt in place
+  OrderScratch scratch{.first_child = {7, 7}, .next_sibling = {7}, .top = {7}};  // refilled, whatever it held
+  paint_order({.nodes = nodes, .reorder = reorder, .top_layer = top_marks, .top_layer_nodes = top_nodes}, out, scratch);
   return out;
 }
 
@@ -41,8 +42,8 @@ TEST(PaintOrder, NestedTopLayerPaintsAfterTheOuterSubtree) {
 
 TEST(PaintOrder, EarlyChildrenFirstWithoutStickyThenSticky) {
   // root > [1, 2 early+sticky, 3 early, 4]
-  std::vector<OrderNode> nodes{{}, {.parent = 0}, {.parent = 0, .early = true, .sticky = true}, {.parent = 0, .early = true},
-                               {.parent = 0}};
+  std::vector<OrderNode> nodes{
+      {}, {.parent = 0}, {.parent = 0, .early = true, .sticky = true}, {.parent = 0, .early = true}, {.parent = 0}};
   EXPECT_EQ(order_of(nodes, true, false), (Order{0, 3, 2, 1, 4}));
   EXPECT_TRUE(order_of(nodes, false, false).empty());
 }

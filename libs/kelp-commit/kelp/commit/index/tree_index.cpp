@@ -17,6 +17,11 @@ bool is_early_child(const commit::FlatNode& node) {
 }
 
 void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index) {
+  if (!index.reorder && index.top_layer_ids.empty() && std::ranges::none_of(nodes, marks_top_layer)) {
+    index.paint_order.clear();
+    index.any_top_layer = false;
+    return;
+  }
   index.order_nodes.clear();
   index.named.clear();
   bool marked = false;
@@ -31,8 +36,9 @@ void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index) {
     if (std::ranges::find(index.top_layer_ids, n.id) != index.top_layer_ids.end()) index.named.push_back(i);
   }
   index.any_top_layer = marked || !index.named.empty();
-  paint_order({.nodes = index.order_nodes, .reorder = index.reorder, .top_layer = marked, .top_layer_nodes = index.named},
-              index.paint_order);
+  paint_order(
+      {.nodes = index.order_nodes, .reorder = index.reorder, .top_layer = marked, .top_layer_nodes = index.named},
+      index.paint_order, index.scratch);
 }
 
 }  // namespace kelp::commit::index

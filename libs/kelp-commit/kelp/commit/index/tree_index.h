@@ -23,6 +23,7 @@ struct TreeIndex {
   std::vector<std::size_t> paint_order;
   std::vector<OrderNode> order_nodes;  // working storage, kept between frames
   std::vector<std::size_t> named;
+  OrderScratch scratch;
 };
 
 // Whether the node's element marks it as painted above everything else.
@@ -32,7 +33,9 @@ bool marks_top_layer(const commit::FlatNode& node);
 // its element's order kind is 2.
 bool is_early_child(const commit::FlatNode& node);
 
-// Rebuilds `index.paint_order` and `index.any_top_layer` for `nodes`.
+// Rebuilds `index.paint_order` and `index.any_top_layer` for `nodes`. Without the reorder
+// switch, ids to lift or a node marked for the top layer the order is the document order:
+// that is found in one look at each node's marks.
 void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index);
 
 }  // namespace kelp::commit::index

@@ -51,6 +51,40 @@ TEST(TreeIndex, TopLayerByMarkOrByIdLiftsTheSubtree) {
   }
 }
 
+// One index kept from frame to frame follows each change of what it reads: a mark put
+// on and taken off, ids named and dropped, the reorder switch; what the frame before
+// found never stays behind.
+TEST(TreeIndex, AKeptIndexFollowsEachChangeOfItsInputs) {
+  struct Step {
+    const char* name;
+    std::vector<std::size_t> marked;
+    std::vector<commit::NodeId> named;
+    bool reorder;
+    bool any;
+    std::vector<std::size_t> order;
+  };
+  const Step steps[] = {
+      {"marked", {1}, {}, false, true, {0, 3, 1, 2}},
+      {"mark taken off", {}, {}, false, false, {}},
+      {"named", {}, {11}, false, true, {0, 3, 1, 2}},
+      {"name dropped", {}, {}, false, false, {}},
+      {"marked while reordering", {1}, {}, true, true, {0, 3, 1, 2}},
+      {"reordering alone", {}, {}, true, false, {}},
+      {"nothing again", {}, {}, false, false, {}},
+  };
+  TreeIndex index{.any_top_layer = true, .paint_order = {3, 2, 1, 0}};  // left by an earlier list
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    commit::FlatList nodes = index_tree();
+    for (std::size_t i : step.marked) mark(nodes[i]);
+    index.top_layer_ids = step.named;
+    index.reorder = step.reorder;
+    tree_index(nodes, index);
+    EXPECT_EQ(index.any_top_layer, step.any);
+    EXPECT_EQ(index.paint_order, step.order);
+  }
+}
+
 void paints_early(commit::FlatNode& n, bool early, bool anchored = false, bool sticky = false) {
   el::VisualRecord& v = commit::visual_mut(n);
   v.paints_early = early;
