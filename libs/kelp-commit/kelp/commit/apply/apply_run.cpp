@@ -81,7 +81,8 @@ void virtual_row_upkeep(const ApplyWindow& window, const Retained& retained, Fla
 }
 
 bool rows_replaced(const runtime::virtual_list::VirtualStacks& stacks) {
-  return std::ranges::any_of(stacks, [](const auto& e) { return e.second.list.keys_changed && !e.second.list.rows_survive; });
+  return std::ranges::any_of(stacks,
+                             [](const auto& e) { return e.second.list.keys_changed && !e.second.list.rows_survive; });
 }
 
 ApplyRun open_run(const ApplyWindow& window, Retained& retained, ApplyState& st, const runtime::Tx& tx) {
@@ -158,8 +159,8 @@ void drop_reset_motion(ApplyRun& run) {
 }
 
 void find_unseen_old_nodes(ApplyRun& run) {
-  run.old_covered = old_ids_in_place(run.retained.list, run.flat.list) ||
-                    old_nodes_covered(run.retained.list, new_list_index(run));
+  run.old_covered =
+      old_ids_in_place(run.retained.list, run.flat.list) || old_nodes_covered(run.retained.list, new_list_index(run));
   if (run.old_covered && !rows_replaced(run.window.virtual_stacks)) {
     run.unseen_old.clear();
     return;
@@ -197,7 +198,7 @@ void mark_unseen_nodes(ApplyRun& run) {
                 .new_nodes = run.flat.list,
                 .paint = run.st.last_paint,
                 .old_index = run.retained.id_map,
-                .new_index = new_list_index(run),
+                .new_index = [&run]() -> const IdMap& { return new_list_index(run); },
                 .spans = run.spans,
                 .scroll_states = run.st.scroll_states,
                 .window_width = run.window.viewport[0],
@@ -251,9 +252,8 @@ void trim_key_index(ApplyRun& run, const MotionSteps& motion) {
 
 void summarize_list(ApplyRun& run) {
   // Images whose aspect ratio sizes them are watched for a changed ratio.
-  run.window.aspect_watch = std::ranges::any_of(run.retained.list, [](const FlatNode& n) {
-    return n.visual && n.visual->image_aspect.has_value();
-  });
+  run.window.aspect_watch = std::ranges::any_of(
+      run.retained.list, [](const FlatNode& n) { return n.visual && n.visual->image_aspect.has_value(); });
   run.st.summary = summarize(run.retained.list, run.st.pending_scroll);
 }
 
@@ -266,8 +266,8 @@ void count_live_nodes(ApplyRun& run) { run.live_count = run.flat.list.size(); }
 void link_paint_order(ApplyRun& run, MotionSteps& steps) {
   auto* scene_motion = dynamic_cast<motion::SceneMotion*>(&steps);
   // Nodes in flight, or one that landed in this commit.
-  const bool flights = scene_motion && (!scene_motion->flight_state().settle.empty() ||
-                                        scene_motion->flight_state().settle_left);
+  const bool flights =
+      scene_motion && (!scene_motion->flight_state().settle.empty() || scene_motion->flight_state().settle_left);
   const bool ghosts = run.retained.list.size() > run.live_count;
   commit::index::TreeIndex& tree = run.window.tree;
   // The reorder switch and the ids the runtime lifts reorder as well.

@@ -30,10 +30,12 @@ float clip_min(float clip, float v) { return std::isnan(v) ? clip : std::min(cli
 
 bool needs_pass(const UnseenInputs& in, const std::vector<std::uint8_t>& seen) {
   const std::size_t n = std::min(in.old_nodes.size(), in.new_nodes.size());
+  const IdMap* new_index = nullptr;
   for (std::size_t j = 0; j < n; ++j) {
     if (seen[j] == 1) continue;
-    const auto it = in.new_index.find(in.old_nodes[j].id);
-    if (it != in.new_index.end() && !in_span(in.spans, it->second)) return true;
+    if (!new_index) new_index = &in.new_index();
+    const auto it = new_index->find(in.old_nodes[j].id);
+    if (it != new_index->end() && !in_span(in.spans, it->second)) return true;
   }
   return false;
 }
@@ -81,8 +83,10 @@ void unseen_marks(const UnseenInputs& in, std::vector<std::uint8_t>& marks) {
     const FlatNode& n = in.new_nodes[i];
     Reach r = root;
     if (n.parent && !n.anchor_key()) {
-      if (*n.parent < i) r = records[*n.parent];
-      else reach[i] = 1;
+      if (*n.parent < i)
+        r = records[*n.parent];
+      else
+        reach[i] = 1;
     }
     Vec low{n.rect.x0 - r.low_offset.x, n.rect.y0 - r.low_offset.y};
     Vec high{n.rect.x1 - r.high_offset.x, n.rect.y1 - r.high_offset.y};
@@ -119,8 +123,10 @@ void unseen_marks(const UnseenInputs& in, std::vector<std::uint8_t>& marks) {
   for (std::size_t i = 0; i < count; ++i) {
     const auto parent = in.new_nodes[i].parent;
     if (!old_of[i]) marks[i] = parent && *parent < i ? marks[*parent] : 0;
-    if (reach[i] == 1) marks[i] = 0;
-    else if (old_of[i]) marks[i] = seen[*old_of[i]] == 1 ? 0 : 1;
+    if (reach[i] == 1)
+      marks[i] = 0;
+    else if (old_of[i])
+      marks[i] = seen[*old_of[i]] == 1 ? 0 : 1;
   }
 }
 
@@ -136,8 +142,7 @@ bool old_nodes_covered(std::span<const FlatNode> old_nodes, const IdMap& new_ind
   return std::all_of(old_nodes.begin(), old_nodes.end(), [&](const FlatNode& n) { return new_index.contains(n.id); });
 }
 
-void unseen_old_nodes(std::span<const FlatNode> old_nodes, const LastPaint& paint,
-                      std::unordered_set<NodeId>& unseen) {
+void unseen_old_nodes(std::span<const FlatNode> old_nodes, const LastPaint& paint, std::unordered_set<NodeId>& unseen) {
   unseen.clear();
   const std::size_t n = old_nodes.size();
   if (!paint.valid || n == 0 || paint.visible.size() != n || paint.opacity.size() != n) return;

@@ -4,6 +4,7 @@
 // that was not visible at the last paint starts no motion nobody would see.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -32,7 +33,9 @@ struct UnseenInputs {
   std::span<const FlatNode> new_nodes;
   const LastPaint& paint;
   const IdMap& old_index;  // stable id -> index in the old list
-  const IdMap& new_index;  // stable id -> index in the new list
+  // Stable id -> index in the new list, asked for only when the marks need it: a commit
+  // whose last paint saw every node fills no index.
+  std::function<const IdMap&()> new_index;
   std::span<const ReusedSpan> spans;
   const ScrollStates& scroll_states;
   float window_width = 0;
@@ -53,7 +56,6 @@ bool old_nodes_covered(std::span<const FlatNode> old_nodes, const IdMap& new_ind
 // The old nodes the last paint did not show: neither they nor a descendant
 // was visible, or they were painted all but transparent. Empty when the
 // paint does not describe the old list.
-void unseen_old_nodes(std::span<const FlatNode> old_nodes, const LastPaint& paint,
-                      std::unordered_set<NodeId>& unseen);
+void unseen_old_nodes(std::span<const FlatNode> old_nodes, const LastPaint& paint, std::unordered_set<NodeId>& unseen);
 
 }  // namespace kelp::commit::apply

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <unordered_set>
 
 #include "kelp/commit/flat_node.h"
@@ -19,6 +20,7 @@ struct UnseenFixture {
   IdMap old_index, new_index;
   LastPaint paint{.valid = true};
   ScrollStates scrolls;
+  int index_asked = 0;  // how often the marks asked for the new list's index
 
   UnseenFixture() {
     auto node = [](NodeId id, std::optional<std::uint32_t> parent, float y0, float y1) {
@@ -40,7 +42,10 @@ struct UnseenFixture {
                   .new_nodes = new_nodes,
                   .paint = paint,
                   .old_index = old_index,
-                  .new_index = new_index,
+                  .new_index = [this]() -> const IdMap& {
+                    ++index_asked;
+                    return new_index;
+                  },
                   .spans = spans,
                   .scroll_states = scrolls,
                   .window_width = 100,
@@ -53,6 +58,7 @@ struct UnseenFixture {
 TEST(UnseenNodes, OutOfReachAndUnseenBeforeAndNewNodesTakeTheirParentsMark) {
   UnseenFixture f;
   EXPECT_EQ(f.marks(), (std::vector<std::uint8_t>{0, 0, 1, 1, 0}));
+  EXPECT_EQ(f.index_asked, 1);
 }
 
 TEST(UnseenNodes, ANodeSeenAtTheLastPaintIsNotUnseen) {
@@ -62,17 +68,36 @@ TEST(UnseenNodes, ANodeSeenAtTheLastPaintIsNotUnseen) {
 }
 
 TEST(UnseenNodes, NoMarksWithoutAUsablePaintOrWhenNothingNeedsThem) {
-  UnseenFixture all;
-  all.paint.visible = {1, 1, 1};
-  EXPECT_TRUE(all.marks().empty());
-  UnseenFixture stale;
-  stale.paint.visible = {1, 0};
-  EXPECT_TRUE(stale.marks().empty());
-  UnseenFixture unpainted;
-  unpainted.paint.valid = false;
-  EXPECT_TRUE(unpainted.marks().empty());
-  UnseenFixture reused;  // the unseen old nodes all lie in reused spans
-  EXPECT_TRUE(reused.marks({{1, 1, 2}}).empty());
+  // The new list's index is asked for only once an old node the paint did not see must
+  // be found in the new list.
+  struct Case {
+    const char* name;
+    std::function<void(UnseenFixture&)> spoil;
+    std::vector<ReusedSpan> spans;
+    int index_asked;
+  };
+  const std::vector<Case> cases = {
+      {"every node seen",
+       [](UnseenFixture& f) {
+         f.paint.visible = {1, 1, 1};
+       },
+       {},
+       0},
+      {"a paint of another list",
+       [](UnseenFixture& f) {
+         f.paint.visible = {1, 0};
+       },
+       {},
+       0},
+      {"no paint", [](UnseenFixture& f) { f.paint.valid = false; }, {}, 0},
+      {"the unseen old nodes all lie in reused spans", [](UnseenFixture&) {}, {{1, 1, 2}}, 1},
+  };
+  for (const Case& c : cases) {
+    UnseenFixture f;
+    c.spoil(f);
+    EXPECT_TRUE(f.marks(c.spans).empty()) << c.name;
+    EXPECT_EQ(f.index_asked, c.index_asked) << c.name;
+  }
 }
 
 TEST(UnseenNodes, AScrolledContainerBringsItsContentIntoReach) {
