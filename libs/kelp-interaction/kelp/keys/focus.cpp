@@ -13,14 +13,14 @@
 #include "kelp/el/visual.h"
 #include "kelp/el/wipe.h"
 #include "kelp/input/dispatch/lookup.h"
-#include "kelp/input/hover/looks.h"
-#include "kelp/input/keyboard/raw_key.h"
-#include "kelp/input/view.h"
 #include "kelp/input/exit_mask.h"
 #include "kelp/input/focusable.h"
+#include "kelp/input/hover/looks.h"
+#include "kelp/input/keyboard/raw_key.h"
 #include "kelp/input/node_facts.h"
-#include "kelp/window_state/window_state.h"
+#include "kelp/input/view.h"
 #include "kelp/selection/selectable.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::focus {
 namespace {
@@ -40,11 +40,31 @@ bool registered(const window_state::WindowState& rt, std::uint32_t node) {
   return true;
 }
 
-std::optional<std::uint32_t> find_modal(const window_state::WindowState& rt) {
-  for (std::uint32_t i = static_cast<std::uint32_t>(rt.nodes.size()); i-- > 0;) {
-    const FlatNode& n = rt.nodes[i];
-    const auto& dismiss = input::handlers_of(n).on_dismiss;
-    if (dismiss && dismiss->fn && !input::exit_mask::is_exiting(rt, i) && registered(rt, i)) return i;
+bool dismissable(const FlatNode& n) {
+  const auto& dismiss = input::handlers_of(n).on_dismiss;
+  return dismiss && dismiss->fn;
+}
+
+const std::vector<std::uint32_t>& dismiss_nodes(window_state::WindowState& rt) {
+  window_state::DismissNodes& d = rt.key_state.dismiss_nodes;
+  if (d.valid && d.generation == rt.key_state.tree_generation && d.list == rt.nodes.data() &&
+      d.count == rt.nodes.size())
+    return d.indices;
+  d.indices.clear();
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i)
+    if (dismissable(rt.nodes[i])) d.indices.push_back(i);
+  d.valid = true;
+  d.generation = rt.key_state.tree_generation;
+  d.list = rt.nodes.data();
+  d.count = rt.nodes.size();
+  return d.indices;
+}
+
+// The last node with a dismiss handler that is on screen and not leaving.
+std::optional<std::uint32_t> find_modal(window_state::WindowState& rt) {
+  const std::vector<std::uint32_t>& candidates = dismiss_nodes(rt);
+  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+    if (!input::exit_mask::is_exiting(rt, *it) && registered(rt, *it)) return *it;
   }
   return std::nullopt;
 }

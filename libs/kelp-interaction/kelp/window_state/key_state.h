@@ -17,7 +17,6 @@
 #include "kelp/el/handler_args.h"
 #include "kelp/el/states.h"
 #include "kelp/window_state/retained_map.h"
-#include "kelp/commit/scroll_requests.h"
 
 namespace kelp::window_state {
 
@@ -51,10 +50,21 @@ struct ExitMask {
   std::vector<std::uint8_t> flags;
 };
 
+// The nodes of the list that carry a dismiss handler, in list order: where the modal
+// search looks. Found again for every list (a new tree generation, or another list
+// storage or length), so that a paint between two commits does not visit every node.
+struct DismissNodes {
+  bool valid = false;
+  std::uint64_t generation = 0;        // `tree_generation` when found
+  const void* list = nullptr;          // the list's storage when found
+  std::size_t count = 0;               // and its length
+  std::vector<std::uint32_t> indices;  // ascending
+};
+
 struct KeyUpTracker {
   std::optional<std::string> remembered_target;  // focused at the last counted press
-  std::uint32_t key_downs = 0;                    // counted presses not yet released
-  std::uint32_t suppressed = 0;                   // presses during a composition still to swallow
+  std::uint32_t key_downs = 0;                   // counted presses not yet released
+  std::uint32_t suppressed = 0;                  // presses during a composition still to swallow
   bool swallow_next = false;
 };
 
@@ -83,6 +93,7 @@ using FieldMenuOpen = std::function<bool(const std::string& key_path, el::Tx&, f
 struct KeyState {
   FocusState focus;
   ExitMask exit_mask;
+  DismissNodes dismiss_nodes;
   std::uint64_t tree_generation = 0;  // raised by every tree apply
   KeyUpTracker key_up;
   bool key_up_listeners = false;  // some node has `on_key_up` (set by the apply)

@@ -105,6 +105,53 @@ TEST(ModalMask, GrowsFromTheModalToAFixedPointOverParentsAndOwners) {
   }
 }
 
+// The search looks only at the nodes with a dismiss handler, found once per list: a
+// later list (a new tree generation, or a longer list) is searched afresh, and leaving
+// modals count as they are at each search.
+TEST(ModalMask, TheSearchFollowsTheListAndItsLeavingNodes) {
+  KeyTree t;
+  const std::uint32_t frame = t.add(std::nullopt, "kelp-frame");
+  t.add(frame, "first-dlg", dismissable);
+  const std::uint32_t dlg = t.add(frame, "dlg", dismissable);
+  const std::uint32_t later = t.add(frame, "later");
+  t.place_all();
+  window_state::WindowState& rt = t.state();
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::optional<std::string> modal;
+  };
+  const std::vector<Step> steps = {
+      {"the later of two modals", [] {}, "dlg"},
+      {"it leaves", [&] { rt.motion->begin_exit(rt.nodes[dlg].id); }, "first-dlg"},
+      {"it comes back", [&] { rt.motion->insert(rt.nodes[dlg].id, {}, false, 0); }, "dlg"},
+      {"a new list where it has no handler",
+       [&] {
+         rt.nodes[dlg].handlers = {};
+         ++rt.key_state.tree_generation;
+       },
+       "first-dlg"},
+      {"a new list where a later node dismisses",
+       [&] {
+         dismissable(rt.nodes[later]);
+         ++rt.key_state.tree_generation;
+       },
+       "later"},
+      {"a longer list",
+       [&] {
+         t.add(frame, "last", dismissable);
+         t.place_all();
+       },
+       "last"},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    focus::refresh_modal_mask(rt);
+    const std::optional<std::uint32_t> modal = rt.key_state.focus.active_modal;
+    EXPECT_EQ(modal ? rt.nodes[*modal].key : std::nullopt, step.modal) << step.name;
+  }
+}
+
 TEST(ModalMask, ModalOutsideTheSceneDoesNotCount) {
   KeyTree t;
   t.add(std::nullopt, "toolbar", testing::focusable);
