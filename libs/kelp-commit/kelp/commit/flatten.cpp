@@ -137,15 +137,17 @@ bool same_env(const MemoEnv& a, const MemoEnv& b) {
 
 FlattenArgs root_args(float scale) { return FlattenArgs{.scale = scale}; }
 
-NodeIdentity node_id_for_path(std::string_view path, std::uint32_t new_index, FlattenContext& cx) {
+std::optional<std::uint32_t> node_id_for_path(std::string_view path, std::uint32_t new_index, FlattenContext& cx,
+                                              std::string& key_path, NodeId& id) {
   const auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(cx.previous.size(), cx.position_limit));
   const auto take = [&](std::uint32_t previous_index) {
     FlatNode& p = cx.previous[previous_index];
     cx.pairs.emplace_back(previous_index, new_index);
     cx.cursor = previous_index + 1;
-    NodeIdentity taken{.key_path = std::move(p.key_path), .id = p.id};
+    key_path = std::move(p.key_path);
     p.key_path.clear();  // the previous node keeps an empty path
-    return taken;
+    id = p.id;
+    return previous_index;
   };
   const bool matchable = cx.reuse && !path.empty();
   if (matchable && cx.cursor < limit) {
@@ -153,18 +155,20 @@ NodeIdentity node_id_for_path(std::string_view path, std::uint32_t new_index, Fl
     if (node_free(p) && same_path(p.key_path, path)) return take(cx.cursor);
   }
   if (auto known = cx.path_map.find(path); known != cx.path_map.end()) {
-    const NodeId id = known->second;
+    id = known->second;
     if (matchable) {
       if (auto at = cx.id_map.find(id); at != cx.id_map.end() && at->second < limit) {
         const FlatNode& p = cx.previous[at->second];
         if (p.id == id && node_free(p) && same_path(p.key_path, path)) return take(at->second);
       }
     }
-    return {.key_path = std::string(path), .id = id};
+    key_path.assign(path);
+    return std::nullopt;
   }
-  const NodeId id = cx.id_counter++;
+  id = cx.id_counter++;
   cx.path_map.emplace(std::string(path), id);
-  return {.key_path = std::string(path), .id = id};
+  key_path.assign(path);
+  return std::nullopt;
 }
 
 Rc<NodeContext> context_for_node(const std::optional<std::string>& anchor_key, std::optional<std::uint32_t> parent,
@@ -228,9 +232,13 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   const std::size_t path_mark = path.size();
   key_path::push(path, element.key(), args.sibling_index);
   const auto index = static_cast<std::uint32_t>(list.size());
-  NodeIdentity identity = node_id_for_path(path, index, cx);
-  const bool took_over = !cx.pairs.empty() && cx.pairs.back().second == index;
-  const FlatNode* const previous = took_over ? &cx.previous[cx.pairs.back().first] : nullptr;
+  // Made in its place in the list first, so that its path and id are written into it
+  // once: a node built aside and moved in costs a clear, a move and a destruction of
+  // the aside one on top. Nothing is appended before its children, so the reference
+  // holds until then.
+  FlatNode& node = list.emplace_back();
+  const std::optional<std::uint32_t> taken_over = node_id_for_path(path, index, cx, node.key_path, node.id);
+  const FlatNode* const previous = taken_over ? &cx.previous[*taken_over] : nullptr;
 
   // 4 to 6. What the node inherits.
   const FlatNode* parent = args.parent ? &list[*args.parent] : nullptr;
@@ -322,15 +330,10 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
                                          : Rc<el::PaintProps>();
   const bool row_children =
       direction_of(style) != FlexDirection::Column && direction_of(style) != FlexDirection::ColumnReverse;
-  // Made in its place in the list: a node built aside and moved in costs a clear, a
-  // move and a destruction of the aside one on top.
-  FlatNode& node = list.emplace_back();
   node.parent = args.parent;
-  node.key_path = std::move(identity.key_path);
   source.move_key(node.key);
   node.props = std::move(paint);
   node.role = element.role();
-  node.id = identity.id;
   node.text = std::move(text);
   node.edit = std::move(edit);
   node.interaction = source.control();

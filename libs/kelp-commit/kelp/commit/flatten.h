@@ -86,13 +86,12 @@ FlattenArgs root_args(float scale);
 FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path, kelp_layout::store::LayoutStore& store,
                       FlatList& list, FlattenContext& cx);
 
-// The key path and id of a new node at index `new_index`, taking over the
-// previous node of the same path when it is free for that.
-struct NodeIdentity {
-  std::string key_path;
-  NodeId id = 0;
-};
-NodeIdentity node_id_for_path(std::string_view path, std::uint32_t new_index, FlattenContext& cx);
+// Gives the new node at index `new_index` its key path and id, taking over the
+// previous node of the same path when it is free for that; answers the index of
+// the previous node taken over. The path is written into the node itself: moving
+// it through a value of its own cost two string moves a node.
+std::optional<std::uint32_t> node_id_for_path(std::string_view path, std::uint32_t new_index, FlattenContext& cx,
+                                              std::string& key_path, NodeId& id);
 
 // The context a node inherits: its decoration's own (none here), that of the
 // node it is anchored to, else its parent's.

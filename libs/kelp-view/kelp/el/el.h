@@ -224,7 +224,6 @@ class El {
   // The paint record itself, taken whole.
   Rc<PaintProps> take_paint_record() { return std::move(paint_); }
   Rc<SharedChildren> take_shared_children();
-  std::shared_ptr<const MemoHandle> take_memo() { return std::move(memo_); }
 
   // The memo of a cached earlier element; appending a child drops it.
   El memo(std::shared_ptr<const MemoHandle> record) &&;
