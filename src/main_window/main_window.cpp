@@ -103,6 +103,14 @@ bool MainWindow::tick() {
   return changed;
 }
 
+TimedWork MainWindow::timed_work() const {
+  TimedWork work{.ticking = reports.playback.has_value()};
+  if (reports.confirmation) work = work.due_by(reports.confirmation->until);
+  if (transcripts.copy_feedback) work = work.due_by(transcripts.copy_feedback->until);
+  if (page == kPageWords && words.active && !words.loading) work = work.due_by(words.refresh_at);
+  return work;
+}
+
 bool MainWindow::leave_page(std::uint8_t target) {
   if (target == page) return true;
   // Unsaved snippet edits hold the move until they are saved or discarded.

@@ -22,6 +22,7 @@
 #include "main_window/settings_page.h"
 #include "main_window/snippets_page.h"
 #include "main_window/setup.h"
+#include "main_window/timed_work.h"
 #include "main_window/transcripts_feed.h"
 #include "main_window/window_status.h"
 #include "main_window/words_page.h"
@@ -85,6 +86,10 @@ struct MainWindow {
 
   // Hooks.
   bool tick();
+  // What `tick` has to run for without an event: every tick while a report's
+  // recording plays, else when the copy feedback, the report confirmation or
+  // the shown Words page's refresh falls due.
+  TimedWork timed_work() const;
   bool on_key(const KeyEvent& key, Tx& tx);
   // The window was asked to close: true when it may close now.
   bool on_close();

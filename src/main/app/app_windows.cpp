@@ -163,8 +163,12 @@ std::unique_ptr<kelp::runtime::Runtime> pill_runtime(std::shared_ptr<controller:
 }
 
 kelp::app::AppSpec app_windows_spec(std::shared_ptr<controller::WindowHub> hub, kelp::windows::AppHandle app,
-                                    std::shared_ptr<WakeSlot> pill_tick) {
-  kelp::app::AppSpec spec = main_window_app([hub](const auto& wake) { hub->watch(wake); });
+                                    std::shared_ptr<WakeSlot> pill_tick, WindowTimedWork window_timed) {
+  kelp::app::AppSpec spec = main_window_app([hub, window_timed = std::move(window_timed)](const auto& wake) {
+    hub->watch(wake);
+    // The frame's handlers run after this hook: the next tick looks at what they started.
+    if (window_timed) window_timed(main_window::TimedWork{.ticking = true});
+  });
   spec.initial_state = [hub] {
     return kelp::runtime::app_state(main_window::MainWindow(std::make_shared<controller::HubLink>(hub)));
   };
@@ -175,15 +179,21 @@ kelp::app::AppSpec app_windows_spec(std::shared_ptr<controller::WindowHub> hub, 
   return spec;
 }
 
-bool tick_main_window(const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx, const WakeSlot& pill) {
+bool tick_main_window(const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx, const WakeSlot& pill,
+                      const WindowTimedWork& window_timed) {
   controller::WindowHub* hub = controller::hub_of(states);
   if (hub == nullptr) return false;
   const bool published = hub->tick();
   // A change of the facts woke the pill already; a frame of it costs a render,
-  // so the tick asks for one only while its model moves with time.
+  // so the tick asks for one only while its model moves with time (which the
+  // controller's timed work covers: it keeps the tick going while a notice, a
+  // suggestion or a failure is shown).
   const main_window::ControllerFacts& facts = *hub->facts();
   if (facts.notice || facts.suggestion || facts.phase == main_window::Phase::Failed) pill.wake();
-  return frame_tick(states.primary.as<main_window::MainWindow>(), tx) || published;
+  auto& window = states.primary.as<main_window::MainWindow>();
+  const bool changed = frame_tick(window, tx);
+  if (window_timed) window_timed(window.timed_work());
+  return changed || published;
 }
 
 }  // namespace talvo::main

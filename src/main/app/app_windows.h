@@ -13,6 +13,7 @@
 #include "main/app/tick_thread.h"
 #include "main/controller/window_hub.h"
 #include "main_window/main_window.h"
+#include "main_window/timed_work.h"
 
 namespace talvo::main {
 
@@ -45,14 +46,20 @@ kelp::windows::overlay::OverlaySpec pill_overlay_spec(std::shared_ptr<controller
 // "main" over the hub, hidden until the controller asks, with the pill
 // overlay attached after it. `app` is the application's handle, which the
 // main window's loop runs.
+// `window_timed`, when given, hears what the main window's own timed work
+// is: at each of its frames "look again at the next tick" (a handler of the
+// frame may have started some), and its real timed work from each tick.
+using WindowTimedWork = std::function<void(const main_window::TimedWork&)>;
 kelp::app::AppSpec app_windows_spec(std::shared_ptr<controller::WindowHub> hub, kelp::windows::AppHandle app,
-                                    std::shared_ptr<WakeSlot> pill_tick);
+                                    std::shared_ptr<WakeSlot> pill_tick, WindowTimedWork window_timed = nullptr);
 
 // The tick thread's message to the main window: the controller's poll when
 // timed work waits, then the per-frame hook's work, whether or not the
 // window shows; `pill` is woken for its update while what the pill shows
-// fades or counts down. Answers whether the window has to draw again.
-bool tick_main_window(const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx, const WakeSlot& pill);
+// fades or counts down, and `window_timed` hears the main window's timed
+// work after it. Answers whether the window has to draw again.
+bool tick_main_window(const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx, const WakeSlot& pill,
+                      const WindowTimedWork& window_timed);
 
 // What the window's close says on standard error when no tray icon can bring it back.
 inline constexpr const char* kNoTrayCloseNote =

@@ -26,6 +26,7 @@
 #include "main/controller/controller_cell.h"
 #include "main/controller/window_hub.h"
 #include "main/controller/workers.h"
+#include "main_window/timed_work.h"
 #include "platform/linux_clipboard/clipboard_service.h"
 #include "platform/linux_wayland/shortcuts/global_shortcuts.h"
 #include "platform/session.h"
@@ -68,24 +69,21 @@ void sleep_full(std::chrono::steady_clock::duration period) {
 // When the loop without windows next has to poll without being woken: at the
 // next tick while something time-driven is pending, else at the store's next
 // timed work; none while only an event can change anything.
-std::optional<controller::Instant> next_turn(const controller::Controller& controller, const history::LocalStore& store,
+std::optional<controller::Instant> next_turn(const controller::Controller& controller,
                                              std::optional<controller::Instant>& next_tick) {
   const controller::Instant now = controller::MonoClock::now();
-  if (!controller.wants_tick())
+  const main_window::TimedWork work = controller.timed_work();
+  if (!work.ticking)
     next_tick.reset();
   else if (!next_tick || *next_tick <= now)
     next_tick = now + kTickPeriod;
-  const std::optional<controller::Instant> due = store.next_due();
-  if (!next_tick) return due;
-  if (!due) return next_tick;
-  return std::min(*next_tick, *due);
+  return work.due_by(next_tick).due;
 }
 
 // The loop of a run without windows (the test program's, or a desktop that
 // gave no window): the inbox, then a poll, whenever something wakes it and
 // every tick while something time-driven is pending.
-void run_without_windows(const kelp::windows::AppHandle& app, controller::ControllerCell& cell,
-                         const history::LocalStore& store) {
+void run_without_windows(const kelp::windows::AppHandle& app, controller::ControllerCell& cell) {
   const controller::LoopWake loop_wake(app);
   g_wake_fd = loop_wake.fd();
   std::optional<controller::Instant> next_tick;
@@ -98,7 +96,7 @@ void run_without_windows(const kelp::windows::AppHandle& app, controller::Contro
     controller::run_messages(app, *controller);
     controller->poll();
     if (app.shared().quitting()) break;
-    const std::optional<controller::Instant> until = next_turn(*controller, store, next_tick);
+    const std::optional<controller::Instant> until = next_turn(*controller, next_tick);
     loop_wake.wait(until);
   }
   g_wake_fd = -1;
@@ -131,8 +129,9 @@ bool run_with_windows(kelp::app::AppSpec spec) {
 
 void end_session() {
   g_stop_signal = true;
-  // The loop without windows may sleep with no time limit: wake it (write is
-  // async-signal-safe); the windows' loop hears the flag at the next tick.
+  // The loop without windows, or the windows' tick, may sleep with no time
+  // limit: wake it (write is async-signal-safe); the windows' loop hears the
+  // flag at the tick this wakes.
   const std::uint64_t one = 1;
   if (const int fd = g_wake_fd; fd >= 0) (void)!::write(fd, &one, sizeof one);
 }
@@ -186,18 +185,32 @@ AppExit build_app(bool inspect) {
 
   bool windows_ran = false;
   if (app_windows_enabled()) {
-    // Every 33 ms the main window ticks (the controller's timed work among
-    // it), and the pill updates while what it shows moves with time; a stop
-    // signal is heard here too.
-    const TickThread ticks([app, pill_tick, quitting = false]() mutable {
+    // Every 33 ms while the controller or the main window has timed work, the
+    // main window ticks (the controller's poll among it) and the pill updates
+    // while what it shows moves with time; else the tick sleeps until a
+    // timed job falls due. A stop signal wakes it and is heard here too.
+    // The main window's report is made once the thread exists; the tick's
+    // message reads it on the UI thread, where it is set before the loop.
+    const auto window_timed = std::make_shared<WindowTimedWork>();
+    const auto ticks = std::make_shared<TickThread>([app, pill_tick, window_timed, quitting = false]() mutable {
       if (g_stop_signal && !std::exchange(quitting, true)) app.send(quit_on_signal);
-      app.send([pill_tick](const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx) {
-        return tick_main_window(states, tx, *pill_tick);
+      app.send([pill_tick, window_timed](const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx) {
+        return tick_main_window(states, tx, *pill_tick, *window_timed);
       });
     });
-    windows_ran = run_with_windows(app_windows_spec(hub, app, pill_tick));
+    g_wake_fd = ticks->wake_fd();
+    const auto report = [tick_ref = std::weak_ptr<TickThread>(ticks)](TickClient client) {
+      return [tick_ref, client](const main_window::TimedWork& work) {
+        if (const std::shared_ptr<TickThread> t = tick_ref.lock()) t->report(client, work);
+      };
+    };
+    *window_timed = report(TickClient::MainWindow);
+    hub->watch_timed_work(report(TickClient::Controller));
+    windows_ran = run_with_windows(app_windows_spec(hub, app, pill_tick, *window_timed));
+    hub->watch_timed_work(nullptr);
+    g_wake_fd = -1;
   }
-  if (!windows_ran) run_without_windows(app, *cell, *store);
+  if (!windows_ran) run_without_windows(app, *cell);
   // A run that ended without Quit (the display went away) ends as Quit does.
   if (!app.shared().quitting()) cell->borrow_mut()->quit();
 

@@ -1,11 +1,43 @@
 #include "main/app/tick_thread.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <system_error>
 #include <utility>
 
 #include "base/fatal.h"
 
 namespace talvo::main {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+base::UniqueFd make_eventfd() {
+  base::UniqueFd fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!fd.open()) base::fatal("failed to create the tick's eventfd");
+  return fd;
+}
+
+void signal_fd(const base::UniqueFd& fd) {
+  const std::uint64_t one = 1;
+  // A full counter (never in practice) already means "readable".
+  (void)!::write(fd.get(), &one, sizeof one);
+}
+
+// Empties an eventfd that poll found readable.
+void drain(const pollfd& fd) {
+  if ((fd.revents & POLLIN) == 0) return;
+  std::uint64_t count = 0;
+  (void)!::read(fd.fd, &count, sizeof count);
+}
+
+main_window::TimedWork merged(const std::array<main_window::TimedWork, 2>& work) { return work[0].with(work[1]); }
+
+}  // namespace
 
 void WakeSlot::hold(const std::shared_ptr<kelp::runtime::live::WakeHandle>& wake) {
   const std::lock_guard lock(mutex_);
@@ -22,19 +54,17 @@ void WakeSlot::wake() const {
   if (wake) wake->request();
 }
 
-TickThread::TickThread(std::function<void()> every_tick) {
+std::optional<Clock::time_point> next_tick_at(const main_window::TimedWork& work, Clock::time_point last_post) {
+  const Clock::time_point soonest = last_post + kTickPeriod;
+  if (work.ticking) return soonest;
+  if (work.due) return std::max(*work.due, soonest);
+  return std::nullopt;
+}
+
+TickThread::TickThread(std::function<void()> every_tick)
+    : every_tick_(std::move(every_tick)), wake_(make_eventfd()), changed_(make_eventfd()) {
   try {
-    thread_ = std::thread([this, every_tick = std::move(every_tick)] {
-      std::unique_lock lock(mutex_);
-      // The wait runs on after a signal interrupts it: only the stop or the period ends it.
-      auto next = std::chrono::steady_clock::now() + kTickPeriod;
-      while (!stop_.wait_until(lock, next, [this] { return stopping_; })) {
-        lock.unlock();
-        every_tick();
-        lock.lock();
-        next = std::chrono::steady_clock::now() + kTickPeriod;
-      }
-    });
+    thread_ = std::thread([this] { run(); });
   } catch (const std::system_error&) {
     base::fatal("failed to spawn thread");
   }
@@ -45,8 +75,62 @@ TickThread::~TickThread() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  stop_.notify_all();
+  signal_fd(changed_);
   thread_.join();
+}
+
+void TickThread::report(TickClient client, const main_window::TimedWork& work) {
+  {
+    const std::lock_guard lock(mutex_);
+    main_window::TimedWork& held = work_[static_cast<std::size_t>(client)];
+    if (held == work) return;
+    const std::optional<Clock::time_point> planned = next_tick_at(merged(work_), last_post_);
+    held = work;
+    // The thread sleeps on the plan it made: only a new plan wakes it.
+    if (next_tick_at(merged(work_), last_post_) == planned) return;
+  }
+  signal_fd(changed_);
+}
+
+void TickThread::run() {
+  for (;;) {
+    const bool post = wait_for_tick();
+    {
+      const std::lock_guard lock(mutex_);
+      if (stopping_) return;
+    }
+    if (post) every_tick_();
+  }
+}
+
+bool TickThread::wait_for_tick() {
+  std::optional<Clock::time_point> at;
+  {
+    const std::lock_guard lock(mutex_);
+    if (stopping_) return false;
+    at = next_tick_at(merged(work_), last_post_);
+  }
+  int timeout = -1;
+  if (at) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*at - Clock::now());
+    timeout = static_cast<int>(std::max<std::int64_t>(0, left.count()));
+  }
+  std::array<pollfd, 2> fds{pollfd{wake_.get(), POLLIN, 0}, pollfd{changed_.get(), POLLIN, 0}};
+  // A signal that interrupts the wait wrote to `wake_` when it matters: the plan is made again.
+  if (::poll(fds.data(), fds.size(), timeout) < 0) return false;
+  drain(fds[0]);
+  drain(fds[1]);
+  const bool woken = (fds[0].revents & POLLIN) != 0;
+  const std::lock_guard lock(mutex_);
+  const Clock::time_point now = Clock::now();
+  if (!woken && !(at && now >= *at)) return false;
+  // A due instant is served by this tick: its client reports the next one
+  // from the tick it runs.
+  for (main_window::TimedWork& work : work_) {
+    if (work.due && *work.due <= now) work.due.reset();
+  }
+  last_post_ = now;
+  return true;
 }
 
 }  // namespace talvo::main

@@ -1,16 +1,22 @@
 #pragma once
-// The application's tick: a thread that, every 33 ms while the application
-// runs, posts the main window's tick and wakes the pill for its update, so
-// that both run at least that often whatever else wakes them.
+// The application's tick: a thread that posts the main window's tick (the
+// controller's poll among it) and wakes the pill for its update, every 33 ms
+// while anything the tick serves moves with time, so that both run at least
+// that often then. Otherwise it sleeps until the earliest timed job falls
+// due or until the UI thread reports new timed work: everything else that
+// can change what the windows show wakes the UI thread itself.
 
+#include <array>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "base/unique_fd.h"
 #include "kelp/runtime/live/wake_handle.h"
+#include "main_window/timed_work.h"
 
 namespace talvo::main {
 
@@ -29,19 +35,46 @@ class WakeSlot {
   std::weak_ptr<kelp::runtime::live::WakeHandle> wake_;
 };
 
+// Who has timed work for the tick: the controller (with the store's timers)
+// and the main window; each reports its own, the tick serves both.
+enum class TickClient : std::uint8_t { Controller, MainWindow };
+
+// When the tick next posts, from what its clients reported and when it last
+// posted; none while it sleeps until woken. A tick never follows the last
+// one sooner than a period.
+std::optional<std::chrono::steady_clock::time_point> next_tick_at(const main_window::TimedWork& work,
+                                                                  std::chrono::steady_clock::time_point last_post);
+
 class TickThread {
  public:
-  // Starts the thread: `every_tick` runs on it once per period; stops the
-  // program with "failed to spawn thread" when it cannot start.
+  // Starts the thread, ticking until the controller first reports: `every_tick`
+  // runs on it at each tick; stops the program with "failed to spawn thread"
+  // when it cannot start.
   explicit TickThread(std::function<void()> every_tick);
   // Stops the thread and waits for it.
   ~TickThread();
   TickThread(const TickThread&) = delete;
   TickThread& operator=(const TickThread&) = delete;
 
+  // Any thread: `client`'s timed work as it stands now, replacing what it
+  // reported before.
+  void report(TickClient client, const main_window::TimedWork& work);
+  // A descriptor that, written 8 bytes to (safe in a signal handler), makes
+  // the tick post at once.
+  int wake_fd() const { return wake_.get(); }
+
  private:
+  void run();
+  // Sleeps until the next tick, a report or a write to `wake_fd`; true when a tick is due now.
+  bool wait_for_tick();
+
+  std::function<void()> every_tick_;
+  base::UniqueFd wake_;     // posts at once
+  base::UniqueFd changed_;  // a report came: the wait is planned again
   std::mutex mutex_;
-  std::condition_variable stop_;
+  // The controller's first poll comes from the tick: it ticks until the controller first reports.
+  std::array<main_window::TimedWork, 2> work_{main_window::TimedWork{.ticking = true}, main_window::TimedWork{}};
+  std::chrono::steady_clock::time_point last_post_ = std::chrono::steady_clock::now();
   bool stopping_ = false;
   std::thread thread_;
 };

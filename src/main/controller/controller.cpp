@@ -53,6 +53,10 @@ bool Controller::wants_tick() const {
          !suggestions.empty() || !paste_queue.empty();
 }
 
+main_window::TimedWork Controller::timed_work() const {
+  return main_window::TimedWork{.ticking = wants_tick(), .due = store->next_due()};
+}
+
 namespace {
 
 // Without a window, standard error is where a terminal user reads what the

@@ -21,6 +21,7 @@
 #include "latency/log.h"
 #include "main/controller/app_handle.h"
 #include "main/controller/types.h"
+#include "main_window/timed_work.h"
 #include "base/owned_threads.h"
 #include "paste/paste_queue.h"
 #include "shortcut/hotkey_event.h"
@@ -94,6 +95,9 @@ class Controller {
   // fades, the paste queue, setup), so the loop must keep polling every tick;
   // otherwise only a wake through the application handle can change anything.
   bool wants_tick() const;
+  // What a loop polls for without a wake: every tick while `wants_tick`,
+  // else at the store's next timed job.
+  main_window::TimedWork timed_work() const;
 
   // Fields, read directly by the views.
   base::Sender<sounds::CueKind> cue_sender;

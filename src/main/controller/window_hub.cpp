@@ -51,7 +51,9 @@ bool WindowHub::turn(const std::function<void(Controller&)>& change) {
     change(*c);
     c->poll();
   }
-  return publish_controller();
+  const bool changed = publish_controller();
+  report_timed_work();
+  return changed;
 }
 
 bool WindowHub::tick() {
@@ -60,11 +62,20 @@ bool WindowHub::tick() {
     const ControllerCell::Write c = controller_->borrow_mut();
     // Without timed work only a message or a worker's wake can change
     // anything, and each of those runs a turn of its own.
-    const std::optional<Instant> due = local_store_->next_due();
-    if (!c->wants_tick() && !(due && *due <= MonoClock::now())) return false;
+    const main_window::TimedWork work = c->timed_work();
+    if (!work.ticking && !(work.due && *work.due <= MonoClock::now())) {
+      if (timed_listener_) timed_listener_(work);
+      return false;
+    }
     c->poll();
   }
-  return publish_controller();
+  const bool changed = publish_controller();
+  report_timed_work();
+  return changed;
+}
+
+void WindowHub::report_timed_work() const {
+  if (timed_listener_) timed_listener_(controller_->borrow()->timed_work());
 }
 
 void WindowHub::watch(const std::shared_ptr<kelp::runtime::live::WakeHandle>& wake) {

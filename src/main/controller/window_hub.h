@@ -17,6 +17,7 @@
 #include "kelp/runtime/live/wake_handle.h"
 #include "kelp/windows/app/app_handle.h"
 #include "main_window/facts.h"
+#include "main_window/timed_work.h"
 
 namespace talvo::history {
 class LocalStore;
@@ -44,6 +45,11 @@ class WindowHub {
   // The tick: a poll when something time-driven waits (in the controller or
   // the store), and what it came to published.
   bool tick();
+  // Hears, after every turn and every tick, what the controller's timed work
+  // has come to (the application's tick sleeps while there is none).
+  void watch_timed_work(std::function<void(const main_window::TimedWork&)> listener) {
+    timed_listener_ = std::move(listener);
+  }
 
   const std::shared_ptr<const main_window::ControllerFacts>& facts() const { return facts_; }
   const std::shared_ptr<const main_window::StoreFacts>& store() const { return records_; }
@@ -58,6 +64,8 @@ class WindowHub {
  private:
   // The controller's facts after a turn, and the main window shown when it asked.
   bool publish_controller();
+  // Tells the listener the controller's timed work.
+  void report_timed_work() const;
 
   kelp::windows::AppHandle app_;
   std::shared_ptr<ControllerCell> controller_;
@@ -65,6 +73,7 @@ class WindowHub {
   std::shared_ptr<const main_window::ControllerFacts> facts_ = std::make_shared<main_window::ControllerFacts>();
   std::shared_ptr<const main_window::StoreFacts> records_ = std::make_shared<main_window::StoreFacts>();
   std::vector<std::weak_ptr<kelp::runtime::live::WakeHandle>> wakes_;
+  std::function<void(const main_window::TimedWork&)> timed_listener_;
   bool has_tray_ = false;
   std::uint64_t revision_ = ~std::uint64_t{0};
   bool loading_ = true;

@@ -100,6 +100,8 @@ class TalvoProcess {
     }
   }
 
+  // The running program's process id.
+  pid_t pid() const { return pid_; }
   void signal(int sig) const {
     if (pid_ > 0) ::kill(pid_, sig);
   }
