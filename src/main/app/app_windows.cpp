@@ -180,10 +180,10 @@ kelp::app::AppSpec app_windows_spec(std::shared_ptr<controller::WindowHub> hub, 
 }
 
 bool tick_main_window(const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx, const WakeSlot& pill,
-                      const WindowTimedWork& window_timed) {
+                      const WindowTimedWork& window_timed, bool timer_due) {
   controller::WindowHub* hub = controller::hub_of(states);
   if (hub == nullptr) return false;
-  const bool published = hub->tick();
+  const bool published = hub->tick(timer_due);
   // A change of the facts woke the pill already; a frame of it costs a render,
   // so the tick asks for one only while its model moves with time (which the
   // controller's timed work covers: it keeps the tick going while a notice, a

@@ -57,9 +57,10 @@ kelp::app::AppSpec app_windows_spec(std::shared_ptr<controller::WindowHub> hub, 
 // timed work waits, then the per-frame hook's work, whether or not the
 // window shows; `pill` is woken for its update while what the pill shows
 // fades or counts down, and `window_timed` hears the main window's timed
-// work after it. Answers whether the window has to draw again.
+// work after it; `timer_due` tells that a reported timer fell due. Answers
+// whether the window has to draw again.
 bool tick_main_window(const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx, const WakeSlot& pill,
-                      const WindowTimedWork& window_timed);
+                      const WindowTimedWork& window_timed, bool timer_due);
 
 // What the window's close says on standard error when no tray icon can bring it back.
 inline constexpr const char* kNoTrayCloseNote =

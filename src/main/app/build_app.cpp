@@ -192,12 +192,13 @@ AppExit build_app(bool inspect) {
     // The main window's report is made once the thread exists; the tick's
     // message reads it on the UI thread, where it is set before the loop.
     const auto window_timed = std::make_shared<WindowTimedWork>();
-    const auto ticks = std::make_shared<TickThread>([app, pill_tick, window_timed, quitting = false]() mutable {
-      if (g_stop_signal && !std::exchange(quitting, true)) app.send(quit_on_signal);
-      app.send([pill_tick, window_timed](const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx) {
-        return tick_main_window(states, tx, *pill_tick, *window_timed);
-      });
-    });
+    const auto ticks =
+        std::make_shared<TickThread>([app, pill_tick, window_timed, quitting = false](bool timer_due) mutable {
+          if (g_stop_signal && !std::exchange(quitting, true)) app.send(quit_on_signal);
+          app.send([pill_tick, window_timed, timer_due](const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx) {
+            return tick_main_window(states, tx, *pill_tick, *window_timed, timer_due);
+          });
+        });
     g_wake_fd = ticks->wake_fd();
     const auto report = [tick_ref = std::weak_ptr<TickThread>(ticks)](TickClient client) {
       return [tick_ref, client](const main_window::TimedWork& work) {

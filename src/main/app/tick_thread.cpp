@@ -61,7 +61,7 @@ std::optional<Clock::time_point> next_tick_at(const main_window::TimedWork& work
   return std::nullopt;
 }
 
-TickThread::TickThread(std::function<void()> every_tick)
+TickThread::TickThread(std::function<void(bool timer_due)> every_tick)
     : every_tick_(std::move(every_tick)), wake_(make_eventfd()), changed_(make_eventfd()) {
   try {
     thread_ = std::thread([this] { run(); });
@@ -94,20 +94,20 @@ void TickThread::report(TickClient client, const main_window::TimedWork& work) {
 
 void TickThread::run() {
   for (;;) {
-    const bool post = wait_for_tick();
+    const Woke woke = wait_for_tick();
     {
       const std::lock_guard lock(mutex_);
       if (stopping_) return;
     }
-    if (post) every_tick_();
+    if (woke != Woke::Replan) every_tick_(woke == Woke::Timer);
   }
 }
 
-bool TickThread::wait_for_tick() {
+TickThread::Woke TickThread::wait_for_tick() {
   std::optional<Clock::time_point> at;
   {
     const std::lock_guard lock(mutex_);
-    if (stopping_) return false;
+    if (stopping_) return Woke::Replan;
     at = next_tick_at(merged(work_), last_post_);
   }
   int timeout = -1;
@@ -117,20 +117,23 @@ bool TickThread::wait_for_tick() {
   }
   std::array<pollfd, 2> fds{pollfd{wake_.get(), POLLIN, 0}, pollfd{changed_.get(), POLLIN, 0}};
   // A signal that interrupts the wait wrote to `wake_` when it matters: the plan is made again.
-  if (::poll(fds.data(), fds.size(), timeout) < 0) return false;
+  if (::poll(fds.data(), fds.size(), timeout) < 0) return Woke::Replan;
   drain(fds[0]);
   drain(fds[1]);
   const bool woken = (fds[0].revents & POLLIN) != 0;
   const std::lock_guard lock(mutex_);
   const Clock::time_point now = Clock::now();
-  if (!woken && !(at && now >= *at)) return false;
+  if (!woken && !(at && now >= *at)) return Woke::Replan;
   // A due instant is served by this tick: its client reports the next one
   // from the tick it runs.
+  bool timer_due = false;
   for (main_window::TimedWork& work : work_) {
-    if (work.due && *work.due <= now) work.due.reset();
+    if (!work.due || *work.due > now) continue;
+    work.due.reset();
+    timer_due = true;
   }
   last_post_ = now;
-  return true;
+  return timer_due ? Woke::Timer : Woke::Tick;
 }
 
 }  // namespace talvo::main

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,9 +49,10 @@ std::optional<std::chrono::steady_clock::time_point> next_tick_at(const main_win
 class TickThread {
  public:
   // Starts the thread, ticking until the controller first reports: `every_tick`
-  // runs on it at each tick; stops the program with "failed to spawn thread"
-  // when it cannot start.
-  explicit TickThread(std::function<void()> every_tick);
+  // runs on it at each tick, told whether a timer a client reported fell due
+  // (the store's timers are no longer ahead once due, so only the tick knows);
+  // stops the program with "failed to spawn thread" when it cannot start.
+  explicit TickThread(std::function<void(bool timer_due)> every_tick);
   // Stops the thread and waits for it.
   ~TickThread();
   TickThread(const TickThread&) = delete;
@@ -65,10 +67,12 @@ class TickThread {
 
  private:
   void run();
-  // Sleeps until the next tick, a report or a write to `wake_fd`; true when a tick is due now.
-  bool wait_for_tick();
+  // What ends a wait: nothing to post yet, a tick, or a tick for a timer that fell due.
+  enum class Woke : std::uint8_t { Replan, Tick, Timer };
+  // Sleeps until the next tick, a report or a write to `wake_fd`.
+  Woke wait_for_tick();
 
-  std::function<void()> every_tick_;
+  std::function<void(bool timer_due)> every_tick_;
   base::UniqueFd wake_;     // posts at once
   base::UniqueFd changed_;  // a report came: the wait is planned again
   std::mutex mutex_;

@@ -64,14 +64,21 @@ class CountedTicks : public ::testing::Test {
     const std::lock_guard lock(mutex_);
     return ticks_;
   }
+  // The ticks that were told a reported timer fell due.
+  int timer_ticks() {
+    const std::lock_guard lock(mutex_);
+    return timer_ticks_;
+  }
 
   std::mutex mutex_;
   std::condition_variable ticked_;
   int ticks_ = 0;
-  TickThread thread_{[this] {
+  int timer_ticks_ = 0;
+  TickThread thread_{[this](bool timer_due) {
     {
       const std::lock_guard lock(mutex_);
       ++ticks_;
+      if (timer_due) ++timer_ticks_;
     }
     ticked_.notify_all();
   }};
@@ -93,6 +100,7 @@ TEST_F(CountedTicks, AReportOrAWakeStartsItAgainAndADueInstantIsServedOnce) {
 
   thread_.report(TickClient::MainWindow, {.ticking = true});
   EXPECT_TRUE(reaches(seen + 3)) << "the main window's timed work ticks";
+  EXPECT_EQ(timer_ticks(), 0) << "no timer fell due";
   thread_.report(TickClient::MainWindow, {});
   std::this_thread::sleep_for(100ms);
   seen = ticks();
@@ -101,10 +109,12 @@ TEST_F(CountedTicks, AReportOrAWakeStartsItAgainAndADueInstantIsServedOnce) {
   EXPECT_TRUE(reaches(seen + 1)) << "the store's timer";
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(ticks(), seen + 1) << "a served timer waits for the next report";
+  EXPECT_EQ(timer_ticks(), 1) << "its tick is told that a timer fell due (the store names only timers ahead)";
 
   const std::uint64_t one = 1;
   ASSERT_EQ(::write(thread_.wake_fd(), &one, sizeof one), static_cast<ssize_t>(sizeof one));
   EXPECT_TRUE(reaches(seen + 2)) << "a write to its descriptor (the stop signal's) ticks at once";
+  EXPECT_EQ(timer_ticks(), 1);
 }
 
 }  // namespace

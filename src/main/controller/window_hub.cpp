@@ -56,14 +56,16 @@ bool WindowHub::turn(const std::function<void(Controller&)>& change) {
   return changed;
 }
 
-bool WindowHub::tick() {
+bool WindowHub::tick(bool timer_due) {
   if (!controller_) return false;
   {
     const ControllerCell::Write c = controller_->borrow_mut();
     // Without timed work only a message or a worker's wake can change
-    // anything, and each of those runs a turn of its own.
+    // anything, and each of those runs a turn of its own. A timer of the
+    // store that fell due is not ahead any more: the store does not name it
+    // now, the tick that it woke does.
     const main_window::TimedWork work = c->timed_work();
-    if (!work.ticking && !(work.due && *work.due <= MonoClock::now())) {
+    if (!work.ticking && !timer_due) {
       if (timed_listener_) timed_listener_(work);
       return false;
     }

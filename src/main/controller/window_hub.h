@@ -42,9 +42,10 @@ class WindowHub {
   // Runs `change` on the controller, then a poll, as every turn of the
   // controller ends, and publishes what it came to.
   bool turn(const std::function<void(Controller&)>& change);
-  // The tick: a poll when something time-driven waits (in the controller or
-  // the store), and what it came to published.
-  bool tick();
+  // The tick: a poll when something time-driven moves in the controller or
+  // `timer_due` tells that a timer of the store fell due, and what it came
+  // to published.
+  bool tick(bool timer_due);
   // Hears, after every turn and every tick, what the controller's timed work
   // has come to (the application's tick sleeps while there is none).
   void watch_timed_work(std::function<void(const main_window::TimedWork&)> listener) {
