@@ -49,7 +49,10 @@ std::function<void()> Controller::waker() const { return poll_request(app); }
 bool Controller::wants_tick() const {
   const bool failure_fades = std::holds_alternative<phase::Failed>(phase) && !pending_job;
   const bool retry_waits = pending_job && pending_job->retry_at;
-  return !tray_tried || microphone || setup || retry_waits || failure_fades || notice || suggestion ||
+  // Setup moves with time only while its microphone check listens; its other
+  // steps change with the user's answers, each a turn of its own.
+  const bool setup_listens = setup && setup->mic_stream;
+  return !tray_tried || microphone || setup_listens || retry_waits || failure_fades || notice || suggestion ||
          !suggestions.empty() || !paste_queue.empty();
 }
 

@@ -92,7 +92,7 @@ class Controller {
   // Recording, Writing, a kept job, an uncopied NotPasted, or queued pastes.
   bool dictation_busy() const;
   // Whether poll() has timed work to do (a recording, a retry, a display that
-  // fades, the paste queue, setup), so the loop must keep polling every tick;
+  // fades, the paste queue, setup's microphone check), so the loop must keep polling every tick;
   // otherwise only a wake through the application handle can change anything.
   bool wants_tick() const;
   // What a loop polls for without a wake: every tick while `wants_tick`,

@@ -247,7 +247,14 @@ TEST_F(ControllerTest, TheTickRunsOnlyWhileSomethingTimedIsPending) {
        [](Controller& k) { k.paste_queue.push_back(paste::PasteJob{std::nullopt, "t", kAccount, std::nullopt, 0}); },
        true},
       {"a suggestion is shown", [](Controller& k) { k.suggestion = corrections::CorrectionSuggestion{}; }, true},
-      {"setup is open", [](Controller& k) { ASSERT_TRUE(k.begin_setup(SetupStep::account)); }, true},
+      {"setup waits for the user", [](Controller& k) { ASSERT_TRUE(k.begin_setup(SetupStep::account)); }, false},
+      {"setup's microphone check listens",
+       [](Controller& k) {
+         ASSERT_TRUE(k.begin_setup(SetupStep::microphone));
+         k.start_mic_check(std::nullopt);
+         ASSERT_TRUE(k.setup->mic_stream) << "the test's microphone opens";
+       },
+       true},
   };
   for (const Case& k : cases) {
     c().phase = phase::Idle{};
