@@ -7,15 +7,13 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/testing/data_home.h"
 #include "kelp/platform/testing/fake_input.h"
 #include "main/testing/finished_setup.h"
+#include "main/testing/process_wakes.h"
 #include "main/testing/run_talvo.h"
 #include "main/testing/window_pixels.h"
 #include "pill/pill.h"
@@ -66,31 +64,6 @@ std::vector<std::uint8_t> pill_bubbles(xcb_connection_t* c, xcb_window_t root, x
   return {data, data + xcb_get_image_data_length(image.get())};
 }
 
-// Context switches of every thread of process `pid` so far: each is a wake-up.
-std::uint64_t process_wakes(pid_t pid) {
-  std::uint64_t total = 0;
-  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    std::ifstream status(task.path() / "status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:")) {
-        total += std::stoull(line.substr(line.find(':') + 1));
-      }
-    }
-  }
-  return total;
-}
-
-// Whether the process sits idle: over a whole second, all its threads
-// together woke at most twice (a tick every 33 ms would be 60 wakes).
-bool process_sits_idle(pid_t pid) {
-  const std::uint64_t before = process_wakes(pid);
-  std::this_thread::sleep_for(1s);
-  return process_wakes(pid) - before <= 2;
-}
-
 class IdleTick : public fixtures::XServerTest {
  protected:
   void SetUp() override {
@@ -119,7 +92,7 @@ TEST_F(IdleTick, APressAfterTheProgramSatIdleShowsItsNoticeWhichFadesOnTime) {
       << "without a tray the main window shows";
 
   // The start's own notices fade and go; then nothing moves with time.
-  ASSERT_TRUE(eventually([&] { return process_sits_idle(app.pid()); }, 60s)) << "the program never sat idle";
+  ASSERT_TRUE(eventually([&] { return testing::process_sits_idle(app.pid()); }, 60s)) << "the program never sat idle";
   const std::vector<std::uint8_t> idle = pill_bubbles(c, input.root(), pill);
   ASSERT_FALSE(idle.empty());
 
@@ -137,7 +110,8 @@ TEST_F(IdleTick, APressAfterTheProgramSatIdleShowsItsNoticeWhichFadesOnTime) {
   // that started again with the notice gets there.
   EXPECT_TRUE(eventually([&] { return pill_bubbles(c, input.root(), pill) == idle; }, 10s))
       << "the notice faded and left";
-  EXPECT_TRUE(eventually([&] { return process_sits_idle(app.pid()); }, 30s)) << "the program sleeps again after it";
+  EXPECT_TRUE(eventually([&] { return testing::process_sits_idle(app.pid()); }, 30s))
+      << "the program sleeps again after it";
 
   app.signal(SIGTERM);
   const auto ended = app.finish(30s);

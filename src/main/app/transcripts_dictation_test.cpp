@@ -21,6 +21,7 @@
 #include "main/testing/file_bytes.h"
 #include "main/testing/finished_setup.h"
 #include "main/testing/paced_microphone.h"
+#include "main/testing/process_wakes.h"
 #include "main/testing/run_talvo.h"
 #include "main/testing/window_pixels.h"
 #include "platform/testing/x_clients.h"
@@ -136,6 +137,9 @@ TEST_F(TranscriptsDictation, ADictationIsTheTopRowAndItsCopyButtonCopiesIt) {
   // A new main window takes the focus once it shows; the target takes it back
   // before each hold, and the paste goes where the focus is.
   EXPECT_TRUE(eventually([&] { return focused_window(c) == window; }, 60s));
+  // Once the start's notices are gone the program sleeps: the dictation
+  // below has to start its tick again.
+  ASSERT_TRUE(eventually([&] { return testing::process_sits_idle(app.pid()); }, 60s)) << "the program never sat idle";
 
   // The program reads its sign-in on a worker; the shortcut does nothing
   // before that, so it is held again until a text arrives.
