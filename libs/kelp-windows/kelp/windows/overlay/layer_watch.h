@@ -15,7 +15,7 @@ class LayerWatch {
   // Starts watching `fd` (the thread watches a duplicate of its own); `wake`
   // is called on the watch thread.
   LayerWatch(int fd, std::function<void()> wake);
-  // Stops the thread: it ends within one poll timeout, without being waited for.
+  // Stops the thread: it ends at once, without being waited for.
   ~LayerWatch();
   LayerWatch(const LayerWatch&) = delete;
   LayerWatch& operator=(const LayerWatch&) = delete;
