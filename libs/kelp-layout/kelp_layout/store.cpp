@@ -19,15 +19,7 @@ LayoutStore LayoutStore::with_capacity(std::size_t n) {
   return s;
 }
 
-LayoutNode& LayoutStore::node(std::uint32_t slot) {
-  if (slot >= nodes_.size()) base::fatal("layout store: slot out of range");
-  return nodes_[slot];
-}
-
-const LayoutNode& LayoutStore::node(std::uint32_t slot) const {
-  if (slot >= nodes_.size()) base::fatal("layout store: slot out of range");
-  return nodes_[slot];
-}
+void LayoutStore::out_of_range() { base::fatal("layout store: slot out of range"); }
 
 std::uint32_t LayoutStore::child(std::uint32_t slot, std::uint32_t i) const {
   return current_children_.at(node(slot).first_child + i);

@@ -82,6 +82,27 @@ class LayoutStore {
   // The same for a node whose measured content does not change here (a virtual stack's
   // own node): its measure link is kept. True when the node is new or changed.
   bool upsert(NodeId id, std::uint32_t flat_index, style::Style&& style, std::uint32_t scratch_start, bool force);
+  // Memo reuse took over the previous node owning `slot` under its own id, now at
+  // `flat_index`: the slot is claimed for this commit and its children carried over
+  // from the last commit's lists. The caller has checked that the id owns the slot.
+  void claim(std::uint32_t slot, std::uint32_t flat_index) {
+    if (slot >= nodes_.size()) out_of_range();
+    std::uint32_t& slot_flat = flat_index_[slot];
+    if (slot_flat == kNoIndex) ++assigned_;
+    slot_flat = flat_index;
+    LayoutNode& n = nodes_[slot];
+    const std::uint32_t count = n.child_count();
+    if (n.first_child + count > previous_children_.size()) out_of_range();
+    const auto first = static_cast<std::uint32_t>(current_children_.size());
+    // Most nodes have one child or none: those take no call of the range copy.
+    if (count == 1) {
+      current_children_.push_back(previous_children_[n.first_child]);
+    } else if (count > 1) {
+      const auto from = previous_children_.begin() + n.first_child;
+      current_children_.insert(current_children_.end(), from, from + count);
+    }
+    n.first_child = first;
+  }
   // Memo reuse took over the nodes of a previous subtree under (maybe) new ids.
   void rekey_range(std::span<const NodeId> previous_ids, std::span<const std::uint32_t> previous_slots,
                    std::span<const NodeId> new_ids, std::uint32_t first_flat_index);
@@ -102,8 +123,15 @@ class LayoutStore {
   void push_child(std::uint32_t slot) { scratch_.push_back(slot); }
   std::uint32_t scratch_height() const { return static_cast<std::uint32_t>(scratch_.size()); }
 
-  LayoutNode& node(std::uint32_t slot);
-  const LayoutNode& node(std::uint32_t slot) const;
+  // Read inline: the layout phase, memo reuse and paint ask for one record a node.
+  LayoutNode& node(std::uint32_t slot) {
+    if (slot >= nodes_.size()) out_of_range();
+    return nodes_[slot];
+  }
+  const LayoutNode& node(std::uint32_t slot) const {
+    if (slot >= nodes_.size()) out_of_range();
+    return nodes_[slot];
+  }
   std::uint32_t child(std::uint32_t slot, std::uint32_t i) const;
   std::size_t room() const { return nodes_.capacity(); }
   std::size_t live() const { return ids_.size(); }
@@ -118,6 +146,8 @@ class LayoutStore {
   bool owns(NodeId id, std::uint32_t slot) const { return slot < slot_ids_.size() && slot_ids_[slot] == id; }
 
  private:
+  // A slot or a child range beyond the records: a broken caller; stops the program.
+  [[noreturn]] static void out_of_range();
   void release(std::uint32_t slot);
   // A node the store has no slot for: a fresh record with the children appended at `first`.
   [[gnu::noinline]] UpsertResult insert(NodeId id, std::uint32_t flat_index, style::Style&& style,

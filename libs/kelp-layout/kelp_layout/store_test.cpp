@@ -336,6 +336,13 @@ TEST(LayoutStoreDeathTest, BrokenInvariantsStopTheProgram) {
         s.upsert(1, 0, style::Style(), Measure{}, 2, false);
       },
       "layout store: children start beyond the scratch list");
+  EXPECT_DEATH(
+      {
+        LayoutStore s = LayoutStore::with_capacity(4);
+        s.begin_commit();
+        s.claim(0, 0);
+      },
+      "layout store: slot out of range");
 }
 
 }  // namespace

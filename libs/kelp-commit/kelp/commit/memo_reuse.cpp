@@ -92,20 +92,13 @@ std::optional<std::uint32_t> try_reuse(const el::El& element, const MemoEnv& env
   new_root_path.assign(parent_path);
   key_path::push(new_root_path, element.key(), args.sibling_index);
   const bool same_paths = new_root_path == root.key_path;
-  // The range's ids and layout slots, as the store takes them, written in place.
-  std::vector<NodeId>& old_ids = range.ids;
-  std::vector<std::uint32_t>& slots = range.slots;
-  old_ids.resize(e - s);
-  slots.resize(e - s);
-  for (std::uint32_t i = s; i < e; ++i) {
-    old_ids[i - s] = cx.previous[i].id;
-    slots[i - s] = cx.previous[i].layout_slot;
-  }
 
   if (same_paths) {
-    store.rekey_range(old_ids, slots, old_ids, new_first);
+    // Every node keeps its id, and each owns its slot (the range is available): each
+    // slot is claimed as its node is taken, in the one pass over the range.
     for (std::uint32_t i = s; i < e; ++i) {
       FlatNode& old_node = cx.previous[i];
+      store.claim(old_node.layout_slot, new_first + (i - s));
       const std::optional<std::uint32_t> parent = new_parent(old_node, i, s, new_first, args);
       // Moved straight into its place in the new list; the placeholder keeps what
       // the rest of the commit reads of the old one.
@@ -117,6 +110,15 @@ std::optional<std::uint32_t> try_reuse(const el::El& element, const MemoEnv& env
       reset_for_new_list(node);
     }
   } else {
+    // The range's ids and layout slots, as the store takes them, written in place.
+    std::vector<NodeId>& old_ids = range.ids;
+    std::vector<std::uint32_t>& slots = range.slots;
+    old_ids.resize(e - s);
+    slots.resize(e - s);
+    for (std::uint32_t i = s; i < e; ++i) {
+      old_ids[i - s] = cx.previous[i].id;
+      slots[i - s] = cx.previous[i].layout_slot;
+    }
     // The subtree moved to another path: every node takes the id of its new
     // path, unless a node of this commit already holds that id.
     const std::string& old_root_path = root.key_path;

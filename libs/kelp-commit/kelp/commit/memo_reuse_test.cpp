@@ -64,6 +64,22 @@ TEST(MemoReuse, AnUnchangedMemoisedSubtreeTakesTheNodesOver) {
   }
   // The placement is carried along the run for the commit after.
   EXPECT_EQ(w.r.memo_table->placements.at(7).first, run.new_start);
+  // Every node, reused or synced, claimed its layout record for this commit: the record
+  // names the node's new place and holds the records of its children in their order, and
+  // no record was left for the release walk.
+  const kelp_layout::store::LayoutStore& store = w.r.store;
+  EXPECT_EQ(store.assigned(), store.held());
+  for (std::uint32_t i = 0; i < w.r.list.size(); ++i) {
+    const std::uint32_t slot = w.r.list[i].layout_slot;
+    EXPECT_EQ(store.flat_index(slot), i);
+    std::vector<std::uint32_t> children;
+    for (const FlatNode& n : w.r.list) {
+      if (n.parent == i) children.push_back(n.layout_slot);
+    }
+    std::vector<std::uint32_t> stored;
+    for (std::uint32_t c = 0; c < store.node(slot).child_count(); ++c) stored.push_back(store.child(slot, c));
+    EXPECT_EQ(stored, children) << "node " << i;
+  }
 }
 
 TEST(MemoReuse, AnyDifferenceRebuilds) {

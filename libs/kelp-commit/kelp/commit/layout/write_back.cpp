@@ -4,6 +4,11 @@
 #include "kelp/el/visual.h"
 
 namespace kelp::commit::relayout {
+namespace {
+
+const std::optional<std::string> kNoAnchor;
+
+}  // namespace
 
 std::optional<std::uint32_t> find_anchor(std::span<const FlatNode> nodes, std::uint32_t index, std::string_view key) {
   for (std::uint32_t j = 0; j < index; ++j) {
@@ -34,7 +39,8 @@ void write_back(IdTables& ids, const kelp_layout::store::LayoutStore& store, std
     n.frame = {l.x, l.y, l.width, l.height};
     const Rect parent = n.parent ? nodes[*n.parent].rect : Rect{};
     float left = parent.x0 + l.x, top = parent.y0 + l.y;
-    if (const std::optional<std::string>& key = n.anchor_key(); key && i > 0) {
+    // Most nodes have no visual record, and so no anchor: no call to look for one.
+    if (const std::optional<std::string>& key = n.visual ? n.anchor_key() : kNoAnchor; key && i > 0) {
       if (const auto j = find_anchor(nodes, i, *key)) {
         const Rect shown = visual_rect ? visual_rect(nodes, *j) : nodes[*j].rect;
         const kelp_layout::anchor::Point at =
