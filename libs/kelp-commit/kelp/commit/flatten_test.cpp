@@ -7,6 +7,7 @@
 #include <set>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/key_path.h"
 #include "kelp/commit/memo_equal.h"
 #include "kelp/commit/node_context.h"
 #include "kelp/commit/node_paint.h"
@@ -55,6 +56,33 @@ TEST(Flatten, KeyPathsFollowKeysAndSiblingIndexes) {
   EXPECT_EQ(list[3].parent, 1u);
   EXPECT_EQ(list[6].parent, 5u);
   EXPECT_FALSE(list[0].parent);
+}
+
+// A segment appended to the path buffer, also where the buffer has to grow for it.
+TEST(Flatten, KeyPathSegmentsAppendToTheBuffer) {
+  struct Case {
+    std::string path;
+    std::optional<std::string> key;
+    std::uint64_t index;
+    std::string expected;
+  };
+  const std::string long_key(40, 'k');
+  const std::vector<Case> cases = {
+      {"", "kelp-frame", 0, "kelp-frame"},
+      {"kelp-frame", "sidebar", 3, "kelp-frame/sidebar"},
+      {"kelp-frame", "", 0, "kelp-frame/"},
+      {"", "", 0, ""},
+      {"kelp-frame/a", std::nullopt, 12, "kelp-frame/a/#12"},
+      {"", std::nullopt, 0, "#0"},
+      {"kelp-frame", long_key, 0, "kelp-frame/" + long_key},
+  };
+  for (const Case& c : cases) {
+    std::string buffer = c.path;
+    buffer.shrink_to_fit();  // full: the longer segments make it grow
+    key_path::push(buffer, c.key, c.index);
+    EXPECT_EQ(buffer, c.expected) << c.path << " + " << c.key.value_or("(none)");
+    EXPECT_EQ(key_path::join(c.path, c.key, c.index), c.expected);
+  }
 }
 
 // Two elements hold one shared list: each flattens its entries without taking anything

@@ -5,8 +5,17 @@ namespace kelp::commit::key_path {
 
 void push(std::string& path, const std::optional<std::string>& key, std::uint64_t sibling_index) {
   if (key) {
-    if (!path.empty()) path.push_back('/');
-    path.append(*key);
+    // The separator and the key written at once: two appends measured as one more
+    // call and capacity check a node.
+    const std::size_t at = path.size();
+    const std::size_t separator = at == 0 ? 0 : 1;
+    const std::size_t n = key->size();
+    const std::size_t length = at + separator + n;
+    path.resize_and_overwrite(length, [&](char* buffer, std::size_t) {
+      if (separator != 0) buffer[at] = '/';
+      std::char_traits<char>::copy(buffer + at + separator, key->data(), n);
+      return length;
+    });
     return;
   }
   // The segment is written backwards into a buffer and appended at once: every node
