@@ -85,7 +85,7 @@ class LayoutStore {
   // Memo reuse took over the previous node owning `slot` under its own id, now at
   // `flat_index`: the slot is claimed for this commit and its children carried over
   // from the last commit's lists. The caller has checked that the id owns the slot.
-  void claim(std::uint32_t slot, std::uint32_t flat_index) {
+  [[gnu::always_inline]] void claim(std::uint32_t slot, std::uint32_t flat_index) {
     if (slot >= nodes_.size()) out_of_range();
     std::uint32_t& slot_flat = flat_index_[slot];
     if (slot_flat == kNoIndex) ++assigned_;
@@ -144,6 +144,13 @@ class LayoutStore {
   const std::unordered_map<NodeId, std::uint32_t, IdHash>& ids() const { return ids_; }
   // Whether `id` owns `slot`: what the id map says, read without a hash probe.
   bool owns(NodeId id, std::uint32_t slot) const { return slot < slot_ids_.size() && slot_ids_[slot] == id; }
+  // Whether memo reuse may claim `slot` for `id` in this commit: the id owns it, no node
+  // of this commit has claimed it yet, and its record is not dirty. The per-slot tables
+  // grow and shrink together, so one bound covers them.
+  [[gnu::always_inline]] bool claimable(NodeId id, std::uint32_t slot) const {
+    return slot < slot_ids_.size() && slot < flat_index_.size() && slot < nodes_.size() && slot_ids_[slot] == id &&
+           flat_index_[slot] == kNoIndex && !nodes_[slot].listed();
+  }
 
  private:
   // A slot or a child range beyond the records: a broken caller; stops the program.

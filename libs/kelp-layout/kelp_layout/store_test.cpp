@@ -238,6 +238,45 @@ TEST(LayoutStoreRekey, ASubtreeKeepingItsIdsKeepsItsSlots) {
   EXPECT_EQ(s.upsert(3, 2, style::Style(), Measure{}, s.scratch_height(), false).slot, slots[1]);
 }
 
+// Memo reuse claims a kept node's record only while its id owns it, no node of the
+// commit took it yet and it is not dirty; a claim carries the record's children over.
+TEST(LayoutStoreClaim, OnlyAFreeOwnedCleanRecordIsClaimed) {
+  struct Case {
+    std::string name;
+    NodeId id;
+    std::uint32_t node;  // flat index in the first commit whose slot is asked for; 9: beyond the store
+    bool claimed_before = false;
+    bool dirty = false;
+    bool claimable;
+  };
+  const std::vector<Case> cases = {
+      {.name = "owned and free", .id = 2, .node = 2, .claimable = true},
+      {.name = "another id's", .id = 3, .node = 2, .claimable = false},
+      {.name = "claimed already", .id = 2, .node = 2, .claimed_before = true, .claimable = false},
+      {.name = "dirty", .id = 2, .node = 2, .dirty = true, .claimable = false},
+      {.name = "beyond the store", .id = 2, .node = 9, .claimable = false},
+  };
+  for (const Case& c : cases) {
+    LayoutStore s = LayoutStore::with_capacity(32);
+    const testing::Flattened f = testing::commit(s, row(1, {leaf(9, 2), row(2, {leaf(3, 4), leaf(4, 5)})}));
+    std::uint32_t root = f.slots[0];
+    s.compact(root, [](std::uint32_t, std::uint32_t) {});  // the first commit's dirty marks cleared
+    s.begin_commit();
+    const std::uint32_t slot = c.node < f.slots.size() ? f.slots[c.node] : 99;
+    if (c.claimed_before) s.claim(slot, 0);
+    if (c.dirty) s.set_style(slot, style::Style());
+    EXPECT_EQ(s.claimable(c.id, slot), c.claimable) << c.name;
+    if (!c.claimable) continue;
+    s.claim(slot, 1);
+    EXPECT_FALSE(s.claimable(c.id, slot)) << c.name;
+    EXPECT_EQ(s.flat_index(slot), 1u) << c.name;
+    EXPECT_EQ(s.assigned(), 1u) << c.name;
+    ASSERT_EQ(s.node(slot).child_count(), 2u) << c.name;
+    EXPECT_EQ(s.child(slot, 0), f.slots[3]) << c.name;
+    EXPECT_EQ(s.child(slot, 1), f.slots[4]) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kelp_layout::store
 

@@ -19,10 +19,7 @@ using kelp_layout::store::LayoutStore;
 bool range_available(const FlatList& previous, std::uint32_t start, std::uint32_t end, const LayoutStore& store) {
   for (std::uint32_t i = start; i < end; ++i) {
     const FlatNode& n = previous[i];
-    if (n.taken || n.key_path.empty()) return false;
-    if (!store.owns(n.id, n.layout_slot)) return false;
-    if (n.layout_slot >= store.slot_count() || store.flat_index(n.layout_slot) != kNoIndex) return false;
-    if (store.node(n.layout_slot).listed()) return false;
+    if (n.taken || n.key_path.empty() || !store.claimable(n.id, n.layout_slot)) return false;
   }
   return true;
 }
