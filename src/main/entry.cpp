@@ -21,8 +21,8 @@ std::expected<void, base::Error> run_windowed(bool inspect) {
   if (!lock) return std::unexpected(lock.error());
   AppExit exit;
   {
-    // The GPU's start runs beside the update check and the application's assembly.
-    const WindowGpuStart gpu;
+    // The windows' start runs beside the update check and the application's assembly.
+    const WindowStart windows;
     updates::run_updates();
     exit = build_app(inspect);
   }

@@ -19,6 +19,7 @@
 #include "kelp/dirs/dirs.h"
 #include "kelp/gpu/vk/pipeline_cache.h"
 #include "kelp/gpu/warm_up.h"
+#include "kelp/text/fonts.h"
 #include "latency/log.h"
 #include "main/app/app_windows.h"
 #include "main/app/tick_thread.h"
@@ -136,17 +137,20 @@ void end_session() {
   if (const int fd = g_wake_fd; fd >= 0) (void)!::write(fd, &one, sizeof one);
 }
 
-WindowGpuStart::WindowGpuStart() {
+WindowStart::WindowStart() {
   if (!app_windows_enabled()) return;
   // The pipelines come from the compiled ones kept in the application's cache
   // folder, so that a start after the first finds them compiled.
   if (const std::optional<kelp::dirs::AppDirs> dirs = kelp::dirs::resolve()) {
     kelp::gpu::vk::set_pipeline_cache_folder(dirs->cache / "talvo");
   }
-  warm_up_ = std::make_unique<kelp::gpu::GpuWarmUp>(kWindowFormat);
+  gpu_ = std::make_unique<kelp::gpu::GpuWarmUp>(kWindowFormat);
+  // The first window's text looks its fonts up: the discovery (a folder walk and
+  // fc-list) is done or under way by then instead of running on this thread.
+  fonts_ = std::make_unique<kelp::text::fonts::DiscoveryAhead>();
 }
 
-WindowGpuStart::~WindowGpuStart() = default;
+WindowStart::~WindowStart() = default;
 
 AppExit build_app(bool inspect) {
   // The main window's handle: every thread posts through it, and the main

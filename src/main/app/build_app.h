@@ -9,23 +9,27 @@
 namespace kelp::gpu {
 class GpuWarmUp;
 }
+namespace kelp::text::fonts {
+class DiscoveryAhead;
+}
 
 namespace talvo::main {
 
-// The GPU's start for the windows, begun as early as the windowed start can: the
-// drivers load and the windows' device and pipelines are made on a thread of
+// The windows' start, begun as early as the windowed start can, on threads of
 // their own while the rest of the start runs (the update check, the store, the
-// workers, the windows' state). Nothing when this process opens no windows.
-// Kept, with what it made, until it goes after build_app.
-class WindowGpuStart {
+// workers, the windows' state): the GPU drivers load and the windows' device and
+// pipelines are made, and the machine's fonts are found. Nothing when this
+// process opens no windows. Kept, with what it made, until it goes after build_app.
+class WindowStart {
  public:
-  WindowGpuStart();
-  WindowGpuStart(const WindowGpuStart&) = delete;
-  WindowGpuStart& operator=(const WindowGpuStart&) = delete;
-  ~WindowGpuStart();
+  WindowStart();
+  WindowStart(const WindowStart&) = delete;
+  WindowStart& operator=(const WindowStart&) = delete;
+  ~WindowStart();
 
  private:
-  std::unique_ptr<kelp::gpu::GpuWarmUp> warm_up_;
+  std::unique_ptr<kelp::gpu::GpuWarmUp> gpu_;
+  std::unique_ptr<kelp::text::fonts::DiscoveryAhead> fonts_;
 };
 
 struct AppExit {

@@ -10,9 +10,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
 #include <unordered_set>
 
 #include "base/run_program.h"
+#include "base/thread_name.h"
 #include "base/utf8.h"
 
 namespace kelp::text::fonts {
@@ -133,6 +135,17 @@ const std::vector<FontFile>& discover() {
     return discover_in(roots, listed ? std::string_view(listed->out) : std::string_view());
   }();
   return files;
+}
+
+DiscoveryAhead::DiscoveryAhead() {
+  try {
+    thread_ = std::jthread([] {
+      base::name_this_thread("kelp-fonts");
+      (void)discover();
+    });
+  } catch (const std::system_error&) {
+    // The first lookup discovers instead.
+  }
 }
 
 std::vector<std::string> files_matching_in(const std::vector<FontFile>& files,

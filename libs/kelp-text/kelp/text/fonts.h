@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "kelp/text/collection.h"
@@ -46,6 +47,21 @@ std::vector<FontFile> discover_in(const std::vector<std::string>& roots, std::st
 
 // The process-wide discovered list, built on first use.
 const std::vector<FontFile>& discover();
+
+// The discovery begun ahead of the first lookup, on a thread of its own, by a
+// program that will draw text soon (its first window): the folder walk and
+// `fc-list` then run while the program builds its state, and a lookup that
+// comes meanwhile waits for them as for any discovery under way. Without a
+// thread the first lookup discovers, as it would anyway. Joined on destruction.
+class DiscoveryAhead {
+ public:
+  DiscoveryAhead();
+  DiscoveryAhead(const DiscoveryAhead&) = delete;
+  DiscoveryAhead& operator=(const DiscoveryAhead&) = delete;
+
+ private:
+  std::jthread thread_;
+};
 
 // Paths of `files` whose key contains a pattern, by first matching pattern, then path.
 std::vector<std::string> files_matching_in(const std::vector<FontFile>& files,

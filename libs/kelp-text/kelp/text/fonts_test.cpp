@@ -1,12 +1,15 @@
 // Font discovery, match keys, pattern lookup, helper programs and fallback ordering.
+#include "kelp/text/fonts.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "kelp/text/fonts.h"
+#include "base/run_program.h"
 #include "kelp/text/language.h"
 
 namespace kelp::text {
@@ -23,6 +26,22 @@ TEST(FontDiscovery, Roots) {
   EXPECT_EQ(fonts::discovery_roots(nullptr, nullptr, "/a"), (V{"/a/fonts"}));
   EXPECT_EQ(fonts::discovery_roots(nullptr, nullptr, "\xff"),
             (V{"/usr/local/share/fonts", "/usr/share/fonts"}));
+}
+
+// The discovery begun ahead on its own thread is the one every lookup gets: a
+// lookup made while it runs waits for it and sees the machine's fonts as a
+// discovery of its own would (the folder walk, then what fc-list adds).
+TEST(FontDiscovery, AheadIsTheProcesssDiscovery) {
+  const auto listed = base::run_program({.argv = {"fc-list", "--format=%{file}\n"}});
+  ASSERT_TRUE(listed);
+  const std::vector<fonts::FontFile> own = fonts::discover_in(
+      fonts::discovery_roots(std::getenv("HOME"), std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS")),
+      listed->out);
+  ASSERT_FALSE(own.empty()) << "the machine has no fonts to find";
+  const fonts::DiscoveryAhead ahead;
+  const std::vector<fonts::FontFile>& found = fonts::discover();
+  EXPECT_EQ(found, own);
+  EXPECT_EQ(&fonts::discover(), &found);
 }
 
 TEST(FontDiscovery, MatchKeys) {
