@@ -1,10 +1,10 @@
 #include "auth/session_store.h"
 
 #include <fcntl.h>
-#include <libsecret/secret.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "auth/secret_library.h"
 
 namespace talvo::auth {
 namespace {
@@ -19,6 +19,9 @@ const SecretSchema* schema() {
       0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   return &s;
 }
+
+// The keyring's functions, once keyring_entry found them.
+const SecretLibrary& secret() { return *secret_library(); }
 
 std::unexpected<base::Error> storage(std::string_view pattern) {
   std::string text(pattern);
@@ -44,30 +47,31 @@ struct ReadResult {
 // Whether an item with these names exists, readable or not. A locked collection
 // hides its items from lookups and deletions without reporting an error.
 bool entry_exists(const std::string& service, const std::string& user) {
-  GHashTable* attributes = secret_attributes_build(schema(), "service", service.c_str(), "username", user.c_str(), nullptr);
+  GHashTable* attributes =
+      secret().attributes_build(schema(), "service", service.c_str(), "username", user.c_str(), nullptr);
   if (attributes == nullptr) return false;
   GError* error = nullptr;
-  GList* items = secret_service_search_sync(nullptr, schema(), attributes, SECRET_SEARCH_ALL, nullptr, &error);
-  g_hash_table_unref(attributes);
+  GList* items = secret().service_search_sync(nullptr, schema(), attributes, SECRET_SEARCH_ALL, nullptr, &error);
+  secret().hash_table_unref(attributes);
   // An error here says nothing certain about the item; the caller keeps its outcome.
-  if (error != nullptr) g_error_free(error);
+  if (error != nullptr) secret().error_free(error);
   bool found = items != nullptr;
-  g_list_free_full(items, g_object_unref);
+  secret().list_free_full(items, secret().object_unref);
   return found;
 }
 
 ReadResult read_entry(std::string_view service, const std::string& user) {
   GError* error = nullptr;
   std::string s(service);
-  gchar* value = secret_password_lookup_sync(schema(), nullptr, &error, "service", s.c_str(), "username", user.c_str(),
-                                             nullptr);
+  gchar* value =
+      secret().password_lookup_sync(schema(), nullptr, &error, "service", s.c_str(), "username", user.c_str(), nullptr);
   if (error != nullptr) {
-    g_error_free(error);
+    secret().error_free(error);
     return {Outcome::failed, {}};
   }
   if (value == nullptr) return {entry_exists(s, user) ? Outcome::failed : Outcome::missing, {}};
   ReadResult r{Outcome::ok, value};
-  secret_password_free(value);
+  secret().password_free(value);
   return r;
 }
 
@@ -76,10 +80,10 @@ bool write_entry(std::string_view service, const std::string& user, std::string_
   std::string s(service);
   std::string label = s + " " + user;
   std::string value(text);
-  gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr,
-                                           &error, "service", s.c_str(), "username", user.c_str(), nullptr);
+  gboolean ok = secret().password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr,
+                                             &error, "service", s.c_str(), "username", user.c_str(), nullptr);
   if (error != nullptr) {
-    g_error_free(error);
+    secret().error_free(error);
     return false;
   }
   return ok;
@@ -89,9 +93,9 @@ Outcome delete_entry(std::string_view service, const std::string& user) {
   GError* error = nullptr;
   std::string s(service);
   gboolean removed =
-      secret_password_clear_sync(schema(), nullptr, &error, "service", s.c_str(), "username", user.c_str(), nullptr);
+      secret().password_clear_sync(schema(), nullptr, &error, "service", s.c_str(), "username", user.c_str(), nullptr);
   if (error != nullptr) {
-    g_error_free(error);
+    secret().error_free(error);
     return Outcome::failed;
   }
   if (removed) return Outcome::ok;
@@ -132,11 +136,12 @@ AuthResult<void> KeyringSessionStore::lock() {
 
 AuthResult<void> KeyringSessionStore::keyring_entry(std::string_view) {
   if (auto locked = lock(); !locked) return locked;
+  if (secret_library() == nullptr) return storage(kUnavailable);
   GError* error = nullptr;
-  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-  if (error != nullptr) g_error_free(error);
+  SecretService* service = secret().service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+  if (error != nullptr) secret().error_free(error);
   if (service == nullptr) return storage(kUnavailable);
-  g_object_unref(service);
+  secret().object_unref(service);
   return {};
 }
 
