@@ -126,6 +126,8 @@ class Store {
   bool is_running(NodeId node, PropId prop) const;
   bool any_running(NodeId node, std::span<const PropId> props) const;
   bool has_motion(NodeId node) const;
+  // Whether any track, running or settled, belongs to the node.
+  bool has_tracks(NodeId node) const { return node_first_.contains(node); }
 
   // --- clocks ---
   // Sets the store clock to the window's motion time. The node clocks move only when

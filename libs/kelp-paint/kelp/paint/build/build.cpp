@@ -1,6 +1,7 @@
 #include "kelp/paint/build/build.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "base/fatal.h"
@@ -23,6 +24,7 @@
 #include "kelp/paint/build/opacity.h"
 #include "kelp/paint/build/scene_slots.h"
 #include "kelp/paint/build/top_layer.h"
+#include "kelp/paint/build/visit_memo.h"
 #include "kelp/runtime/reads/effective_clip.h"
 #include "kelp/runtime/timing/phase_timer.h"
 #include "kelp/text/emit.h"
@@ -178,6 +180,23 @@ void leave_unpainted(Walk& w, std::size_t i) {
   out.on_screen[i] = 0;
 }
 
+// What the build is made against beyond each node's inputs; see VisitMemo.
+VisitFrame visit_frame_of(const Walk& w) {
+  const BuildInputs& in = w.in;
+  const auto b = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  return {.scene = in.scene,
+          .scale = b(in.scale),
+          .viewport_w = b(in.viewport[0]),
+          .viewport_h = b(in.viewport[1]),
+          .view_offset_y = b(in.view_offset_y.value_or(0.0f)),
+          .has_view_offset = in.view_offset_y.has_value(),
+          .srgb_blend = in.srgb_blend,
+          .window_blend = in.window_blend,
+          .dark = in.dark,
+          .eligible = w.visits_every_node && !in.gpu_springs && w.ex.flights.empty() && !w.ex.sticky_present &&
+                      !in.any_top_layer};
+}
+
 void start_frame(Walk& w) {
   PaintTables& out = w.out;
   start_text_frame(w);
@@ -198,6 +217,7 @@ void start_frame(Walk& w) {
   begin_geometry_memo(out.geometry_memo, n);
   begin_plain_snap_memo(out.plain_snap_memo, n);
   begin_plain_box_memo(out.plain_box_memo, n);
+  begin_visit_memo(out.visit_memo, visit_frame_of(w), n);
   w.ring = choose_focus_ring(w.in.nodes, {.focused_key = w.in.focused_key,
                                            .focus_visible = w.in.focus_visible,
                                            .focused_link = w.in.focused_link});
@@ -1139,6 +1159,76 @@ NodeSnapInputs snap_inputs(const Walk& w, std::size_t i, std::uint32_t slot, con
           .position = i};
 }
 
+// Whether the node's visit may be taken back from the last build or kept for the next:
+// everything it reads beyond its key and its parent's state is fixed while the commit
+// and the frame values are. A node with motion tracks, a loop, content to draw, a caret,
+// an interaction record, a ring, a scale, an anchor, sticky or scroll placement, a
+// material, backdrop or video, growth, translucency or a cache root reads more.
+bool visit_replayable(const Walk& w, std::size_t i, const FlatNode& n, const SceneRecord& record,
+                      const kelp_motion::ResolvedNode& r) {
+  const BuildInputs& in = w.in;
+  if (n.anchor_key() || n.edit || n.ime_target || n.interaction || n.scale != 1.0f || n.scale_tracked) return false;
+  // Where a node its motion moved comes to rest is more than its resolved record.
+  if ((r.flags & 3u) != 0 && in.scene->goal_of(record.slot).moved != 0) return false;
+  if ((w.ring.standard_ring && w.ring.focused_node == i) || is_leaving(in, i) || w.pending_cache) return false;
+  const el::VisualRecord* v = n.visual.get();
+  if (v && (v->sticky || v->scrolls() || v->loop)) return false;
+  const el::Decoration* d = decoration_of(n);
+  if (d && (d->material || d->backdrop_blur > 0 || d->video || d->outline || d->image || d->icon || d->shape)) {
+    return false;
+  }
+  if (in.content && n.text) return false;
+  if (w.ex.cache_layers && is_cache_root(n)) return false;
+  const kelp_motion::Store& store = in.scene->store;
+  if (store.track_count() != 0 && store.has_tracks(n.id)) return false;
+  const ScaleMemory& scales = w.out.scale_memory;
+  if (!scales.empty() && scales.contains(n.id)) return false;
+  if (sequence_of(w.ex, n) || translucent(w, i)) return false;
+  const GrowthTables& g = w.out.effects.growth;
+  return std::bit_cast<std::uint32_t>(g.offset[i]) == 0 && g.height[i] < 0 && g.reveal[i] < 0;
+}
+
+VisitKey visit_key_of(const Walk& w, std::size_t i, const FlatNode& n, const SceneRecord& record, bool has_child) {
+  const auto b = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  return {.id = n.id,
+          .parent = n.parent.value_or(UINT32_MAX),
+          .slot = record.slot,
+          .rect = {b(n.rect.x0), b(n.rect.y0), b(n.rect.x1), b(n.rect.y1)},
+          .insets = {b(n.insets.left), b(n.insets.top), b(n.insets.right), b(n.insets.bottom)},
+          .role = n.role,
+          .text_fit = n.text_fit,
+          .settled_opacity = b(settled_opacity(*w.in.scene, record)),
+          .hidden = n.hidden,
+          .inert = n.inert,
+          .group_rest = n.group_rest,
+          .inside_modal = inside_modal(w.in, i),
+          .has_child = has_child,
+          .resolved = *record.node->resolved};
+}
+
+// The counts of what a visit adds to; see VisitMarks.
+VisitMarks visit_marks(const Walk& w) {
+  const PaintTables& out = w.out;
+  const EffectTables& e = out.effects;
+  const Regions& regions = out.regions;
+  const std::size_t others = out.list.surfaces.size() + regions.scrolls.size() + regions.help.size() +
+                             regions.drops.size() + w.stack.size() + e.materials.size() + e.backdrops +
+                             e.painted_scroll.size() + e.stuck_clip_tops.size() + out.pixel_snap.records.size() +
+                             out.turns.layers.size() + out.scale_memory.size() + (out.ime_area ? 1 : 0) +
+                             (e.scroll_slot ? 1 : 0) + (w.pending_cache ? 1 : 0);
+  const std::uint64_t signature = e.surface_signature + out.cached_instances + (e.frame_needed ? 1u : 0u) +
+                                  (e.scale_settling ? 2u : 0u);
+  return {.instances = out.list.instances.size(),
+          .hits = regions.hits.size(),
+          .pointer_rects = regions.pointer_rects.size(),
+          .others = others,
+          .signature = signature};
+}
+
+VisitOutputs visit_outputs(PaintTables& out) {
+  return {.instances = out.list.instances, .hits = out.regions.hits, .pointer_rects = out.regions.pointer_rects};
+}
+
 void paint_node(Walk& w, std::size_t i) {
   const BuildInputs& in = w.in;
   PaintTables& out = w.out;
@@ -1152,6 +1242,28 @@ void paint_node(Walk& w, std::size_t i) {
   const auto& resolved = record->node->resolved;
   if (!resolved) return leave_unpainted(w, i);
   const kelp_motion::ResolvedNode& r = *resolved;
+
+  // A visit that reads what it read in the last build is taken back: its state, drawn
+  // rectangle and on-screen flag are still in the tables.
+  const bool has_child = next_is_child(w, i);
+  std::optional<VisitKey> visit_key;
+  VisitMarks visit_start;
+  const VisitFate parent = out.visit_memo.open ? parent_fate(out.visit_memo, n.parent) : VisitFate::made;
+  if (parent != VisitFate::made && visit_replayable(w, i, n, *record, r)) {
+    visit_key = visit_key_of(w, i, n, *record, has_child);
+    if (leaves_last_state(parent)) {
+      if (const VisitMemo::Entry* kept = take_back_visit(out.visit_memo, i, n, *visit_key, visit_outputs(out))) {
+        out.stored[i] = 1;
+        if (kept->forgets_snap) pixel_snap::forget_history(out.pixel_snap, n.id);
+        return;
+      }
+    }
+    visit_start = visit_marks(w);
+  }
+  // A visit made afresh that leaves the state it left in the last build lets its
+  // children's visits be taken back.
+  std::optional<PaintState> last_state;
+  if (has_child && out.visit_memo.open) last_state = out.states[i];
 
   // The node's state is worked on where it is stored: no copy of it is made.
   PaintState& st = out.states[i];
@@ -1196,7 +1308,6 @@ void paint_node(Walk& w, std::size_t i) {
 
   // Opacity.
   const el::Decoration* d = decoration_of(n);
-  const bool has_child = next_is_child(w, i);
   const int parts = own_parts(n);  // for the opacity and the group decisions
   const bool hover_driven = hover_colour(n).a > 0;
   const auto sequence_factor = sequence ? w.ex.sequences->paint_factor(*sequence) : std::nullopt;
@@ -1505,6 +1616,14 @@ void paint_node(Walk& w, std::size_t i) {
                     .scroll_container = n.visual_record() && n.visual_record()->scrolls()});
   }
   fade_under_stuck_header(w, i, st);
+  // Kept for the next build when it added nothing but instances and regions.
+  if (visit_key && node_snap.stateless && turn.turn_ref == 0 && !turn.turned) {
+    const VisitMarks end = visit_marks(w);
+    if (end.others == visit_start.others && end.signature == visit_start.signature) {
+      keep_visit(out.visit_memo, i, n, *visit_key, visit_outputs(out), visit_start, node_snap.forgot);
+    }
+  }
+  if (last_state && same_paint_state(*last_state, st)) mark_unchanged(out.visit_memo, i);
 }
 
 // How many visits ahead the walk asks for a node's records: far enough for them to

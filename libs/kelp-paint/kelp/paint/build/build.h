@@ -28,6 +28,7 @@
 #include "kelp/paint/build/scene_slots.h"
 #include "kelp/paint/build/scope_stack.h"
 #include "kelp/paint/build/turns.h"
+#include "kelp/paint/build/visit_memo.h"
 #include "kelp/draw/display_list.h"
 #include "kelp/text/field_scrolls.h"
 #include "kelp/runtime/events/event_queue.h"
@@ -126,6 +127,7 @@ struct PaintTables {
   GeometryMemo geometry_memo;  // kept from frame to frame
   PlainSnapMemo plain_snap_memo;  // kept from frame to frame
   PlainBoxMemo plain_box_memo;    // kept from frame to frame
+  VisitMemo visit_memo;           // kept from frame to frame
 };
 
 // One build; true when another input and paint pass is needed (hover changed, or

@@ -53,12 +53,18 @@ pixel_snap::SnapDisplacement tails_of(const NodeSnapInputs& in) {
 
 NodeSnap snap_node(pixel_snap::PixelSnap& state, PlainSnapMemo& memo, const NodeSnapInputs& in) {
   const SnapLayer layer = snap_layer_of(state, in);
-  if (!in.in_view) return {.rect = in.device_rect, .layer = layer};
+  const bool layer_kept = layer.index == in.inherited_layer;  // no layer of its own was tracked
+  if (!in.in_view) return {.rect = in.device_rect, .layer = layer, .stateless = layer_kept};
   if (in.identity && !in.changed_rect) {
     const pixel_snap::Point shift = device_shift(in);
     const PlainSnap p =
         plain_snap_at(memo, in.position, state, in.node, in.device_rect, {shift.x, shift.y}, parent_of(in));
-    return {.rect = p.rect, .snap_word = true, .reference = p.reference, .layer = layer};
+    return {.rect = p.rect,
+            .snap_word = true,
+            .reference = p.reference,
+            .layer = layer,
+            .stateless = layer_kept && !pixel_snap::follows_parent_history(parent_of(in)),
+            .forgot = true};
   }
   const Vec4 reference = in.identity ? in.device_rect : layout_on_grid(in.layout_rect, in.device_scale);
   const pixel_snap::InstanceSnap s =

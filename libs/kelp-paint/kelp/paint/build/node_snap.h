@@ -53,6 +53,10 @@ struct NodeSnap {
   pixel_snap::SnapFrame reference;  // the record the children snap against
   bool snap_flag = false;           // snapped by the pixel-snap state, not plainly
   SnapLayer layer;
+  // The snap read and wrote nothing of the pixel-snap state but, with `forgot`, dropped
+  // the node's own history: the same inputs give the same snap again.
+  bool stateless = false;
+  bool forgot = false;
 };
 
 // The node's layout rectangle on the 1/64 device-pixel grid, in device pixels.

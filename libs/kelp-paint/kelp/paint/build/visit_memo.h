@@ -1,0 +1,162 @@
+#pragma once
+// A node's whole visit as the last build made it, kept per flat position so that a
+// steady frame takes it back instead of working it out again.
+//
+// A visit is taken back only when nothing it reads can have changed: the build runs with
+// the same frame values (`VisitFrame`), the node at the position holds the very records
+// it held (`VisitRecords`: the entry holds them too, so none of them can be written in
+// place or its address taken by another; a change copies it), its own key (`VisitKey`:
+// its place, layout values and flags, scene slot, resolved scene record, settled opacity,
+// modal flag and whether a child follows it) holds the same bits, and its parent's state
+// is the one it inherited then: the parent's visit was taken back, or made afresh with
+// the very state it had. Which nodes
+// may be kept at all (no motion tracks, no content to draw, no scopes, no state of the
+// pixel snapper beyond forgetting the node's history...) the build decides; this memo
+// holds the keys and what the kept visits wrote: their instances, hit regions and
+// pointer rectangles. The per-node tables the build keeps from frame to frame (paint
+// states, drawn rectangles, on-screen flags) already hold the rest.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/node_paint.h"
+#include "kelp/draw/instance.h"
+#include "kelp/el/handlers.h"
+#include "kelp/el/text_body.h"
+#include "kelp/el/visual.h"
+#include "kelp/paint/build/paint_state.h"
+#include "kelp/paint/build/regions.h"
+#include "kelp/text/para.h"
+#include "kelp_motion/scene/scene.h"
+
+namespace kelp::paint::build {
+
+// What a build is made against, beyond each node's own inputs. `eligible` is false for a
+// build that keeps no visit (the paint order followed, GPU springs, flights, sticky or
+// top-layer nodes): neither it nor the build after it takes any back.
+struct VisitFrame {
+  const void* scene = nullptr;
+  std::uint32_t scale = 0;  // bit patterns, so that only the very same values match
+  std::uint32_t viewport_w = 0;
+  std::uint32_t viewport_h = 0;
+  std::uint32_t view_offset_y = 0;
+  bool has_view_offset = false;
+  bool srgb_blend = false;
+  bool window_blend = true;
+  bool dark = false;
+  bool eligible = false;
+  bool operator==(const VisitFrame&) const = default;
+};
+
+struct VisitKey {
+  commit::NodeId id = 0;
+  std::uint32_t parent = UINT32_MAX;  // none for a root
+  std::uint32_t slot = 0;             // the scene slot
+  std::array<std::uint32_t, 4> rect{};
+  std::array<std::uint32_t, 4> insets{};
+  std::string_view role;
+  std::optional<commit::TextCut> text_fit;
+  std::uint32_t settled_opacity = 0;
+  bool hidden = false;
+  bool inert = false;
+  bool group_rest = false;
+  bool inside_modal = true;
+  bool has_child = false;  // the next position is a child of the node
+  kelp_motion::ResolvedNode resolved;
+};
+
+// The records a kept visit read, held by its entry.
+struct VisitRecords {
+  el::Rc<el::PaintProps> props;
+  el::Rc<el::VisualRecord> visual;
+  el::Rc<el::TextBody> text;
+  el::Rc<text::ParaLayout> text_layout;
+  el::Rc<el::Handlers> handlers;
+};
+
+// Whether the node holds the very records.
+bool holds_records(const commit::FlatNode& n, const VisitRecords& records);
+
+// Whether two paint states hold the same bits in every field.
+bool same_paint_state(const PaintState& a, const PaintState& b);
+
+// Bit for bit: a zero's sign and a NaN's payload count.
+bool same_visit_key(const VisitKey& a, const VisitKey& b);
+
+// The counts of every output a visit may add to, taken at its start and end: a visit
+// that changed any but the instances, hit regions and pointer rectangles is not kept.
+struct VisitMarks {
+  std::size_t instances = 0;
+  std::size_t hits = 0;
+  std::size_t pointer_rects = 0;
+  std::size_t others = 0;       // the sum of every other output's count
+  std::uint64_t signature = 0;  // values that a visit may change without a count
+};
+
+struct VisitMemo {
+  struct Entry {
+    VisitKey key;
+    VisitRecords records;
+    std::uint64_t build = 0;  // the build that wrote it; 0: none
+    std::uint32_t first_instance = 0, instance_count = 0;
+    std::uint32_t first_hit = 0, hit_count = 0;
+    std::uint32_t first_pointer = 0, pointer_count = 0;
+    bool forgets_snap = false;  // the visit forgot the node's snapping history
+  };
+  std::vector<Entry> entries;
+  // Per position, what became of its visit in this build: see VisitFate.
+  std::vector<std::uint8_t> fates;
+  std::uint64_t build = 0;
+  bool open = false;  // this build takes visits back and keeps them
+  VisitFrame last_frame;
+  // What the entries of the last build wrote, and what those of this build write.
+  std::vector<draw::Instance> last_instances, now_instances;
+  std::vector<HitRegion> last_hits, now_hits;
+  std::vector<Vec4> last_pointers, now_pointers;
+};
+
+// Starts a build made against `frame` over `node_count` nodes.
+void begin_visit_memo(VisitMemo& memo, const VisitFrame& frame, std::size_t node_count);
+
+enum class VisitFate : std::uint8_t {
+  made = 0,        // made afresh and not kept
+  kept = 1,        // made afresh and kept for the next build
+  taken_back = 2,  // taken back from the last build
+  unchanged = 3,   // made afresh (kept or not) and leaving the state it left in the last build
+};
+
+// What became of the parent's visit in this build. A root inherits nothing but the
+// frame's values: it counts as taken back.
+VisitFate parent_fate(const VisitMemo& memo, std::optional<std::uint32_t> parent);
+
+// The state the fate leaves for the node's children is the one it left in the last build.
+inline bool leaves_last_state(VisitFate f) { return f == VisitFate::taken_back || f == VisitFate::unchanged; }
+
+// Marks the position's visit, made afresh in this build, as leaving the state it left in
+// the last build.
+void mark_unchanged(VisitMemo& memo, std::size_t index);
+
+struct VisitOutputs {
+  std::vector<draw::Instance>& instances;
+  std::vector<HitRegion>& hits;
+  std::vector<Vec4>& pointer_rects;
+};
+
+// Takes back the visit the position made in the last build with this key: appends its
+// instances, hit regions and pointer rectangles and keeps them for the next build. None
+// when there is no such visit.
+const VisitMemo::Entry* take_back_visit(VisitMemo& memo, std::size_t index, const commit::FlatNode& n,
+                                        const VisitKey& key, const VisitOutputs& out);
+
+// Keeps the visit just made at the position with this key: what it appended to `out`
+// from the counts in `start` on. Only a visit whose parent's was kept or taken back is
+// worth keeping: the next build takes a visit back only after its parent's.
+void keep_visit(VisitMemo& memo, std::size_t index, const commit::FlatNode& n, const VisitKey& key,
+                const VisitOutputs& out, const VisitMarks& start, bool forgets_snap);
+
+}  // namespace kelp::paint::build

@@ -1,0 +1,246 @@
+#include "kelp/paint/build/visit_memo.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "kelp/commit/node_paint.h"
+#include "kelp/el/handlers.h"
+#include "kelp/el/motion_prop.h"
+#include "kelp/el/visual.h"
+#include "kelp/paint/build/build.h"
+#include "kelp/paint/build/testing/laid_out.h"
+
+namespace kelp::paint::build {
+namespace {
+
+using commit::FlatNode;
+
+// A clipping list of rows (a filled, bordered box holding a label) under a root, built
+// through the whole display-list build as the frames between two commits are.
+struct RowsView {
+  commit::FlatList nodes;
+  kelp_motion::Scene scene;
+  float scale = 2;
+  std::array<float, 2> viewport{200, 120};
+  std::optional<float> offset_y;
+  std::vector<std::uint8_t> modal;
+
+  RowsView() {
+    testing::add_laid_out(nodes, scene, 1, std::nullopt, {0, 0, 200, 120});
+    testing::add_laid_out(nodes, scene, 2, 0, {0, 0, 200, 120});
+    paint_mut(nodes[1]).decoration = el::Rc<el::Decoration>::make({});
+    paint_mut(nodes[1]).decoration.make_mut().clip = true;
+    for (std::uint32_t row = 0; row < 3; ++row) {
+      const float y = 4.25f + 30.0f * static_cast<float>(row);
+      FlatNode& box = testing::add_laid_out(nodes, scene, 10 + 2 * row, 1, {8, y, 192, y + 28});
+      paint_mut(box).background = {0.95f, 0.95f, 0.97f, 1};
+      paint_mut(box).border_width = 1;
+      paint_mut(box).border_color = {0.8f, 0.8f, 0.85f, 1};
+      paint_mut(box).radii = {6, 6, 6, 6};
+      box.handlers = el::Rc<el::Handlers>::make({});
+      box.handlers.make_mut().on_press = el::TxHandler([](auto&&...) {});
+      const auto box_index = static_cast<std::uint32_t>(nodes.size() - 1);
+      testing::add_laid_out(nodes, scene, 11 + 2 * row, box_index, {16, y + 6, 100, y + 22});
+    }
+  }
+  // What one build leaves that later steps read.
+  struct Drawn {
+    std::vector<draw::Instance> instances;
+    std::vector<HitRegion> hits;
+    std::vector<Vec4> pointer_rects;
+    std::vector<DrawnRect> drawn_rect;
+    std::vector<std::uint8_t> on_screen;
+    bool operator==(const Drawn&) const = default;
+  };
+  Drawn build_with(PaintTables& t) {
+    scene.rebuild_order();
+    scene.resolve();
+    build({.nodes = nodes,
+           .scene = &scene,
+           .scale = scale,
+           .viewport = viewport,
+           .view_offset_y = offset_y,
+           .modal_mask = modal},
+          t);
+    return {t.list.instances, t.regions.hits, t.regions.pointer_rects, t.drawn_rect, t.on_screen};
+  }
+  std::size_t taken_back(const PaintTables& t) const {
+    return static_cast<std::size_t>(
+        std::ranges::count(t.visit_memo.fates, static_cast<std::uint8_t>(VisitFate::taken_back)));
+  }
+};
+
+// Frames that read what the last one read take every visit back and draw the same; a
+// change of anything a visit reads shows in the next frame just as in a build with
+// nothing kept, and only the visits it reaches are made afresh.
+TEST(KeptVisits, FrameAfterAChangeMatchesAFreshBuild) {
+  struct Case {
+    const char* what;
+    std::function<void(RowsView&)> change;
+  };
+  const std::vector<Case> cases{
+      {"a record written in place",
+       [](RowsView& v) {
+         paint_mut(v.nodes[2]).background = {1, 0, 0, 1};
+       }},
+      {"a record replaced",
+       [](RowsView& v) {
+         el::PaintProps props = paint_of(v.nodes[4]);
+         props.radii = {2, 2, 2, 2};
+         v.nodes[4].props = el::Rc<el::PaintProps>::make(std::move(props));
+       }},
+      {"a resolved place",
+       [](RowsView& v) {
+         v.scene.retarget2(10, kelp_motion::prop::Offset, kelp_motion::Invalidation::Offset, {0, 3.5f});
+       }},
+      {"a settled colour track",
+       [](RowsView& v) {
+         v.scene.set4(12, el::prop_id(el::MotionProp::fill), kelp_motion::ValueKind::Color, {0, 1, 0, 1});
+       }},
+      {"the parent's opacity", [](RowsView& v) { testing::set_element_opacity(v.nodes[1], v.scene, 0.5f); }},
+      {"device scale", [](RowsView& v) { v.scale = 1.5f; }},
+      {"viewport",
+       [](RowsView& v) {
+         v.viewport = {200, 40};
+       }},
+      {"view offset", [](RowsView& v) { v.offset_y = 3.0f; }},
+      {"modal mask",
+       [](RowsView& v) {
+         v.modal.assign(v.nodes.size(), 1);
+         v.modal[6] = 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    RowsView v;
+    PaintTables kept;
+    const RowsView::Drawn first = v.build_with(kept);
+    v.build_with(kept);  // kept
+    ASSERT_EQ(v.build_with(kept), first) << c.what;
+    ASSERT_EQ(v.taken_back(kept), v.nodes.size()) << c.what;  // every visit taken back
+    ASSERT_FALSE(first.hits.empty());
+    c.change(v);
+    PaintTables fresh;
+    const RowsView::Drawn want = v.build_with(fresh);
+    EXPECT_NE(want, first) << c.what;  // the change is drawn
+    EXPECT_EQ(v.build_with(kept), want) << c.what;
+    EXPECT_LT(v.taken_back(kept), v.nodes.size()) << c.what;
+    EXPECT_EQ(v.build_with(kept), want) << c.what;  // and the frame after
+  }
+}
+
+// A box with a motion track is visited afresh every frame; while it leaves the state it
+// left before, the label it holds is taken back; once that state changes, the label is
+// visited afresh too.
+TEST(KeptVisits, ATrackedBoxLetsItsLabelBeTakenBackWhileItsStateStays) {
+  RowsView v;
+  const auto fill = el::prop_id(el::MotionProp::fill);
+  for (const commit::NodeId box : {10u, 12u, 14u}) {
+    v.scene.store.jump4(box, fill, kelp_motion::ValueKind::Color, {0.95f, 0.95f, 0.97f, 1});
+  }
+  PaintTables kept;
+  const RowsView::Drawn first = v.build_with(kept);
+  v.build_with(kept);
+  EXPECT_EQ(v.build_with(kept), first);
+  const auto fate = [&](std::size_t i) { return static_cast<VisitFate>(kept.visit_memo.fates[i]); };
+  for (const std::size_t box : {2u, 4u, 6u}) {
+    EXPECT_EQ(fate(box), VisitFate::unchanged) << box;
+    EXPECT_EQ(fate(box + 1), VisitFate::taken_back) << box + 1;
+  }
+  struct Step {
+    const char* what;
+    std::function<void(RowsView&)> change;
+    VisitFate label;
+  };
+  const std::vector<Step> steps{
+      {"the track's colour",
+       [&](RowsView& w) {
+         w.scene.store.jump4(12, fill, kelp_motion::ValueKind::Color, {1, 0, 0, 1});
+       },
+       VisitFate::taken_back},
+      {"the box's opacity", [](RowsView& w) { testing::set_element_opacity(w.nodes[4], w.scene, 0.5f); },
+       VisitFate::made},
+  };
+  for (const Step& step : steps) {
+    const RowsView::Drawn before = v.build_with(kept);
+    step.change(v);
+    PaintTables fresh;
+    const RowsView::Drawn want = v.build_with(fresh);
+    EXPECT_NE(want, before) << step.what;
+    EXPECT_EQ(v.build_with(kept), want) << step.what;
+    EXPECT_EQ(fate(5), step.label) << step.what;
+  }
+}
+
+// Two paint states are the same only when every field holds the same bits.
+TEST(KeptVisits, EveryPaintStateFieldCounts) {
+  const PaintState base;
+  const std::vector<std::function<void(PaintState&)>> changes{
+      [](PaintState& s) { s.pending_rounded_clip = RoundedClip{}; },
+      [](PaintState& s) { s.flight_clip = ClipSet{}; },
+      [](PaintState& s) { s.snap_reference.present = true; },
+      [](PaintState& s) { s.snap_reference.ratios[3] = 0.5f; },
+      [](PaintState& s) { s.layout_shift[1] = -0.0f; },
+      [](PaintState& s) { s.snap_layer = 1; },
+      [](PaintState& s) { s.no_snap = true; },
+      [](PaintState& s) { s.opacity = 0.5f; },
+      [](PaintState& s) { s.goal_opacity = 0.5f; },
+      [](PaintState& s) { s.layer_opacity = 0.5f; },
+      [](PaintState& s) { s.child_clip.fades[2] = 1; },
+      [](PaintState& s) { s.clip.origin.x = 1; },
+      [](PaintState& s) { s.zoom = 2; },
+      [](PaintState& s) { s.zoom_origins[3] = 1; },
+      [](PaintState& s) { s.blur = 1; },
+      [](PaintState& s) { s.translation[0] = 1; },
+      [](PaintState& s) { s.travel_delta[1] = 1; },
+      [](PaintState& s) { s.spring_node = 1; },
+      [](PaintState& s) { s.group_hover = 1; },
+      [](PaintState& s) { s.base_origin_pre[0] = 1; },
+      [](PaintState& s) { s.base_zoom = 2; },
+      [](PaintState& s) { s.base_origin_post[1] = 1; },
+      [](PaintState& s) { s.turn_layer = 1; },
+      [](PaintState& s) { s.in_cached_layer = true; },
+      [](PaintState& s) { s.culled = true; },
+      [](PaintState& s) { s.scale_mode = ScaleMotion::changing; },
+  };
+  for (std::size_t k = 0; k < changes.size(); ++k) {
+    PaintState other = base;
+    changes[k](other);
+    EXPECT_FALSE(same_paint_state(base, other)) << "change " << k;
+  }
+}
+
+// A key differs from another in any field's bits, a zero's sign included.
+TEST(KeptVisits, EveryKeyFieldCounts) {
+  const VisitKey base{.id = 3, .parent = 1, .slot = 2, .rect = {1, 2, 3, 4}};
+  const std::vector<std::function<void(VisitKey&)>> changes{
+      [](VisitKey& k) { k.id = 4; },
+      [](VisitKey& k) { k.parent = UINT32_MAX; },
+      [](VisitKey& k) { k.slot = 5; },
+      [](VisitKey& k) { k.rect[3] = 5; },
+      [](VisitKey& k) { k.insets[0] = 1; },
+      [](VisitKey& k) { k.role = "button"; },
+      [](VisitKey& k) { k.text_fit = commit::TextCut{}; },
+      [](VisitKey& k) { k.hidden = true; },
+      [](VisitKey& k) { k.inert = true; },
+      [](VisitKey& k) { k.group_rest = true; },
+      [](VisitKey& k) { k.has_child = true; },
+      [](VisitKey& k) { k.settled_opacity = 1; },
+      [](VisitKey& k) { k.inside_modal = false; },
+      [](VisitKey& k) { k.resolved.rect[2] = -0.0f; },
+      [](VisitKey& k) { k.resolved.fade = 0.5f; },
+      [](VisitKey& k) { k.resolved.flags = 1; },
+      [](VisitKey& k) { k.resolved.flag = 0; },
+      [](VisitKey& k) { k.resolved.parent = 7; },
+      [](VisitKey& k) { k.resolved.state = 2; },
+  };
+  for (std::size_t k = 0; k < changes.size(); ++k) {
+    VisitKey other = base;
+    changes[k](other);
+    EXPECT_FALSE(same_visit_key(base, other)) << "change " << k;
+  }
+}
+
+}  // namespace
+}  // namespace kelp::paint::build
