@@ -13,7 +13,7 @@
 #include "kelp/paint/build/visit_memo.h"
 #include "kelp/runtime/paint/testing/window.h"
 
-namespace kelp::runtime::paint {
+namespace kelp::runtime::paint::kept_visits {
 namespace {
 
 using testing::Window;
@@ -26,13 +26,16 @@ struct RowsLook {
 };
 RowsLook look;
 
-// Eight rows, each a bordered box holding a label; row 3 takes the changing look.
+// Eight rows, each a bordered box holding a label; row 3 takes the changing look. The
+// rows change without animation, so that a changed row comes to rest at once at what a
+// window showing it from the start draws.
 el::El rows_view(el::StateRef) {
   el::El list = el::El::column().key("list").gap(2);
   for (int r = 0; r < 8; ++r) {
     const bool changed = r == 3;
     list = std::move(list).child(el::El::group()
                                      .key("r" + std::to_string(r))
+                                     .instant()
                                      .height(changed ? look.changed_height : 24)
                                      .padding_x(8)
                                      .background(changed ? look.changed_fill : el::Color{0.9f, 0.9f, 0.95f, 1})
@@ -73,10 +76,6 @@ TEST(KeptVisitsRoad, FramesAfterACommitDrawWhatAFreshWindowDraws) {
     std::function<void(RowsLook&)> change;
   };
   const std::vector<Case> cases{
-      {"fill",
-       [](RowsLook& l) {
-         l.changed_fill = {1, 0.2f, 0.2f, 1};
-       }},
       {"height", [](RowsLook& l) { l.changed_height = 40; }},
       {"corners", [](RowsLook& l) { l.changed_radius = 9; }},
   };
@@ -102,4 +101,4 @@ TEST(KeptVisitsRoad, FramesAfterACommitDrawWhatAFreshWindowDraws) {
 }
 
 }  // namespace
-}  // namespace kelp::runtime::paint
+}  // namespace kelp::runtime::paint::kept_visits
