@@ -51,8 +51,8 @@ class Anchors : public ::testing::Test {
       const text::ParaLayout& layout = *node.text_layout;
       r.x0 = std::min(r.x0, node.rect.x0 + text::caret_position(layout, p.start).x);
       r.x1 = std::max(r.x1, node.rect.x0 + text::caret_position(layout, p.end).x);
-      r.y0 = std::min(r.y0, node.rect.y0 + layout.lines[0].top);
-      r.y1 = std::max(r.y1, node.rect.y0 + layout.lines[0].bottom);
+      r.y0 = std::min(r.y0, node.rect.y0 + layout.line(0).top);
+      r.y1 = std::max(r.y1, node.rect.y0 + layout.line(0).bottom);
     }
     return r;
   }

@@ -71,7 +71,7 @@ TEST(BidiLevels, VisualOrderReversesFromTheHighestLevelDown) {
 class Bidi : public kelp::text::testing::SharedTextCx<Bidi> {
  protected:
   base::Rc<TextLayout> lay(std::string_view text, float width = unbounded, std::uint32_t wrap = 0,
-                                        LineAlign align = LineAlign::Start, bool cacheable = true) {
+                           LineAlign align = LineAlign::Start, bool cacheable = true) {
     LayoutRequest r;
     r.text = text;
     r.style = &style_;
@@ -84,14 +84,14 @@ class Bidi : public kelp::text::testing::SharedTextCx<Bidi> {
   // Cluster boxes of a line by the byte each cluster starts at.
   static std::map<std::uint32_t, ClusterPlace> places(const TextLayout& l, std::size_t line) {
     std::map<std::uint32_t, ClusterPlace> out;
-    visit_clusters(l, l.lines[line], [&](const ClusterPlace& p) { out[l.clusters[p.cluster].start] = p; });
+    visit_clusters(l, l.line(line), [&](const ClusterPlace& p) { out[l.cluster(p.cluster).start] = p; });
     return out;
   }
   // The visible extent of a line: its clusters without the trailing white space.
   static std::pair<float, float> visible(const TextLayout& l, std::size_t line) {
     float lo = 1e30f, hi = -1e30f;
-    visit_clusters(l, l.lines[line], [&](const ClusterPlace& p) {
-      if (p.cluster >= l.lines[line].content_end) return;
+    visit_clusters(l, l.line(line), [&](const ClusterPlace& p) {
+      if (p.cluster >= l.line(line).content_end) return;
       lo = std::min(lo, p.x);
       hi = std::max(hi, p.x + p.width);
     });
@@ -107,21 +107,25 @@ TEST_F(Bidi, WordsInVisualOrder) {
     std::vector<std::string> left_to_right;
   } cases[] = {
       {"abc \u05E9\u05DC\u05D5\u05DD def", false, {"abc", "\u05E9\u05DC\u05D5\u05DD", "def"}},
-      {"abc \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD def", false,
+      {"abc \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD def",
+       false,
        {"abc", "\u05E2\u05D5\u05DC\u05DD", "\u05E9\u05DC\u05D5\u05DD", "def"}},
-      {"\u05E9\u05DC\u05D5\u05DD abc def \u05E2\u05D5\u05DC\u05DD", true,
+      {"\u05E9\u05DC\u05D5\u05DD abc def \u05E2\u05D5\u05DC\u05DD",
+       true,
        {"\u05E2\u05D5\u05DC\u05DD", "abc", "def", "\u05E9\u05DC\u05D5\u05DD"}},
-      {"\u05E9\u05DC\u05D5\u05DD 123 \u05E2\u05D5\u05DC\u05DD", true,
+      {"\u05E9\u05DC\u05D5\u05DD 123 \u05E2\u05D5\u05DC\u05DD",
+       true,
        {"\u05E2\u05D5\u05DC\u05DD", "123", "\u05E9\u05DC\u05D5\u05DD"}},
       {"\u0645\u0631\u062D\u0628\u0627 world", true, {"world", "\u0645\u0631\u062D\u0628\u0627"}},
-      {"abc \u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 def", false,
+      {"abc \u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 def",
+       false,
        {"abc", "\u0628\u0643\u0645", "\u0645\u0631\u062D\u0628\u0627", "def"}},
   };
   for (const auto& c : cases) {
     auto l = lay(c.text);
-    ASSERT_EQ(l->lines.size(), 1u) << c.text;
+    ASSERT_EQ(l->line_count(), 1u) << c.text;
     EXPECT_EQ(l->rtl, c.rtl) << c.text;
-    EXPECT_EQ(l->lines[0].rtl(), c.rtl) << c.text;
+    EXPECT_EQ(l->line(0).rtl(), c.rtl) << c.text;
     auto at = places(*l, 0);
     // Each word's leftmost x; words must come out in the expected order.
     std::vector<std::pair<float, std::string>> words;
@@ -143,8 +147,10 @@ TEST_F(Bidi, WordsInVisualOrder) {
       auto last = static_cast<std::uint32_t>(start + w.size() - (static_cast<unsigned char>(w[0]) < 0x80 ? 1 : 2));
       bool word_rtl = static_cast<unsigned char>(w[0]) >= 0x80;
       EXPECT_EQ(at[start].rtl, word_rtl) << w;
-      if (word_rtl) EXPECT_GT(at[start].x, at[last].x) << w;
-      else EXPECT_LT(at[start].x, at[last].x) << w;
+      if (word_rtl)
+        EXPECT_GT(at[start].x, at[last].x) << w;
+      else
+        EXPECT_LT(at[start].x, at[last].x) << w;
     }
     std::vector<std::pair<float, float>> spans;
     for (const auto& [byte, p] : at) spans.emplace_back(p.x, p.x + p.width);
@@ -163,13 +169,13 @@ TEST_F(Bidi, TrailingWhiteSpaceSitsAtTheParagraphsEnd) {
   // words has level 1, but at a line end it moves to the right end.
   std::string mixed = "abc " + hebrew;
   for (const auto& text : {hebrew, mixed}) {
-    float whole = lay(text)->lines[0].advance;
+    float whole = lay(text)->line(0).advance;
     float width = std::floor(whole * 0.4f);
     auto l = lay(text, width, 1, LineAlign::Start);
-    ASSERT_GT(l->lines.size(), 2u) << text;
+    ASSERT_GT(l->line_count(), 2u) << text;
     bool rtl = text == hebrew;
-    for (std::size_t li = 0; li + 1 < l->lines.size(); ++li) {
-      const Line& line = l->lines[li];
+    for (std::size_t li = 0; li + 1 < l->line_count(); ++li) {
+      const Line& line = l->line(li);
       ASSERT_EQ(line.reason, BreakReason::wrapped);
       EXPECT_EQ(line.rtl(), rtl);
       ASSERT_EQ(line.content_end + 1, line.cluster_end) << "one trailing space";
@@ -177,13 +183,17 @@ TEST_F(Bidi, TrailingWhiteSpaceSitsAtTheParagraphsEnd) {
       const ClusterPlace& space = at[line.text_end - 1];
       for (const auto& [byte, p] : at) {
         if (p.cluster == space.cluster) continue;
-        if (rtl) EXPECT_LE(space.x + space.width, p.x + 0.01f);
-        else EXPECT_GE(space.x, p.x + p.width - 0.01f);
+        if (rtl)
+          EXPECT_LE(space.x + space.width, p.x + 0.01f);
+        else
+          EXPECT_GE(space.x, p.x + p.width - 0.01f);
       }
       auto [left, right] = visible(*l, li);
       EXPECT_NEAR(right - left, line.advance, 0.01f);
-      if (rtl) EXPECT_NEAR(right, width, 0.01f);
-      else EXPECT_NEAR(left, 0, 0.01f);
+      if (rtl)
+        EXPECT_NEAR(right, width, 0.01f);
+      else
+        EXPECT_NEAR(left, 0, 0.01f);
     }
   }
 }
@@ -191,11 +201,11 @@ TEST_F(Bidi, TrailingWhiteSpaceSitsAtTheParagraphsEnd) {
 TEST_F(Bidi, AlignmentOfARightToLeftLineHangsItsTrailingSpace) {
   std::string text = "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ";
   const float width = 300;
-  for (const LineAlign align : {LineAlign::Start, LineAlign::End, LineAlign::Left, LineAlign::Centre, LineAlign::Right,
-                                LineAlign::Justify}) {
+  for (const LineAlign align :
+       {LineAlign::Start, LineAlign::End, LineAlign::Left, LineAlign::Centre, LineAlign::Right, LineAlign::Justify}) {
     auto l = lay(text, width, 1, align);
-    ASSERT_EQ(l->lines.size(), 1u);
-    const Line& line = l->lines[0];
+    ASSERT_EQ(l->line_count(), 1u);
+    const Line& line = l->line(0);
     float free = width - line.advance;
     ASSERT_GT(free, 0);
     // start and justify (a last line) go right, end and left go left, right goes right.
@@ -214,22 +224,26 @@ TEST_F(Bidi, EachParagraphAlignsByItsOwnDirection) {
   std::string text = "abc def\n\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD\nghi";
   const float width = 300;
   auto l = lay(text, width, 1, LineAlign::Start);
-  ASSERT_EQ(l->lines.size(), 3u);
+  ASSERT_EQ(l->line_count(), 3u);
   EXPECT_FALSE(l->rtl);
-  EXPECT_EQ(l->paragraphs.size(), 3u);
+  std::size_t paragraphs = 0;
+  for (const Segment& s : l->segments()) paragraphs += s.shaped->paragraphs.size();
+  EXPECT_EQ(paragraphs, 3u);
   bool rtl[] = {false, true, false};
   for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(l->lines[i].rtl(), rtl[i]);
+    EXPECT_EQ(l->line(i).rtl(), rtl[i]);
     auto [left, right] = visible(*l, i);
-    if (rtl[i]) EXPECT_NEAR(right, width, 0.01f);
-    else EXPECT_NEAR(left, 0, 0.01f);
+    if (rtl[i])
+      EXPECT_NEAR(right, width, 0.01f);
+    else
+      EXPECT_NEAR(left, 0, 0.01f);
   }
   // A right-to-left text followed by a left-to-right paragraph.
   auto r = lay("\u05E9\u05DC\u05D5\u05DD\nabc", width, 1, LineAlign::Start);
   EXPECT_TRUE(r->rtl);
-  ASSERT_EQ(r->lines.size(), 2u);
-  EXPECT_TRUE(r->lines[0].rtl());
-  EXPECT_FALSE(r->lines[1].rtl());
+  ASSERT_EQ(r->line_count(), 2u);
+  EXPECT_TRUE(r->line(0).rtl());
+  EXPECT_FALSE(r->line(1).rtl());
   EXPECT_NEAR(visible(*r, 1).first, 0, 0.01f);
 }
 
@@ -240,19 +254,16 @@ TEST_F(Bidi, CaretPositionsInMixedText) {
   auto at = places(*l, 0);
   auto left = [&](std::uint32_t b) { return at.at(b).x; };
   auto right = [&](std::uint32_t b) { return at.at(b).x + at.at(b).width; };
-  const Line& line = l->lines[0];
+  const Line& line = l->line(0);
   struct Case {
     std::uint32_t offset;
     float x;
   } cases[] = {
-      {0, left(0)},
-      {2, left(2)},
-      {4, right(3)},   // after the space, where Latin typing continues
-      {6, right(6)},   // inside the Hebrew word: the leading (right) edge of its second letter
-      {10, right(10)},
-      {12, left(12)},  // after the Hebrew word: the left edge of the following space
-      {13, right(12)},
-      {16, line.offset + line.full_advance},
+      {0, left(0)},    {2, left(2)},
+      {4, right(3)},                    // after the space, where Latin typing continues
+      {6, right(6)},                    // inside the Hebrew word: the leading (right) edge of its second letter
+      {10, right(10)}, {12, left(12)},  // after the Hebrew word: the left edge of the following space
+      {13, right(12)}, {16, line.offset + line.full_advance},
   };
   for (const auto& c : cases) {
     CaretPosition p = caret_position(*l, c.offset);
@@ -277,13 +288,13 @@ TEST_F(Bidi, CaretPositionsInMixedText) {
   auto rat = places(*r, 0);
   EXPECT_NEAR(caret_position(*r, 0).x, rat.at(0).x + rat.at(0).width, 0.01f);
   EXPECT_NEAR(caret_position(*r, 9).x, rat.at(8).x, 0.01f);
-  EXPECT_NEAR(caret_position(*r, 12).x, r->lines[0].offset, 0.01f);
+  EXPECT_NEAR(caret_position(*r, 12).x, r->line(0).offset, 0.01f);
   EXPECT_EQ(offset_at(*r, 0, 1e6f), 0u);
 
   // A caret at the end of a wrapped line belongs to the next line.
   auto w = lay(ltr, 40, 1);
-  ASSERT_GT(w->lines.size(), 1u);
-  EXPECT_EQ(caret_position(*w, w->lines[1].text_start).line, 1u);
+  ASSERT_GT(w->line_count(), 1u);
+  EXPECT_EQ(caret_position(*w, w->line(1).text_start).line, 1u);
 }
 
 TEST_F(Bidi, RangeRectanglesFollowTheVisualPieces) {
@@ -319,10 +330,10 @@ TEST_F(Bidi, SecretLayoutMatchesTheSharedOne) {
   std::string text = "abc \u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627 e\u0301 \U0001F600";
   auto shared = lay(text);
   auto secret = lay(text, unbounded, 0, LineAlign::Start, false);
-  ASSERT_EQ(secret->runs.size(), shared->runs.size());
-  for (std::size_t i = 0; i < shared->runs.size(); ++i) {
-    const auto& a = shared->runs[i];
-    const auto& b = secret->runs[i];
+  ASSERT_EQ(secret->run_count(), shared->run_count());
+  for (std::size_t i = 0; i < shared->run_count(); ++i) {
+    const auto& a = shared->run(i);
+    const auto& b = secret->run(i);
     EXPECT_EQ(a.font.face, b.font.face);
     EXPECT_EQ(a.level, b.level);
     ASSERT_EQ(a.glyphs.size(), b.glyphs.size()) << i;

@@ -87,8 +87,8 @@ TEST_F(Context, EditFlagBreaksAnywhere) {
   r.max_width = 30;
   auto l = layout(*cx_, r);
   // Breaking anywhere: a long word still wraps within the width.
-  ASSERT_GT(l->lines.size(), 1u);
-  for (const auto& line : l->lines) EXPECT_LE(line.advance, 30.001f);
+  ASSERT_GT(l->line_count(), 1u);
+  for (std::size_t li = 0; li < l->line_count(); ++li) EXPECT_LE(l->line(li).advance, 30.001f);
 }
 
 TEST_F(Context, StripsSegmentsAndSecureBypass) {
@@ -127,7 +127,7 @@ TEST_F(Context, ThreadFontSettingMovesFamiliesFirst) {
   ASSERT_FALSE(stack.empty());
   EXPECT_EQ(cx_->collection.family_name(stack[0]), "DejaVu Serif");
   auto l = layout_plain(*cx_, "serif", {}, style_, 0, 1, unbounded);
-  EXPECT_EQ(l->runs[0].font.face->family(), "DejaVu Serif");
+  EXPECT_EQ(l->run(0).font.face->family(), "DejaVu Serif");
   set_thread_font_setting("", "");
   sync_thread_generation(*cx_);
   EXPECT_EQ(cx_->collection.family_name(base_stack(*cx_, FamilyKind::Sans, "")[0]), "Inter");
@@ -140,7 +140,7 @@ TEST_F(Context, LanguageChangeClearsCaches) {
   auto l = layout_plain(*cx_, "\u76F4", {}, style_, 0, 1, unbounded);
   EXPECT_EQ(cx_->language, "ja");
   EXPECT_EQ(cx_->layouts.size(), 1u);
-  EXPECT_NE(l->runs[0].font.face->family().find("JP"), std::string::npos) << l->runs[0].font.face->family();
+  EXPECT_NE(l->run(0).font.face->family().find("JP"), std::string::npos) << l->run(0).font.face->family();
   set_text_language("");
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace kelp::text {
 namespace {
@@ -259,8 +260,7 @@ void span_backgrounds(float scale, const TextLayout& l, std::span<const TextSpan
 }
 
 void range_decorations(float scale, std::span<const RangeDecoration> records, const TextLayout& l,
-                       std::uint32_t text_len, Origin o, std::vector<DecorationBox>& boxes,
-                       const LineWindow& lines) {
+                       std::uint32_t text_len, Origin o, std::vector<DecorationBox>& boxes, const LineWindow& lines) {
   for (const RangeDecoration& d : records) {
     std::uint32_t start = std::min(d.start, text_len), end = std::min(d.end, text_len);
     if (!reaches(l, lines, start, end)) continue;
@@ -272,7 +272,8 @@ void range_decorations(float scale, std::span<const RangeDecoration> records, co
         std::vector<std::size_t> candidates;
         for (std::size_t i = 0; i < boxes.size(); ++i) {
           const auto& b = boxes[i];
-          if (b.radius > 0 && b.x >= x - 1.5f && b.x + b.width <= x + width + 1.5f && b.y < bottom && b.y + b.height > top) {
+          if (b.radius > 0 && b.x >= x - 1.5f && b.x + b.width <= x + width + 1.5f && b.y < bottom &&
+              b.y + b.height > top) {
             candidates.push_back(i);
           }
         }
@@ -337,11 +338,11 @@ void inline_pill_boxes(float s, float k, const TextLayout& l, std::span<const In
   for (std::size_t li = lines.first; li < std::min(lines.end, l.line_count()); ++li) {
     const Line& line = l.line(li);
     float line_end = line.indent + line.offset + line.advance;
-    auto box_item = [&](std::uint32_t object, BoxEdge edge) -> const LineItem* {
-      for (const auto& it : line.items) {
-        if (it.is_box && l.box(it.index).object == object && l.box(it.index).edge == edge) return &it;
+    auto box_item = [&](std::uint32_t object, BoxEdge edge) -> std::optional<LineItem> {
+      for (const LineItem it : line.items) {
+        if (it.is_box && l.box(it.index).object == object && l.box(it.index).edge == edge) return it;
       }
-      return nullptr;
+      return std::nullopt;
     };
     while (next < by_start.size() && items[by_start[next]].start < line.text_start) open.push_back(by_start[next++]);
     std::erase_if(open, [&](std::uint32_t i) { return items[i].end <= line.text_start; });
@@ -356,8 +357,8 @@ void inline_pill_boxes(float s, float k, const TextLayout& l, std::span<const In
     for (const std::uint32_t i : here) {
       const InlineItem& item = items[i];
       if (item.object) continue;
-      const LineItem* B = box_item(static_cast<std::uint32_t>(i), BoxEdge::leading);
-      const LineItem* E = box_item(static_cast<std::uint32_t>(i), BoxEdge::trailing);
+      const std::optional<LineItem> B = box_item(static_cast<std::uint32_t>(i), BoxEdge::leading);
+      const std::optional<LineItem> E = box_item(static_cast<std::uint32_t>(i), BoxEdge::trailing);
       bool runs_on = item.start < line.text_start && item.end > line.text_start;
       if (!B && !runs_on) continue;
       float L = 1e30f, R = -1e30f, ascent = 0, descent = 0;

@@ -22,9 +22,8 @@ namespace {
 
 class Decorations : public kelp::text::testing::SharedTextCx<Decorations> {
  protected:
-  base::Rc<TextLayout> lay(std::string_view text, std::span<const TextSpan> spans = {},
-                                        float width = unbounded, std::span<const InlineObject> objects = {},
-                                        float size = 14, float scale = 1) {
+  base::Rc<TextLayout> lay(std::string_view text, std::span<const TextSpan> spans = {}, float width = unbounded,
+                           std::span<const InlineObject> objects = {}, float size = 14, float scale = 1) {
     style_.font_size = size;
     LayoutRequest r;
     r.text = text;
@@ -53,7 +52,7 @@ TEST(StrikeThrough, PlacedByTheFontOrItsAscent) {
   const Case cases[] = {
       {"strike.ttf", "Strike Test", 16, 8, 1, 37.5f},  // 1024 / 2048 x 16; 128 / 2048 x 16; 4 x 1200 / 2048 x 16
       {"strike.ttf", "Strike Test", 32, 16, 2, 75},
-      {"trak.ttf", "Trak Test", 64, 19, 1, 150},       // 0.32 x 1900 / 2048 x 64
+      {"trak.ttf", "Trak Test", 64, 19, 1, 150},  // 0.32 x 1900 / 2048 x 64
   };
   for (const Case& c : cases) {
     TextCx cx({testdata::crafted(c.file)}, c.family, c.family);
@@ -64,7 +63,7 @@ TEST(StrikeThrough, PlacedByTheFontOrItsAscent) {
     const std::vector<StrikeRange> strikes = {{2, 2, 0, {}}, {0, 4, 0, {}}};  // the empty range draws nothing
     decorations(1, *l, {}, strikes, {1, 0, 0, 1}, {10, 20}, boxes);
     ASSERT_EQ(boxes.size(), 1u) << c.file;
-    EXPECT_EQ(boxes[0].y, std::round(l->lines[0].baseline + 20 - c.above_baseline)) << c.file << " " << c.size;
+    EXPECT_EQ(boxes[0].y, std::round(l->line(0).baseline + 20 - c.above_baseline)) << c.file << " " << c.size;
     EXPECT_EQ(boxes[0].height, c.thickness) << c.file << " " << c.size;
     EXPECT_EQ(boxes[0].x, 10);
     EXPECT_FLOAT_EQ(boxes[0].width, c.width) << c.file << " " << c.size;
@@ -122,8 +121,8 @@ TEST(Underline, EndsOnTheNextPixelForTheLastRun) {
 TEST_F(Decorations, MarkOverTwoLinesGivesTwoBoxes) {
   std::string text = "one two three four five six";
   auto l = lay(text, {}, 70);
-  ASSERT_GE(l->lines.size(), 2u);
-  std::vector<MarkBackground> marks = {{0, {}, 0, {1, 1, 0, 1}, 0, static_cast<std::uint32_t>(l->lines[1].text_end), 2}};
+  ASSERT_GE(l->line_count(), 2u);
+  std::vector<MarkBackground> marks = {{0, {}, 0, {1, 1, 0, 1}, 0, static_cast<std::uint32_t>(l->line(1).text_end), 2}};
   std::vector<DecorationBox> boxes;
   mark_backgrounds(1, *l, marks, static_cast<std::uint32_t>(text.size()), {0, 0}, boxes);
   EXPECT_EQ(boxes.size(), 2u);
@@ -135,10 +134,10 @@ TEST_F(Decorations, MarkOverTwoLinesGivesTwoBoxes) {
 TEST_F(Decorations, RangeRectsLieOnTheLinesTheRangeCovers) {
   const std::string text = "one two three four five six seven eight nine ten";
   auto l = lay(text, {}, 70);
-  const std::size_t n = l->lines.size();
+  const std::size_t n = l->line_count();
   ASSERT_GE(n, 4u);
-  const auto start_of = [&](std::size_t line) { return l->lines[line].text_start; };
-  const auto end_of = [&](std::size_t line) { return l->lines[line].text_end; };
+  const auto start_of = [&](std::size_t line) { return l->line(line).text_start; };
+  const auto end_of = [&](std::size_t line) { return l->line(line).text_end; };
   struct Case {
     const char* name;
     std::uint32_t start, end;
@@ -171,13 +170,13 @@ TEST_F(Decorations, EachPillOfAWrappedTextGetsOneBoxOnItsLine) {
     items.push_back({.start = at, .end = at + 2});
   }
   auto l = lay(text, {}, 80, objects);
-  ASSERT_GE(l->lines.size(), 3u);
+  ASSERT_GE(l->line_count(), 3u);
   std::vector<DecorationBox> boxes;
   std::vector<InlineIconPlace> icons;
   inline_pill_boxes(14, 1, *l, items, {0, 0}, {0.5f, 0.5f, 0.5f, 1}, boxes, icons);
   ASSERT_EQ(boxes.size(), items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const Line& line = l->lines[caret_position(*l, items[i].start).line];
+    const Line& line = l->line(caret_position(*l, items[i].start).line);
     const float middle = boxes[i].y + boxes[i].height * 0.5f;
     EXPECT_GT(middle, line.top) << "pill " << i;
     EXPECT_LT(middle, line.bottom) << "pill " << i;
@@ -222,7 +221,7 @@ TEST(PillGeometry, WorkedOutBoxesAndIcons) {
     std::optional<Stretch> lead, end, text;
     float ascent, descent;  // of the text's run
     bool own_colour;
-    DecorationBox box;  // x, y, width, height, radius
+    DecorationBox box;     // x, y, width, height, radius
     InlineIconPlace icon;  // x, y, size
   };
   const Color grey{0.5f, 0.5f, 0.5f, 1};
@@ -238,45 +237,85 @@ TEST(PillGeometry, WorkedOutBoxesAndIcons) {
       // 110 + 20 - 4.8 = 125.2, width round(84.4) = 84; top round(250 - 30 - 2) =
       // 218, bottom round(250 + 8 + 2) = 260; icon round(141 + 14.4) = 155,
       // round((218 + 260 - 38) / 2) = 220.
-      {"text between its boxes", 20, 2, {100, 200}, Stretch{36, 24}, Stretch{110, 20}, Stretch{60, 50}, 30, 8, false,
-       box(141, 218, 84, 42, 10, grey), icon_at(155, 220, 38)},
+      {"text between its boxes",
+       20,
+       2,
+       {100, 200},
+       Stretch{36, 24},
+       Stretch{110, 20},
+       Stretch{60, 50},
+       30,
+       8,
+       false,
+       box(141, 218, 84, 42, 10, grey),
+       icon_at(155, 220, 38)},
       // The lead box right after the text puts the icon at the end: left 20 -
       // 14.4 = 5.6 -> 6, right 70 + 24 - 4.8 = 89.2, width round(83.6) = 84; top
       // round(50 - 6 - 2) = 42, bottom 54, radius 6; icon round(6 + 84 - 14.4 -
       // 38) = 38, round((42 + 54 - 38) / 2) = 29.
-      {"icon after the text", 20, 2, {0, 0}, Stretch{70, 24}, std::nullopt, Stretch{20, 50}, 6, 2, true,
-       box(6, 42, 84, 12, 6, red), icon_at(38, 29, 38)},
+      {"icon after the text",
+       20,
+       2,
+       {0, 0},
+       Stretch{70, 24},
+       std::nullopt,
+       Stretch{20, 50},
+       6,
+       2,
+       true,
+       box(6, 42, 84, 12, 6, red),
+       icon_at(38, 29, 38)},
       // No text: from 10 + 4.8 = 14.8 -> 15 to 34 + 24 - 4.8 = 53.2, width
       // round(38.4) = 38; ascent 0.95 x 20 x 2 = 38 and descent 0.25 x 20 x 2 =
       // 10 stand in, top round(50 - 38 - 2) = 10, bottom round(50 + 10 + 2) = 62;
       // icon round(15 + 14.4) = 29, round((10 + 62 - 38) / 2) = 17.
-      {"empty pill", 20, 2, {0, 0}, Stretch{10, 24}, Stretch{34, 24}, std::nullopt, 0, 0, false,
-       box(15, 10, 38, 52, 10, grey), icon_at(29, 17, 38)},
+      {"empty pill",
+       20,
+       2,
+       {0, 0},
+       Stretch{10, 24},
+       Stretch{34, 24},
+       std::nullopt,
+       0,
+       0,
+       false,
+       box(15, 10, 38, 52, 10, grey),
+       icon_at(29, 17, 38)},
       // Small text: from 10 + 1.5 = 11.5 -> 12 to 58 - 1.5 = 56.5, width 45; top
       // round(50 - 4.75 - 1) = 44, bottom round(50 + 1.25 + 1) = 52, radius 4;
       // icon 12 + 3 = 15, round((44 + 52 - 5) / 2) = 46.
-      {"small empty pill", 5, 1, {0, 0}, Stretch{10, 24}, Stretch{34, 24}, std::nullopt, 0, 0, false,
-       box(12, 44, 45, 8, 4, grey), icon_at(15, 46, 5)},
+      {"small empty pill",
+       5,
+       1,
+       {0, 0},
+       Stretch{10, 24},
+       Stretch{34, 24},
+       std::nullopt,
+       0,
+       0,
+       false,
+       box(12, 44, 45, 8, 4, grey),
+       icon_at(15, 46, 5)},
   };
   static const IconSource icon{"<rect width=\"16\" height=\"16\"/>", 16};
   for (const Case& c : cases) {
     TextLayout l;
-    l.runs.resize(1);
-    l.runs[0].ascent = c.ascent;
-    l.runs[0].descent = c.descent;
-    Line line;
+    ShapedBlock& shaped = l.whole_shaped();
+    shaped.runs.resize(1);
+    shaped.runs[0].ascent = c.ascent;
+    shaped.runs[0].descent = c.descent;
+    BrokenLine line;
     line.baseline = 50;
     line.advance = 200;
     line.text_end = 13;
     if (c.text) line.runs.push_back({.text_start = 4, .text_end = 8, .x = c.text->x, .advance = c.text->width});
     for (const auto& [edge, part] : {std::pair{BoxEdge::leading, c.lead}, std::pair{BoxEdge::trailing, c.end}}) {
       if (!part) continue;
-      line.items.push_back({.is_box = true, .index = static_cast<std::uint32_t>(l.boxes.size()), .x = part->x,
-                            .width = part->width});
-      l.boxes.push_back(
-          {.object = 0, .edge = edge, .index = edge == BoxEdge::leading ? 4u : 8u, .width = part->width});
+      line.items.push_back(
+          {.is_box = true, .index = static_cast<std::uint32_t>(l.boxes.size()), .x = part->x, .width = part->width});
+      l.boxes.push_back({.object = 0, .edge = edge, .index = edge == BoxEdge::leading ? 4u : 8u, .width = part->width});
     }
-    l.lines.push_back(std::move(line));
+    fresh_lines(l.segments_mut().front()).lines.push_back(std::move(line));
     const std::vector<InlineItem> items = {
         {.icon = &icon, .flags = c.own_colour ? 1u : 0u, .color = red, .start = 4, .end = 8}};
     std::vector<DecorationBox> boxes;
@@ -360,14 +399,26 @@ TEST_F(Decorations, AWindowOfLinesGetsTheWholeTextsBoxesOnThoseLines) {
     items.push_back({.start = at + 23, .end = at + 27});
   }
   auto l = lay(text, spans, unbounded, objects);
-  ASSERT_EQ(l->lines.size(), 13u);
+  ASSERT_EQ(l->line_count(), 13u);
   const auto n = static_cast<std::uint32_t>(text.size());
   using Boxes = std::vector<DecorationBox>;
   const std::pair<const char*, std::function<void(Boxes&, const LineWindow&)>> kinds[] = {
-      {"span backgrounds", [&](Boxes& b, const LineWindow& w) { span_backgrounds(1, *l, spans, {}, {0, 0}, b, w); }},
-      {"mark backgrounds", [&](Boxes& b, const LineWindow& w) { mark_backgrounds(1, *l, marks, n, {0, 0}, b, w); }},
-      {"strikes", [&](Boxes& b, const LineWindow& w) { decorations(1, *l, spans, strikes, {}, {0, 0}, b, w); }},
-      {"range decorations", [&](Boxes& b, const LineWindow& w) { range_decorations(1, records, *l, n, {0, 0}, b, w); }},
+      {"span backgrounds",
+       [&](Boxes& b, const LineWindow& w) {
+         span_backgrounds(1, *l, spans, {}, {0, 0}, b, w);
+       }},
+      {"mark backgrounds",
+       [&](Boxes& b, const LineWindow& w) {
+         mark_backgrounds(1, *l, marks, n, {0, 0}, b, w);
+       }},
+      {"strikes",
+       [&](Boxes& b, const LineWindow& w) {
+         decorations(1, *l, spans, strikes, {}, {0, 0}, b, w);
+       }},
+      {"range decorations",
+       [&](Boxes& b, const LineWindow& w) {
+         range_decorations(1, records, *l, n, {0, 0}, b, w);
+       }},
       {"pills",
        [&](Boxes& b, const LineWindow& w) {
          std::vector<InlineIconPlace> icons;
@@ -376,14 +427,14 @@ TEST_F(Decorations, AWindowOfLinesGetsTheWholeTextsBoxesOnThoseLines) {
   };
   const auto on = [&](const DecorationBox& b, const LineWindow& w) {
     const float middle = b.y + b.height * 0.5f;
-    return middle > l->lines[w.first].top && middle < l->lines[w.end - 1].bottom;
+    return middle > l->line(w.first).top && middle < l->line(w.end - 1).bottom;
   };
   const auto same = [](const DecorationBox& a, const DecorationBox& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.fill == b.fill &&
            a.has_border == b.has_border;
   };
-  for (const LineWindow w : {LineWindow{.first = 0, .end = 3}, LineWindow{.first = 4, .end = 9},
-                             LineWindow{.first = 11, .end = 13}}) {
+  for (const LineWindow w :
+       {LineWindow{.first = 0, .end = 3}, LineWindow{.first = 4, .end = 9}, LineWindow{.first = 11, .end = 13}}) {
     for (const auto& [name, draw] : kinds) {
       Boxes whole, window;
       draw(whole, {});

@@ -45,7 +45,11 @@ constexpr std::uint32_t unbuilt = 0xFFFFFFFFu;
 std::uint64_t entry_cost(const LayoutGlyphEntry& e, const TextLayout* l) {
   std::uint64_t coords = 0;
   if (l) {
-    for (std::size_t r = 0; r < l->run_count(); ++r) coords += l->run(r).font.coords.size();
+    // Read in the blocks: the count is the same in any numbering.
+    for (const Segment& s : l->segments()) {
+      if (!s.shaped) continue;
+      for (const ShapedRun& r : s.shaped->runs) coords += r.font.coords.size();
+    }
   }
   return 528 + e.classes.size() + 8 * e.lines.size() + 64 * (l ? l->run_count() : 0) + 56 * e.glyphs.size() +
          2 * coords;
@@ -184,9 +188,9 @@ GlyphEmit emit_glyph(TextCx& cx, const RunFont& font, std::uint32_t glyph_id, fl
   float ppem = font.size * scale;
   double dark = cx.darken ? darkening(cx.contrast_classes, font.style, ppem) : 0.0;
   Phases ph = snap_position(x, y, ppem, cx.pixel_offset_x, cx.pixel_offset_y);
-  GlyphKey key{font.blob.key, font.index, glyph_id, std::bit_cast<std::uint32_t>(ppem), font.instance_key,
-               ph.offset_x, ph.offset_y, std::bit_cast<std::uint32_t>(static_cast<float>(dark)), cx.raster_flags(),
-               font.oblique};
+  GlyphKey key{font.blob.key,     font.index,  glyph_id,    std::bit_cast<std::uint32_t>(ppem),
+               font.instance_key, ph.offset_x, ph.offset_y, std::bit_cast<std::uint32_t>(static_cast<float>(dark)),
+               cx.raster_flags(), font.oblique};
   if (!cx.atlas.glyph_slots.empty()) {
     if (auto it = cx.atlas.glyph_slots.find(key); it != cx.atlas.glyph_slots.end()) {
       if (std::holds_alternative<NoImage>(it->second)) return EmitBlank{ph.offset_x, ph.offset_y};
@@ -212,8 +216,12 @@ GlyphEmit emit_glyph(TextCx& cx, const RunFont& font, std::uint32_t glyph_id, fl
     if (auto img = glyph_cache::render_color(ps.scaler, font.blob, font.index, glyph_id, ppem > 0 ? ppem : 0)) {
       if (img->rgba.size() == std::size_t(img->width) * img->height * 4) {
         ps.color_bytes += img->rgba.size();
-        ColorGlyphEntry e{static_cast<std::uint32_t>(ps.color_images.size() + 1), img->left, img->top, img->width,
-                          img->height, false};
+        ColorGlyphEntry e{static_cast<std::uint32_t>(ps.color_images.size() + 1),
+                          img->left,
+                          img->top,
+                          img->width,
+                          img->height,
+                          false};
         ps.color_images.push_back(std::move(*img));
         color_quad(ps.color_glyphs[ck] = e);
         return EmitDone{};
@@ -257,9 +265,8 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
                         std::vector<GlyphQuad>& glyphs, float scale, float top, float bottom, bool spacing_mode) {
   const TextLayout& l = *layout;
   LayoutGlyphCache& cache = *cx.paint->layout_glyphs;
-  std::uint64_t key = fx_step(fx_step(fx_step(0, reinterpret_cast<std::uintptr_t>(layout.get())),
-                                      fnv(cx.contrast_classes)),
-                              cx.raster_flags());
+  std::uint64_t key = fx_step(
+      fx_step(fx_step(0, reinterpret_cast<std::uintptr_t>(layout.get())), fnv(cx.contrast_classes)), cx.raster_flags());
   auto [it, inserted] = cache.entries.try_emplace(key);
   LayoutGlyphEntry& e = it->second;
   if (!inserted && !e.layout.lock().same_record(layout)) {
@@ -297,9 +304,16 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
       });
       e.lines[li] = {start, static_cast<std::uint32_t>(e.glyphs.size())};
     }
+    // A line's glyphs come a run at a time: each run is read once.
+    std::optional<ShapedRun> run;
+    std::uint32_t run_index = 0;
     for (std::uint32_t gi = e.lines[li].first; gi < e.lines[li].second; ++gi) {
       CachedGlyph& g = e.glyphs[gi];
-      const RunFont& font = l.run(g.run).font;
+      if (!run || run_index != g.run) {
+        run = l.run(g.run);
+        run_index = g.run;
+      }
+      const RunFont& font = run->font;
       float ppem = font.size * scale;
       Phases ph = snap_position(ox + g.x, oy + g.y, ppem, cx.pixel_offset_x, cx.pixel_offset_y);
       if (g.stored && g.phases.offset_x == ph.offset_x && g.phases.offset_y == ph.offset_y) {
@@ -327,8 +341,8 @@ float contrast_exponent(bool adaptive, const Color& c) {
 }
 
 std::optional<draw::Instance> glyph_instance(const GlyphQuad& q, const TextCx& cx, ImageStore* images,
-                                               const Color& color, const draw::Vec4& clip,
-                                               const std::array<float, 4>& fades, const draw::Vec4& fade_origin) {
+                                             const Color& color, const draw::Vec4& clip,
+                                             const std::array<float, 4>& fades, const draw::Vec4& fade_origin) {
   draw::Instance in;
   in.rect = {q.x, q.y, q.width, q.height};
   in.clip = clip;

@@ -10,8 +10,8 @@
 #include "kelp/text/layout.h"
 #include "kelp/text/raster.h"
 #include "kelp/text/testing/crafted.h"
-#include "kelp/text/text_cx.h"
 #include "kelp/text/testing/shared_cx.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::text {
 namespace {
@@ -22,8 +22,8 @@ TEST(Snapping, PhasesAndPixels) {
     std::int32_t px, py;
     int ox, oy;
   } cases[] = {
-      {10.99f, 5, 12, 0, 0, 10, 5, 40, 0},  {10.9999f, 5, 12, 0, 0, 11, 5, 0, 0},
-      {10.4f, 5, 40, 0, 0, 10, 5, 0, 0},    {10.7f, 5, 40, 0, 0, 10, 5, 0, 0},
+      {10.99f, 5, 12, 0, 0, 10, 5, 40, 0},         {10.9999f, 5, 12, 0, 0, 11, 5, 0, 0},
+      {10.4f, 5, 40, 0, 0, 10, 5, 0, 0},           {10.7f, 5, 40, 0, 0, 10, 5, 0, 0},
       {10.0f, 5.4f, 12, 0.3f, 0.6f, 10, 5, 15, 2},
   };
   for (const auto& c : cases) {
@@ -42,10 +42,16 @@ TEST(Snapping, PhasesAndPixels) {
 
 TEST(Darkening, GrowsTheGlyphWhateverItsWinding) {
   using namespace outline;
-  Path ccw = {{Verb::move, {Point{0, 0}}}, {Verb::line, {Point{10, 0}}}, {Verb::line, {Point{10, 10}}},
-              {Verb::line, {Point{0, 10}}}, {Verb::close, {}}};
-  Path cw = {{Verb::move, {Point{0, 0}}}, {Verb::line, {Point{0, 10}}}, {Verb::line, {Point{10, 10}}},
-             {Verb::line, {Point{10, 0}}}, {Verb::close, {}}};
+  Path ccw = {{Verb::move, {Point{0, 0}}},
+              {Verb::line, {Point{10, 0}}},
+              {Verb::line, {Point{10, 10}}},
+              {Verb::line, {Point{0, 10}}},
+              {Verb::close, {}}};
+  Path cw = {{Verb::move, {Point{0, 0}}},
+             {Verb::line, {Point{0, 10}}},
+             {Verb::line, {Point{10, 10}}},
+             {Verb::line, {Point{10, 0}}},
+             {Verb::close, {}}};
   EXPECT_GT(glyph_cache::signed_area(ccw), 0);
   EXPECT_LT(glyph_cache::signed_area(cw), 0);
   for (const Path& p : {ccw, cw}) {
@@ -130,7 +136,8 @@ TEST_F(Emission, ObliqueAndSnappingConditions) {
   EXPECT_TRUE(scaler.metrics.begin()->second.valid);
   EXPECT_GT(scaler.metrics.begin()->second.cap_height, scaler.metrics.begin()->second.x_height);
   RunFont inter = font_of("Inter", 12);  // CFF outlines: never snapped
-  glyph_cache::GlyphRequest cff{inter.blob, inter.index, {}, 1, 0, 12, 0, 0, static_cast<std::uint16_t>(glyph(inter, 'l')), 0};
+  glyph_cache::GlyphRequest cff{
+      inter.blob, inter.index, {}, 1, 0, 12, 0, 0, static_cast<std::uint16_t>(glyph(inter, 'l')), 0};
   glyph_cache::rasterize(hint, scaler, atlas, cff);
   for (const auto& [k, m] : scaler.metrics) {
     if (m.upem == 0) {
@@ -185,14 +192,15 @@ TEST_F(Emission, ColourEmojiBecomesAnImageQuad) {
 // its run's clusters for the one that holds it.
 std::vector<std::int32_t> text_indices_by_search(const TextLayout& l) {
   std::vector<std::int32_t> out;
-  for (const Line& line : l.lines) {
+  for (std::size_t li = 0; li < l.line_count(); ++li) {
+    const Line line = l.line(li);
     for (const GlyphRun& g : line.runs) {
       for (std::uint32_t gi = g.glyph_start; gi < g.glyph_end; ++gi) {
-        if (l.runs[g.run].glyphs[gi].id == no_glyph) continue;
+        if (l.run(g.run).glyphs[gi].id == no_glyph) continue;
         std::int32_t index = static_cast<std::int32_t>(g.text_start);
         for (std::uint32_t k = g.cluster_start; k < g.cluster_end; ++k) {
-          if (gi >= l.clusters[k].glyph_start && gi < l.clusters[k].glyph_end) {
-            index = static_cast<std::int32_t>(l.clusters[k].start);
+          if (gi >= l.cluster(k).glyph_start && gi < l.cluster(k).glyph_end) {
+            index = static_cast<std::int32_t>(l.cluster(k).start);
             break;
           }
         }

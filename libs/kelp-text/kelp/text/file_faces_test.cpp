@@ -140,7 +140,10 @@ TEST_F(TempFolder, AFaceWhoseFileIsGoneHasNoGlyphs) {
 // The families of a layout's runs, in logical order.
 std::vector<std::string> run_families(const TextLayout& l) {
   std::vector<std::string> out;
-  for (const ShapedRun& r : l.runs) out.push_back(r.font.face ? r.font.face->family() : "");
+  for (std::size_t r = 0; r < l.run_count(); ++r) {
+    const Face* face = l.run(r).font.face;
+    out.push_back(face ? face->family() : "");
+  }
   return out;
 }
 
@@ -157,8 +160,8 @@ TEST(FileFaces, AContextOpensOnlyTheFallbackFacesItsTextsReach) {
   const base::Rc<TextLayout> latin = layout_plain(cx, "Dictation ready", {}, style, 0, 1, unbounded);
   for (const Face* f : cjk) EXPECT_FALSE(f->is_open()) << f->family();
   const base::Rc<TextLayout> han = layout_plain(cx, "\u6F22\u5B57", {}, style, 0, 1, unbounded);
-  ASSERT_EQ(han->runs.size(), 1u);
-  const Face* chosen = han->runs[0].font.face;
+  ASSERT_EQ(han->run_count(), 1u);
+  const Face* chosen = han->run(0).font.face;
   ASSERT_TRUE(chosen);
   EXPECT_NE(chosen->family().find("CJK"), std::string::npos) << chosen->family();
   EXPECT_TRUE(chosen->is_open());

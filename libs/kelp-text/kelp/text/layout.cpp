@@ -173,13 +173,16 @@ std::vector<TabRange> expand_tabs(TextCx& cx, std::string& text, std::span<const
     ranges.emplace_back(0, static_cast<std::uint32_t>(text.size()));
   } else {
     for (const auto& s : spans) {
-      if (s.code && s.start < s.end) ranges.emplace_back(s.start, std::min<std::uint32_t>(s.end, static_cast<std::uint32_t>(text.size())));
+      if (s.code && s.start < s.end)
+        ranges.emplace_back(s.start, std::min<std::uint32_t>(s.end, static_cast<std::uint32_t>(text.size())));
     }
     std::stable_sort(ranges.begin(), ranges.end());
     std::vector<std::pair<std::uint32_t, std::uint32_t>> merged;
     for (auto r : ranges) {
-      if (!merged.empty() && r.first <= merged.back().second) merged.back().second = std::max(merged.back().second, r.second);
-      else merged.push_back(r);
+      if (!merged.empty() && r.first <= merged.back().second)
+        merged.back().second = std::max(merged.back().second, r.second);
+      else
+        merged.push_back(r);
     }
     ranges = std::move(merged);
   }
@@ -300,7 +303,8 @@ TextLayout build_layout(TextCx& cx, const BuildInputs& in) {
       b.push(prop::Size{*r.size}, s, e);
       if (style.font_size > 0) b.push(prop::LineHeightRelative{style.resolved_line_height() / style.font_size}, s, e);
     }
-    if (n < in.run_variations.size() && !in.run_variations[n].empty()) b.push(prop::Variations{in.run_variations[n]}, s, e);
+    if (n < in.run_variations.size() && !in.run_variations[n].empty())
+      b.push(prop::Variations{in.run_variations[n]}, s, e);
     if (n < in.span_spacing.size() && in.span_spacing[n]) b.push(prop::LetterSpacing{*in.span_spacing[n]}, s, e);
   }
   for (const auto& sp : in.specials) {
@@ -327,7 +331,8 @@ std::vector<Feature> without_trak(const std::vector<Feature>& f) {
   return out;
 }
 
-std::vector<Feature> set_features(std::vector<Feature> f, std::initializer_list<std::pair<std::uint32_t, std::uint16_t>> values) {
+std::vector<Feature> set_features(std::vector<Feature> f,
+                                  std::initializer_list<std::pair<std::uint32_t, std::uint16_t>> values) {
   f.reserve(f.size() + values.size());
   for (const auto& value : values) {
     std::uint32_t t = value.first;
@@ -521,8 +526,9 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
   const TextStyle& style = req.style ? *req.style : default_style;
   sync_language(cx);
   bool has_blocks = std::any_of(req.blocks.begin(), req.blocks.end(), [](const BlockKind& b) { return b.kind != 0; });
-  std::uint64_t content_key = req.key_given ? req.content_key
-                                            : cache_key(req.text, req.spans, style, req.scale, req.edit_flag, 0, req.inline_objects);
+  std::uint64_t content_key =
+      req.key_given ? req.content_key
+                    : cache_key(req.text, req.spans, style, req.scale, req.edit_flag, 0, req.inline_objects);
   std::uint64_t full_key = full_layout_key(content_key, req.blocks, req.wrap, req.max_width, req.alignment);
   BreakInputs breaks;
   breaks.has_blocks = has_blocks;
@@ -545,22 +551,23 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
         base::Rc<TextLayout> record = old->second.value;
         if (old->second.last_used != cx.text_frame) cx.layouts.erase(old);
         if (record.use_count() > 1) {
-          // The copy takes the shaping only: its lines are broken again at once.
+          // The copy takes the shaping only (its blocks shared): its lines are broken again at once.
           TextLayout shaped;
           const TextLayout& held = *record;
           shaped.secret = held.secret;
           shaped.text = held.text;
           shaped.scale = held.scale;
-          shaped.runs = held.runs;
-          shaped.clusters = held.clusters;
           shaped.boxes = held.boxes;
-          shaped.paragraphs = held.paragraphs;
           shaped.rtl = held.rtl;
           shaped.default_ascent = held.default_ascent;
           shaped.default_descent = held.default_descent;
           shaped.default_line_height = held.default_line_height;
           shaped.pieces = held.pieces;
           shaped.pieces_are_paragraphs = held.pieces_are_paragraphs;
+          for (const Segment& s : held.segments()) {
+            shaped.segments_mut().push_back(
+                {.shaped = s.shaped, .lines = {}, .at = s.at, .paragraph = s.paragraph, .brush_base = s.brush_base});
+          }
           record = base::Rc<TextLayout>::make(std::move(shaped));
         }
         TextLayout& rebroken = record.make_mut();
@@ -637,7 +644,8 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
     if (sp.own && sp.value != 0) any_spacing = true;
   }
   // Features: monospace text never ligates; tracking-only spacing keeps the standard ligatures.
-  auto no_liga = set_features(without_trak(style.features), {{tag("liga"), 0}, {tag("clig"), 0}, {tag("calt"), 0}, {tag("dlig"), 0}});
+  auto no_liga = set_features(without_trak(style.features),
+                              {{tag("liga"), 0}, {tag("clig"), 0}, {tag("calt"), 0}, {tag("dlig"), 0}});
   in.features_no_liga = no_liga;
   if (style.monospace_kind()) {
     in.features = no_liga;
@@ -663,9 +671,8 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
   if (!special_runs.empty()) {
     std::optional<std::vector<FamilyId>> stacks[4];
     for (const auto& sr : special_runs) {
-      bool code = std::any_of(in.runs.begin(), in.runs.end(), [&](const TextSpan& r) {
-        return r.code && r.start <= sr.start && sr.start < r.end;
-      });
+      bool code = std::any_of(in.runs.begin(), in.runs.end(),
+                              [&](const TextSpan& r) { return r.code && r.start <= sr.start && sr.start < r.end; });
       if (!code && style.monospace_kind()) code = true;
       int which = (sr.is_emoji ? 2 : 0) + (code ? 1 : 0);
       if (!stacks[which]) {
@@ -695,7 +702,7 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
   TextLayout built = build_layout(cx, in);
 
   // Per-run tracking: a second build when a run's font wants other spacing than it got.
-  if (!built.lines.empty()) {
+  if (built.line_count() != 0) {
     // The spans with a spacing of their own, in span order (most texts have none): a run
     // looks only at those, not at every span of a text with thousands.
     std::vector<std::size_t> spaced;
@@ -710,33 +717,36 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
     // Runs of one face and size share their spacing too: worked out once for a row of them.
     const Face* spaced_face = nullptr;
     float spaced_size = 0, face_spacing = style.letter_spacing;
-    for (const auto& line : built.lines) {
-      for (const auto& g : line.runs) {
-        const ShapedRun& r = built.runs[g.run];
-        float v = style.letter_spacing;
-        if (r.font.face && on) {
-          if (r.font.face != spaced_face || r.font.size != spaced_size) {
-            if (r.font.face != table_face) {
-              table_face = r.font.face;
-              face_table = trak::tracking(cx.track_cache, r.font.face->blob().span(), r.font.face->index());
+    for (const Segment& segment : built.segments()) {
+      for (const BrokenLine& line : segment.lines->lines) {
+        for (const GlyphRun& local : line.runs) {
+          const GlyphRun g = placed(local, segment.at);
+          const ShapedRun& r = segment.shaped->runs[local.run];
+          float v = style.letter_spacing;
+          if (r.font.face && on) {
+            if (r.font.face != spaced_face || r.font.size != spaced_size) {
+              if (r.font.face != table_face) {
+                table_face = r.font.face;
+                face_table = trak::tracking(cx.track_cache, r.font.face->blob().span(), r.font.face->index());
+              }
+              face_spacing = style.letter_spacing;
+              float pt = track_point_size(style, r.font.size / req.scale);
+              if (face_table) face_spacing += trak::spacing_at(*face_table, 1, r.font.size, pt).pixels / req.scale;
+              spaced_face = r.font.face;
+              spaced_size = r.font.size;
             }
-            face_spacing = style.letter_spacing;
-            float pt = track_point_size(style, r.font.size / req.scale);
-            if (face_table) face_spacing += trak::spacing_at(*face_table, 1, r.font.size, pt).pixels / req.scale;
-            spaced_face = r.font.face;
-            spaced_size = r.font.size;
+            v = face_spacing;
           }
-          v = face_spacing;
-        }
-        float built_with = base_ls;
-        for (const std::size_t n : spaced) {
-          if (in.runs[n].start <= g.text_start && g.text_start < in.runs[n].end) built_with = *in.span_spacing[n];
-        }
-        if (std::fabs(v - built_with) > 0.0001f) differs = true;
-        if (!records.empty() && records.back().end == g.text_start && records.back().value == v) {
-          records.back().end = g.text_end;
-        } else {
-          records.push_back({g.text_start, g.text_end, v});
+          float built_with = base_ls;
+          for (const std::size_t n : spaced) {
+            if (in.runs[n].start <= g.text_start && g.text_start < in.runs[n].end) built_with = *in.span_spacing[n];
+          }
+          if (std::fabs(v - built_with) > 0.0001f) differs = true;
+          if (!records.empty() && records.back().end == g.text_start && records.back().value == v) {
+            records.back().end = g.text_end;
+          } else {
+            records.push_back({g.text_start, g.text_end, v});
+          }
         }
       }
     }

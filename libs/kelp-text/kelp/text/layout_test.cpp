@@ -31,10 +31,11 @@ class Layout : public kelp::text::testing::SharedTextCx<Layout> {
     return layout(*cx_, r);
   }
   std::string family_at(const TextLayout& l, std::uint32_t byte) {
-    for (const auto& line : l.lines) {
+    for (std::size_t li = 0; li < l.line_count(); ++li) {
+      const Line line = l.line(li);
       for (const auto& g : line.runs) {
         if (g.text_start <= byte && byte < g.text_end) {
-          const Face* f = l.runs[g.run].font.face;
+          const Face* f = l.run(g.run).font.face;
           return f ? f->family() : "";
         }
       }
@@ -50,7 +51,7 @@ TEST_F(Layout, BuiltInFacesAndCacheProtocol) {
   auto a = lay("Hello world");
   auto b = lay("Hello world");
   EXPECT_TRUE(a.same_record(b));
-  ASSERT_EQ(a->lines.size(), 1u);
+  ASSERT_EQ(a->line_count(), 1u);
   EXPECT_GT(a->width, 40);
   EXPECT_EQ(family_at(*a, 0), "Inter");
   // A new width in a later frame re-breaks the shaped layout.
@@ -59,11 +60,11 @@ TEST_F(Layout, BuiltInFacesAndCacheProtocol) {
   auto c = lay("Hello world", 40, 1);
   EXPECT_EQ(cx_->full_layouts, full);
   EXPECT_EQ(cx_->rewraps, rewraps + 1);
-  EXPECT_EQ(c->lines.size(), 2u);
-  EXPECT_EQ(c->lines[1].text_start, 6u);
+  EXPECT_EQ(c->line_count(), 2u);
+  EXPECT_EQ(c->line(1).text_start, 6u);
   // The layout held from before is a shared record: the re-break left it as it was.
-  ASSERT_EQ(a->lines.size(), 1u);
-  EXPECT_EQ(a->lines[0].text_end, 11u);
+  ASSERT_EQ(a->line_count(), 1u);
+  EXPECT_EQ(a->line(0).text_end, 11u);
 }
 
 TEST_F(Layout, ReBreakingMatchesAFullLayoutAtTheSameWidth) {
@@ -79,12 +80,12 @@ TEST_F(Layout, ReBreakingMatchesAFullLayoutAtTheSameWidth) {
     const std::uint32_t full = cx_->full_layouts;
     auto fresh = lay(text, width, 1);
     EXPECT_EQ(cx_->full_layouts, full + 1);
-    ASSERT_EQ(rebroken->lines.size(), fresh->lines.size()) << width;
-    for (std::size_t i = 0; i < fresh->lines.size(); ++i) {
-      EXPECT_EQ(rebroken->lines[i].text_start, fresh->lines[i].text_start) << width;
-      EXPECT_EQ(rebroken->lines[i].text_end, fresh->lines[i].text_end) << width;
-      EXPECT_EQ(rebroken->lines[i].advance, fresh->lines[i].advance) << width;
-      EXPECT_EQ(rebroken->lines[i].top, fresh->lines[i].top) << width;
+    ASSERT_EQ(rebroken->line_count(), fresh->line_count()) << width;
+    for (std::size_t i = 0; i < fresh->line_count(); ++i) {
+      EXPECT_EQ(rebroken->line(i).text_start, fresh->line(i).text_start) << width;
+      EXPECT_EQ(rebroken->line(i).text_end, fresh->line(i).text_end) << width;
+      EXPECT_EQ(rebroken->line(i).advance, fresh->line(i).advance) << width;
+      EXPECT_EQ(rebroken->line(i).top, fresh->line(i).top) << width;
     }
     EXPECT_EQ(rebroken->width, fresh->width) << width;
     EXPECT_EQ(rebroken->height, fresh->height) << width;
@@ -119,11 +120,11 @@ TEST_F(Layout, ReBreakingRewritesOnlyARecordNobodyElseSees) {
     const std::uint32_t rewraps = cx_->rewraps;
     const base::Rc<TextLayout> rebroken = lay(text, 90, 1);
     EXPECT_EQ(cx_->rewraps, rewraps + 1) << c.name;
-    ASSERT_GT(rebroken->lines.size(), 1u) << c.name;
+    ASSERT_GT(rebroken->line_count(), 1u) << c.name;
     EXPECT_EQ(rebroken.get() == shaped, c.same_record) << c.name;
     if (first) {
-      ASSERT_EQ(first->lines.size(), 1u) << c.name;
-      EXPECT_EQ(first->lines[0].text_end, text.size()) << c.name;
+      ASSERT_EQ(first->line_count(), 1u) << c.name;
+      EXPECT_EQ(first->line(0).text_end, text.size()) << c.name;
     }
     quads.clear();
     draw_layout_glyphs(*cx_, rebroken, 0, 0, quads, 1, -INFINITY, INFINITY);
@@ -137,12 +138,13 @@ TEST_F(Layout, ReBreakingRewritesOnlyARecordNobodyElseSees) {
 TEST_F(Layout, WrappingKeepsLinesWithinWidth) {
   std::string text = "The quick brown fox jumps over the lazy dog and keeps running far away";
   auto l = lay(text, 120, 1);
-  ASSERT_GT(l->lines.size(), 3u);
+  ASSERT_GT(l->line_count(), 3u);
   std::uint32_t expected_start = 0;
-  for (const auto& line : l->lines) {
+  for (std::size_t li = 0; li < l->line_count(); ++li) {
+    const Line line = l->line(li);
     EXPECT_EQ(line.text_start, expected_start);
     EXPECT_LE(line.advance, 120.001f);
-    EXPECT_EQ(line.reason == BreakReason::end, &line == &l->lines.back());
+    EXPECT_EQ(line.reason == BreakReason::end, li + 1 == l->line_count());
     expected_start = line.text_end;
     // Lines break after the space, never inside a word.
     if (line.reason == BreakReason::wrapped) {
@@ -150,31 +152,31 @@ TEST_F(Layout, WrappingKeepsLinesWithinWidth) {
     }
   }
   EXPECT_EQ(expected_start, text.size());
-  EXPECT_FLOAT_EQ(l->lines[1].top, l->lines[0].bottom);
-  EXPECT_FLOAT_EQ(l->lines[0].line_height, 1.25f * style_.font_size);
+  EXPECT_FLOAT_EQ(l->line(1).top, l->line(0).bottom);
+  EXPECT_FLOAT_EQ(l->line(0).line_height, 1.25f * style_.font_size);
   // Without wrapping each paragraph is one line.
   auto one = lay("first paragraph\nsecond\n");
-  ASSERT_EQ(one->lines.size(), 3u);
-  EXPECT_EQ(one->lines[0].reason, BreakReason::newline);
-  EXPECT_EQ(one->lines[2].text_start, one->lines[2].text_end);
-  EXPECT_EQ(lay("crlf\r\nline")->lines.size(), 2u);
-  EXPECT_EQ(lay("cr\rlf\nboth\r\n")->lines.size(), 4u);
+  ASSERT_EQ(one->line_count(), 3u);
+  EXPECT_EQ(one->line(0).reason, BreakReason::newline);
+  EXPECT_EQ(one->line(2).text_start, one->line(2).text_end);
+  EXPECT_EQ(lay("crlf\r\nline")->line_count(), 2u);
+  EXPECT_EQ(lay("cr\rlf\nboth\r\n")->line_count(), 4u);
 }
 
 TEST_F(Layout, Alignment) {
   auto plain = lay("Centre me");
-  float w = plain->lines[0].advance;
+  float w = plain->line(0).advance;
   float max = w + 40;
   struct Case {
     LineAlign align;
     float offset;
-  } cases[] = {{LineAlign::Start, 0},  {LineAlign::End, 40},   {LineAlign::Left, 0},
+  } cases[] = {{LineAlign::Start, 0},   {LineAlign::End, 40},   {LineAlign::Left, 0},
                {LineAlign::Centre, 20}, {LineAlign::Right, 40}, {LineAlign::Justify, 0}};
   for (const auto& c : cases) {
     auto l = lay("Centre me", max, 1, c.align);
-    ASSERT_EQ(l->lines.size(), 1u);
-    EXPECT_NEAR(l->lines[0].offset, c.offset, 0.01) << int(c.align);
-    EXPECT_NEAR(l->lines[0].runs[0].x, c.offset, 0.01) << int(c.align);
+    ASSERT_EQ(l->line_count(), 1u);
+    EXPECT_NEAR(l->line(0).offset, c.offset, 0.01) << int(c.align);
+    EXPECT_NEAR(l->line(0).runs[0].x, c.offset, 0.01) << int(c.align);
   }
 }
 
@@ -182,15 +184,16 @@ TEST_F(Layout, TabsWidenToStopsInMonospace) {
   TextStyle mono = style_;
   mono.family_kind = FamilyKind::Mono;
   auto x_of = [&](const TextLayout& l, std::uint32_t byte) {
-    float x = l.lines[0].runs[0].x;
-    for (const auto& c : l.clusters) {
+    float x = l.line(0).runs[0].x;
+    for (std::size_t k = 0; k < l.cluster_count(); ++k) {
+      const Cluster c = l.cluster(k);
       if (c.start == byte) return x;
       x += c.advance;
     }
     return -1.0f;
   };
   auto ref = lay("abcdefgh", unbounded, 0, LineAlign::Start, &mono);
-  float col = ref->lines[0].advance / 8;
+  float col = ref->line(0).advance / 8;
   ASSERT_GT(col, 1);
   struct Case {
     const char* text;
@@ -199,12 +202,12 @@ TEST_F(Layout, TabsWidenToStopsInMonospace) {
   } cases[] = {{"a\tb", 2, 4}, {"abcd\tb", 5, 8}, {"ab\ncd\tb", 6, 4}};
   for (const auto& c : cases) {
     auto l = lay(c.text, unbounded, 0, LineAlign::Start, &mono);
-    const auto& line = l->lines.back();
+    const auto line = *l->last_line();
     float start = line.runs.empty() ? 0 : line.runs[0].x;
     (void)start;
     float x = 0;
-    for (std::uint32_t k = line.cluster_start; k < line.cluster_end && l->clusters[k].start < c.byte; ++k) {
-      x += l->clusters[k].advance;
+    for (std::uint32_t k = line.cluster_start; k < line.cluster_end && l->cluster(k).start < c.byte; ++k) {
+      x += l->cluster(k).advance;
     }
     EXPECT_NEAR(x, c.columns * col, 0.05) << c.text;
   }
@@ -235,15 +238,15 @@ TEST_F(Layout, BlockIndents) {
   r.wrap = 1;
   r.max_width = 300;
   auto l = layout(*cx_, r);
-  ASSERT_EQ(l->lines.size(), 3u);
-  EXPECT_EQ(l->lines[0].indent, 0);
-  EXPECT_EQ(l->lines[1].indent, 23);
-  EXPECT_EQ(l->lines[2].indent, 12);
-  EXPECT_FLOAT_EQ(l->lines[1].runs[0].x, 23);
+  ASSERT_EQ(l->line_count(), 3u);
+  EXPECT_EQ(l->line(0).indent, 0);
+  EXPECT_EQ(l->line(1).indent, 23);
+  EXPECT_EQ(l->line(2).indent, 12);
+  EXPECT_FLOAT_EQ(l->line(1).runs[0].x, 23);
   // Without wrapping indents still shift the lines.
   r.wrap = 0;
   auto nowrap = layout(*cx_, r);
-  EXPECT_FLOAT_EQ(nowrap->lines[1].runs[0].x, 23);
+  EXPECT_FLOAT_EQ(nowrap->line(1).runs[0].x, 23);
 }
 
 TEST_F(Layout, SecureTextStaysOutOfCaches) {
@@ -253,7 +256,7 @@ TEST_F(Layout, SecureTextStaysOutOfCaches) {
   r.style = &style_;
   r.cacheable = false;
   auto l = layout(*cx_, r);
-  EXPECT_EQ(l->lines.size(), 1u);
+  EXPECT_EQ(l->line_count(), 1u);
   EXPECT_EQ(cx_->layouts.size(), before);
   EXPECT_EQ(cx_->latest_layouts.size(), index);
 }
@@ -265,16 +268,20 @@ TEST_F(Layout, SizeRunDoublesLineHeight) {
   big.size = style_.font_size * 2;
   std::vector<TextSpan> spans = {big};
   auto l = lay("Big text", unbounded, 0, LineAlign::Start, nullptr, spans);
-  EXPECT_FLOAT_EQ(l->lines[0].line_height, 2 * 1.25f * style_.font_size);
+  EXPECT_FLOAT_EQ(l->line(0).line_height, 2 * 1.25f * style_.font_size);
 }
 
 TEST_F(Layout, MixedScriptParagraphUsesFallbacks) {
-  std::string text = "Hello \u0645\u0631\u062D\u0628\u0627 \u4F60\u597D\u4E16\u754C \U0001F600 \u05E9\u05DC\u05D5\u05DD world";
-  const auto arabic = static_cast<std::uint32_t>(text.find("\u0645")), arabic_last = static_cast<std::uint32_t>(text.find("\u0627"));
-  const auto cjk = static_cast<std::uint32_t>(text.find("\u4F60")), emoji = static_cast<std::uint32_t>(text.find("\U0001F600"));
-  const auto hebrew = static_cast<std::uint32_t>(text.find("\u05E9")), world = static_cast<std::uint32_t>(text.find("world"));
+  std::string text =
+      "Hello \u0645\u0631\u062D\u0628\u0627 \u4F60\u597D\u4E16\u754C \U0001F600 \u05E9\u05DC\u05D5\u05DD world";
+  const auto arabic = static_cast<std::uint32_t>(text.find("\u0645")),
+             arabic_last = static_cast<std::uint32_t>(text.find("\u0627"));
+  const auto cjk = static_cast<std::uint32_t>(text.find("\u4F60")),
+             emoji = static_cast<std::uint32_t>(text.find("\U0001F600"));
+  const auto hebrew = static_cast<std::uint32_t>(text.find("\u05E9")),
+             world = static_cast<std::uint32_t>(text.find("world"));
   auto l = lay(text);
-  ASSERT_EQ(l->lines.size(), 1u);
+  ASSERT_EQ(l->line_count(), 1u);
   EXPECT_FALSE(l->rtl) << "the first strong character is Latin";
   EXPECT_EQ(family_at(*l, 0), "Inter");
   EXPECT_NE(family_at(*l, arabic).find("Arabic"), std::string::npos) << family_at(*l, arabic);
@@ -285,13 +292,13 @@ TEST_F(Layout, MixedScriptParagraphUsesFallbacks) {
   EXPECT_TRUE(cx_->registered_scripts & 1);
   EXPECT_TRUE(cx_->registered_scripts & 2);
   // Every glyph was found: no run draws the missing glyph.
-  for (const auto& run : l->runs) {
-    for (const auto& g : run.glyphs) EXPECT_NE(g.id, 0u);
+  for (std::size_t r = 0; r < l->run_count(); ++r) {
+    for (const auto& g : l->run(r).glyphs) EXPECT_NE(g.id, 0u);
   }
   // Visual order: the scripts keep their logical order along the left-to-right line, and
   // inside the Arabic and Hebrew words the first letter is drawn right of the last one.
   std::map<std::uint32_t, float> x;
-  visit_clusters(*l, l->lines[0], [&](const ClusterPlace& p) { x[l->clusters[p.cluster].start] = p.x; });
+  visit_clusters(*l, l->line(0), [&](const ClusterPlace& p) { x[l->cluster(p.cluster).start] = p.x; });
   EXPECT_LT(x[0], x[arabic_last]);
   EXPECT_GT(x[arabic], x[arabic_last]);
   EXPECT_LT(x[arabic], x[cjk]);
@@ -303,10 +310,11 @@ TEST_F(Layout, MixedScriptParagraphUsesFallbacks) {
   // stay within the width.
   const float width = 40;
   auto narrow = lay(text, width, 1);
-  ASSERT_GT(narrow->lines.size(), 5u);
+  ASSERT_GT(narrow->line_count(), 5u);
   bool inside_cjk = false;
   std::uint32_t expected_start = 0;
-  for (const auto& line : narrow->lines) {
+  for (std::size_t li = 0; li < narrow->line_count(); ++li) {
+    const Line line = narrow->line(li);
     EXPECT_EQ(line.text_start, expected_start);
     expected_start = line.text_end;
     EXPECT_LE(line.advance, width + 0.001f) << line.text_start;
@@ -337,22 +345,23 @@ TEST_F(Layout, PillMovesWholeToNextLine) {
   }();
   // Break where the pill would straddle: after "pill" but before "words" ends.
   float pill_start = 0;
-  for (const auto& item : wide->lines[0].items) {
+  for (const auto& item : wide->line(0).items) {
     if (item.is_box && wide->boxes[item.index].edge == BoxEdge::leading) pill_start = item.x;
   }
   ASSERT_GT(pill_start, 0);
   r.wrap = 1;
   r.max_width = pill_start + 60;
   auto l = layout(*cx_, r);
-  ASSERT_GE(l->lines.size(), 2u);
-  for (const auto& line : l->lines) {
+  ASSERT_GE(l->line_count(), 2u);
+  for (std::size_t li = 0; li < l->line_count(); ++li) {
+    const Line line = l->line(li);
     bool lead = false, trail = false;
     for (const auto& item : line.items) {
       if (item.is_box) (l->boxes[item.index].edge == BoxEdge::leading ? lead : trail) = true;
     }
     EXPECT_EQ(lead, trail) << "pill split across lines";
   }
-  EXPECT_EQ(l->lines[1].text_start, 10u);
+  EXPECT_EQ(l->line(1).text_start, 10u);
 }
 
 }  // namespace
@@ -364,21 +373,21 @@ namespace {
 TEST_F(Layout, RightToLeftStartAndLongWords) {
   std::string arabic = "\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645";
   auto l = lay(arabic, 300, 1, LineAlign::Start);
-  ASSERT_EQ(l->lines.size(), 1u);
+  ASSERT_EQ(l->line_count(), 1u);
   EXPECT_TRUE(l->rtl);
   // Start alignment of a right-to-left paragraph is the right edge.
-  EXPECT_NEAR(l->lines[0].offset, 300 - l->lines[0].advance, 0.01);
+  EXPECT_NEAR(l->line(0).offset, 300 - l->line(0).advance, 0.01);
   // In visual order the first word is on the right.
   float first_word_x = -1, second_word_x = -1;
-  for (const auto& g : l->lines[0].runs) {
+  for (const auto& g : l->line(0).runs) {
     if (g.text_start == 0) first_word_x = g.x;
     if (g.text_start >= 11 && second_word_x < 0) second_word_x = g.x;
   }
   EXPECT_GT(first_word_x, second_word_x);
   // A word longer than the line is cut where it overflows.
   auto word = lay("abcdefghijklmnopqrstuvwxyz", 30, 1);
-  ASSERT_GT(word->lines.size(), 3u);
-  for (const auto& line : word->lines) EXPECT_LE(line.advance, 30.001f);
+  ASSERT_GT(word->line_count(), 3u);
+  for (std::size_t li = 0; li < word->line_count(); ++li) EXPECT_LE(word->line(li).advance, 30.001f);
 }
 
 }  // namespace
@@ -397,11 +406,18 @@ TEST_F(Layout, OddInputsAreTakenAsTheyCome) {
   reversed.end = 2;
   reversed.size = 40;
   std::vector<TextSpan> spans = {past, reversed};
-  std::vector<InlineObject> objects = {{false, std::nullopt, 5, 2}, {false, std::nullopt, 1, 400}, {true, std::nullopt, 0, 2}};
+  std::vector<InlineObject> objects = {
+      {false, std::nullopt, 5, 2}, {false, std::nullopt, 1, 400}, {true, std::nullopt, 0, 2}};
   struct Case {
     std::string text;
     float width;
-  } cases[] = {{"\xff\xfe" "abc \xc3", 100}, {"", 0}, {"abc def", -5}, {"\xe2\x80", 1}, {"line\n\n\nend", 10},
+  } cases[] = {{"\xff\xfe"
+                "abc \xc3",
+                100},
+               {"", 0},
+               {"abc def", -5},
+               {"\xe2\x80", 1},
+               {"line\n\n\nend", 10},
                {std::string("nul\0byte", 8), 100}};
   for (const auto& c : cases) {
     LayoutRequest r;
@@ -412,8 +428,8 @@ TEST_F(Layout, OddInputsAreTakenAsTheyCome) {
     r.wrap = 1;
     r.max_width = c.width;
     auto l = layout(*cx_, r);
-    ASSERT_FALSE(l->lines.empty()) << c.text;
-    EXPECT_EQ(l->lines.back().text_end, c.text.size()) << c.text;
+    ASSERT_FALSE(l->line_count() == 0) << c.text;
+    EXPECT_EQ(l->last_line()->text_end, c.text.size()) << c.text;
     // Only the valid inline object became boxes.
     EXPECT_LE(l->boxes.size(), 2u);
   }

@@ -31,20 +31,28 @@ float line_indent(const BlockKind& block, const Indents& in, float k) {
 
 namespace {
 
-// The lines of a paragraph whose piece was copied from another layout are copied with
+// The lines of a paragraph whose shaping was shared from another layout are shared with
 // it when that layout broke them against the same widths and no pill moved a break.
-const ParaPiece* lines_to_copy(const TextLayout& layout, std::span<const ParaReuse::Source> sources, std::uint32_t p,
-                               float indent, float k, float align) {
+const Segment* lines_to_share(const TextLayout& layout, std::span<const ParaReuse::Source> sources, std::size_t p,
+                              float indent, float k, float align) {
   if (!layout.pieces_are_paragraphs || p >= sources.size() || p >= layout.pieces.size() || !sources[p].layout) {
     return nullptr;
   }
   const TextLayout& src = *sources[p].layout;
   if (!src.pieces_are_paragraphs || src.alignment == LineAlign::Justify) return nullptr;
   const ParaPiece& from = src.pieces[sources[p].piece];
-  if (!from.lines_kept || from.line_end > src.lines.size() || from.line_start >= from.line_end) return nullptr;
+  const Segment& held = src.segments()[sources[p].piece];
+  // Justified lines hold widened items: they are not placed again.
+  if (!from.lines_kept || !held.lines || held.lines->lines.empty() || held.lines->aligned == LineAlign::Justify) {
+    return nullptr;
+  }
   if (from.break_indent != indent || from.break_width != k || from.break_align != align) return nullptr;
-  return &from;
+  return &held;
 }
+
+struct Widths {
+  float indent = 0, k = 0, align = 0;
+};
 
 }  // namespace
 
@@ -57,102 +65,117 @@ void line_break(const BreakInputs& in, TextLayout& layout, std::span<const ParaR
     break_all_lines(layout, wrap_width);
     return;
   }
+  if (layout.segments().empty()) layout.whole_shaped();
   const bool record = layout.pieces_are_paragraphs;
   Indents ind = indents(in.font_size, in.scale);
-  std::map<std::pair<std::uint32_t, std::uint32_t>, float> overrides;
-  std::size_t rounds = 0;
-  while (true) {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> records;
-    LineBreaker breaker(layout);
-    std::uint32_t p = 0, l = 0;
-    bool overridden = false;  // a pill moved a break of paragraph p
+  // The widths the lines of paragraph p are broken at.
+  const auto widths_of = [&](std::uint32_t p) {
+    BlockKind block = p < in.blocks.size() ? in.blocks[p] : BlockKind{};
+    if (block.kind > 4) block.kind = 0;
+    const float indent = simple ? 0.0f : line_indent(block, ind, in.scale);
+    const float right = block.kind == 4 ? ind.code_inset : 0.0f;
+    const float max_adv = in.wrap ? std::max(in.max_width - indent - right, 1.0f) : unbounded;
+    const float k = simple ? wrap_width : std::min(wrap_width, max_adv);
+    return Widths{.indent = indent, .k = k, .align = std::max(k, wrap_width)};
+  };
+  const LineBreaker::Defaults defaults = line_defaults(layout);
+  std::vector<Segment>& segments = layout.segments_mut();
+  // The paragraph of the next line: one more after every line break.
+  std::uint32_t p = 0;
+  for (std::size_t si = 0; si < segments.size(); ++si) {
+    Segment& seg = segments[si];
+    const bool last = si + 1 == segments.size();
+    const std::uint32_t first_p = p;
+    ParaPiece* piece = record && si < layout.pieces.size() ? &layout.pieces[si] : nullptr;
+    if (piece != nullptr) {
+      const Widths w = widths_of(p);
+      piece->break_indent = w.indent;
+      piece->break_width = w.k;
+      piece->break_align = w.align;
+      if (const Segment* from = lines_to_share(layout, sources, si, w.indent, w.k, w.align)) {
+        seg.lines = from->lines;
+        piece->lines_kept = true;
+        if (seg.lines->lines.back().reason == BreakReason::newline) ++p;
+        continue;
+      }
+    }
+    const std::span<const InlineBoxSpec> boxes = std::span(layout.boxes).subspan(seg.at.box);
+    const std::uint32_t text_size = segment_text_size(layout, si);
+    // A pill split over two lines breaks its segment again, with the line before it ended
+    // before the pill.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, float> overrides;
+    std::size_t rounds = 0;
+    bool overridden = false;
     while (true) {
-      BlockKind block = p < in.blocks.size() ? in.blocks[p] : BlockKind{};
-      if (block.kind > 4) block.kind = 0;
-      float indent = simple ? 0.0f : line_indent(block, ind, in.scale);
-      float right = block.kind == 4 ? ind.code_inset : 0.0f;
-      float max_adv = in.wrap ? std::max(in.max_width - indent - right, 1.0f) : unbounded;
-      float k = simple ? wrap_width : std::min(wrap_width, max_adv);
-      const float align = std::max(k, wrap_width);
-      if (l == 0 && record && p < layout.pieces.size()) {
-        ParaPiece& piece = layout.pieces[p];
-        piece.line_start = static_cast<std::uint32_t>(layout.lines.size());
-        piece.break_indent = indent;
-        piece.break_width = k;
-        piece.break_align = align;
-        overridden = false;
-        const bool free = std::none_of(overrides.begin(), overrides.end(), [&](const auto& o) { return o.first.first == p; });
-        if (const ParaPiece* from = free ? lines_to_copy(layout, sources, p, indent, k, align) : nullptr) {
-          breaker.take_lines(*sources[p].layout, *from, piece);
-          for (std::uint32_t i = from->line_start; i < from->line_end; ++i) records.emplace_back(p, i - from->line_start);
-          piece.line_end = static_cast<std::uint32_t>(layout.lines.size());
-          piece.lines_kept = true;
-          if (layout.lines.back().reason != BreakReason::newline) break;
+      std::vector<std::pair<std::uint32_t, std::uint32_t>> records;
+      LineBreaker breaker(*seg.shaped, boxes, text_size, defaults, fresh_lines(seg));
+      p = first_p;
+      std::uint32_t l = 0;
+      overridden = false;
+      while (true) {
+        Widths w = widths_of(p);
+        records.emplace_back(p, l);
+        if (auto it = overrides.find({p, l}); it != overrides.end()) {
+          w.k = it->second;
+          overridden = true;
+        }
+        auto reason = breaker.break_next(w.indent, w.k, std::max(w.k, wrap_width));
+        if (!reason) break;
+        if (*reason == BreakReason::newline) {
           ++p;
-          continue;
+          l = 0;
+          // The next segment holds the next paragraph.
+          if (!last && breaker.used_up()) break;
+        } else {
+          ++l;
         }
       }
-      records.emplace_back(p, l);
-      if (auto it = overrides.find({p, l}); it != overrides.end()) {
-        k = it->second;
-        overridden = true;
-      }
-      auto reason = breaker.break_next(indent, k, std::max(k, wrap_width));
-      if (!reason) break;
-      if (*reason != BreakReason::wrapped && record && p < layout.pieces.size()) {
-        layout.pieces[p].line_end = static_cast<std::uint32_t>(layout.lines.size());
-        layout.pieces[p].lines_kept = !overridden;
-      }
-      if (*reason == BreakReason::newline) {
-        ++p;
-        l = 0;
-      } else {
-        ++l;
-      }
-    }
-    breaker.finish();
-    if (simple || !in.wrap || in.boxes.size() < 2 || ++rounds > in.boxes.size()) break;
-    bool added = false;
-    for (std::size_t li = 0; li < layout.lines.size() && li < records.size(); ++li) {
-      const Line& line = layout.lines[li];
-      const auto& items = line.items;
-      auto box_on_line = [&](std::uint32_t object, BoxEdge edge) {
-        return std::any_of(items.begin(), items.end(), [&](const LineItem& it) {
-          return it.is_box && layout.boxes[it.index].object == object && layout.boxes[it.index].edge == edge;
-        });
-      };
-      for (std::size_t ii = 0; ii < items.size(); ++ii) {
-        if (!items[ii].is_box) continue;
-        const InlineBoxSpec& box = layout.boxes[items[ii].index];
-        if (box.edge != BoxEdge::leading || box_on_line(box.object, BoxEdge::trailing)) continue;
-        // Split pill: end the line before its leading box, and before touching pills too.
-        std::size_t lead = ii;
+      breaker.finish();
+      if (simple || !in.wrap || in.boxes.size() < 2 || ++rounds > in.boxes.size()) break;
+      bool added = false;
+      const std::vector<BrokenLine>& lines = seg.lines->lines;
+      const auto box_at = [&](std::uint32_t local) -> const InlineBoxSpec& { return boxes[local]; };
+      for (std::size_t li = 0; li < lines.size() && li < records.size(); ++li) {
+        const BrokenLine& line = lines[li];
+        const auto& items = line.items;
         const auto is_box = [&](const LineItem& it, std::uint32_t object, BoxEdge edge) {
-          return it.is_box && layout.boxes[it.index].object == object && layout.boxes[it.index].edge == edge;
+          return it.is_box && box_at(it.index).object == object && box_at(it.index).edge == edge;
         };
-        while (lead >= 2 && items[lead - 1].is_box && layout.boxes[items[lead - 1].index].edge == BoxEdge::trailing &&
-               std::fabs(items[lead - 1].x + items[lead - 1].width - items[lead].x) < 0.5f) {
-          const std::uint32_t prev = layout.boxes[items[lead - 1].index].object;
-          const auto prev_lead = [&](const LineItem& it) { return is_box(it, prev, BoxEdge::leading); };
-          std::size_t j = lead - 1;
-          while (j > 0 && !prev_lead(items[j - 1])) --j;
-          if (j == 0) break;
-          lead = j - 1;
+        auto box_on_line = [&](std::uint32_t object, BoxEdge edge) {
+          return std::any_of(items.begin(), items.end(), [&](const LineItem& it) { return is_box(it, object, edge); });
+        };
+        for (std::size_t ii = 0; ii < items.size(); ++ii) {
+          if (!items[ii].is_box) continue;
+          const InlineBoxSpec& box = box_at(items[ii].index);
+          if (box.edge != BoxEdge::leading || box_on_line(box.object, BoxEdge::trailing)) continue;
+          // Split pill: end the line before its leading box, and before touching pills too.
+          std::size_t lead = ii;
+          while (lead >= 2 && items[lead - 1].is_box && box_at(items[lead - 1].index).edge == BoxEdge::trailing &&
+                 std::fabs(items[lead - 1].x + items[lead - 1].width - items[lead].x) < 0.5f) {
+            const std::uint32_t prev = box_at(items[lead - 1].index).object;
+            const auto prev_lead = [&](const LineItem& it) { return is_box(it, prev, BoxEdge::leading); };
+            std::size_t j = lead - 1;
+            while (j > 0 && !prev_lead(items[j - 1])) --j;
+            if (j == 0) break;
+            lead = j - 1;
+          }
+          float pos = items[lead].x - line.offset - line.indent;
+          if (pos < 0.5f) continue;
+          float width = pos + items[lead].width / 2;
+          auto key = records[li];
+          auto it = overrides.find(key);
+          if (it == overrides.end() || it->second != width) {
+            overrides[key] = width;
+            added = true;
+          }
+          break;
         }
-        float pos = items[lead].x - line.offset - line.indent;
-        if (pos < 0.5f) continue;
-        float width = pos + items[lead].width / 2;
-        auto key = records[li];
-        auto it = overrides.find(key);
-        if (it == overrides.end() || it->second != width) {
-          overrides[key] = width;
-          added = true;
-        }
-        break;
       }
+      if (!added) break;
     }
-    if (!added) break;
+    if (piece != nullptr) piece->lines_kept = !overridden;
   }
+  finish_lines(layout);
 }
 
 }  // namespace kelp::text

@@ -40,8 +40,9 @@ ParaLayout ParaBuilder::build(const FontCollection& collection, ParaReuse* reuse
   // ICU reads a UTF-16 copy that we own and wipe.
   const Utf16Text u16(text);
   BidiLevels bidi = byte_levels(text, u16);
-  out.paragraphs = std::move(bidi.paragraphs);
-  out.rtl = !out.paragraphs.empty() && (out.paragraphs.front().level & 1) != 0;
+  ShapedBlock& block = out.whole_shaped();
+  block.paragraphs = std::move(bidi.paragraphs);
+  out.rtl = !block.paragraphs.empty() && (block.paragraphs.front().level & 1) != 0;
   const std::vector<Grapheme> graphemes = script_graphemes(text, grapheme_bounds(text, u16));
   const std::vector<const Face*> faces =
       choose_faces(text, graphemes, intervals, collection, {.emoji = emoji_, .families = last_resort_}, secret_);
@@ -51,11 +52,11 @@ ParaLayout ParaBuilder::build(const FontCollection& collection, ParaReuse* reuse
 
   // A cluster holds at least one grapheme or is a box; each box comes before the
   // text at its position.
-  out.clusters.reserve(graphemes.size() + out.boxes.size());
+  block.clusters.reserve(graphemes.size() + out.boxes.size());
   std::uint32_t next_box = 0;
   const auto add_boxes_up_to = [&](std::uint32_t at) {
     for (; next_box < out.boxes.size() && out.boxes[next_box].index <= at; ++next_box) {
-      out.clusters.push_back(box_cluster(out.boxes[next_box], next_box, n, can_break));
+      block.clusters.push_back(box_cluster(out.boxes[next_box], next_box, n, can_break));
     }
   };
   ShapeBuffer buffer(secret_, n);
@@ -63,28 +64,33 @@ ParaLayout ParaBuilder::build(const FontCollection& collection, ParaReuse* reuse
     add_boxes_up_to(item.start);
     ShapedItem shaped = shape_item(text, item, intervals.props[item.piece], scale_, fallback, buffer);
     ShapedRun& run = shaped.run;
-    run.cluster_start = static_cast<std::uint32_t>(out.clusters.size());
-    const auto run_index = static_cast<std::uint32_t>(out.runs.size());
+    run.cluster_start = static_cast<std::uint32_t>(block.clusters.size());
+    const auto run_index = static_cast<std::uint32_t>(block.runs.size());
     append_clusters(text, run, text_order_groups(std::move(shaped.groups), text, item.start), item.end, run_index,
-                    breaks, out.clusters);
-    run.cluster_end = static_cast<std::uint32_t>(out.clusters.size());
-    out.runs.push_back(std::move(run));
+                    breaks, block.clusters);
+    run.cluster_end = static_cast<std::uint32_t>(block.clusters.size());
+    block.runs.push_back(std::move(run));
   }
   add_boxes_up_to(n);
+  for (const Cluster& c : block.clusters) block.newlines += (c.flags & ClusterFlag::newline) != 0 ? 1 : 0;
   return out;
 }
 
-LineBreaker::LineBreaker(ParaLayout& layout) : layout_(layout) { layout_.lines.clear(); }
+LineBreaker::LineBreaker(const ShapedBlock& shaped, std::span<const InlineBoxSpec> boxes, std::uint32_t text_size,
+                         Defaults defaults, LineBlock& out)
+    : shaped_(shaped), boxes_(boxes), text_size_(text_size), defaults_(defaults), out_(out) {
+  out_ = LineBlock{};
+}
 
 std::optional<BreakReason> LineBreaker::break_next(float start_offset, float max_advance, float align_width) {
-  auto& cl = layout_.clusters;
+  const auto& cl = shaped_.clusters;
   const auto n = static_cast<std::uint32_t>(cl.size());
   if (done_) return std::nullopt;
   std::uint32_t start = cursor_;
   if (start >= n) {
     // An empty text, or the empty line after a final line break.
-    bool after_newline = !layout_.lines.empty() && layout_.lines.back().reason == BreakReason::newline;
-    if (!layout_.lines.empty() && !after_newline) {
+    bool after_newline = !out_.lines.empty() && out_.lines.back().reason == BreakReason::newline;
+    if (!out_.lines.empty() && !after_newline) {
       done_ = true;
       return std::nullopt;
     }
@@ -114,13 +120,13 @@ std::optional<BreakReason> LineBreaker::break_next(float start_offset, float max
   if (end >= n && reason == BreakReason::end) done_ = true;
   cursor_ = end;
 
-  Line line;
+  BrokenLine line;
   line.cluster_start = start;
   line.cluster_end = end;
   line.reason = reason;
   line.indent = start_offset;
   line.max_advance = align_width;
-  line.text_start = start < n ? cl[start].start : static_cast<std::uint32_t>(layout_.text.size());
+  line.text_start = start < n ? cl[start].start : text_size_;
   line.text_end = end > start ? cl[end - 1].end : line.text_start;
   // Advances with and without the trailing white space.
   float full = 0;
@@ -135,7 +141,7 @@ std::optional<BreakReason> LineBreaker::break_next(float start_offset, float max
   line.full_advance = full;
   line.advance = full - trailing;
   line.content_end = content_end;
-  line.level = paragraph_level(layout_.paragraphs, line.text_start);
+  line.level = paragraph_level(shaped_.paragraphs, line.text_start);
   for (std::uint32_t k = start; k < content_end; ++k) {
     if ((cl[k].flags & ClusterFlag::whitespace) && !(cl[k].flags & ClusterFlag::newline)) ++line.whitespace_clusters;
   }
@@ -145,15 +151,15 @@ std::optional<BreakReason> LineBreaker::break_next(float start_offset, float max
   // A line of left-to-right text only (the common case) keeps its logical order.
   bool mixed = line.level != 0;
   for (std::uint32_t k = start; k < end && !mixed; ++k) {
-    if (!(cl[k].flags & ClusterFlag::box) && layout_.runs[cl[k].run].level != 0) mixed = true;
+    if (!(cl[k].flags & ClusterFlag::box) && shaped_.runs[cl[k].run].level != 0) mixed = true;
   }
   std::vector<std::uint8_t> levels(mixed ? end - start : 0, line.level);
   for (std::uint32_t k = start; mixed && k < content_end; ++k) {
-    if (!(cl[k].flags & ClusterFlag::box)) levels[k - start] = layout_.runs[cl[k].run].level;
+    if (!(cl[k].flags & ClusterFlag::box)) levels[k - start] = shaped_.runs[cl[k].run].level;
   }
   for (std::uint32_t k = start; mixed && k < content_end; ++k) {
     if (!(cl[k].flags & ClusterFlag::box)) continue;
-    bool leading = layout_.boxes[cl[k].run].edge == BoxEdge::leading;
+    bool leading = boxes_[cl[k].run].edge == BoxEdge::leading;
     std::optional<std::uint8_t> near;
     if (leading) {
       for (std::uint32_t j = k + 1; j < content_end && !near; ++j) {
@@ -206,7 +212,7 @@ std::optional<BreakReason> LineBreaker::break_next(float start_offset, float max
       x += w;
       continue;
     }
-    const ShapedRun& r = layout_.runs[p.index];
+    const ShapedRun& r = shaped_.runs[p.index];
     GlyphRun g;
     g.run = p.index;
     g.cluster_start = p.c0;
@@ -235,9 +241,9 @@ std::optional<BreakReason> LineBreaker::break_next(float start_offset, float max
     any_run = true;
   }
   if (!any_run) {
-    ascent = layout_.default_ascent;
-    descent = layout_.default_descent;
-    lh = layout_.default_line_height;
+    ascent = defaults_.ascent;
+    descent = defaults_.descent;
+    lh = defaults_.line_height;
   }
   line.ascent = ascent;
   line.descent = descent;
@@ -246,125 +252,140 @@ std::optional<BreakReason> LineBreaker::break_next(float start_offset, float max
   line.baseline = y_ + (lh - (ascent + descent)) / 2 + ascent;
   line.bottom = y_ + lh;
   y_ += lh;
-  layout_.lines.push_back(std::move(line));
+  if (align_width >= unbounded) out_.unbounded = true;
+  out_.lines.push_back(std::move(line));
   return reason;
-}
-
-void LineBreaker::take_lines(const ParaLayout& src, const ParaPiece& from, const ParaPiece& to) {
-  if (from.line_start >= from.line_end) return;
-  const std::uint32_t text_shift = to.text_start - from.text_start;
-  const std::uint32_t cluster_shift = to.cluster_start - from.cluster_start;
-  const std::uint32_t run_shift = to.run_start - from.run_start;
-  const std::uint32_t box_shift = to.box_start - from.box_start;
-  const float y_shift = y_ - src.lines[from.line_start].top;
-  for (std::uint32_t i = from.line_start; i < from.line_end; ++i) {
-    Line line = src.lines[i];
-    line.text_start += text_shift;
-    line.text_end += text_shift;
-    line.cluster_start += cluster_shift;
-    line.cluster_end += cluster_shift;
-    line.content_end += cluster_shift;
-    line.top += y_shift;
-    line.baseline += y_shift;
-    line.bottom += y_shift;
-    // An unbounded line took the layout's width when its lines were finished.
-    line.max_advance = from.break_align;
-    for (GlyphRun& g : line.runs) {
-      g.run += run_shift;
-      g.cluster_start += cluster_shift;
-      g.cluster_end += cluster_shift;
-      g.text_start += text_shift;
-      g.text_end += text_shift;
-    }
-    for (LineItem& item : line.items) {
-      if (item.is_box) item.index += box_shift;
-    }
-    y_ += line.line_height;
-    cursor_ = line.cluster_end;
-    if (line.reason == BreakReason::end && cursor_ >= layout_.clusters.size()) done_ = true;
-    layout_.lines.push_back(std::move(line));
-  }
-}
-
-std::uint32_t ParaLayout::line_under(float y) const {
-  if (lines.empty()) return 0;
-  // Lines stand one under the other: their bottoms never decrease.
-  const std::size_t below = first_line_not([&](const Line& l) { return !(y < l.bottom); });
-  return static_cast<std::uint32_t>(std::min(below, lines.size() - 1));
 }
 
 void LineBreaker::finish() {
   float width = 0, full = 0, height = 0;
-  bool bounded = true;
-  for (const auto& l : layout_.lines) {
+  for (const auto& l : out_.lines) {
     width = std::max(width, l.indent + l.advance);
     full = std::max(full, l.indent + l.full_advance);
     height += l.line_height;
-    if (l.max_advance >= unbounded) bounded = false;
   }
-  layout_.width = width;
-  layout_.full_width = full;
-  layout_.height = height;
-  if (!bounded) {
-    for (auto& l : layout_.lines) {
-      if (l.max_advance >= unbounded) l.max_advance = width;
-    }
+  out_.width = width;
+  out_.full_width = full;
+  out_.height = height;
+}
+
+void finish_lines(ParaLayout& layout) {
+  float width = 0, full = 0, height = 0;
+  std::uint32_t line = 0;
+  for (Segment& s : layout.segments_mut()) {
+    s.line = line;
+    s.y = height;
+    if (!s.lines) continue;
+    width = std::max(width, s.lines->width);
+    full = std::max(full, s.lines->full_width);
+    height += s.lines->height;
+    line += static_cast<std::uint32_t>(s.lines->lines.size());
   }
+  layout.width = width;
+  layout.full_width = full;
+  layout.height = height;
+}
+
+LineBlock& fresh_lines(Segment& s) {
+  s.lines = base::Rc<LineBlock>::make(LineBlock{});
+  return s.lines.make_mut();
+}
+
+std::uint32_t segment_text_size(const ParaLayout& layout, std::size_t i) {
+  const auto& segments = layout.segments();
+  const std::uint32_t end =
+      i + 1 < segments.size() ? segments[i + 1].at.text : static_cast<std::uint32_t>(layout.text.size());
+  return end - segments[i].at.text;
+}
+
+LineBreaker::Defaults line_defaults(const ParaLayout& layout) {
+  return {
+      .ascent = layout.default_ascent, .descent = layout.default_descent, .line_height = layout.default_line_height};
 }
 
 void break_all_lines(ParaLayout& layout, float max_advance) {
-  LineBreaker b(layout);
+  if (layout.segments().empty()) layout.whole_shaped();
+  Segment& s = layout.segments_mut().front();
+  LineBreaker b(*s.shaped, std::span(layout.boxes).subspan(s.at.box), segment_text_size(layout, 0),
+                line_defaults(layout), fresh_lines(s));
   while (b.break_next(0, max_advance, max_advance)) {
   }
   b.finish();
+  finish_lines(layout);
 }
 
 void align(ParaLayout& layout, LineAlign alignment) {
   layout.alignment = alignment;
-  for (auto& l : layout.lines) {
-    // The visible part of the line (without its trailing white space) is placed; the
-    // trailing white space hangs past the paragraph's end edge: right of a left-to-right
-    // line, left of a right-to-left one.
-    float free = l.max_advance - l.indent - l.advance;
-    float trailing = l.full_advance - l.advance;
-    float offset = 0;
-    l.justify_extra = 0;
-    bool rtl = l.rtl();
-    if (free > 0) {
-      switch (alignment) {
-        case LineAlign::Start: offset = rtl ? free : 0; break;
-        case LineAlign::End: offset = rtl ? 0 : free; break;
-        case LineAlign::Left: offset = 0; break;
-        case LineAlign::Centre: offset = free / 2; break;
-        case LineAlign::Right: offset = free; break;
-        case LineAlign::Justify:
-          if (l.reason == BreakReason::wrapped && l.whitespace_clusters > 0) {
-            l.justify_extra = free / static_cast<float>(l.whitespace_clusters);
-          } else {
+  for (Segment& s : layout.segments_mut()) {
+    if (!s.lines) continue;
+    // Lines broken against no width are placed in the layout's.
+    const float resolved = s.lines->unbounded ? layout.width : 0;
+    if (s.lines->aligned == alignment && s.lines->aligned_width == resolved) continue;
+    LineBlock& block = s.lines.make_mut();
+    block.aligned = alignment;
+    block.aligned_width = resolved;
+    const std::vector<Cluster>& clusters = s.shaped->clusters;
+    for (auto& l : block.lines) {
+      // The visible part of the line (without its trailing white space) is placed; the
+      // trailing white space hangs past the paragraph's end edge: right of a left-to-right
+      // line, left of a right-to-left one.
+      const float max_advance = l.max_advance >= unbounded ? layout.width : l.max_advance;
+      float free = max_advance - l.indent - l.advance;
+      float trailing = l.full_advance - l.advance;
+      float offset = 0;
+      l.justify_extra = 0;
+      bool rtl = l.rtl();
+      if (free > 0) {
+        switch (alignment) {
+          case LineAlign::Start:
             offset = rtl ? free : 0;
-          }
-          break;
-        default: break;
-      }
-    }
-    if (rtl) offset -= trailing;
-    float delta = offset - l.offset;
-    l.offset = offset;
-    // Move the items; justification widens white-space clusters in place.
-    float shift = 0;
-    for (auto& item : l.items) {
-      item.x += delta + shift;
-      if (item.is_box) continue;
-      GlyphRun& g = l.runs[item.index];
-      g.x = item.x;
-      if (l.justify_extra > 0) {
-        float extra = 0;
-        for (std::uint32_t k = g.cluster_start; k < g.cluster_end; ++k) {
-          if (l.justify_gap(k, layout.clusters[k].flags)) extra += l.justify_extra;
+            break;
+          case LineAlign::End:
+            offset = rtl ? 0 : free;
+            break;
+          case LineAlign::Left:
+            offset = 0;
+            break;
+          case LineAlign::Centre:
+            offset = free / 2;
+            break;
+          case LineAlign::Right:
+            offset = free;
+            break;
+          case LineAlign::Justify:
+            if (l.reason == BreakReason::wrapped && l.whitespace_clusters > 0) {
+              l.justify_extra = free / static_cast<float>(l.whitespace_clusters);
+            } else {
+              offset = rtl ? free : 0;
+            }
+            break;
+          default:
+            break;
         }
-        item.width += extra;
-        g.advance += extra;
-        shift += extra;
+      }
+      if (rtl) offset -= trailing;
+      l.offset = offset;
+      // Place the items from where the line breaker put them (its sums again, so that lines
+      // aligned before, in a layout they are shared from, come out as freshly broken ones);
+      // justification widens white-space clusters in place.
+      float at = l.indent;
+      float shift = 0;
+      for (auto& item : l.items) {
+        const float broken_at = at;
+        at += item.width;
+        item.x = broken_at + (offset + shift);
+        if (item.is_box) continue;
+        GlyphRun& g = l.runs[item.index];
+        g.x = item.x;
+        if (l.justify_extra > 0) {
+          float extra = 0;
+          for (std::uint32_t k = g.cluster_start; k < g.cluster_end; ++k) {
+            if (l.justify_gap(k, clusters[k].flags)) extra += l.justify_extra;
+          }
+          item.width += extra;
+          g.advance += extra;
+          shift += extra;
+        }
       }
     }
   }

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,25 +32,50 @@ inline constexpr float unbounded = std::numeric_limits<float>::max();
 
 // Properties given to the builder, for the whole text or a byte range; later ones win.
 namespace prop {
-struct FontStack { std::shared_ptr<const Stack> stack; };
-struct Size { float points; };
-struct Weight { float value; };
-struct Italic { bool on; };
-struct Locale { std::string tag; };
-struct Features { std::vector<Feature> list; };
-struct Variations { std::vector<Variation> list; };
-struct LineHeightAbsolute { float points; };
-struct LineHeightRelative { float factor; };
-struct LetterSpacing { float points; };
-struct WordSpacing { float points; };
-struct Brush { std::uint16_t index; };
-struct BreakAnywhere { bool on; };
+struct FontStack {
+  std::shared_ptr<const Stack> stack;
+};
+struct Size {
+  float points;
+};
+struct Weight {
+  float value;
+};
+struct Italic {
+  bool on;
+};
+struct Locale {
+  std::string tag;
+};
+struct Features {
+  std::vector<Feature> list;
+};
+struct Variations {
+  std::vector<Variation> list;
+};
+struct LineHeightAbsolute {
+  float points;
+};
+struct LineHeightRelative {
+  float factor;
+};
+struct LetterSpacing {
+  float points;
+};
+struct WordSpacing {
+  float points;
+};
+struct Brush {
+  std::uint16_t index;
+};
+struct BreakAnywhere {
+  bool on;
+};
 }  // namespace prop
 
-using Property = std::variant<prop::FontStack, prop::Size, prop::Weight, prop::Italic, prop::Locale,
-                              prop::Features, prop::Variations, prop::LineHeightAbsolute,
-                              prop::LineHeightRelative, prop::LetterSpacing, prop::WordSpacing,
-                              prop::Brush, prop::BreakAnywhere>;
+using Property = std::variant<prop::FontStack, prop::Size, prop::Weight, prop::Italic, prop::Locale, prop::Features,
+                              prop::Variations, prop::LineHeightAbsolute, prop::LineHeightRelative, prop::LetterSpacing,
+                              prop::WordSpacing, prop::Brush, prop::BreakAnywhere>;
 
 // A property over the bytes [start, end).
 struct RangedProperty {
@@ -101,7 +128,7 @@ struct ShapedRun {
   float ascent = 0, descent = 0;  // pixels, descent positive
   float underline_offset = 0, underline_size = 0, strike_offset = 0, strike_size = 0;
   std::optional<float> cap_height;
-  float line_height = 0;  // pixels
+  float line_height = 0;                       // pixels
   float letter_spacing = 0, word_spacing = 0;  // pixels, already in the advances
   std::uint8_t level = 0;
   std::uint32_t cluster_start = 0, cluster_end = 0;
@@ -126,7 +153,8 @@ struct LineItem {
   float x = 0, width = 0;
 };
 
-struct Line {
+// What a line is, apart from the pieces it holds.
+struct LineHead {
   std::uint32_t text_start = 0, text_end = 0;
   std::uint32_t cluster_start = 0, cluster_end = 0;
   BreakReason reason = BreakReason::end;
@@ -144,27 +172,134 @@ struct Line {
   bool justify_gap(std::uint32_t k, std::uint8_t flags) const {
     return (flags & ClusterFlag::whitespace) != 0 && k < content_end;
   }
-  std::vector<GlyphRun> runs;    // visual order
-  std::vector<LineItem> items;   // visual order
 };
 
-// One paragraph's share of a layout built paragraph by paragraph: the key it was
-// shaped under, its bytes, runs, clusters, boxes and bidi paragraphs, and what the
-// paragraph after it inherits (the script and face its last grapheme left).
+// A line as the line breaker writes it into its block: its bytes, clusters, runs and
+// boxes numbered from the block's first, its y from the block's top.
+struct BrokenLine : LineHead {
+  std::vector<GlyphRun> runs;   // visual order
+  std::vector<LineItem> items;  // visual order
+};
+
+// Where a block stands in its layout: what its bytes, clusters, runs and boxes are
+// numbered from.
+struct BlockBase {
+  std::uint32_t text = 0, cluster = 0, run = 0, box = 0;
+};
+
+inline GlyphRun placed(GlyphRun g, const BlockBase& at) {
+  g.run += at.run;
+  g.cluster_start += at.cluster;
+  g.cluster_end += at.cluster;
+  g.text_start += at.text;
+  g.text_end += at.text;
+  return g;
+}
+inline LineItem placed(LineItem item, const BlockBase& at) {
+  if (item.is_box) item.index += at.box;
+  return item;
+}
+
+// A line's runs or items as a block holds them, each numbered as the layout reads it.
+template <class T>
+class PlacedList {
+ public:
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = T;
+    Iterator() = default;
+    Iterator(const T* at, BlockBase base) : at_(at), base_(base) {}
+    T operator*() const { return placed(*at_, base_); }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++at_;
+      return before;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const T* at_ = nullptr;
+    BlockBase base_;
+  };
+  PlacedList() = default;
+  PlacedList(const std::vector<T>& items, BlockBase base) : data_(items.data()), size_(items.size()), base_(base) {}
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T operator[](std::size_t i) const { return placed(data_[i], base_); }
+  T front() const { return (*this)[0]; }
+  T back() const { return (*this)[size_ - 1]; }
+  Iterator begin() const { return {data_, base_}; }
+  Iterator end() const { return {data_ + size_, base_}; }
+
+ private:
+  const T* data_ = nullptr;
+  std::size_t size_ = 0;
+  BlockBase base_;
+};
+
+// A line as a layout is read: in the layout's numbering and place.
+struct Line : LineHead {
+  PlacedList<GlyphRun> runs;   // visual order
+  PlacedList<LineItem> items;  // visual order
+};
+
+// The shaping of one paragraph (or of a whole text built at once), numbered from its
+// own first byte, cluster, run and box. Layouts share blocks: a block never changes once
+// a layout holds it.
+struct ShapedBlock {
+  std::vector<ShapedRun> runs;  // logical order
+  std::vector<Cluster> clusters;
+  // The paragraphs' directions.
+  std::vector<BidiParagraph> paragraphs;
+  // The brush its runs' styles were numbered from (a later layout may number them from another).
+  std::uint16_t brush_base = 0;
+  // Its line-break clusters.
+  std::uint32_t newlines = 0;
+};
+
+// The lines of one shaped block, broken at one set of widths, from y 0; shared as the
+// shaped block is.
+struct LineBlock {
+  std::vector<BrokenLine> lines;
+  float width = 0, full_width = 0, height = 0;
+  // Whether its lines were broken against no width: they take the layout's width.
+  bool unbounded = false;
+  // The alignment and the layout width its lines were aligned with.
+  std::optional<LineAlign> aligned;
+  float aligned_width = 0;
+};
+
+// A block of a layout with its place: the numbers its shaping and lines start from.
+struct Segment {
+  base::Rc<ShapedBlock> shaped;
+  base::Rc<LineBlock> lines;
+  BlockBase at;
+  std::uint32_t paragraph = 0;   // its first bidi paragraph
+  std::uint32_t line = 0;        // its first line
+  float y = 0;                   // its top
+  std::uint16_t brush_base = 0;  // the brush its runs' styles are numbered from here
+};
+
+// One paragraph's share of a layout built paragraph by paragraph (its segment has the
+// same index): the key it was shaped under, its bytes, and what the paragraph after it
+// inherits (the script and face its last grapheme left).
 struct ParaPiece {
   std::uint64_t key = 0;
   std::uint32_t text_start = 0, text_end = 0;
-  std::uint32_t run_start = 0, run_end = 0;
-  std::uint32_t cluster_start = 0, cluster_end = 0;
-  std::uint32_t box_start = 0;
-  std::uint32_t paragraph_start = 0, paragraph_end = 0;
-  std::uint16_t brush_base = 0;  // the lowest brush of its properties (0: none)
-  std::int32_t script_out = -1;     // its last real script, -1 when it has none
+  std::uint16_t brush_base = 0;    // the lowest brush of its properties (0: none)
+  std::int32_t script_out = -1;    // its last real script, -1 when it has none
   const Face* face_out = nullptr;  // the face of its last grapheme, none without one
-  // The lines the layout's last line break gave it, with the start offset, maximum
-  // advance and alignment width they were broken at; `lines_kept` when another layout
-  // may copy them (no pill moved a break in it).
-  std::uint32_t line_start = 0, line_end = 0;
+  // The start offset, maximum advance and alignment width the layout's last line break
+  // broke its lines at; `lines_kept` when another layout may share them (no pill moved a
+  // break in it).
   float break_indent = 0, break_width = 0, break_align = 0;
   bool lines_kept = false;
 };
@@ -180,45 +315,65 @@ struct ParaLayout {
     if (secret) wipe(text);
   }
 
-  // How the layout is read. Readers go through these rather than the arrays below, so
-  // that what stands behind them (one array for the whole text today) can change.
-  std::size_t line_count() const { return lines.size(); }
-  const Line& line(std::size_t i) const { return lines[i]; }
+  // How the layout is read: lines, clusters and runs in the layout's numbering, found in
+  // the blocks that hold them.
+  std::size_t line_count() const;
+  Line line(std::size_t i) const;
   // The last line; none without lines.
-  const Line* last_line() const { return lines.empty() ? nullptr : &lines.back(); }
+  std::optional<Line> last_line() const;
   // The first line for which `before` is false, the lines being ordered by it (every line
   // it holds for comes first); the line count when it holds for all.
   template <class Pred>
   std::size_t first_line_not(Pred before) const {
-    return static_cast<std::size_t>(std::partition_point(lines.begin(), lines.end(), before) - lines.begin());
+    std::size_t lo = 0, hi = line_count();
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (before(line(mid))) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo;
   }
   // The line under a y: the first whose bottom lies below it, else the last (0 without lines).
   std::uint32_t line_under(float y) const;
-  std::size_t cluster_count() const { return clusters.size(); }
-  const Cluster& cluster(std::size_t k) const { return clusters[k]; }
-  std::size_t run_count() const { return runs.size(); }
-  const ShapedRun& run(std::size_t r) const { return runs[r]; }
+  std::size_t cluster_count() const;
+  Cluster cluster(std::size_t k) const;
+  std::size_t run_count() const;
+  ShapedRun run(std::size_t r) const;
   const InlineBoxSpec& box(std::size_t b) const { return boxes[b]; }
+
+  // The blocks, for the builder and the line breaker.
+  const std::vector<Segment>& segments() const { return segments_; }
+  std::vector<Segment>& segments_mut() { return segments_; }
+  // The one block of a layout built whole (made when absent), to be written.
+  ShapedBlock& whole_shaped();
 
   bool secret = false;
   std::string text;
   float scale = 1;
-  std::vector<ShapedRun> runs;  // logical order
-  std::vector<Cluster> clusters;
   std::vector<InlineBoxSpec> boxes;
-  std::vector<Line> lines;
-  // The paragraphs' directions; `rtl` is the base direction, the first paragraph's.
-  std::vector<BidiParagraph> paragraphs;
+  // `rtl` is the base direction, the first paragraph's.
   bool rtl = false;
   LineAlign alignment = LineAlign::Start;
   float width = 0, full_width = 0, height = 0;
   float default_ascent = 0, default_descent = 0, default_line_height = 0;
   // Filled by a build that went paragraph by paragraph (a text that is not secret and
-  // holds a line break), for the builds that follow to copy from.
+  // holds a line break), one a segment, for the builds that follow to share.
   std::vector<ParaPiece> pieces;
   // Each piece holds one paragraph of the line breaker (its only line break is the
-  // line feed that ends it), so the line breaker can record and copy lines by piece.
+  // line feed that ends it), so the line breaker can record and share lines by piece.
   bool pieces_are_paragraphs = false;
+
+ private:
+  // The segment holding item i, `base` reading where each starts and `count` how many it holds.
+  template <class Base, class Count>
+  std::size_t segment_of(std::size_t i, Base base, Count count) const;
+
+  std::vector<Segment> segments_;
+  // The segment read last: readers mostly go on in order. A layout stays on one thread.
+  mutable std::size_t hint_ = 0;
 };
 
 // The shaped paragraphs later builds may copy: each key found in the living layout that
@@ -292,24 +447,42 @@ class ParaBuilder {
   bool secret_ = false;
 };
 
+// Breaks the lines of one shaped block into its line block.
 class LineBreaker {
  public:
-  explicit LineBreaker(ParaLayout& layout);
+  struct Defaults {
+    float ascent = 0, descent = 0, line_height = 0;
+  };
+  // `boxes` from the block's first box; `text_size` its bytes.
+  LineBreaker(const ShapedBlock& shaped, std::span<const InlineBoxSpec> boxes, std::uint32_t text_size,
+              Defaults defaults, LineBlock& out);
   // Breaks the next line; nothing once the text is used up.
   std::optional<BreakReason> break_next(float start_offset, float max_advance, float align_width);
-  // Appends the lines of `src`'s piece `from` as the lines of this layout's piece `to`
-  // (the same paragraph, shaped alike): moved down to the next line's top, with their
-  // bytes, clusters, runs and boxes renumbered.
-  void take_lines(const ParaLayout& src, const ParaPiece& from, const ParaPiece& to);
+  // Whether every cluster is on a line.
+  bool used_up() const { return cursor_ >= shaped_.clusters.size(); }
+  // The block's width, full width and height.
   void finish();
 
  private:
-  ParaLayout& layout_;
+  const ShapedBlock& shaped_;
+  std::span<const InlineBoxSpec> boxes_;
+  std::uint32_t text_size_;
+  Defaults defaults_;
+  LineBlock& out_;
   std::uint32_t cursor_ = 0;
   bool done_ = false;
   float y_ = 0;
 };
 
+// Places the segments' lines one under the other and sets the layout's width, full
+// width and height.
+void finish_lines(ParaLayout& layout);
+// A new line block for the segment, to break its lines into.
+LineBlock& fresh_lines(Segment& s);
+// The bytes of segment i.
+std::uint32_t segment_text_size(const ParaLayout& layout, std::size_t i);
+// The metrics of a line that holds no run.
+LineBreaker::Defaults line_defaults(const ParaLayout& layout);
 void break_all_lines(ParaLayout& layout, float max_advance);
 void align(ParaLayout& layout, LineAlign alignment);
 

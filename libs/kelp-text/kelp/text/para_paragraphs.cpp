@@ -154,7 +154,7 @@ struct Inherited {
 // A paragraph shaped on its own, with positions from its first byte and box indexes
 // from its first box.
 struct ShapedParagraph {
-  ParaLayout layout;
+  ShapedBlock block;
   std::int32_t script_out = -1;
   const Face* face_out = nullptr;
 };
@@ -179,7 +179,7 @@ class ParagraphShaper {
 
   ShapedParagraph shape(const ParagraphInput& p, const Inherited& from) {
     ShapedParagraph out;
-    ParaLayout& l = out.layout;
+    ShapedBlock& l = out.block;
     const auto n = static_cast<std::uint32_t>(p.text.size());
     const Utf16Text u16(p.text);
     // A text with some non-ASCII byte reports the direction of every paragraph.
@@ -193,30 +193,29 @@ class ParagraphShaper {
     l.paragraphs = std::move(bidi.paragraphs);
     const std::vector<Grapheme> graphemes = script_graphemes(p.text, grapheme_bounds(p.text, u16), from.lead);
     const PropertyIntervals intervals = property_intervals(n, base_, p.ranged, p.boxes);
-    const std::vector<const Face*> faces =
-        choose_faces(p.text, graphemes, intervals, collection_, in_.last_resort, false,
-                     {.previous = from.face, .continues = from.continues});
+    const std::vector<const Face*> faces = choose_faces(p.text, graphemes, intervals, collection_, in_.last_resort,
+                                                        false, {.previous = from.face, .continues = from.continues});
     const std::vector<bool> can_break = break_opportunities(p.text, u16, false);
     const BreakRules breaks{.opportunities = can_break, .anywhere = anywhere_};
-    l.boxes = p.boxes;
     std::uint32_t next_box = 0;
     const auto add_boxes_up_to = [&](std::uint32_t at) {
-      for (; next_box < l.boxes.size() && l.boxes[next_box].index <= at; ++next_box) {
-        l.clusters.push_back(box_cluster(l.boxes[next_box], next_box, n, can_break));
+      for (; next_box < p.boxes.size() && p.boxes[next_box].index <= at; ++next_box) {
+        l.clusters.push_back(box_cluster(p.boxes[next_box], next_box, n, can_break));
       }
     };
-    for (const Item& item : itemize(p.text, graphemes, faces, bidi.levels, intervals, l.boxes)) {
+    for (const Item& item : itemize(p.text, graphemes, faces, bidi.levels, intervals, p.boxes)) {
       add_boxes_up_to(item.start);
       ShapedItem shaped = shape_item(p.text, item, intervals.props[item.piece], in_.scale, fallback_, buffer_);
       ShapedRun& run = shaped.run;
       run.cluster_start = static_cast<std::uint32_t>(l.clusters.size());
       const auto run_index = static_cast<std::uint32_t>(l.runs.size());
-      append_clusters(p.text, run, text_order_groups(std::move(shaped.groups), p.text, item.start), item.end,
-                      run_index, breaks, l.clusters);
+      append_clusters(p.text, run, text_order_groups(std::move(shaped.groups), p.text, item.start), item.end, run_index,
+                      breaks, l.clusters);
       run.cluster_end = static_cast<std::uint32_t>(l.clusters.size());
       l.runs.push_back(std::move(run));
     }
     add_boxes_up_to(n);
+    for (const Cluster& c : l.clusters) l.newlines += (c.flags & ClusterFlag::newline) != 0 ? 1 : 0;
     for (auto g = graphemes.rbegin(); g != graphemes.rend(); ++g) {
       if (!g->common) {
         out.script_out = g->script;
@@ -237,58 +236,10 @@ class ParagraphShaper {
   ShapeBuffer buffer_;
 };
 
-// Appends the clusters of `src`'s piece `p` to `out` in one block, then moves them by the
-// shifts; returns how many of them are line breaks. A paragraph before an edit keeps its
-// place, so its block is copied and only read.
-std::size_t append_clusters_of(ParaLayout& out, const ParaLayout& src, const ParaPiece& p, std::uint32_t text_shift,
-                               std::uint32_t run_shift, std::uint32_t box_shift) {
-  const std::size_t first = out.clusters.size();
-  const auto from = src.clusters.begin();
-  out.clusters.insert(out.clusters.end(), from + p.cluster_start, from + p.cluster_end);
-  const std::span<Cluster> added(out.clusters.data() + first, out.clusters.size() - first);
-  std::size_t breaks = 0;
-  if (text_shift == 0 && run_shift == 0 && box_shift == 0) {
-    for (const Cluster& cl : added) breaks += (cl.flags & ClusterFlag::newline) != 0 ? 1 : 0;
-    return breaks;
-  }
-  for (Cluster& cl : added) {
-    cl.start += text_shift;
-    cl.end += text_shift;
-    cl.run += (cl.flags & ClusterFlag::box) ? box_shift : run_shift;
-    breaks += (cl.flags & ClusterFlag::newline) != 0 ? 1 : 0;
-  }
-  return breaks;
-}
-
-// Appends the runs, clusters and bidi paragraphs of `src`'s piece `p` to `out`, moved
-// to the byte `at`, its boxes numbered from `box_first` and its brushes from `brush_base`;
-// returns how many of its clusters are line breaks.
-std::size_t append_piece(ParaLayout& out, const ParaLayout& src, const ParaPiece& p, std::uint32_t at,
-                         std::uint32_t box_first, std::uint16_t brush_base) {
-  const std::uint32_t text_shift = at - p.text_start;
-  const auto run_shift = static_cast<std::uint32_t>(out.runs.size()) - p.run_start;
-  const auto cluster_shift = static_cast<std::uint32_t>(out.clusters.size()) - p.cluster_start;
-  const std::uint32_t box_shift = box_first - p.box_start;
-  for (std::uint32_t r = p.run_start; r < p.run_end; ++r) {
-    ShapedRun& run = out.runs.emplace_back(src.runs[r]);
-    run.cluster_start += cluster_shift;
-    run.cluster_end += cluster_shift;
-    if (run.font.style != 0) run.font.style = static_cast<std::uint16_t>(run.font.style - p.brush_base + brush_base);
-  }
-  const std::size_t breaks = append_clusters_of(out, src, p, text_shift, run_shift, box_shift);
-  for (std::uint32_t k = p.paragraph_start; k < p.paragraph_end; ++k) {
-    BidiParagraph para = src.paragraphs[k];
-    para.start += text_shift;
-    para.end += text_shift;
-    out.paragraphs.push_back(para);
-  }
-  return breaks;
-}
-
 }  // namespace
 
-void build_paragraphs(ParaLayout& out, const ParagraphBuild& in, const FontCollection& collection,
-                      ParaReuse& reuse, std::vector<ParaReuse::Source>* sources) {
+void build_paragraphs(ParaLayout& out, const ParagraphBuild& in, const FontCollection& collection, ParaReuse& reuse,
+                      std::vector<ParaReuse::Source>* sources) {
   const std::string_view text = in.text;
   const auto n = static_cast<std::uint32_t>(text.size());
   std::vector<std::uint32_t> starts{0};
@@ -331,8 +282,10 @@ void build_paragraphs(ParaLayout& out, const ParagraphBuild& in, const FontColle
   const Face* face = nullptr;
   std::size_t box = 0;
   out.pieces.reserve(starts.size());
-  // A cluster holds at least a byte or is a box.
-  out.clusters.reserve(text.size() + out.boxes.size());
+  std::vector<Segment>& segments = out.segments_mut();
+  segments.reserve(starts.size());
+  BlockBase next{};
+  std::uint32_t next_paragraph = 0;
   if (sources) sources->clear();
   // The line breaker ends a paragraph at every line-break cluster: one a piece, at its end.
   std::size_t breaks = 0;
@@ -346,7 +299,8 @@ void build_paragraphs(ParaLayout& out, const ParagraphBuild& in, const FontColle
     const Inherited from{.lead = script >= 0 ? static_cast<UScriptCode>(script) : text_first_script(k),
                          .face = face,
                          .continues = k > 0 && !cover.cut_at_start[k]};
-    const std::span<const std::uint32_t> props{cover.props.data() + cover.first[k], cover.first[k + 1] - cover.first[k]};
+    const std::span<const std::uint32_t> props{cover.props.data() + cover.first[k],
+                                               cover.first[k + 1] - cover.first[k]};
     std::uint16_t brush_base = 0;
     for (const std::uint32_t i : props) {
       if (const auto* b = std::get_if<prop::Brush>(&in.ranged[i].p)) {
@@ -370,18 +324,16 @@ void build_paragraphs(ParaLayout& out, const ParagraphBuild& in, const FontColle
       h.write(static_cast<std::uint64_t>(out.boxes[b].edge));
       h.write_f32(out.boxes[b].width);
     }
-    ParaPiece piece{.key = h.finish(),
-                    .text_start = at,
-                    .text_end = end,
-                    .run_start = static_cast<std::uint32_t>(out.runs.size()),
-                    .cluster_start = static_cast<std::uint32_t>(out.clusters.size()),
-                    .box_start = static_cast<std::uint32_t>(box_first),
-                    .paragraph_start = static_cast<std::uint32_t>(out.paragraphs.size()),
-                    .brush_base = brush_base};
+    ParaPiece piece{.key = h.finish(), .text_start = at, .text_end = end, .brush_base = brush_base};
+    Segment segment{
+        .at = {.text = at, .cluster = next.cluster, .run = next.run, .box = static_cast<std::uint32_t>(box_first)},
+        .paragraph = next_paragraph,
+        .brush_base = brush_base};
     std::optional<ParaReuse::Source> found = reuse.find(piece.key, para);
     if (found) {
+      // The paragraph's shaping is shared with the layout that made it.
       const ParaPiece& held = found->layout->pieces[found->piece];
-      breaks += append_piece(out, *found->layout, held, at, piece.box_start, brush_base);
+      segment.shaped = found->layout->segments()[found->piece].shaped;
       piece.script_out = held.script_out;
       piece.face_out = held.face_out;
     } else {
@@ -397,27 +349,27 @@ void build_paragraphs(ParaLayout& out, const ParagraphBuild& in, const FontColle
         spec.index -= at;
         input.boxes.push_back(spec);
       }
-      const ShapedParagraph shaped = shaper.shape(input, from);
+      ShapedParagraph shaped = shaper.shape(input, from);
       ++reuse.shaped;
-      const ParaPiece local{.text_end = end - at,
-                            .run_end = static_cast<std::uint32_t>(shaped.layout.runs.size()),
-                            .cluster_end = static_cast<std::uint32_t>(shaped.layout.clusters.size()),
-                            .paragraph_end = static_cast<std::uint32_t>(shaped.layout.paragraphs.size()),
-                            .brush_base = brush_base};
-      breaks += append_piece(out, shaped.layout, local, at, piece.box_start, brush_base);
+      shaped.block.brush_base = brush_base;
       piece.script_out = shaped.script_out;
       piece.face_out = shaped.face_out;
+      segment.shaped = base::Rc<ShapedBlock>::make(std::move(shaped.block));
     }
-    piece.run_end = static_cast<std::uint32_t>(out.runs.size());
-    piece.cluster_end = static_cast<std::uint32_t>(out.clusters.size());
-    piece.paragraph_end = static_cast<std::uint32_t>(out.paragraphs.size());
+    const ShapedBlock& block = *segment.shaped;
+    breaks += block.newlines;
+    next.cluster += static_cast<std::uint32_t>(block.clusters.size());
+    next.run += static_cast<std::uint32_t>(block.runs.size());
+    // The base direction is the first paragraph's.
+    if (next_paragraph == 0 && !block.paragraphs.empty()) out.rtl = (block.paragraphs.front().level & 1) != 0;
+    next_paragraph += static_cast<std::uint32_t>(block.paragraphs.size());
     if (piece.script_out >= 0) script = piece.script_out;
     if (piece.face_out != nullptr) face = piece.face_out;
+    segments.push_back(std::move(segment));
     out.pieces.push_back(piece);
     if (sources) sources->push_back(found ? std::move(*found) : ParaReuse::Source{});
   }
   out.pieces_are_paragraphs = breaks + 1 == out.pieces.size();
-  out.rtl = !out.paragraphs.empty() && (out.paragraphs.front().level & 1) != 0;
 }
 
 }  // namespace kelp::text

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,26 +15,39 @@
 namespace kelp::text {
 namespace {
 
+// The bidi paragraphs of a layout, in its byte numbering.
+std::vector<BidiParagraph> bidi_paragraphs(const ParaLayout& l) {
+  std::vector<BidiParagraph> out;
+  for (const Segment& s : l.segments()) {
+    for (BidiParagraph p : s.shaped->paragraphs) {
+      p.start += s.at.text;
+      p.end += s.at.text;
+      out.push_back(p);
+    }
+  }
+  return out;
+}
+
 void expect_same_shaping(const ParaLayout& a, const ParaLayout& b) {
   ASSERT_EQ(a.text, b.text);
   EXPECT_EQ(a.rtl, b.rtl);
-  EXPECT_EQ(a.paragraphs, b.paragraphs);
+  EXPECT_EQ(bidi_paragraphs(a), bidi_paragraphs(b));
   ASSERT_EQ(a.boxes.size(), b.boxes.size());
   for (std::size_t i = 0; i < a.boxes.size(); ++i) {
     EXPECT_EQ(a.boxes[i].index, b.boxes[i].index);
     EXPECT_EQ(a.boxes[i].object, b.boxes[i].object);
   }
-  ASSERT_EQ(a.clusters.size(), b.clusters.size());
-  for (std::size_t i = 0; i < a.clusters.size(); ++i) {
-    const Cluster &x = a.clusters[i], &y = b.clusters[i];
+  ASSERT_EQ(a.cluster_count(), b.cluster_count());
+  for (std::size_t i = 0; i < a.cluster_count(); ++i) {
+    const Cluster x = a.cluster(i), y = b.cluster(i);
     EXPECT_TRUE(x.start == y.start && x.end == y.end && x.advance == y.advance && x.flags == y.flags &&
                 x.run == y.run && x.glyph_start == y.glyph_start && x.glyph_end == y.glyph_end &&
                 x.break_before == y.break_before)
         << "cluster " << i << " at byte " << x.start << " of " << a.text;
   }
-  ASSERT_EQ(a.runs.size(), b.runs.size());
-  for (std::size_t i = 0; i < a.runs.size(); ++i) {
-    const ShapedRun &x = a.runs[i], &y = b.runs[i];
+  ASSERT_EQ(a.run_count(), b.run_count());
+  for (std::size_t i = 0; i < a.run_count(); ++i) {
+    const ShapedRun x = a.run(i), y = b.run(i);
     EXPECT_TRUE(x.font.face == y.font.face && x.font.size == y.font.size && x.font.style == y.font.style &&
                 x.level == y.level && x.cluster_start == y.cluster_start && x.cluster_end == y.cluster_end &&
                 x.ascent == y.ascent && x.line_height == y.line_height && x.letter_spacing == y.letter_spacing)
@@ -47,16 +61,36 @@ void expect_same_shaping(const ParaLayout& a, const ParaLayout& b) {
   }
 }
 
+// Every field of every line, with its glyph runs and items.
 void expect_same_lines(const ParaLayout& a, const ParaLayout& b) {
-  ASSERT_EQ(a.lines.size(), b.lines.size());
-  for (std::size_t i = 0; i < a.lines.size(); ++i) {
-    const Line &x = a.lines[i], &y = b.lines[i];
-    EXPECT_TRUE(x.text_start == y.text_start && x.text_end == y.text_end && x.top == y.top &&
-                x.baseline == y.baseline && x.advance == y.advance && x.indent == y.indent &&
-                x.offset == y.offset && x.runs.size() == y.runs.size() && x.items.size() == y.items.size())
-        << "line " << i;
+  ASSERT_EQ(a.line_count(), b.line_count());
+  for (std::size_t i = 0; i < a.line_count(); ++i) {
+    const Line x = a.line(i), y = b.line(i);
+    EXPECT_TRUE(x.text_start == y.text_start && x.text_end == y.text_end && x.cluster_start == y.cluster_start &&
+                x.cluster_end == y.cluster_end && x.reason == y.reason && x.ascent == y.ascent &&
+                x.descent == y.descent && x.line_height == y.line_height && x.baseline == y.baseline &&
+                x.top == y.top && x.bottom == y.bottom && x.advance == y.advance && x.full_advance == y.full_advance &&
+                x.max_advance == y.max_advance && x.offset == y.offset && x.indent == y.indent &&
+                x.justify_extra == y.justify_extra && x.whitespace_clusters == y.whitespace_clusters &&
+                x.content_end == y.content_end && x.level == y.level)
+        << "line " << i << " at byte " << x.text_start;
+    ASSERT_EQ(x.runs.size(), y.runs.size()) << "line " << i;
+    for (std::size_t r = 0; r < x.runs.size(); ++r) {
+      const GlyphRun g = x.runs[r], h = y.runs[r];
+      EXPECT_TRUE(g.run == h.run && g.cluster_start == h.cluster_start && g.cluster_end == h.cluster_end &&
+                  g.glyph_start == h.glyph_start && g.glyph_end == h.glyph_end && g.text_start == h.text_start &&
+                  g.text_end == h.text_end && g.x == h.x && g.advance == h.advance)
+          << "line " << i << " run " << r;
+    }
+    ASSERT_EQ(x.items.size(), y.items.size()) << "line " << i;
+    for (std::size_t k = 0; k < x.items.size(); ++k) {
+      const LineItem p = x.items[k], q = y.items[k];
+      EXPECT_TRUE(p.is_box == q.is_box && p.index == q.index && p.x == q.x && p.width == q.width)
+          << "line " << i << " item " << k;
+    }
   }
   EXPECT_EQ(a.width, b.width);
+  EXPECT_EQ(a.full_width, b.full_width);
   EXPECT_EQ(a.height, b.height);
 }
 
@@ -181,6 +215,124 @@ TEST_F(Paragraphs, AnEditShapesOnlyTheEditedParagraph) {
     const base::Rc<TextLayout> fresh = layout(*cx_, request(edited, after_spans, after_objects));
     expect_same_shaping(*reused, *fresh);
     expect_same_lines(*reused, *fresh);
+  }
+}
+
+// A series of edits, each laid out from the layout before it (sharing the paragraphs
+// it keeps) and from nothing: every line, cluster and run of the two is the same.
+TEST_F(Paragraphs, EditsLaidOutFromTheLayoutBeforeEqualLayoutsFromNothing) {
+  struct Step {
+    const char* name;
+    std::function<void(std::string&)> edit;  // none: the text stays
+    float width;
+    LineAlign alignment;
+    bool bold_beta;            // a bold span on the word "beta"
+    bool rewrap;               // the text's last layout broken again at the width, not built
+    std::uint32_t max_shaped;  // paragraphs shaped anew at most
+  };
+  const auto insert = [](std::string what, std::string before) {
+    return [what, before](std::string& t) { t.insert(t.find(before), what); };
+  };
+  const auto erase = [](std::string what) { return [what](std::string& t) { t.erase(t.find(what), what.size()); }; };
+  const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+  const std::string arabic = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";
+  std::string text =
+      "first paragraph with the pill and a few words that wrap\n"
+      "second one, alpha beta gamma delta epsilon\n" +
+      hebrew + " " + hebrew +
+      " with some latin after it\n"
+      "fourth: mark this word, then more words to wrap twice over\n" +
+      arabic + " " + arabic + " " + arabic +
+      "\n"
+      "the last one";
+  const Step steps[] = {
+      {"a letter inside a paragraph", insert("x", "gamma"), 160, LineAlign::Start, false, false, 1},
+      {"a letter deleted inside", erase("x"), 160, LineAlign::Start, false, false, 1},
+      {"at a paragraph's start", insert("Now ", "second"), 160, LineAlign::Start, false, false, 1},
+      {"at a paragraph's end", insert(" end", "\nfourth"), 160, LineAlign::Start, false, false, 2},
+      {"a paragraph split", insert("\n", "this word"), 160, LineAlign::Start, false, false, 2},
+      {"paragraphs merged", erase("\nthis word"), 160, LineAlign::Start, false, false, 2},
+      {"a wider field", nullptr, 240, LineAlign::Start, false, false, 0},
+      {"broken again narrower", nullptr, 120, LineAlign::Start, false, true, 0},
+      {"centred", nullptr, 120, LineAlign::Centre, false, false, 0},
+      {"justified", nullptr, 120, LineAlign::Justify, false, false, 0},
+      {"a bold word", nullptr, 160, LineAlign::Start, true, false, 1},
+      {"right-to-left words in a left-to-right paragraph", insert(hebrew + " ", "alpha"), 160, LineAlign::Start, true,
+       false, 1},
+      {"latin in a right-to-left paragraph", insert("abc ", arabic + " " + arabic + "\n"), 160, LineAlign::Start, true,
+       false, 1},
+      {"a paragraph removed", erase("second one, "), 160, LineAlign::End, true, false, 1},
+      {"a final line break", [](std::string& t) { t += "\n"; }, 160, LineAlign::Start, true, false, 2},
+      {"typing on the empty last line", [](std::string& t) { t += "z"; }, 160, LineAlign::Start, true, false, 1},
+  };
+  TextStyle style;
+  const std::vector<BlockKind> blocks = {{1, 0}, {0, 0}, {3, 0}, {2, 1}, {0, 0}, {4, 0}};
+  // Spans and a pill found by the words they cover, so that they follow the edits.
+  const auto spans_for = [](const std::string& t, bool bold_beta) {
+    std::vector<TextSpan> spans;
+    const auto add = [&](const std::string& word, auto set) {
+      const std::size_t at = t.find(word);
+      if (at == std::string::npos) return;
+      TextSpan span;
+      set(span);
+      span.start = static_cast<std::uint32_t>(at);
+      span.end = static_cast<std::uint32_t>(at + word.size());
+      spans.push_back(span);
+    };
+    add("first", [](TextSpan& s) { s.weight = 700; });
+    if (bold_beta) add("beta", [](TextSpan& s) { s.weight = 700; });
+    add("mark", [](TextSpan& s) { s.italic = true; });
+    add("latin", [](TextSpan& s) { s.size = 18; });
+    return spans;
+  };
+  const auto objects_for = [](const std::string& t) {
+    const auto at = static_cast<std::uint32_t>(t.find("pill"));
+    return std::vector<InlineObject>{{.start = at, .end = at + 4}};
+  };
+  const auto lay = [&](const std::string& t, const Step& step) {
+    const std::vector<TextSpan> spans = spans_for(t, step.bold_beta);
+    const std::vector<InlineObject> objects = objects_for(t);
+    LayoutRequest r;
+    r.text = t;
+    r.spans = spans;
+    r.inline_objects = objects;
+    r.blocks = blocks;
+    r.style = &style;
+    r.wrap = 1;
+    r.max_width = step.width;
+    r.alignment = step.alignment;
+    r.edit_flag = 1;
+    return layout(*cx_, r);
+  };
+  clear_caches(*cx_);
+  base::Rc<TextLayout> before = lay(text, steps[0]);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.edit) step.edit(text);
+    base::Rc<TextLayout> edited, fresh;
+    const std::uint32_t shaped = cx_->para_reuse.shaped;
+    if (step.rewrap) {
+      // The layout before is the text's latest: it is broken again at the new width.
+      const std::uint32_t rewraps = cx_->rewraps;
+      edited = lay(text, step);
+      EXPECT_EQ(cx_->rewraps, rewraps + 1);
+      EXPECT_EQ(cx_->para_reuse.shaped, shaped);
+      clear_caches(*cx_);
+      fresh = lay(text, step);
+    } else {
+      clear_caches(*cx_);
+      fresh = lay(text, step);
+      // Only the layout before holds shaped paragraphs.
+      clear_caches(*cx_);
+      cx_->para_reuse.record(before);
+      const std::uint32_t from = cx_->para_reuse.shaped;
+      edited = lay(text, step);
+      EXPECT_LE(cx_->para_reuse.shaped - from, step.max_shaped);
+    }
+    EXPECT_FALSE(edited.same_record(fresh));
+    expect_same_shaping(*edited, *fresh);
+    expect_same_lines(*edited, *fresh);
+    before = edited;
   }
 }
 

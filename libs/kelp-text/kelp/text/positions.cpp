@@ -30,12 +30,13 @@ void visit_clusters(const ParaLayout& l, const Line& line, const std::function<v
 
 namespace {
 
+// The line holding a byte, else the last. The lines follow one another through the
+// text, so the first whose end lies past the byte holds it.
 std::uint32_t line_of(const ParaLayout& l, std::uint32_t at) {
-  for (std::uint32_t i = 0; i < l.line_count(); ++i) {
-    const Line& line = l.line(i);
-    if (at >= line.text_start && at < line.text_end) return i;
-  }
-  return l.line_count() == 0 ? 0 : static_cast<std::uint32_t>(l.line_count() - 1);
+  const std::size_t n = l.line_count();
+  if (n == 0) return 0;
+  const std::size_t i = l.first_line_not([&](const Line& line) { return line.text_end <= at; });
+  return static_cast<std::uint32_t>(std::min(i, n - 1));
 }
 
 }  // namespace

@@ -16,7 +16,9 @@ namespace {
 
 class VisualLines : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { cx_ = std::make_unique<TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"); }
+  static void SetUpTestSuite() {
+    cx_ = std::make_unique<TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter");
+  }
   static void TearDownTestSuite() { cx_.reset(); }
   base::Rc<TextLayout> lay(std::string_view text, float width, std::uint32_t wrap) {
     LayoutRequest r;
@@ -34,10 +36,10 @@ std::unique_ptr<TextCx> VisualLines::cx_;
 TEST_F(VisualLines, EdgesOfWrappedAndBrokenLines) {
   const std::string text = "alpha beta gamma delta\nshort";
   const auto l = lay(text, 90, 1);
-  ASSERT_GE(l->lines.size(), 3u);
-  const Line& first = l->lines[0];
+  ASSERT_GE(l->line_count(), 3u);
+  const Line& first = l->line(0);
   ASSERT_EQ(first.reason, BreakReason::wrapped);
-  const Line& broken = l->lines[l->lines.size() - 2];
+  const Line& broken = l->line(l->line_count() - 2);
   ASSERT_EQ(broken.reason, BreakReason::newline);
   const std::uint32_t newline = static_cast<std::uint32_t>(text.find('\n'));
   struct Case {
@@ -47,9 +49,9 @@ TEST_F(VisualLines, EdgesOfWrappedAndBrokenLines) {
   };
   const Case cases[] = {
       {2, false, 0},
-      {2, true, first.text_end - 1},              // a wrapped line ends before the space it wrapped at
-      {broken.text_start + 1, true, newline},     // a broken line ends before its break
-      {newline, false, broken.text_start},        // the break belongs to its line
+      {2, true, first.text_end - 1},           // a wrapped line ends before the space it wrapped at
+      {broken.text_start + 1, true, newline},  // a broken line ends before its break
+      {newline, false, broken.text_start},     // the break belongs to its line
       {static_cast<std::uint32_t>(text.size()), false, newline + 1},
       {999, true, static_cast<std::uint32_t>(text.size())},  // past the end: the last line
   };
@@ -61,7 +63,7 @@ TEST_F(VisualLines, EdgesOfWrappedAndBrokenLines) {
 TEST_F(VisualLines, NeighboursKeepTheCaretsColumnAndStayOnTheirLine) {
   const std::string text = "abcdefgh\nab\nabcdefgh";
   const auto l = lay(text, 1000, 0);
-  ASSERT_EQ(l->lines.size(), 3u);
+  ASSERT_EQ(l->line_count(), 3u);
   // From after "abcd" on the first line: the second line is shorter, so its
   // end (before its break); the third line keeps the column.
   const auto down = vertical_neighbour(*l, 4, true);
@@ -80,11 +82,11 @@ TEST_F(VisualLines, NeighboursKeepTheCaretsColumnAndStayOnTheirLine) {
 TEST_F(VisualLines, AWrappedLineIsLeftBeforeItsLastClusterNotAtTheNextLinesStart) {
   const std::string text = "aa bbbbbbbbb";
   // Just wide enough for the long word alone, so "aa " wraps.
-  const float width = lay("bbbbbbbbb", 10000, 0)->lines[0].advance + 2;
+  const float width = lay("bbbbbbbbb", 10000, 0)->line(0).advance + 2;
   const auto l = lay(text, width, 1);
-  ASSERT_EQ(l->lines.size(), 2u);
-  ASSERT_EQ(l->lines[0].reason, BreakReason::wrapped);
-  ASSERT_EQ(l->lines[0].text_end, 3u);
+  ASSERT_EQ(l->line_count(), 2u);
+  ASSERT_EQ(l->line(0).reason, BreakReason::wrapped);
+  ASSERT_EQ(l->line(0).text_end, 3u);
   // Up from the end of the long second line: past the end of "aa ", so the
   // caret stops before the space, on the first line.
   const auto up = vertical_neighbour(*l, static_cast<std::uint32_t>(text.size()), false);

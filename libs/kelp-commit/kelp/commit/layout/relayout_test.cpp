@@ -175,7 +175,7 @@ TEST_F(Relayout, TextIsLaidOutAtTheContentWidth) {
   Laid out = run(in, std::move(t.store), t.root, std::move(t.nodes));
   const FlatNode& n = out.nodes[1];
   ASSERT_TRUE(n.text_layout);
-  EXPECT_GT(n.text_layout->lines.size(), 1u);
+  EXPECT_GT(n.text_layout->line_count(), 1u);
   EXPECT_LE(n.text_layout->width, 140 + 0.001f) << "200 less 30 on each side";
   EXPECT_FLOAT_EQ(n.frame.height, std::ceil(n.text_layout->height) + 60) << "measured by the leaf measure";
   EXPECT_FALSE(n.text_fit);

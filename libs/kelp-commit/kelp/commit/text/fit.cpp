@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -71,7 +72,7 @@ Candidate lay_candidate(TextCx& cx, const BodyInputs& in, std::uint32_t cut_star
 }
 
 float last_line_content(const TextLayout& l) {
-  const text::Line* last = l.last_line();
+  const std::optional<text::Line> last = l.last_line();
   return last ? last->advance : 0;  // the advance leaves the trailing white space out
 }
 

@@ -77,18 +77,18 @@ TEST_F(Fit, LineLimitEndsTheLastAllowedLineWithAnEllipsis) {
   const float box = width_of(body, "one two three");
   const BodyInputs in(body, 1);
   const auto laid = layout_text(*cx_, in, box, alignment_mode(body));
-  ASSERT_GT(laid->lines.size(), 2u);
+  ASSERT_GT(laid->line_count(), 2u);
   const std::optional<FittedText> f = fit_text(*cx_, in, *laid, box);
   ASSERT_TRUE(f);
   const std::string s = shown(body, *f);
   EXPECT_EQ(f->cut_end, body.text.size());
-  EXPECT_LE(f->layout->lines.size(), 2u) << s;
+  EXPECT_LE(f->layout->line_count(), 2u) << s;
   EXPECT_NE(s[f->cut_start - 1], ' ') << "white space before the ellipsis is dropped: " << s;
   // The next word boundary's candidate needs a third line or a wider last line.
   const std::size_t next_space = body.text.find(' ', f->cut_start + 1);
   const std::string more = body.text.substr(0, next_space) + std::string(kEllipsis);
   const auto wider = layout_candidate(*cx_, in, more, {}, box, text::LineAlign::Start);
-  EXPECT_TRUE(wider->lines.size() > 2 || wider->lines.back().advance > box + 0.5f) << more;
+  EXPECT_TRUE(wider->line_count() > 2 || wider->last_line()->advance > box + 0.5f) << more;
 }
 
 TEST_F(Fit, LastLineTolerance) {
@@ -98,8 +98,8 @@ TEST_F(Fit, LastLineTolerance) {
   const BodyInputs in(body, 1);
   const float box = width_of(body, "first line") + 1;
   const auto laid = layout_text(*cx_, in, box, text::LineAlign::Start);
-  ASSERT_EQ(laid->lines.size(), 2u);
-  const float last = laid->lines.back().advance;
+  ASSERT_EQ(laid->line_count(), 2u);
+  const float last = laid->last_line()->advance;
   EXPECT_FALSE(fit_text(*cx_, in, *laid, last - 0.4f));
   EXPECT_TRUE(fit_text(*cx_, in, *laid, last - 0.6f));
   body.line_limit = 0;

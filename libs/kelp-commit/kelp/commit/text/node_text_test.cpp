@@ -55,7 +55,7 @@ TEST_F(NodeTextAgain, ComesBackFromTheCacheByItsRecordedKey) {
     unkeyed.layout_key.reset();
     const NodeText fresh = layout_body(*cx_, unkeyed, 60, scale);
     EXPECT_EQ(again.layout->scale, scale) << c.name;
-    EXPECT_EQ(again.layout->lines.size(), first.layout->lines.size()) << c.name;
+    EXPECT_EQ(again.layout->line_count(), first.layout->line_count()) << c.name;
     if (c.secure) {
       EXPECT_FALSE(again.layout.same_record(first.layout)) << c.name;
       EXPECT_TRUE(cx_->layouts.empty()) << c.name;

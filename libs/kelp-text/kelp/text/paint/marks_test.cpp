@@ -6,8 +6,8 @@
 
 #include "kelp/text/icon.h"
 #include "kelp/text/layout.h"
-#include "kelp/text/text_cx.h"
 #include "kelp/text/testing/shared_cx.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::text::paint {
 namespace {
@@ -63,7 +63,7 @@ TEST_F(Paint, CaretWidthAndEmptyText) {
   in.layout = text.get();
   in.caret = 3;
   auto end = caret_rect(1, 1, in, {0, 0, 100, 40}, false);
-  EXPECT_NEAR(end->x, std::round(text->lines[0].advance), 0.5);
+  EXPECT_NEAR(end->x, std::round(text->line(0).advance), 0.5);
 }
 
 TEST_F(Paint, IconQuadsComeFromTheAtlas) {

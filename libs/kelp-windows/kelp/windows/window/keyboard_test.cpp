@@ -166,7 +166,7 @@ FieldLines field_lines(KeysFixture& f) {
     if (!n.edit || !n.text_layout || !n.key_path.ends_with("field")) continue;
     const text::ParaLayout& layout = *n.text_layout;
     const std::uint32_t line = text::caret_position(layout, f.state().draft.caret).line;
-    return {.count = layout.lines.size(), .caret_line = line, .line_start = layout.lines[line].text_start};
+    return {.count = layout.line_count(), .caret_line = line, .line_start = layout.line(line).text_start};
   }
   return {};
 }

@@ -67,8 +67,8 @@ struct FontSettingRestore {
 
 std::string shaped_family(const Window& w) {
   const commit::FlatNode& n = w.node("words");
-  if (!n.text_layout || n.text_layout->runs.empty()) return "";
-  return std::string(n.text_layout->runs[0].font.face->family());
+  if (!n.text_layout || n.text_layout->run_count() == 0) return "";
+  return std::string(n.text_layout->run(0).font.face->family());
 }
 
 TEST(HandlerTextSettings, AFontPairLoadsItsFamiliesForTheNextFrameAndTheSamePairReloadsNothing) {

@@ -162,19 +162,19 @@ TEST(FieldLongText, AParagraphThatGrowsByALineMovesTheOnesAfterIt) {
   std::string keys(12, 'w');
   type(w, keys);
   const base::Rc<text::TextLayout> after = w.node("field").text_layout;
-  ASSERT_EQ(after->lines.size(), before->lines.size() + 1);
-  const float line = after->lines[edited + 1].top - after->lines[edited].top;
+  ASSERT_EQ(after->line_count(), before->line_count() + 1);
+  const float line = after->line(edited + 1).top - after->line(edited).top;
   EXPECT_GT(line, 0);
-  EXPECT_EQ(after->lines[edited + 1].text_start - after->lines[edited].text_start, after->lines[edited].text_end -
-                                                                                     after->lines[edited].text_start);
-  for (std::size_t i = edited + 1; i < before->lines.size(); ++i) {
-    const text::Line &was = before->lines[i], &now = after->lines[i + 1];
+  EXPECT_EQ(after->line(edited + 1).text_start - after->line(edited).text_start, after->line(edited).text_end -
+                                                                                     after->line(edited).text_start);
+  for (std::size_t i = edited + 1; i < before->line_count(); ++i) {
+    const text::Line was = before->line(i), now = after->line(i + 1);
     ASSERT_EQ(now.text_start, was.text_start + keys.size()) << "line " << i;
     EXPECT_EQ(now.top, was.top + line) << "line " << i;
     EXPECT_EQ(now.indent, was.indent) << "line " << i;
     EXPECT_EQ(now.advance, was.advance) << "line " << i;
   }
-  for (std::size_t i = 0; i < edited; ++i) EXPECT_EQ(after->lines[i].top, before->lines[i].top);
+  for (std::size_t i = 0; i < edited; ++i) EXPECT_EQ(after->line(i).top, before->line(i).top);
 }
 
 TEST(FieldLongText, AKeystrokeLaysTheDocumentOutOnceAtTheFieldsWidth) {
@@ -192,7 +192,7 @@ TEST(FieldLongText, AKeystrokeLaysTheDocumentOutOnceAtTheFieldsWidth) {
     EXPECT_EQ(field.text_layout->text, document.text);
     EXPECT_EQ(field.rect.x1 - field.rect.x0, 300);  // the page's 320 less its padding
     // Every paragraph fits the field's width on one line.
-    EXPECT_EQ(field.text_layout->lines.size(), std::ranges::count(document.text, '\n') + 1);
+    EXPECT_EQ(field.text_layout->line_count(), std::ranges::count(document.text, '\n') + 1);
   }
 }
 

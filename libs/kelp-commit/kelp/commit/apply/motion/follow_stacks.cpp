@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 #include "kelp/commit/apply/landing_hold.h"
@@ -367,8 +368,9 @@ float streamed_cut(std::span<const FlatNode> nodes, std::uint32_t row, float sca
   for (std::uint64_t k = end; k-- > row;) {
     const FlatNode& n = nodes[k];
     if (!n.text || n.text->wrap == 0 || n.text->word_duration < 0) continue;
-    const text::Line* last_line = n.text_layout ? n.text_layout->last_line() : nullptr;
-    if (last_line == nullptr) return 0.0f;
+    const std::optional<text::Line> last_line =
+        n.text_layout ? n.text_layout->last_line() : std::optional<text::Line>();
+    if (!last_line) return 0.0f;
     const text::Line& last = *last_line;
     const float width = (n.frame.width - n.insets.left - n.insets.right) * scale;
     const float fill = std::clamp(last.advance / std::max(width, 1.0f), 0.0f, 1.0f);

@@ -203,11 +203,12 @@ FlatList streamed_row(int lines, float advance, float scale, float duration = 0.
   list[1].text.make_mut().wrap = wrap;
   list[1].text.make_mut().word_duration = duration;
   text::ParaLayout layout;
+  text::LineBlock& block = text::fresh_lines(layout.segments_mut().emplace_back());
   for (int i = 0; i < lines; ++i) {
-    text::Line line;
+    text::BrokenLine line;
     line.advance = i + 1 == lines ? advance : 100 * scale;
     line.line_height = 20 * scale;
-    layout.lines.push_back(line);
+    block.lines.push_back(line);
   }
   if (lines >= 0) list[1].text_layout = el::Rc<text::ParaLayout>::make(std::move(layout));
   return list;
