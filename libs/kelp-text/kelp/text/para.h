@@ -372,8 +372,6 @@ struct ParaLayout {
   std::size_t segment_of(std::size_t i, Base base, Count count) const;
 
   std::vector<Segment> segments_;
-  // The segment read last: readers mostly go on in order. A layout stays on one thread.
-  mutable std::size_t hint_ = 0;
 };
 
 // The shaped paragraphs later builds may copy: each key found in the living layout that

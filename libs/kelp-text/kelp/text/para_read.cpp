@@ -5,21 +5,30 @@
 #include "kelp/text/para.h"
 
 namespace kelp::text {
+namespace {
+
+// The segment this thread read last: readers mostly go on in order, in one layout. It is
+// only a guess, checked before it is used, so a layout read on several threads (or one
+// made where another was) finds its segments all the same.
+thread_local std::size_t segment_read_last = 0;
+
+}  // namespace
 
 template <class Base, class Count>
 std::size_t ParaLayout::segment_of(std::size_t i, Base base, Count count) const {
   const auto holds = [&](std::size_t s) {
     return s < segments_.size() && base(segments_[s]) <= i && i < base(segments_[s]) + count(segments_[s]);
   };
-  if (holds(hint_)) return hint_;
-  if (holds(hint_ + 1)) return ++hint_;
+  std::size_t& hint = segment_read_last;
+  if (holds(hint)) return hint;
+  if (holds(hint + 1)) return ++hint;
   // The last segment starting at or before i; segments holding none of the items share
   // their start with the one after them.
   auto it = std::upper_bound(segments_.begin(), segments_.end(), i,
                              [&](std::size_t v, const Segment& s) { return v < base(s); });
   std::size_t s = static_cast<std::size_t>(it - segments_.begin()) - 1;
   while (s > 0 && count(segments_[s]) == 0) --s;
-  hint_ = s;
+  hint = s;
   return s;
 }
 
