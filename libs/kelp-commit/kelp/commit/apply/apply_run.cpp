@@ -177,16 +177,13 @@ void find_reused_spans(ApplyRun& run) {
                        .tx_reset = run.tx.reset,
                        .log_sink = run.window.trace_attached};
   run.reuse_allowed = gate.allowed();
-  const kelp_motion::scene::PlacementContext placement{.scene = scene};
-  reused_spans(
-      gate, run.flat.runs,
-      {.old_nodes = run.retained.list,
-       .new_nodes = run.flat.list,
-       .scene = scene,
-       .same_placement = [&](const FlatNode& o, const FlatNode& n) { return scene_same_placement(placement, o, n); },
-       .rows_replaced_parent = {},
-       .settle_pending = run.st.settle_pending},
-      run.spans);
+  reused_spans(gate, run.flat.runs,
+               {.old_nodes = run.retained.list,
+                .new_nodes = run.flat.list,
+                .scene = scene,
+                .rows_replaced_parent = {},
+                .settle_pending = run.st.settle_pending},
+               run.spans);
 }
 
 void mark_unseen_nodes(ApplyRun& run) {

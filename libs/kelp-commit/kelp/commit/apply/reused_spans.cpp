@@ -15,8 +15,9 @@ kelp_motion::scene::PlacementNode placement_node(const FlatNode& n) {
 
 // The first-node test: the run's first node is where its old node was, under
 // the same parent, at rest in the scene.
-bool first_node_kept(const SpanInputs& in, const FlatNode& o, const FlatNode& n) {
-  if (!in.same_placement(o, n)) return false;
+bool first_node_kept(const SpanInputs& in, const kelp_motion::scene::PlacementContext& cx, const FlatNode& o,
+                     const FlatNode& n) {
+  if (!scene_same_placement(cx, o, n)) return false;
   if (n.parent.has_value() != o.parent.has_value()) return false;
   if (n.parent && in.new_nodes[*n.parent].id != in.old_nodes[*o.parent].id) return false;
   return in.scene.frame_settled(n.id, n.frame);
@@ -39,6 +40,7 @@ void reused_spans(const ReuseGate& gate, std::span<const SpliceRun> runs, const 
   spans.clear();
   if (!gate.allowed() || runs.empty()) return;
   spans.reserve(runs.size());
+  const kelp_motion::scene::PlacementContext cx{.scene = in.scene};
   for (const SpliceRun& r : runs) {
     const std::uint64_t n0 = r.new_start, o0 = r.old_start, c = r.count;
     if (!r.same_paths || c == 0 || o0 + c > in.old_nodes.size() || n0 + c > in.new_nodes.size()) continue;
@@ -47,7 +49,7 @@ void reused_spans(const ReuseGate& gate, std::span<const SpliceRun> runs, const 
     const auto state = in.scene.presence_state(first.id).first;
     if (!in.scene.slot_of(first.id) || state == kelp_motion::Leaving) continue;
     std::uint64_t skip = 0;
-    if (first_node_kept(in, in.old_nodes[o0], first)) {
+    if (first_node_kept(in, cx, in.old_nodes[o0], first)) {
       if (in.rows_replaced_parent && in.rows_replaced_parent(first)) {
         if (in.settle_pending) continue;
         skip = 1;
@@ -59,7 +61,7 @@ void reused_spans(const ReuseGate& gate, std::span<const SpliceRun> runs, const 
     if (c == skip) continue;
     bool kept = true;
     for (std::uint64_t k = skip; k < c && kept; ++k)
-      kept = in.same_placement(in.old_nodes[o0 + k], in.new_nodes[n0 + k]);
+      kept = scene_same_placement(cx, in.old_nodes[o0 + k], in.new_nodes[n0 + k]);
     if (!kept) continue;
     const ReusedSpan span{.new_start = n0 + skip, .old_start = o0 + skip, .count = c - skip};
     if (!spans.empty() && spans.back().new_start + spans.back().count == span.new_start &&

@@ -36,14 +36,13 @@ struct SpanInputs {
   std::span<const FlatNode> old_nodes;
   std::span<const FlatNode> new_nodes;
   const kelp_motion::Scene& scene;
-  // Whether an old node's placement carries over unchanged to its new node.
-  std::function<bool(const FlatNode& old_node, const FlatNode& new_node)> same_placement;
   // A node whose parent's virtual stack had its rows replaced.
   std::function<bool(const FlatNode& node)> rows_replaced_parent;
   bool settle_pending = false;  // the settle list is not empty
 };
 
-// Appends the spans of `runs` to `spans` (cleared first).
+// Appends the spans of `runs` to `spans` (cleared first). Each pair is asked of the
+// motion scene (`scene_same_placement`) directly, with one context for the commit.
 void reused_spans(const ReuseGate& gate, std::span<const SpliceRun> runs, const SpanInputs& in,
                   std::vector<ReusedSpan>& spans);
 

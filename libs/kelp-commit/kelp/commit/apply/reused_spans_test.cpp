@@ -27,15 +27,9 @@ struct Fixture {
   }
   std::vector<ReusedSpan> spans(std::vector<SpliceRun> runs, ReuseGate gate = {}) {
     std::vector<ReusedSpan> out{{99, 99, 99}};
-    const kelp_motion::scene::PlacementContext placement{.scene = scene};
-    reused_spans(
-        gate, runs,
-        {.old_nodes = old_nodes,
-         .new_nodes = new_nodes,
-         .scene = scene,
-         .same_placement = [&](const FlatNode& o, const FlatNode& n) { return scene_same_placement(placement, o, n); },
-         .settle_pending = settle_pending},
-        out);
+    reused_spans(gate, runs,
+                 {.old_nodes = old_nodes, .new_nodes = new_nodes, .scene = scene, .settle_pending = settle_pending},
+                 out);
     return out;
   }
 };
@@ -64,8 +58,9 @@ TEST(ReusedSpans, AMovedFirstNodeIsLeftOutUnlessSomethingSettles) {
 }
 
 TEST(ReusedSpans, NoSpansWhenTheCommitForbidsReuseOrTheFirstNodeLeaves) {
-  for (const ReuseGate gate : {ReuseGate{.reduced_motion_changed = true}, ReuseGate{.first_apply = true},
-                               ReuseGate{.secret_hidden = true}, ReuseGate{.tx_reset = true}, ReuseGate{.log_sink = true}}) {
+  for (const ReuseGate gate :
+       {ReuseGate{.reduced_motion_changed = true}, ReuseGate{.first_apply = true}, ReuseGate{.secret_hidden = true},
+        ReuseGate{.tx_reset = true}, ReuseGate{.log_sink = true}}) {
     Fixture f;
     EXPECT_TRUE(f.spans({run(1, 1, 3)}, gate).empty());
   }
