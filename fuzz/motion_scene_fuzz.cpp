@@ -52,15 +52,16 @@ MotionSpec spec_of(Reader& r) {
 
 // Invariants visible through the public interface.
 void check(const Scene& scene) {
-  std::size_t known = 0;
+  std::size_t known = 0, leaving = 0;
   for (NodeId id = 1; id <= 12; ++id) {
     if (auto slot = scene.slot_of(id)) {
       ++known;
       const SceneNode& n = scene.node(*slot);
       if (n.id != id || n.alive != 1) __builtin_trap();
+      if (n.state == Leaving) ++leaving;
     }
   }
-  if (known != scene.node_count()) __builtin_trap();
+  if (known != scene.node_count() || leaving != scene.leaving_count()) __builtin_trap();
   const auto travelling = scene.travelling();
   for (std::size_t i = 0; i < travelling.size(); ++i) {
     if (scene.node(travelling[i]).travel.active != 1) __builtin_trap();
