@@ -188,7 +188,7 @@ void BM_PaintLongLine(benchmark::State& state) {
     benchmark::DoNotOptimize(quads.data());
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
-  state.counters["lines"] = static_cast<double>(layout->lines.size());
+  state.counters["lines"] = static_cast<double>(layout->line_count());
 }
 BENCHMARK(BM_PaintLongLine)->RangeMultiplier(4)->Range(4 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
 
