@@ -1,8 +1,6 @@
 #include "main/app/tick_thread.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,23 +14,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-base::UniqueFd make_eventfd() {
-  base::UniqueFd fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  if (!fd.open()) base::fatal("failed to create the tick's eventfd");
-  return fd;
-}
-
-void signal_fd(const base::UniqueFd& fd) {
-  const std::uint64_t one = 1;
-  // A full counter (never in practice) already means "readable".
-  (void)!::write(fd.get(), &one, sizeof one);
-}
-
-// Empties an eventfd that poll found readable.
-void drain(const pollfd& fd) {
-  if ((fd.revents & POLLIN) == 0) return;
-  std::uint64_t count = 0;
-  (void)!::read(fd.fd, &count, sizeof count);
+// Empties a signal that poll found readable.
+void consume_if_woken(const base::EventSignal& signal, const pollfd& fd) {
+  if ((fd.revents & POLLIN) != 0) signal.consume();
 }
 
 main_window::TimedWork merged(const std::array<main_window::TimedWork, 2>& work) { return work[0].with(work[1]); }
@@ -61,8 +45,7 @@ std::optional<Clock::time_point> next_tick_at(const main_window::TimedWork& work
   return std::nullopt;
 }
 
-TickThread::TickThread(std::function<void(bool timer_due)> every_tick)
-    : every_tick_(std::move(every_tick)), wake_(make_eventfd()), changed_(make_eventfd()) {
+TickThread::TickThread(std::function<void(bool timer_due)> every_tick) : every_tick_(std::move(every_tick)) {
   try {
     thread_ = std::thread([this] { run(); });
   } catch (const std::system_error&) {
@@ -75,7 +58,7 @@ TickThread::~TickThread() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  signal_fd(changed_);
+  changed_.signal();
   thread_.join();
 }
 
@@ -89,7 +72,7 @@ void TickThread::report(TickClient client, const main_window::TimedWork& work) {
     // The thread sleeps on the plan it made: only a new plan wakes it.
     if (next_tick_at(merged(work_), last_post_) == planned) return;
   }
-  signal_fd(changed_);
+  changed_.signal();
 }
 
 void TickThread::run() {
@@ -115,11 +98,11 @@ TickThread::Woke TickThread::wait_for_tick() {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*at - Clock::now());
     timeout = static_cast<int>(std::max<std::int64_t>(0, left.count()));
   }
-  std::array<pollfd, 2> fds{pollfd{wake_.get(), POLLIN, 0}, pollfd{changed_.get(), POLLIN, 0}};
+  std::array<pollfd, 2> fds{pollfd{wake_.fd(), POLLIN, 0}, pollfd{changed_.fd(), POLLIN, 0}};
   // A signal that interrupts the wait wrote to `wake_` when it matters: the plan is made again.
   if (::poll(fds.data(), fds.size(), timeout) < 0) return Woke::Replan;
-  drain(fds[0]);
-  drain(fds[1]);
+  consume_if_woken(wake_, fds[0]);
+  consume_if_woken(changed_, fds[1]);
   const bool woken = (fds[0].revents & POLLIN) != 0;
   const std::lock_guard lock(mutex_);
   const Clock::time_point now = Clock::now();

@@ -15,7 +15,7 @@
 #include <optional>
 #include <thread>
 
-#include "base/unique_fd.h"
+#include "base/event_signal.h"
 #include "kelp/runtime/live/wake_handle.h"
 #include "main_window/timed_work.h"
 
@@ -63,7 +63,7 @@ class TickThread {
   void report(TickClient client, const main_window::TimedWork& work);
   // A descriptor that, written 8 bytes to (safe in a signal handler), makes
   // the tick post at once.
-  int wake_fd() const { return wake_.get(); }
+  int wake_fd() const { return wake_.fd(); }
 
  private:
   void run();
@@ -73,8 +73,8 @@ class TickThread {
   Woke wait_for_tick();
 
   std::function<void(bool timer_due)> every_tick_;
-  base::UniqueFd wake_;     // posts at once
-  base::UniqueFd changed_;  // a report came: the wait is planned again
+  base::EventSignal wake_{"failed to create the tick's eventfd"};     // posts at once
+  base::EventSignal changed_{"failed to create the tick's eventfd"};  // a report came: the wait is planned again
   std::mutex mutex_;
   // The controller's first poll comes from the tick: it ticks until the controller first reports.
   std::array<main_window::TimedWork, 2> work_{main_window::TimedWork{.ticking = true}, main_window::TimedWork{}};

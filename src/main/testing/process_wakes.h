@@ -6,37 +6,18 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <system_error>
 #include <thread>
 
-namespace talvo::main::testing {
+#include "base/testing/context_switches.h"
 
-// Context switches of every thread of process `pid` so far.
-inline std::uint64_t process_wakes(pid_t pid) {
-  std::uint64_t total = 0;
-  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    std::ifstream status(task.path() / "status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:")) {
-        total += std::stoull(line.substr(line.find(':') + 1));
-      }
-    }
-  }
-  return total;
-}
+namespace talvo::main::testing {
 
 // Whether the process sits idle: over a whole second, all its threads
 // together woke at most twice (a tick every 33 ms would be 60 wakes).
 inline bool process_sits_idle(pid_t pid) {
-  const std::uint64_t before = process_wakes(pid);
+  const std::uint64_t before = base::testing::process_switches(pid);
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  return process_wakes(pid) - before <= 2;
+  return base::testing::process_switches(pid) - before <= 2;
 }
 
 }  // namespace talvo::main::testing

@@ -4,25 +4,15 @@
 
 #include <memory>
 
-#include "base/unique_fd.h"
+#include "base/event_signal.h"
 
 namespace kelp::platform {
 
 // The loop's end of a waker: an eventfd the loop polls together with its
 // display connection.
-class WakeSignal {
+class WakeSignal : public base::EventSignal {
  public:
-  WakeSignal();
-  WakeSignal(const WakeSignal&) = delete;
-  WakeSignal& operator=(const WakeSignal&) = delete;
-
-  int fd() const { return fd_.get(); }
-  void signal();
-  // Clears the signal; true when it was set.
-  bool consume();
-
- private:
-  base::UniqueFd fd_;
+  WakeSignal() : EventSignal("kelp: could not create the event loop's wake descriptor") {}
 };
 
 class Waker {

@@ -8,36 +8,36 @@
 #include <gtest/gtest.h>
 #include <sys/uio.h>
 #include <xcb/randr.h>
-#include <xcb/xcbext.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <tuple>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/platform/wayland/testing/virtual_pointer.h"
 #include "kelp/popup/queue.h"
-#include "kelp/runtime/paint/paint_service.h"
-#include "kelp/runtime/runtime.h"
 #include "kelp/render/warm.h"
 #include "kelp/runtime/file_dialog_request.h"
 #include "kelp/runtime/interaction/step.h"
+#include "kelp/runtime/paint/paint_service.h"
+#include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/windows/appearance_request.h"
-#include "kelp_motion/color.h"
 #include "kelp/windows/overlay/layer_window.h"
-#include "kelp/windows/overlay/xwayland.h"
 #include "kelp/windows/overlay/testing/overlay_run.h"
+#include "kelp/windows/overlay/xwayland.h"
 #include "kelp/windows/testing/window_run.h"
+#include "kelp_motion/color.h"
 
 namespace kelp::windows::overlay {
 namespace {
@@ -192,6 +192,18 @@ void announce_outputs(xcb_connection_t* c, xcb_window_t root, std::uint32_t outp
   ASSERT_EQ(xcb_request_check(c, xcb_randr_set_output_primary_checked(c, root, XCB_NONE)), nullptr);
 }
 
+// Lays the primary monitor over the screen at (at_x, at_y), announces it through
+// `output`, and waits until the overlay's loop knows both displays.
+void add_primary_display(OverlayRun& run, platform::testing::FakeInput& x, std::uint32_t output, std::int16_t at_x = 0,
+                         std::int16_t at_y = 0) {
+  ASSERT_NO_FATAL_FAILURE(add_primary_monitor(x.connection(), x.root(), at_x, at_y));
+  ASSERT_NO_FATAL_FAILURE(announce_outputs(x.connection(), x.root(), output));
+  ASSERT_TRUE(run.until([&] {
+    const std::vector<platform::Display> all = run.loop().displays();
+    return all.size() == 2 && std::ranges::count_if(all, [](const platform::Display& d) { return d.primary; }) == 1;
+  })) << "the loop hears of the new primary monitor";
+}
+
 // On X11 an overlay declared on a RandR output (by its decimal id) goes to the
 // monitor that output's CRTC drives; the primary monitor takes it otherwise.
 TEST(OverlayHost, AnOverlayOnAnOutputIsPlacedOnTheMonitorItsCrtcDrives) {
@@ -201,19 +213,15 @@ TEST(OverlayHost, AnOverlayOnAnOutputIsPlacedOnTheMonitorItsCrtcDrives) {
   platform::testing::FakeInput x;
   const std::uint32_t output = driven_output(x.connection(), x.root());
   ASSERT_NE(output, 0u);
-  add_primary_monitor(x.connection(), x.root());
-  announce_outputs(x.connection(), x.root(), output);
-  ASSERT_TRUE(run.until([&] {
-    const std::vector<platform::Display> all = run.loop().displays();
-    return all.size() == 2 && std::ranges::count_if(all, [](const platform::Display& d) { return d.primary; }) == 1;
-  })) << "the loop hears of the new primary monitor";
+  ASSERT_NO_FATAL_FAILURE(add_primary_display(run, x, output));
   struct Case {
     const char* name;
     DisplayChoice choice;
     std::int16_t x, y;  // the pill, 200 x 80, centred 28 points above the monitor's bottom
   };
   const Case cases[] = {
-      {"the output's monitor, the whole 640 x 480 screen", ById{std::to_string(output)}, (640 - 200) / 2, 480 - 28 - 80},
+      {"the output's monitor, the whole 640 x 480 screen", ById{std::to_string(output)}, (640 - 200) / 2,
+       480 - 28 - 80},
       {"the primary monitor", Primary{}, (320 - 200) / 2, 240 - 28 - 80},
       {"an output the server does not know", ById{"536870911"}, (320 - 200) / 2, 240 - 28 - 80},
   };
@@ -225,7 +233,8 @@ TEST(OverlayHost, AnOverlayOnAnOutputIsPlacedOnTheMonitorItsCrtcDrives) {
     EXPECT_TRUE(run.until([&] {
       const WindowFacts f = facts(x.connection(), x.root(), xid(host));
       return f.mapped && f.x == c.x && f.y == c.y;
-    })) << "at " << facts(x.connection(), x.root(), xid(host)).x << ", " << facts(x.connection(), x.root(), xid(host)).y;
+    })) << "at "
+        << facts(x.connection(), x.root(), xid(host)).x << ", " << facts(x.connection(), x.root(), xid(host)).y;
     run.handle().hide();
     ASSERT_TRUE(run.until([&] { return !host.shown(); }));
   }
@@ -308,12 +317,7 @@ TEST(OverlayHost, APlaceOnTheScreenCountsFromThePrimaryDisplaysCorner) {
   platform::testing::FakeInput x;
   const std::uint32_t output = driven_output(x.connection(), x.root());
   ASSERT_NE(output, 0u);
-  add_primary_monitor(x.connection(), x.root(), 100, 50);
-  announce_outputs(x.connection(), x.root(), output);
-  ASSERT_TRUE(run.until([&] {
-    const std::vector<platform::Display> all = run.loop().displays();
-    return all.size() == 2 && std::ranges::count_if(all, [](const platform::Display& d) { return d.primary; }) == 1;
-  })) << "the loop hears of the new primary monitor";
+  ASSERT_NO_FATAL_FAILURE(add_primary_display(run, x, output, 100, 50));
   struct Case {
     const char* name;
     DisplayChoice choice;
@@ -345,9 +349,8 @@ class Below {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     window_ = xcb_generate_id(c);
     const std::uint32_t values[] = {1, XCB_EVENT_MASK_BUTTON_PRESS};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 640, 480, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 640, 480, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
     xcb_map_window(c, window_);
     const std::uint32_t below = XCB_STACK_MODE_BELOW;
     xcb_configure_window(c, window_, XCB_CONFIG_WINDOW_STACK_MODE, &below);
@@ -408,7 +411,8 @@ TEST(OverlayHost, InRegionsModeOnlyTheContentTakesPressesAndTheRestPassesThrough
   // Whole: the clear margin takes input too (it no longer reaches the window below).
   run.handle().set_input(InputMode::Whole);
   ASSERT_TRUE(run.until([&] {
-    return host.effective_input() == InputMode::Whole && input_widths(x.connection(), xid(host)) == std::vector<int>{200};
+    return host.effective_input() == InputMode::Whole &&
+           input_widths(x.connection(), xid(host)) == std::vector<int>{200};
   }));
   click(x, static_cast<std::int16_t>(ox + 5), static_cast<std::int16_t>(oy + 5));
   click(x, static_cast<std::int16_t>(ox + 100), static_cast<std::int16_t>(oy + 40));
@@ -510,10 +514,8 @@ TEST(OverlayHost, WithoutACompositingManagerOnlyWhatTheOverlayDrewCoversTheScree
     bool drawn;  // inside the capsule
   };
   const std::vector<Point> points = {
-      {"the clear margin's corner", 2, 2, false},
-      {"the clear margin beside the capsule", 190, 40, false},
-      {"the capsule's round corner", 21, 21, false},
-      {"the capsule's middle", 100, 40, true},
+      {"the clear margin's corner", 2, 2, false},    {"the clear margin beside the capsule", 190, 40, false},
+      {"the capsule's round corner", 21, 21, false}, {"the capsule's middle", 100, 40, true},
       {"the capsule's round end", 25, 40, true},
   };
   struct Step {
@@ -525,7 +527,8 @@ TEST(OverlayHost, WithoutACompositingManagerOnlyWhatTheOverlayDrewCoversTheScree
     compositor.own(step.compositor);
     const std::uint64_t before = host.presented_frames();
     run.handle().show();
-    ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() > before && host.idle(); })) << step.name;
+    ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() > before && host.idle(); }))
+        << step.name;
     // The host's shape travels on its own connection: the test waits for the server to hold it.
     ASSERT_TRUE(run.until([&] { return bounding_shaped(c, xid(host)) == !step.compositor; })) << step.name;
     ASSERT_TRUE(run.until([&] { return (screen_pixel(c, x.root(), ox + 2, oy + 2) == backdrop) == !step.compositor; }))
@@ -577,8 +580,9 @@ TEST(OverlayHost, WithoutALayerShellTheOverlayIsAnXWaylandWindowMadeAtEachShow) 
   EXPECT_EQ(attributes->map_state, XCB_MAP_STATE_VIEWABLE);
   EXPECT_EQ(attributes->override_redirect, 1);
   EXPECT_EQ(geometry->depth, 32);
-  EXPECT_EQ(std::tuple(geometry->x, geometry->y, geometry->width, geometry->height),
-            std::tuple(std::int16_t{(640 - 200) / 2}, std::int16_t{480 - 28 - 80}, std::uint16_t{200}, std::uint16_t{80}));
+  EXPECT_EQ(
+      std::tuple(geometry->x, geometry->y, geometry->width, geometry->height),
+      std::tuple(std::int16_t{(640 - 200) / 2}, std::int16_t{480 - 28 - 80}, std::uint16_t{200}, std::uint16_t{80}));
   std::free(attributes);
   std::free(geometry);
   // Hiding destroys the window; the next show makes a new one.
@@ -645,9 +649,8 @@ TEST(OverlayHost, APressOnThePillIsReportedWhenTheNextFrameStarts) {
     click(x, static_cast<std::int16_t>(ox + 100), static_cast<std::int16_t>(oy + 40));
     ASSERT_TRUE(run.until([&] { return count(run.seen(), runtime::EventKind::press) == 1 && host.idle(); }));
     const auto pressed = [&] {
-      return std::ranges::count_if(*reports, [](const InteractionReport& r) {
-        return r.closed.span.label.action == "on_press";
-      });
+      return std::ranges::count_if(*reports,
+                                   [](const InteractionReport& r) { return r.closed.span.label.action == "on_press"; });
     };
     EXPECT_EQ(pressed(), 0);
     // Any later frame closes it: a second press brings one.
@@ -720,7 +723,8 @@ TEST(OverlayHost, APrewarmedOverlayIsMadeAfterTheShownMainWindowsFirstFrame) {
   auto window = std::make_shared<runtime::Runtime*>(nullptr);
   auto window_drawn = std::make_shared<std::optional<bool>>();
   spec.on_ready = [window, window_drawn](std::array<std::uint8_t, 3>) {
-    const auto* road = *window ? dynamic_cast<const runtime::paint::PaintRoad*>((*window)->services.paint.get()) : nullptr;
+    const auto* road =
+        *window ? dynamic_cast<const runtime::paint::PaintRoad*>((*window)->services.paint.get()) : nullptr;
     if (road != nullptr) *window_drawn = road->prepared_size().width > 0;
   };
   OverlayRun run(std::move(spec), testing::Desktop::X11, testing::MainWindow::shown,
@@ -732,7 +736,8 @@ TEST(OverlayHost, APrewarmedOverlayIsMadeAfterTheShownMainWindowsFirstFrame) {
   EXPECT_EQ(host.prewarm_frames(), 1u);
   ASSERT_NE(host.gpu_context(), nullptr);
   ASSERT_TRUE(run.main_host().gpu_context().has_value());
-  EXPECT_EQ(host.gpu_context()->device, run.main_host().gpu_context()->device) << "the overlay takes the window's device";
+  EXPECT_EQ(host.gpu_context()->device, run.main_host().gpu_context()->device)
+      << "the overlay takes the window's device";
 }
 
 TEST(OverlayHost, AHiddenOverlayParksItsGpuObjectsAndTheNextShowTakesThemBack) {
@@ -793,7 +798,8 @@ TEST(OverlayHost, AHiddenOverlayDeliversKeysAndFocusAtOnceButHoldsPointerInput) 
 // A menu of one item whose answer (the picked id, or "cancel") is noted.
 std::unique_ptr<window_state::PopupRequest> noted_menu(std::shared_ptr<std::vector<std::string>> answers) {
   return std::make_unique<window_state::PopupRequest>(
-      window_state::PopupMenu{}.push(window_state::MenuItem{.id = "copy", .title = "Copy"}), window_state::PointAnchor{.x = 30, .y = 30},
+      window_state::PopupMenu{}.push(window_state::MenuItem{.id = "copy", .title = "Copy"}),
+      window_state::PointAnchor{.x = 30, .y = 30},
       [answers](const el::HandlerStates&, std::optional<std::string_view> id, runtime::Tx&) {
         answers->push_back(id ? std::string(*id) : "cancel");
       });
@@ -906,8 +912,8 @@ TEST(OverlayHost, OnSwayTheOverlayIsALayerSurfaceMadeAtEachShow) {
   struct Probe {
     int x, y;  // in the overlay
     bool content;
-  } probes[] = {{2, 2, false}, {197, 77, false}, {100, 10, false}, {10, 40, false}, {190, 40, false},
-                {100, 40, true}, {25, 25, true},  {174, 54, true}};
+  } probes[] = {{2, 2, false},    {197, 77, false}, {100, 10, false}, {10, 40, false},
+                {190, 40, false}, {100, 40, true},  {25, 25, true},   {174, 54, true}};
   for (const Probe& p : probes) {
     const std::optional<platform::wayland::testing::Rgb> shown = run.sway().pixel(300 + p.x, 492 + p.y);
     if (p.content) {
@@ -1022,7 +1028,6 @@ TEST(OverlayHost, OnX11AKeyboardOverlayHearsKeysWhileItHasTheFocus) {
   EXPECT_TRUE(run.until([&] { return saw(run, runtime::EventKind::key_press); }));
 }
 
-
 // An overlay shows no file dialogs: a press whose handler asks for one hears
 // the refusal through the request's own callback.
 TEST(OverlayHost, AFileDialogAskedForOnAnOverlayIsRefusedThroughItsCallback) {
@@ -1032,11 +1037,11 @@ TEST(OverlayHost, AFileDialogAskedForOnAnOverlayIsRefusedThroughItsCallback) {
         {size.width, size.height}, scale, std::make_shared<std::vector<runtime::EventKind>>(), [](el::StateRef) {
           el::El pill = el::El::column().key("pill").size(160, 40).background({0.9f, 0.3f, 0.2f, 1});
           pill.handlers_mut().on_press = decltype(el::Handlers::on_press)([](const el::HandlerStates&, el::Tx& tx) {
-            tx.open_file_dialog({.title = "Open",
-                                 .on_done = [](const el::HandlerStates& states, const runtime::FileDialogResult& r,
-                                               runtime::Tx&) {
-                                   states.get<windows::testing::TestState>().heard.push_back(r.text.value_or(""));
-                                 }});
+            tx.open_file_dialog(
+                {.title = "Open",
+                 .on_done = [](const el::HandlerStates& states, const runtime::FileDialogResult& r, runtime::Tx&) {
+                   states.get<windows::testing::TestState>().heard.push_back(r.text.value_or(""));
+                 }});
           });
           return el::El::column().key("root").padding(20).align_items(el::item_align::start).child(std::move(pill));
         });

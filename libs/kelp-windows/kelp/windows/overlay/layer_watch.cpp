@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <pthread.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,8 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "base/event_signal.h"
 #include "base/thread_name.h"
-#include "base/unique_fd.h"
 
 namespace kelp::windows::overlay {
 
@@ -21,7 +20,7 @@ struct LayerWatch::Shared {
   int fd = -1;
   // Written when the owner stops the watch, so the thread sleeps on its two
   // descriptors alone instead of waking on a timeout to look at `stop`.
-  base::UniqueFd stop_event{eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+  base::EventSignal stop_event{"kelp: could not create the overlay watch's stop event"};
   std::function<void()> wake;
   std::atomic<bool> stop{false};
   mutable std::mutex mutex;
@@ -40,10 +39,7 @@ enum class Readiness { Nothing, Readable, Gone };
 // watch (the stop event makes the loop look at `stop`).
 Readiness wait_readable(int fd, int stop_event) {
   pollfd fds[2] = {{.fd = fd, .events = POLLIN, .revents = 0}, {.fd = stop_event, .events = POLLIN, .revents = 0}};
-  // Without a stop event (none could be made) the loop falls back to looking
-  // at `stop` every quarter second.
-  const int timeout_ms = stop_event >= 0 ? -1 : 250;
-  if (poll(fds, 2, timeout_ms) <= 0) return Readiness::Nothing;
+  if (poll(fds, 2, -1) <= 0) return Readiness::Nothing;
   if (fds[1].revents != 0) return Readiness::Nothing;
   const pollfd& p = fds[0];
   // A hung-up or failed connection stays "ready" for ever; watching it
@@ -55,7 +51,7 @@ Readiness wait_readable(int fd, int stop_event) {
 void watch(const std::shared_ptr<LayerWatch::Shared>& s) {
   base::name_this_thread("kelp-layer-watch");
   while (!s->stop.load()) {
-    const Readiness r = wait_readable(s->fd, s->stop_event.get());
+    const Readiness r = wait_readable(s->fd, s->stop_event.fd());
     if (r == Readiness::Gone) break;
     if (r == Readiness::Nothing) continue;
     std::unique_lock lock(s->mutex);
@@ -83,8 +79,7 @@ LayerWatch::LayerWatch(int fd, std::function<void()> wake) : shared_(std::make_s
 
 LayerWatch::~LayerWatch() {
   shared_->stop.store(true);
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = write(shared_->stop_event.get(), &one, sizeof one);
+  shared_->stop_event.signal();
   const std::lock_guard lock(shared_->mutex);
   shared_->changed.notify_all();
 }

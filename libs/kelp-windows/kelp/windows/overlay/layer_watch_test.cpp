@@ -6,12 +6,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <thread>
+
+#include "base/testing/context_switches.h"
 
 namespace kelp::windows::overlay {
 namespace {
@@ -71,38 +71,18 @@ TEST(OverlayLayerWatch, AHungUpConnectionEndsTheWatch) {
   EXPECT_EQ(wakes.load(), after_end);
 }
 
-// The context switches of this process's thread named `name` so far, read
-// from /proc; absent while no such thread runs. The kernel keeps 15 bytes of
-// a thread's name.
-std::optional<long> switches_of_thread(const std::string& name) {
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string line;
-    if (!std::getline(comm, line) || line != name.substr(0, 15)) continue;
-    std::ifstream status(task.path() / "status");
-    long total = 0;
-    for (std::string field; std::getline(status, field);) {
-      for (const char* key : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
-        if (field.starts_with(key)) total += std::stol(field.substr(std::string(key).size()));
-      }
-    }
-    return total;
-  }
-  return std::nullopt;
-}
-
 TEST(OverlayLayerWatch, AQuietConnectionLetsTheWatchSleepAndAStopEndsItAtOnce) {
   Pipe p;
-  std::optional<long> before;
+  std::optional<std::uint64_t> before;
   {
     LayerWatch watch(p.read, [] {});
     for (int i = 0; i < 3000 && !before; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      before = switches_of_thread("kelp-layer-watch");
+      before = base::testing::thread_switches(getpid(), "kelp-layer-watch");
     }
     ASSERT_TRUE(before.has_value()) << "the watch thread never named itself";
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    const std::optional<long> after = switches_of_thread("kelp-layer-watch");
+    const std::optional<std::uint64_t> after = base::testing::thread_switches(getpid(), "kelp-layer-watch");
     ASSERT_TRUE(after.has_value());
     // A watch that looked at its stop flag on a quarter-second timeout woke
     // four times in this second; one that sleeps on its descriptors, at most
@@ -111,7 +91,7 @@ TEST(OverlayLayerWatch, AQuietConnectionLetsTheWatchSleepAndAStopEndsItAtOnce) {
   }
   bool gone = false;
   for (int i = 0; i < 1000 && !gone; ++i) {
-    gone = !switches_of_thread("kelp-layer-watch").has_value();
+    gone = !base::testing::thread_switches(getpid(), "kelp-layer-watch").has_value();
     if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_TRUE(gone) << "the stopped watch was still running a second later";

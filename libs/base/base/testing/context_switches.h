@@ -1,0 +1,52 @@
+#pragma once
+// Test helper: a process's wake-ups, read from the context switches /proc
+// counts for each of its threads.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace base::testing {
+
+// Context switches, voluntary and not, of one thread's folder under /proc/PID/task.
+inline std::uint64_t task_switches(const std::filesystem::path& task) {
+  std::uint64_t total = 0;
+  std::ifstream status(task / "status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:")) {
+      total += std::stoull(line.substr(line.find(':') + 1));
+    }
+  }
+  return total;
+}
+
+inline std::filesystem::path tasks_of(pid_t pid) { return "/proc/" + std::to_string(pid) + "/task"; }
+
+// Context switches of every thread of process `pid` so far.
+inline std::uint64_t process_switches(pid_t pid) {
+  std::uint64_t total = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks_of(pid), error))
+    total += task_switches(task.path());
+  return total;
+}
+
+// Context switches so far of the thread of `pid` named `name` (the kernel keeps
+// 15 bytes of a thread's name); absent while no such thread runs.
+inline std::optional<std::uint64_t> thread_switches(pid_t pid, std::string_view name) {
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks_of(pid), error)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name.substr(0, 15)) return task_switches(task.path());
+  }
+  return std::nullopt;
+}
+
+}  // namespace base::testing
