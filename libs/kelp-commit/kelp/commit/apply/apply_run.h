@@ -56,6 +56,7 @@ struct ApplyRun {
             .hold = hold,
             .unseen = scratch.unseen,
             .spans = spans,
+            .carried = flat.runs,
             .reuse_allowed = reuse_allowed,
             .unseen_old = unseen_old,
             .old_covered = old_covered,

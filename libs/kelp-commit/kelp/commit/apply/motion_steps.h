@@ -30,6 +30,9 @@ struct ApplyPlan {
   const LandingHold& hold;
   std::span<const std::uint8_t> unseen;
   std::span<const ReusedSpan> spans;
+  // The runs of nodes the commit carried over from the old list (ascending new
+  // start): a carried node holds the very records its old node held.
+  std::span<const SpliceRun> carried;
   bool reuse_allowed = false;  // the commit may carry unchanged nodes over untouched
   // Old nodes the last paint did not show (empty when unknown or when nothing leaves).
   const std::unordered_set<NodeId>& unseen_old = no_unseen();

@@ -17,7 +17,7 @@ namespace {
 
 // A 100-point viewport over a 20-point header stuck to its top and twenty rows of
 // 20 points: 320 points of room.
-el::El rows_view(el::StateRef) {
+el::El scroll_rows_view(el::StateRef) {
   el::El head = el::El().key("head").height(20);
   head.visual_mut().sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.edge = el::StickyEdge::Top});
   el::El rows = el::El::column().key("rows").child(std::move(head));
@@ -48,7 +48,7 @@ TEST(PendingScrollPaint, APendingRequestIsSettledByARebuildOfTheSamePaint) {
   };
   for (const PendingCase& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " margin " + std::to_string(c.margin));
-    testing::Window w(rows_view);
+    testing::Window w(scroll_rows_view);
     w.frame(0.016);
     runtime::Tx tx;
     tx.scroll_to_key({.key = c.key, .y = c.margin, .to_element = true});

@@ -29,11 +29,31 @@ bool same_frame(const Frame& a, const Frame& b) {
 std::uint32_t skip_span(PassContext& cx, const ReusedSpan& span) {
   const FlatList& old_nodes = cx.plan.old_nodes;
   FlatList& new_nodes = cx.plan.new_nodes;
-  for (std::uint64_t k = 0; k < span.count; ++k)
-    new_nodes.at(span.new_start + k).scale_tracked = old_nodes.at(span.old_start + k).scale_tracked;
+  // A taken old node's mark went into the new list with its contents (what a move
+  // leaves behind holds none).
+  for (std::uint64_t k = 0; k < span.count; ++k) {
+    const FlatNode& old = old_nodes.at(span.old_start + k);
+    if (!old.taken) new_nodes.at(span.new_start + k).scale_tracked = old.scale_tracked;
+  }
   // The node after the span most likely follows the span's last old node.
   cx.lookup.cursor = span.old_start + span.count;
   return static_cast<std::uint32_t>(span.new_start + span.count);
+}
+
+// Whether the commit carried old node `old_index` over as new node i: the run that
+// holds i (the cursor `run` only moves forward) took it from that very old node.
+bool carried_from(std::span<const SpliceRun> runs, std::size_t& run, std::uint32_t i, std::uint64_t old_index) {
+  while (run < runs.size() && std::uint64_t{runs[run].new_start} + runs[run].count <= i) ++run;
+  if (run == runs.size()) return false;
+  const SpliceRun& r = runs[run];
+  return r.same_paths && r.new_start <= i && std::uint64_t{r.old_start} + (i - r.new_start) == old_index;
+}
+
+// A row of a virtual stack whose rows were replaced: rows coming into view enter afresh.
+bool row_of_replaced_stack(const PassContext& cx, const FlatNode& node) {
+  if (cx.window.virtual_stacks.empty() || !node.parent) return false;
+  const auto state = cx.window.virtual_stacks.find(cx.plan.new_nodes.at(*node.parent).key_path);
+  return state != cx.window.virtual_stacks.end() && state->second.list.keys_changed && !state->second.list.rows_survive;
 }
 
 // Appended words of a text that reveals word by word get their start times.
@@ -63,14 +83,22 @@ void full_path(PassContext& cx, std::uint32_t i, const FlatNode* old) {
 
 }  // namespace
 
-bool unchanged(const PassContext& cx, std::uint32_t i, const FlatNode& old) {
+bool unchanged(const PassContext& cx, std::uint32_t i, const FlatNode& old, bool carried) {
   const FlatNode& node = cx.plan.new_nodes[i];
-  if (!cx.row_shift.empty() || !cx.parent_delta.empty() || old.taken || cx.in_flight(node.id)) return false;
+  if (!cx.row_shift.empty() || !cx.parent_delta.empty() || (old.taken && !carried) || cx.in_flight(node.id)) {
+    return false;
+  }
   if (!same_frame(node.frame, old.frame)) return false;
-  if (old.scale_tracked || node.scale != 1.0f || old.group_rest) return false;
+  // What a move left behind holds no marks and no records: the carried node holds the
+  // old ones, and its records equal themselves.
+  const FlatNode& was = carried ? node : old;
+  if (was.scale_tracked || node.scale != 1.0f || was.group_rest) return false;
   if (parent_id(cx.plan.new_nodes, node) != parent_id(cx.plan.old_nodes, old)) return false;
-  if (!plain_visual(node) || !plain_visual(old)) return false;
-  if (!node_props_eq(paint_of(node), paint_of(old)) || text_color_of(node) != text_color_of(old)) return false;
+  if (!plain_visual(node) || !plain_visual(was)) return false;
+  if (carried && row_of_replaced_stack(cx, node)) return false;
+  if (!carried && (!node_props_eq(paint_of(node), paint_of(old)) || text_color_of(node) != text_color_of(old))) {
+    return false;
+  }
   if (cx.words && !words_idle(*cx.words, node)) return false;
   return cx.scene.frame_settled(node.id, node.frame);
 }
@@ -79,6 +107,7 @@ void node_pass(PassContext& cx) {
   const ApplyPlan& plan = cx.plan;
   const std::uint32_t count = static_cast<std::uint32_t>(plan.new_nodes.size());
   std::size_t span = 0;
+  std::size_t run = 0;
   for (std::uint32_t i = 0; i < count;) {
     while (span < plan.spans.size() && plan.spans[span].new_start + plan.spans[span].count <= i) ++span;
     if (span < plan.spans.size() && plan.spans[span].new_start == i) {
@@ -87,7 +116,8 @@ void node_pass(PassContext& cx) {
     }
     const Found found = node_for_id(cx.lookup, plan.old_nodes, plan.new_nodes[i].id);
     const FlatNode* old = found.found ? &plan.old_nodes.at(found.index) : nullptr;
-    if (!(plan.reuse_allowed && old && unchanged(cx, i, *old))) full_path(cx, i, old);
+    const bool carried = old && carried_from(plan.carried, run, i, found.index);
+    if (!(plan.reuse_allowed && old && unchanged(cx, i, *old, carried))) full_path(cx, i, old);
     ++i;
   }
 }
