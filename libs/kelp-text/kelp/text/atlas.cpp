@@ -1,6 +1,8 @@
 #include "kelp/text/atlas.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -62,15 +64,45 @@ void copy_mask(AtlasPage& p, std::uint32_t x, std::uint32_t y, std::uint32_t w, 
   }
 }
 
+std::uint32_t saturated_sum(std::uint32_t a, std::uint64_t b) {
+  const std::uint64_t sum = std::uint64_t(a) + b;
+  return sum > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(sum);
+}
+
+// Epochs are drawn from one counter for every atlas of the process.
+std::uint64_t next_epoch() {
+  static std::atomic<std::uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 }  // namespace
 
-GlyphAtlas::GlyphAtlas() { first_.generation = 1; }
+GlyphAtlas::GlyphAtlas() : epoch_(next_epoch()) { first_.generation = 1; }
 
 void GlyphAtlas::touch(const AtlasSlot& slot) {
   if (slot.page >= page_count()) return;
   AtlasPage& p = page(slot.page);
   p.used_this_frame = true;
-  add_area(p, std::uint64_t(slot.width) * slot.height);
+  const std::uint64_t area = std::uint64_t(slot.width) * slot.height;
+  add_area(p, area);
+  if (recording && slot.page < max_pages) {
+    recording->pages |= 1u << slot.page;
+    recording->area[slot.page] = saturated_sum(recording->area[slot.page], area);
+  }
+}
+
+void GlyphAtlas::touch_again(const AtlasUse& use) {
+  for (std::uint32_t bits = use.pages; bits != 0; bits &= bits - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(bits));
+    if (i >= page_count()) base::fatal("atlas use of a page the atlas does not hold");
+    AtlasPage& p = page(i);
+    p.used_this_frame = true;
+    add_area(p, use.area[i]);
+    if (recording) {
+      recording->pages |= 1u << i;
+      recording->area[i] = saturated_sum(recording->area[i], use.area[i]);
+    }
+  }
 }
 
 void GlyphAtlas::reset_page(std::size_t i) {
@@ -82,6 +114,7 @@ void GlyphAtlas::reset_page(std::size_t i) {
   std::erase_if(icon_slots, on_page);
   ++generation_counter;
   ++resets;
+  epoch_ = next_epoch();
   AtlasPage& p = page(i);
   p.generation = generation_counter;
   p.cursor_x = 1;

@@ -2,6 +2,7 @@
 // The per-thread single-channel atlas of glyph and icon masks: 2048 x 2048 pages, shelf
 // packing with a one-pixel zero gap, page reuse, frame-end trim and dirty row ranges.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -94,6 +95,14 @@ struct AtlasPage {
   bool empty() const { return cursor_x <= 1 && shelf_y <= 1 && shelf_height == 0; }
 };
 
+// The pages a stretch of painting drew from, and the area it drew from each: drawing the
+// very same again in a later frame marks the pages just as painting it afresh would.
+struct AtlasUse {
+  std::uint32_t pages = 0;  // bit i: page i
+  std::array<std::uint32_t, max_pages> area{};
+  friend bool operator==(const AtlasUse&, const AtlasUse&) = default;
+};
+
 class GlyphAtlas {
  public:
   GlyphAtlas();
@@ -103,12 +112,19 @@ class GlyphAtlas {
   const AtlasPage& page(std::size_t i) const { return i == 0 ? first_ : *more_[i - 1]; }
 
   void touch(const AtlasSlot& slot);
+  // Marks the pages of `use` as drawn from in this frame, each with its area.
+  void touch_again(const AtlasUse& use);
+  // Changes whenever a page is reset and differs between atlases: a slot handed out at
+  // another epoch may no longer hold its mask.
+  std::uint64_t epoch() const { return epoch_; }
 
   std::unordered_map<GlyphKey, SlotEntry, GlyphKeyHash> glyph_slots;
   std::unordered_map<IconKey, SlotEntry, IconKeyHash> icon_slots;
   std::uint64_t resets = 0;
   std::uint64_t allocations = 0;
   std::uint64_t generation_counter = 1;
+  // While set, every touch is added to it.
+  AtlasUse* recording = nullptr;
 
  private:
   friend std::optional<AtlasSlot> allocate_impl(GlyphAtlas&, std::uint32_t, std::uint32_t,
@@ -118,6 +134,7 @@ class GlyphAtlas {
 
   AtlasPage first_;
   std::vector<std::unique_ptr<AtlasPage>> more_;
+  std::uint64_t epoch_ = 0;
 };
 
 namespace atlas {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "kelp/text/color.h"
 #include "kelp/text/hash.h"
@@ -32,7 +33,8 @@ struct LayoutGlyphEntry {
   float scale = 0;
   bool spacing_mode = false;
   std::uint64_t last_frame = 0;
-  std::uint64_t resets = 0;
+  std::uint64_t atlas_epoch = 0;  // the atlas epoch its stored slots were found at
+  std::uint64_t serial = 0;       // which making of an entry under its key
   std::vector<std::pair<std::uint32_t, std::uint32_t>> lines;
   std::vector<CachedGlyph> glyphs;
   std::uint64_t cost = 0;
@@ -139,6 +141,8 @@ void visit_line_glyphs(const TextLayout& l, const Line& line, Visit&& visit) {
 struct LayoutGlyphCache {
   std::unordered_map<std::uint64_t, LayoutGlyphEntry> entries;
   std::uint64_t cost = 0;
+  std::uint64_t serials = 0;
+  std::uint64_t erasures = 0;  // trims that erased entries: the places of others may have moved
 };
 
 PaintState::PaintState() : layout_glyphs(std::make_unique<LayoutGlyphCache>()) {}
@@ -203,6 +207,8 @@ GlyphEmit emit_glyph(TextCx& cx, const RunFont& font, std::uint32_t glyph_id, fl
   ColorGlyphKey ck{font.blob.key, font.index, glyph_id, std::bit_cast<std::uint32_t>(ppem), font.instance_key};
   auto color_quad = [&](ColorGlyphEntry& e) {
     e.used = true;
+    // Colour glyphs are placed through the image store in every frame they are drawn.
+    if (ps.recording) ps.recording->reusable = false;
     glyphs.push_back({cx.pixel_offset_x + std::round(x) + static_cast<float>(e.left),
                       cx.pixel_offset_y + std::round(y) - static_cast<float>(e.top), static_cast<float>(e.width),
                       static_cast<float>(e.height), 0, 0, text_index, e.image, font.style});
@@ -277,6 +283,7 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
   }
   bool same = !inserted && e.scale == scale && e.spacing_mode == spacing_mode && e.classes == cx.contrast_classes;
   if (!inserted && !same && cx.paint_frame - e.last_frame <= 1) {
+    if (cx.paint->recording) cx.paint->recording->reusable = false;
     draw_layout_glyphs_uncached(cx, l, ox, oy, glyphs, scale, top, bottom);
     return;
   }
@@ -288,12 +295,14 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
     e.scale = scale;
     e.spacing_mode = spacing_mode;
     e.lines.assign(l.line_count(), {unbuilt, unbuilt});
-    e.resets = cx.atlas.resets;
+    e.atlas_epoch = cx.atlas.epoch();
+    e.serial = ++cache.serials;
   }
   e.last_frame = cx.paint_frame;
-  if (e.resets != cx.atlas.resets) {
+  // A page reset, or an atlas made anew, may have taken the stored slots' masks.
+  if (e.atlas_epoch != cx.atlas.epoch()) {
     for (auto& g : e.glyphs) g.stored = false;
-    e.resets = cx.atlas.resets;
+    e.atlas_epoch = cx.atlas.epoch();
   }
   const auto [first, end] = visible_lines(l, top, bottom);
   for (std::size_t li = first; li < end; ++li) {
@@ -332,6 +341,13 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
   std::uint64_t cost = entry_cost(e, &l);
   cache.cost = cache.cost - std::min(cache.cost, e.cost) + cost;
   e.cost = cost;
+  if (TextUse* use = cx.paint->recording) {
+    if (use->layout_count == use->layouts.size()) {
+      use->reusable = false;
+    } else {
+      use->layouts[use->layout_count++] = {.key = key, .serial = e.serial, .entry = &e};
+    }
+  }
 }
 
 float contrast_exponent(bool adaptive, const Color& c) {
@@ -394,6 +410,7 @@ void begin_paint(TextCx& cx, std::uint64_t frame, std::uint32_t retained_pages) 
   std::size_t before = cache.entries.size();
   std::erase_if(cache.entries, [](const auto& kv) { return !kv.second.layout.lock(); });
   if (cache.entries.size() != before) {
+    ++cache.erasures;
     cache.cost = 0;
     for (const auto& [k, e] : cache.entries) cache.cost += e.cost;
   }
@@ -407,6 +424,7 @@ void begin_paint(TextCx& cx, std::uint64_t frame, std::uint32_t retained_pages) 
       auto it = cache.entries.find(k);
       cache.cost -= std::min(cache.cost, it->second.cost);
       cache.entries.erase(it);
+      ++cache.erasures;
     }
   }
   if (ps.color_bytes > 16777216) {
@@ -425,5 +443,54 @@ void begin_paint(TextCx& cx, std::uint64_t frame, std::uint32_t retained_pages) 
 }
 
 std::size_t layout_glyph_cache_size(const TextCx& cx) { return cx.paint->layout_glyphs->entries.size(); }
+
+namespace {
+
+std::uint32_t settings_of(const TextCx& cx) {
+  return std::uint32_t{cx.raster_flags()} | (cx.adaptive_contrast ? 8u : 0u) | std::uint32_t{cx.render_mode} << 8;
+}
+
+}  // namespace
+
+void begin_use(TextCx& cx, TextUse& use) {
+  use = TextUse{.settings = settings_of(cx), .font_generation = cx.font_generation};
+  cx.paint->recording = &use;
+  cx.atlas.recording = &use.atlas;
+}
+
+void end_use(TextCx& cx) {
+  TextUse* use = std::exchange(cx.paint->recording, nullptr);
+  cx.atlas.recording = nullptr;
+  if (!use) return;
+  // Read at the end: a page reset while it painted held none of the slots it drew from.
+  use->atlas_epoch = cx.atlas.epoch();
+  use->layout_erasures = cx.paint->layout_glyphs->erasures;
+  if (use->settings != settings_of(cx) || use->font_generation != cx.font_generation) use->reusable = false;
+}
+
+bool use_again(TextCx& cx, TextUse& use) {
+  if (!use.reusable || use.atlas_epoch != cx.atlas.epoch() || use.settings != settings_of(cx) ||
+      use.font_generation != cx.font_generation) {
+    return false;
+  }
+  LayoutGlyphCache& cache = *cx.paint->layout_glyphs;
+  const std::span<TextUse::LayoutEntry> entries(use.layouts.data(), use.layout_count);
+  if (use.layout_erasures != cache.erasures) {
+    // Entries were erased since: the held places are found again by key.
+    for (TextUse::LayoutEntry& held : entries) {
+      const auto it = cache.entries.find(held.key);
+      if (it == cache.entries.end()) return false;
+      held.entry = &it->second;
+    }
+    use.layout_erasures = cache.erasures;
+  }
+  for (const TextUse::LayoutEntry& held : entries) {
+    if (static_cast<const LayoutGlyphEntry*>(held.entry)->serial != held.serial) return false;
+  }
+  for (const TextUse::LayoutEntry& held : entries)
+    static_cast<LayoutGlyphEntry*>(held.entry)->last_frame = cx.paint_frame;
+  cx.atlas.touch_again(use.atlas);
+  return true;
+}
 
 }  // namespace kelp::text

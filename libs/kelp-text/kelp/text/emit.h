@@ -2,6 +2,7 @@
 // Glyph emission: laid-out text becomes atlas slots and glyph quads, snapped to the pixel
 // grid with a few subpixel phases; quads become kind-2 (or kind-7 colour) instances.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -72,6 +73,27 @@ struct ColorGlyphEntry {
 
 struct LayoutGlyphCache;
 
+// What painting drew from the context's frame caches, recorded while it painted: the
+// atlas pages and areas and the layout glyph entries. Drawing the very same instances in
+// a later frame marks the same use, so that trimming keeps what a fresh paint would.
+struct TextUse {
+  struct LayoutEntry {
+    std::uint64_t key = 0;
+    std::uint64_t serial = 0;  // the entry's making: an entry made anew holds another
+    void* entry = nullptr;
+  };
+  AtlasUse atlas;
+  std::uint64_t atlas_epoch = 0;
+  std::array<LayoutEntry, 2> layouts{};
+  std::uint32_t layout_count = 0;
+  std::uint64_t layout_erasures = 0;  // the cache's erasures when `entry` was found
+  std::uint32_t settings = 0;         // the raster switches, adaptive contrast and rendering mode
+  std::uint64_t font_generation = 0;
+  // False once it drew what is placed afresh in every frame (colour glyphs and icons),
+  // drew without the layout cache past a changed entry or used more entries than held.
+  bool reusable = true;
+};
+
 // The paint-side state of a text context.
 struct PaintState {
   PaintState();
@@ -82,7 +104,8 @@ struct PaintState {
   std::uint64_t color_bytes = 0;
   std::unique_ptr<LayoutGlyphCache> layout_glyphs;
   ColorIconCache color_icons;
-  FieldScrolls field_scrolls;  // single-line fields' horizontal scrolls, kept by paint
+  FieldScrolls field_scrolls;    // single-line fields' horizontal scrolls, kept by paint
+  TextUse* recording = nullptr;  // while set, painting adds what it uses to it
 };
 
 GlyphEmit emit_glyph(TextCx& cx, const RunFont& font, std::uint32_t glyph_id, float scale, float x, float y,
@@ -91,13 +114,12 @@ GlyphEmit emit_glyph(TextCx& cx, const RunFont& font, std::uint32_t glyph_id, fl
 // Every glyph of the lines meeting [visible_top, visible_bottom], through the layout cache.
 // Letter and word spacing are part of the shaped advances, so `spacing_mode` only keeps
 // the entries of callers that ask for it apart.
-void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float origin_x,
-                        float origin_y, std::vector<GlyphQuad>& glyphs, float scale, float visible_top,
-                        float visible_bottom, bool spacing_mode = false);
+void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float origin_x, float origin_y,
+                        std::vector<GlyphQuad>& glyphs, float scale, float visible_top, float visible_bottom,
+                        bool spacing_mode = false);
 // The same without the cache, for one-off texts.
 void draw_layout_glyphs_uncached(TextCx& cx, const TextLayout& layout, float origin_x, float origin_y,
-                                 std::vector<GlyphQuad>& glyphs, float scale, float visible_top,
-                                 float visible_bottom);
+                                 std::vector<GlyphQuad>& glyphs, float scale, float visible_top, float visible_bottom);
 
 // Images the colour glyph instances are placed through.
 class ImageStore {
@@ -112,8 +134,8 @@ class ImageStore {
 };
 
 std::optional<draw::Instance> glyph_instance(const GlyphQuad& quad, const TextCx& cx, ImageStore* images,
-                                               const Color& color, const draw::Vec4& clip,
-                                               const std::array<float, 4>& clip_fades, const draw::Vec4& fade_origin);
+                                             const Color& color, const draw::Vec4& clip,
+                                             const std::array<float, 4>& clip_fades, const draw::Vec4& fade_origin);
 
 // The coverage exponent of a colour when adaptive contrast is on.
 float contrast_exponent(bool adaptive, const Color& color);
@@ -126,5 +148,15 @@ void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spa
 void begin_paint(TextCx& cx, std::uint64_t frame, std::uint32_t retained_pages = 0);
 
 std::size_t layout_glyph_cache_size(const TextCx& cx);
+
+// Records into `use` what the painting until `end_use` draws from the caches.
+void begin_use(TextCx& cx, TextUse& use);
+void end_use(TextCx& cx);
+
+// Marks `use` again for this frame: its atlas pages and layout glyph entries. False,
+// marking nothing, when what it drew from no longer holds (a page was reset, an entry
+// trimmed or made anew, the raster switches or fonts changed): the instances drawn
+// then would show other masks.
+bool use_again(TextCx& cx, TextUse& use);
 
 }  // namespace kelp::text

@@ -67,6 +67,9 @@ struct Walk {
   std::optional<PendingCache> pending_cache;
   // Every node is visited once, in flat order: the per-node tables are written, not reset.
   bool visits_every_node = false;
+  // What the visit's content painting recorded to be kept, and whether it may be.
+  KeptContent kept_content;
+  std::optional<bool> content_kept;
 };
 
 const el::Decoration* decoration_of(const FlatNode& n) { return paint_of(n).decoration.get(); }
@@ -1161,9 +1164,10 @@ NodeSnapInputs snap_inputs(const Walk& w, std::size_t i, std::uint32_t slot, con
 
 // Whether the node's visit may be taken back from the last build or kept for the next:
 // everything it reads beyond its key and its parent's state is fixed while the commit
-// and the frame values are. A node with motion tracks, a loop, content to draw, a caret,
-// an interaction record, a ring, a scale, an anchor, sticky or scroll placement, a
-// material, backdrop or video, growth, translucency or a cache root reads more.
+// and the frame values are. A node with motion tracks, a loop, content to draw beyond a
+// text its painter keeps, a caret, an interaction record, a ring, a scale, an anchor,
+// sticky or scroll placement, a material, backdrop or video, growth, translucency or a
+// cache root reads more.
 bool visit_replayable(const Walk& w, std::size_t i, const FlatNode& n, const SceneRecord& record,
                       const kelp_motion::ResolvedNode& r) {
   const BuildInputs& in = w.in;
@@ -1177,7 +1181,7 @@ bool visit_replayable(const Walk& w, std::size_t i, const FlatNode& n, const Sce
   if (d && (d->material || d->backdrop_blur > 0 || d->video || d->outline || d->image || d->icon || d->shape)) {
     return false;
   }
-  if (in.content && n.text) return false;
+  if (in.content && n.text && !in.content->keepable(i)) return false;
   if (w.ex.cache_layers && is_cache_root(n)) return false;
   const kelp_motion::Store& store = in.scene->store;
   if (store.track_count() != 0 && store.has_tracks(n.id)) return false;
@@ -1186,6 +1190,14 @@ bool visit_replayable(const Walk& w, std::size_t i, const FlatNode& n, const Sce
   if (sequence_of(w.ex, n) || translucent(w, i)) return false;
   const GrowthTables& g = w.out.effects.growth;
   return std::bit_cast<std::uint32_t>(g.offset[i]) == 0 && g.height[i] < 0 && g.reveal[i] < 0;
+}
+
+// The selected range of a selectable text, which content painting highlights.
+std::optional<std::array<std::uint32_t, 2>> selected_of(const BuildInputs& in, std::size_t i, const FlatNode& n) {
+  if (!n.text || n.text->selectable == 0) return std::nullopt;
+  const auto mine = std::ranges::find_if(in.selected_ranges, [&](const SelectedRange& r) { return r.node == i; });
+  if (mine == in.selected_ranges.end()) return std::nullopt;
+  return std::array{static_cast<std::uint32_t>(mine->start), static_cast<std::uint32_t>(mine->end)};
 }
 
 VisitKey visit_key_of(const Walk& w, std::size_t i, const FlatNode& n, const SceneRecord& record, bool has_child) {
@@ -1203,6 +1215,7 @@ VisitKey visit_key_of(const Walk& w, std::size_t i, const FlatNode& n, const Sce
           .group_rest = n.group_rest,
           .inside_modal = inside_modal(w.in, i),
           .has_child = has_child,
+          .selected = selected_of(w.in, i, n),
           .resolved = *record.node->resolved};
 }
 
@@ -1216,13 +1229,13 @@ VisitMarks visit_marks(const Walk& w) {
                              e.painted_scroll.size() + e.stuck_clip_tops.size() + out.pixel_snap.records.size() +
                              out.turns.layers.size() + out.scale_memory.size() + (out.ime_area ? 1 : 0) +
                              (e.scroll_slot ? 1 : 0) + (w.pending_cache ? 1 : 0);
-  const std::uint64_t signature = e.surface_signature + out.cached_instances + (e.frame_needed ? 1u : 0u) +
-                                  (e.scale_settling ? 2u : 0u);
+  const std::uint64_t signature = e.surface_signature + (e.frame_needed ? 1u : 0u) + (e.scale_settling ? 2u : 0u);
   return {.instances = out.list.instances.size(),
           .hits = regions.hits.size(),
           .pointer_rects = regions.pointer_rects.size(),
           .others = others,
-          .signature = signature};
+          .signature = signature,
+          .glyphs = out.cached_instances};
 }
 
 VisitOutputs visit_outputs(PaintTables& out) {
@@ -1252,14 +1265,20 @@ void paint_node(Walk& w, std::size_t i) {
   if (parent != VisitFate::made && visit_replayable(w, i, n, *record, r)) {
     visit_key = visit_key_of(w, i, n, *record, has_child);
     if (leaves_last_state(parent)) {
-      if (const VisitMemo::Entry* kept = take_back_visit(out.visit_memo, i, n, *visit_key, visit_outputs(out))) {
-        out.stored[i] = 1;
-        if (kept->forgets_snap) pixel_snap::forget_history(out.pixel_snap, n.id);
-        return;
+      if (VisitMemo::Entry* kept = kept_visit(out.visit_memo, i, n, *visit_key)) {
+        // Kept content stands for its painting only while what it drew from holds.
+        KeptContent* content = kept_content(out.visit_memo, *kept);
+        if (!content || (in.content && in.content->take_back(*content, out.cached_instances))) {
+          take_back_visit(out.visit_memo, i, *kept, visit_outputs(out));
+          out.stored[i] = 1;
+          if (kept->forgets_snap) pixel_snap::forget_history(out.pixel_snap, n.id);
+          return;
+        }
       }
     }
     visit_start = visit_marks(w);
   }
+  w.content_kept.reset();
   // A visit made afresh that leaves the state it left in the last build lets its
   // children's visits be taken back.
   std::optional<PaintState> last_state;
@@ -1509,7 +1528,12 @@ void paint_node(Walk& w, std::size_t i) {
                         .base_zoom = st.base_zoom,
                         .snap = node_snap.snap_flag,
                         .scale_mode = st.scale_mode};
-      in.content->paint(i, cx, in.selected_ranges, out.cached_instances, out.list.instances);
+      if (visit_key && n.text) {
+        w.content_kept =
+            in.content->paint_kept(i, cx, in.selected_ranges, out.cached_instances, out.list.instances, w.kept_content);
+      } else {
+        in.content->paint(i, cx, in.selected_ranges, out.cached_instances, out.list.instances);
+      }
     }
   }
   // A node that drew nothing has nothing to finish, unless the spring tags follow
@@ -1617,10 +1641,14 @@ void paint_node(Walk& w, std::size_t i) {
   }
   fade_under_stuck_header(w, i, st);
   // Kept for the next build when it added nothing but instances and regions.
-  if (visit_key && node_snap.stateless && turn.turn_ref == 0 && !turn.turned) {
+  // Glyphs are counted only by kept content, which counts them again when taken back.
+  if (visit_key && node_snap.stateless && turn.turn_ref == 0 && !turn.turned && w.content_kept.value_or(true)) {
     const VisitMarks end = visit_marks(w);
-    if (end.others == visit_start.others && end.signature == visit_start.signature) {
-      keep_visit(out.visit_memo, i, n, *visit_key, visit_outputs(out), visit_start, node_snap.forgot);
+    const std::uint64_t glyphs = w.content_kept ? w.kept_content.glyphs : 0;
+    if (end.others == visit_start.others && end.signature == visit_start.signature &&
+        end.glyphs - visit_start.glyphs == glyphs) {
+      keep_visit(out.visit_memo, i, n, *visit_key, visit_outputs(out), visit_start, node_snap.forgot,
+                 w.content_kept ? &w.kept_content : nullptr);
     }
   }
   if (last_state && same_paint_state(*last_state, st)) mark_unchanged(out.visit_memo, i);

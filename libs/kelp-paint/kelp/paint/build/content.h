@@ -10,10 +10,11 @@
 #include <span>
 #include <vector>
 
+#include "kelp/draw/display_list.h"
 #include "kelp/paint/build/paint_state.h"
 #include "kelp/paint/scale_motion.h"
 #include "kelp/paint/selected_range.h"
-#include "kelp/draw/display_list.h"
+#include "kelp/text/emit.h"
 
 namespace kelp::paint::build {
 
@@ -24,8 +25,8 @@ struct ContentContext {
   std::optional<float> travel_fit_scale;
   std::array<float, 2> travel_fit_offset{};
   std::optional<Vec4> caret_rect;
-  Vec4 box;          // snapped corners x0, y0, x1, y1
-  Vec4 device_box;   // corners before snapping
+  Vec4 box;                            // snapped corners x0, y0, x1, y1
+  Vec4 device_box;                     // corners before snapping
   std::array<float, 2> layout_size{};  // points
   std::array<float, 4> radii{};        // signed
   float node_scale = 1;
@@ -44,6 +45,15 @@ struct ContentContext {
   ScaleMotion scale_mode = ScaleMotion::still;
 };
 
+// What a kept content painting needs for its instances to be drawn again: what it drew
+// from the text caches, the painter's frame values it was painted with and the glyphs
+// it counted.
+struct KeptContent {
+  text::TextUse text;
+  std::uint64_t frame = 0;
+  std::uint32_t glyphs = 0;
+};
+
 // Content painting, called once per painted node at its place in the order. It appends
 // to `out` and advances `cached_instances` by the glyphs it drew.
 class ContentPainter {
@@ -51,8 +61,22 @@ class ContentPainter {
   virtual ~ContentPainter() = default;
   virtual void paint(std::size_t node, const ContentContext& context, std::span<const SelectedRange> selected,
                      std::uint64_t& cached_instances, std::vector<draw::Instance>& out) = 0;
+  // Whether the node's content reads nothing but the node's records, the context, its
+  // selected range and the painter's frame values: painted again with the same, it draws
+  // the same instances.
+  virtual bool keepable(std::size_t) { return false; }
+  // Paints as `paint` does and records in `kept` what drawing the same instances again
+  // needs; false when the painting drew what is not drawn again so (it stays painted).
+  virtual bool paint_kept(std::size_t node, const ContentContext& context, std::span<const SelectedRange> selected,
+                          std::uint64_t& cached_instances, std::vector<draw::Instance>& out, KeptContent&) {
+    paint(node, context, selected, cached_instances, out);
+    return false;
+  }
+  // Stands for painting again what `kept` recorded: marks what it drew from the caches
+  // for this frame and counts its glyphs. False, marking nothing, when what it drew from
+  // no longer holds or the frame values changed.
+  virtual bool take_back(KeptContent&, std::uint64_t&) { return false; }
 };
-
 
 // A single-line text that may not fit its box: its glyphs are clipped to the padding
 // box and, with the fade option, faded out at the cut end.

@@ -91,7 +91,7 @@ bool same_visit_key(const VisitKey& a, const VisitKey& b) {
                               word_diff(a.insets.data(), b.insets.data(), sizeof a.insets);
   return words == 0 && same_role && a.text_fit == b.text_fit && a.hidden == b.hidden && a.inert == b.inert &&
          a.group_rest == b.group_rest && a.inside_modal == b.inside_modal && a.has_child == b.has_child &&
-         same_resolved(a.resolved, b.resolved);
+         a.selected == b.selected && same_resolved(a.resolved, b.resolved);
 }
 
 bool holds_records(const commit::FlatNode& n, const VisitRecords& r) {
@@ -136,6 +136,8 @@ void begin_visit_memo(VisitMemo& memo, const VisitFrame& frame, std::size_t node
   memo.now_instances.clear();
   memo.now_hits.clear();
   memo.now_pointers.clear();
+  std::swap(memo.last_contents, memo.now_contents);
+  memo.now_contents.clear();
 }
 
 VisitFate parent_fate(const VisitMemo& memo, std::optional<std::uint32_t> parent) {
@@ -144,14 +146,24 @@ VisitFate parent_fate(const VisitMemo& memo, std::optional<std::uint32_t> parent
   return static_cast<VisitFate>(memo.fates[*parent]);
 }
 
-const VisitMemo::Entry* take_back_visit(VisitMemo& memo, std::size_t index, const commit::FlatNode& n,
-                                        const VisitKey& key, const VisitOutputs& out) {
+VisitMemo::Entry* kept_visit(VisitMemo& memo, std::size_t index, const commit::FlatNode& n, const VisitKey& key) {
   if (!memo.open) return nullptr;
   if (index >= memo.entries.size()) base::fatal("visit memo position outside the node list");
   VisitMemo::Entry& e = memo.entries[index];
   if (e.build == 0 || e.build + 1 != memo.build || !same_visit_key(e.key, key) || !holds_records(n, e.records)) {
     return nullptr;
   }
+  return &e;
+}
+
+KeptContent* kept_content(VisitMemo& memo, const VisitMemo::Entry& e) {
+  if (e.content == VisitMemo::no_content) return nullptr;
+  if (e.content >= memo.last_contents.size()) base::fatal("kept content outside the visit memo");
+  return &memo.last_contents[e.content];
+}
+
+void take_back_visit(VisitMemo& memo, std::size_t index, VisitMemo::Entry& e, const VisitOutputs& out) {
+  if (index >= memo.fates.size() || &memo.entries[index] != &e) base::fatal("visit taken back at another position");
   append(out.instances, memo.last_instances, e.first_instance, e.instance_count);
   append(out.hits, memo.last_hits, e.first_hit, e.hit_count);
   append(out.pointer_rects, memo.last_pointers, e.first_pointer, e.pointer_count);
@@ -164,13 +176,17 @@ const VisitMemo::Entry* take_back_visit(VisitMemo& memo, std::size_t index, cons
   e.first_instance = first_instance;
   e.first_hit = first_hit;
   e.first_pointer = first_pointer;
+  if (e.content != VisitMemo::no_content) {
+    const KeptContent content = *kept_content(memo, e);
+    e.content = static_cast<std::uint32_t>(memo.now_contents.size());
+    memo.now_contents.push_back(content);
+  }
   e.build = memo.build;
   memo.fates[index] = static_cast<std::uint8_t>(VisitFate::taken_back);
-  return &e;
 }
 
 void keep_visit(VisitMemo& memo, std::size_t index, const commit::FlatNode& n, const VisitKey& key,
-                const VisitOutputs& out, const VisitMarks& start, bool forgets_snap) {
+                const VisitOutputs& out, const VisitMarks& start, bool forgets_snap, const KeptContent* content) {
   if (!memo.open) return;
   if (index >= memo.entries.size()) base::fatal("visit memo position outside the node list");
   VisitMemo::Entry& e = memo.entries[index];
@@ -181,6 +197,11 @@ void keep_visit(VisitMemo& memo, std::size_t index, const commit::FlatNode& n, c
   }
   e.build = memo.build;
   e.forgets_snap = forgets_snap;
+  e.content = VisitMemo::no_content;
+  if (content) {
+    e.content = static_cast<std::uint32_t>(memo.now_contents.size());
+    memo.now_contents.push_back(*content);
+  }
   memo.fates[index] = static_cast<std::uint8_t>(VisitFate::kept);
   std::tie(e.first_instance, e.instance_count) = keep_tail(memo.now_instances, out.instances, start.instances);
   std::tie(e.first_hit, e.hit_count) = keep_tail(memo.now_hits, out.hits, start.hits);

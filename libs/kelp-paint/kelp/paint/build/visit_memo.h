@@ -10,10 +10,11 @@
 // modal flag and whether a child follows it) holds the same bits, and its parent's state
 // is the one it inherited then: the parent's visit was taken back, or made afresh with
 // the very state it had. Which nodes
-// may be kept at all (no motion tracks, no content to draw, no scopes, no state of the
-// pixel snapper beyond forgetting the node's history...) the build decides; this memo
-// holds the keys and what the kept visits wrote: their instances, hit regions and
-// pointer rectangles. The per-node tables the build keeps from frame to frame (paint
+// may be kept at all (no motion tracks, no content but text its painter keeps, no
+// scopes, no state of the pixel snapper beyond forgetting the node's history...) the
+// build decides; this memo holds the keys and what the kept visits wrote: their
+// instances, hit regions and pointer rectangles, and what their text drew from the text
+// caches, which a visit taken back marks again. The per-node tables the build keeps from frame to frame (paint
 // states, drawn rectangles, on-screen flags) already hold the rest.
 
 #include <array>
@@ -29,6 +30,7 @@
 #include "kelp/el/handlers.h"
 #include "kelp/el/text_body.h"
 #include "kelp/el/visual.h"
+#include "kelp/paint/build/content.h"
 #include "kelp/paint/build/paint_state.h"
 #include "kelp/paint/build/regions.h"
 #include "kelp/text/para.h"
@@ -67,6 +69,8 @@ struct VisitKey {
   bool group_rest = false;
   bool inside_modal = true;
   bool has_child = false;  // the next position is a child of the node
+  // The selected range of a selectable text, which its highlight shows.
+  std::optional<std::array<std::uint32_t, 2>> selected;
   kelp_motion::ResolvedNode resolved;
 };
 
@@ -96,6 +100,7 @@ struct VisitMarks {
   std::size_t pointer_rects = 0;
   std::size_t others = 0;       // the sum of every other output's count
   std::uint64_t signature = 0;  // values that a visit may change without a count
+  std::uint64_t glyphs = 0;     // the frame's glyph count, which kept content adds to
 };
 
 struct VisitMemo {
@@ -106,8 +111,10 @@ struct VisitMemo {
     std::uint32_t first_instance = 0, instance_count = 0;
     std::uint32_t first_hit = 0, hit_count = 0;
     std::uint32_t first_pointer = 0, pointer_count = 0;
-    bool forgets_snap = false;  // the visit forgot the node's snapping history
+    std::uint32_t content = no_content;  // into the contents, when its content was kept
+    bool forgets_snap = false;           // the visit forgot the node's snapping history
   };
+  static constexpr std::uint32_t no_content = UINT32_MAX;
   std::vector<Entry> entries;
   // Per position, what became of its visit in this build: see VisitFate.
   std::vector<std::uint8_t> fates;
@@ -118,6 +125,7 @@ struct VisitMemo {
   std::vector<draw::Instance> last_instances, now_instances;
   std::vector<HitRegion> last_hits, now_hits;
   std::vector<Vec4> last_pointers, now_pointers;
+  std::vector<KeptContent> last_contents, now_contents;
 };
 
 // Starts a build made against `frame` over `node_count` nodes.
@@ -147,16 +155,22 @@ struct VisitOutputs {
   std::vector<Vec4>& pointer_rects;
 };
 
-// Takes back the visit the position made in the last build with this key: appends its
-// instances, hit regions and pointer rectangles and keeps them for the next build. None
-// when there is no such visit.
-const VisitMemo::Entry* take_back_visit(VisitMemo& memo, std::size_t index, const commit::FlatNode& n,
-                                        const VisitKey& key, const VisitOutputs& out);
+// The visit the position made in the last build with this key, while it may be taken
+// back; none when there is no such visit.
+VisitMemo::Entry* kept_visit(VisitMemo& memo, std::size_t index, const commit::FlatNode& n, const VisitKey& key);
+
+// What the kept visit's content painting recorded; none when it painted no kept content.
+KeptContent* kept_content(VisitMemo& memo, const VisitMemo::Entry& entry);
+
+// Takes back the kept visit (see kept_visit) at the position: appends its instances,
+// hit regions and pointer rectangles and keeps them, with its content, for the next build.
+void take_back_visit(VisitMemo& memo, std::size_t index, VisitMemo::Entry& entry, const VisitOutputs& out);
 
 // Keeps the visit just made at the position with this key: what it appended to `out`
-// from the counts in `start` on. Only a visit whose parent's was kept or taken back is
-// worth keeping: the next build takes a visit back only after its parent's.
+// from the counts in `start` on, and the content painting's record when it was kept.
+// Only a visit whose parent's was kept or taken back is worth keeping: the next build
+// takes a visit back only after its parent's.
 void keep_visit(VisitMemo& memo, std::size_t index, const commit::FlatNode& n, const VisitKey& key,
-                const VisitOutputs& out, const VisitMarks& start, bool forgets_snap);
+                const VisitOutputs& out, const VisitMarks& start, bool forgets_snap, const KeptContent* content);
 
 }  // namespace kelp::paint::build

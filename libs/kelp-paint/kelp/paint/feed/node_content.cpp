@@ -1,19 +1,22 @@
 #include "kelp/paint/feed/node_content.h"
 
 #include <algorithm>
+#include <bit>
+#include <utility>
 #include <variant>
 
 #include "kelp/commit/node_paint.h"
 #include "kelp/commit/text/body_layout.h"
-#include "kelp/el/visual.h"
-#include "kelp_motion/looping.h"
 #include "kelp/el/motion_prop.h"
+#include "kelp/el/visual.h"
+#include "kelp/input/links/links.h"
 #include "kelp/paint/build/colours.h"
 #include "kelp/paint/field_view.h"
 #include "kelp/pixels/pixels.h"
-#include "kelp/input/links/links.h"
+#include "kelp/text/emit.h"
 #include "kelp/text/para.h"
 #include "kelp/window_state/window_state.h"
+#include "kelp_motion/looping.h"
 
 namespace kelp::paint::feed {
 
@@ -79,8 +82,11 @@ void pills_of(const el::TextBody& body, const std::optional<paint::Elision>& eli
   if (elided) return;  // a shortened text is laid out without its pills' room
   for (std::uint32_t i = 0; i < body.pills.size(); ++i) {
     const el::TextPill& p = body.pills[i];
-    text::InlineItem item{.icon = p.icon, .flags = p.color ? 1u : 0u, .color = p.color.value_or(el::Color{}),
-                          .start = p.start, .end = p.end};
+    text::InlineItem item{.icon = p.icon,
+                          .flags = p.color ? 1u : 0u,
+                          .color = p.color.value_or(el::Color{}),
+                          .start = p.start,
+                          .end = p.end};
     paint::PillImage image;
     if (p.picture) {
       item.object = i;
@@ -178,8 +184,9 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
   text_.line_align = commit::text_layout::alignment_mode(body);
   text_.elided = elision(n);
   text_.links = body.links;
-  text_.link_state = window_ && !body.links.empty() ? input::links::link_paint_state(*window_, static_cast<std::uint32_t>(node))
-                                                : paint::LinkPaintState{};
+  text_.link_state = window_ && !body.links.empty()
+                         ? input::links::link_paint_state(*window_, static_cast<std::uint32_t>(node))
+                         : paint::LinkPaintState{};
   marks_of(body, text_.elided, *n.text_layout, text_);
   pills_of(body, text_.elided, images_, text_);
   rich_of(body, text_.elided, text_);
@@ -219,6 +226,47 @@ void NodeContent::paint(std::size_t node, const paint::build::ContentContext& co
                  content_params(context), glyphs_);
   // The frame's count is of the glyphs drawn: those that survived the clip and the reveal.
   cached_instances += glyphs_ - glyphs_before;
+}
+
+bool NodeContent::keepable(std::size_t node) {
+  if (node >= nodes_.size()) return false;
+  const commit::FlatNode& n = nodes_[node];
+  const el::Decoration* d = paint_of(n).decoration.get();
+  if (n.edit || (d && (d->image || d->icon || d->shape))) return false;
+  if (flights_ && !flights_->empty()) return false;
+  if (!n.text) return true;
+  const el::TextBody& body = *n.text;
+  if (!body.links.empty() || !body.pills.empty()) return false;
+  return !(reveals_ && !reveals_->empty() && reveals_->contains(n.id));
+}
+
+std::uint64_t NodeContent::frame_word() const {
+  return std::uint64_t{std::bit_cast<std::uint32_t>(frame_.device_scale)} | (frame_.encode_srgb ? 1ull << 32 : 0) |
+         (frame_.srgb_text ? 1ull << 33 : 0) | (frame_.text ? 1ull << 34 : 0) | (frame_.glyph_images ? 1ull << 35 : 0);
+}
+
+bool NodeContent::paint_kept(std::size_t node, const paint::build::ContentContext& context,
+                             std::span<const paint::SelectedRange> selected, std::uint64_t& cached_instances,
+                             std::vector<draw::Instance>& out, paint::build::KeptContent& kept) {
+  kept = {.frame = frame_word()};
+  // The frame's flag is kept aside so that this painting's own use of a quantised raster shows.
+  const bool quantised_before = std::exchange(frame_.quantised_raster_used, false);
+  const std::uint32_t glyphs_before = glyphs_;
+  if (frame_.text) text::begin_use(*frame_.text, kept.text);
+  paint(node, context, selected, cached_instances, out);
+  if (frame_.text) text::end_use(*frame_.text);
+  kept.glyphs = glyphs_ - glyphs_before;
+  const bool quantised = frame_.quantised_raster_used;
+  frame_.quantised_raster_used = quantised || quantised_before;
+  return !quantised && kept.text.reusable;
+}
+
+bool NodeContent::take_back(paint::build::KeptContent& kept, std::uint64_t& cached_instances) {
+  if (kept.frame != frame_word()) return false;
+  if (frame_.text && !text::use_again(*frame_.text, kept.text)) return false;
+  glyphs_ += kept.glyphs;
+  cached_instances += kept.glyphs;
+  return true;
 }
 
 }  // namespace kelp::paint::feed

@@ -56,12 +56,23 @@ class NodeContent final : public paint::build::ContentPainter {
              std::span<const paint::SelectedRange> selected, std::uint64_t& cached_instances,
              std::vector<draw::Instance>& out) override;
 
+  // A text is kept when it reads nothing of the window's state: no links (whose looks
+  // follow hover, press and focus), no edit state, no pills (their pictures are placed
+  // afresh), no words still revealing and no text flights in the frame.
+  bool keepable(std::size_t node) override;
+  bool paint_kept(std::size_t node, const paint::build::ContentContext& context,
+                  std::span<const paint::SelectedRange> selected, std::uint64_t& cached_instances,
+                  std::vector<draw::Instance>& out, paint::build::KeptContent& kept) override;
+  bool take_back(paint::build::KeptContent& kept, std::uint64_t& cached_instances) override;
+
   std::uint32_t glyph_count() const { return glyphs_; }
   bool quantised_raster_used() const { return frame_.quantised_raster_used; }
 
  private:
   // The node's text as content painting reads it, into the reused record.
   const paint::TextContent* text_of(std::size_t node, const commit::FlatNode& n);
+  // The frame values a kept painting was painted with: the device scale and encodings.
+  std::uint64_t frame_word() const;
   // The node's reveal marks, when its words are still showing.
   void reveal_of(const commit::FlatNode& n, paint::TextContent& out) const;
 

@@ -155,6 +155,8 @@ std::optional<GlyphQuad> icon_instance(TextCx& cx, const IconSource& icon_in, st
       if (const IconSource* other = alias_resolver(icon)) icon = other;
     }
   }
+  // Which icon is drawn follows the alias resolver, which may change between frames.
+  if (cx.paint->recording) cx.paint->recording->reusable = false;
   IconKey key{icon, size};
   auto quad = [&](const AtlasSlot& s) {
     cx.atlas.touch(s);
