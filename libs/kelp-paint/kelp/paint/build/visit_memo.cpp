@@ -18,18 +18,26 @@ constexpr std::size_t resolved_run =
     offsetof(kelp_motion::ResolvedNode, flag) - offsetof(kelp_motion::ResolvedNode, rect);
 static_assert(resolved_run == sizeof(float) * 29, "a resolved field outside the compared run");
 
-// The bits that differ between two runs of words, gathered without a branch per word.
+// The bits that differ between two runs of words, gathered without a branch per word,
+// two words at a time.
 std::uint32_t word_diff(const void* a, const void* b, std::size_t bytes) {
   const auto* pa = static_cast<const unsigned char*>(a);
   const auto* pb = static_cast<const unsigned char*>(b);
-  std::uint32_t diff = 0;
-  for (std::size_t k = 0; k < bytes; k += sizeof(std::uint32_t)) {
+  std::uint64_t diff = 0;
+  std::size_t k = 0;
+  for (; k + sizeof(std::uint64_t) <= bytes; k += sizeof(std::uint64_t)) {
+    std::uint64_t x, y;
+    std::memcpy(&x, pa + k, sizeof x);
+    std::memcpy(&y, pb + k, sizeof y);
+    diff |= x ^ y;
+  }
+  if (k < bytes) {
     std::uint32_t x, y;
     std::memcpy(&x, pa + k, sizeof x);
     std::memcpy(&y, pb + k, sizeof y);
     diff |= x ^ y;
   }
-  return diff;
+  return static_cast<std::uint32_t>(diff) | static_cast<std::uint32_t>(diff >> 32);
 }
 
 bool same_run(const kelp_motion::ResolvedNode& a, const kelp_motion::ResolvedNode& b) {
