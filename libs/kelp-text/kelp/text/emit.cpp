@@ -470,7 +470,7 @@ void end_use(TextCx& cx) {
 
 bool use_again(TextCx& cx, TextUse& use) {
   if (!use.reusable || use.atlas_epoch != cx.atlas.epoch() || use.settings != settings_of(cx) ||
-      use.font_generation != cx.font_generation) {
+      use.font_generation != cx.font_generation || (use.atlas.pages >> cx.atlas.page_count()) != 0) {
     return false;
   }
   LayoutGlyphCache& cache = *cx.paint->layout_glyphs;
