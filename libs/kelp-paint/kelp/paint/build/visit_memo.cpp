@@ -172,22 +172,25 @@ KeptContent* kept_content(VisitMemo& memo, const VisitMemo::Entry& e) {
 
 void take_back_visit(VisitMemo& memo, std::size_t index, VisitMemo::Entry& e, const VisitOutputs& out) {
   if (index >= memo.fates.size() || &memo.entries[index] != &e) base::fatal("visit taken back at another position");
-  append(out.instances, memo.last_instances, e.first_instance, e.instance_count);
-  append(out.hits, memo.last_hits, e.first_hit, e.hit_count);
-  append(out.pointer_rects, memo.last_pointers, e.first_pointer, e.pointer_count);
-  const auto first_instance = static_cast<std::uint32_t>(memo.now_instances.size());
-  const auto first_hit = static_cast<std::uint32_t>(memo.now_hits.size());
-  const auto first_pointer = static_cast<std::uint32_t>(memo.now_pointers.size());
-  append(memo.now_instances, memo.last_instances, e.first_instance, e.instance_count);
-  append(memo.now_hits, memo.last_hits, e.first_hit, e.hit_count);
-  append(memo.now_pointers, memo.last_pointers, e.first_pointer, e.pointer_count);
-  e.first_instance = first_instance;
-  e.first_hit = first_hit;
-  e.first_pointer = first_pointer;
+  // Most visits, those of nodes off screen, wrote nothing: their ranges stay empty.
+  if ((e.instance_count | e.hit_count | e.pointer_count) != 0) {
+    append(out.instances, memo.last_instances, e.first_instance, e.instance_count);
+    append(out.hits, memo.last_hits, e.first_hit, e.hit_count);
+    append(out.pointer_rects, memo.last_pointers, e.first_pointer, e.pointer_count);
+    const auto first_instance = static_cast<std::uint32_t>(memo.now_instances.size());
+    const auto first_hit = static_cast<std::uint32_t>(memo.now_hits.size());
+    const auto first_pointer = static_cast<std::uint32_t>(memo.now_pointers.size());
+    append(memo.now_instances, memo.last_instances, e.first_instance, e.instance_count);
+    append(memo.now_hits, memo.last_hits, e.first_hit, e.hit_count);
+    append(memo.now_pointers, memo.last_pointers, e.first_pointer, e.pointer_count);
+    e.first_instance = first_instance;
+    e.first_hit = first_hit;
+    e.first_pointer = first_pointer;
+  }
   if (e.content != VisitMemo::no_content) {
-    const KeptContent content = *kept_content(memo, e);
+    const KeptContent* content = kept_content(memo, e);
     e.content = static_cast<std::uint32_t>(memo.now_contents.size());
-    memo.now_contents.push_back(content);
+    memo.now_contents.push_back(*content);
   }
   e.build = memo.build;
   memo.fates[index] = static_cast<std::uint8_t>(VisitFate::taken_back);
