@@ -5,17 +5,21 @@
 // that takes every node through the whole motion step (a trace attached keeps nothing).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/memoise.h"
 #include "kelp/el/el.h"
 #include "kelp/el/motion_prop.h"
 #include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/timing/phase_timer.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::runtime {
@@ -157,6 +161,144 @@ TEST(CarriedMotion, NodesPassedOverMoveAsInAWindowThatKeepsNothing) {
       if (::testing::Test::HasFailure()) return;
     }
   }
+}
+
+// A virtual list of memoised rows, 20 points tall, in a viewport 100 points tall: the
+// first five rows are in view, the next ones built below it. A row is handed back as
+// built while its key and its height stay, so the commit carries it over.
+struct ListFeed {
+  std::string in_view = "a";      // the key prefix of the rows in view
+  std::string below = "a";        // the key prefix of the other rows
+  bool inserted = false;          // a row put in above the others
+  std::uint64_t tall = ~0ULL;     // the index of a row 40 points tall
+  std::uint64_t rebuilt = ~0ULL;  // the index of a row built again, as it was
+  std::string label = "label";
+};
+
+std::string list_row_key(const ListFeed& f, std::uint64_t i) {
+  if (f.inserted) return i == 0 ? "new" : f.in_view + std::to_string(i - 1);
+  return (i < 5 ? f.in_view : f.below) + std::to_string(i);
+}
+
+El list_row(const ListFeed& f, std::uint64_t i) {
+  const std::string key = list_row_key(f, i);
+  const bool tall = i == f.tall;
+  return commit::memoise(key, tall ? 2 : (i == f.rebuilt ? 3 : 1), [&key, tall] {
+    return El::column().height(tall ? 40 : 20).width(200).child(El::text("row " + key).key("t"));
+  });
+}
+
+El list_view(el::StateRef state) {
+  const ListFeed& f = state.as<ListFeed>();
+  El list = El::column().key("list").virtual_rows(list_row_key, list_row, 40, 20).growth({});
+  return El::column()
+      .key("app")
+      .child(El::text(f.label).key("label"))
+      .child(El::column().key("vp").scroll(el::ScrollKind::Plain).size(320, 100).child(std::move(list)));
+}
+
+std::unique_ptr<Runtime> list_window(bool keeps_nothing) {
+  auto rt = std::make_unique<Runtime>(
+      WindowDescription{}, list_view, app_state(ListFeed{}), true,
+      std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 400.0f, 600.0f, 1.0f,
+      paint::window_services());
+  rt->trace_attached = keeps_nothing;
+  rt->tick = [](el::StateRef, Tx&, double) { return true; };
+  return rt;
+}
+
+ListFeed& feed_of(Runtime& rt) { return static_cast<AppStateOf<ListFeed>&>(*rt.state).value; }
+
+// Whether the list's rows were replaced in this frame: its keys changed and the change
+// kept no row that was in view.
+bool rows_replaced(const Runtime& rt) {
+  for (const auto& [path, state] : rt.virtual_stacks) {
+    if (path.ends_with("/list")) return state.list.keys_changed && !state.list.rows_survive;
+  }
+  return false;
+}
+
+// Whether the last commit carried some row of the list over from the commit before.
+bool list_row_carried(const Runtime& rt) {
+  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+    const commit::FlatNode& n = rt.nodes[i];
+    if (!n.parent || !rt.nodes[*n.parent].key_path.ends_with("/list")) continue;
+    if (std::ranges::any_of(rt.reused_ranges, [i](const auto& r) { return r.first <= i && i < r.first + r.count; }))
+      return true;
+  }
+  return false;
+}
+
+// In the commit that replaces the rows in view, the rows built below them keep their
+// keys, their places and their builds: the commit carries them over while the stack
+// counts as one whose rows were replaced. They, and every node around them, must move
+// as in a window that takes every node through the whole motion step.
+TEST(CarriedMotion, RowsKeptBesideReplacedRowsMoveAsInAWindowThatKeepsNothing) {
+  struct ListStep {
+    int frame;
+    std::function<void(ListFeed&)> change;
+  };
+  struct Case {
+    const char* name;
+    std::vector<ListStep> steps;
+    int changed = 2;       // the frame of the key change the test looks at
+    bool replaced = true;  // that change replaced the rows in view
+  };
+  const Case cases[] = {
+      {"the rows in view are replaced", {{2, [](ListFeed& f) { f.in_view = "b"; }}}},
+      {"every row is replaced, then the rows in view again while the new rows enter",
+       {{2,
+         [](ListFeed& f) {
+           f.in_view = "b";
+           f.below = "b";
+         }},
+        {6, [](ListFeed& f) { f.in_view = "c"; }}},
+       6},
+      {"the rows in view are replaced while a row below them grows",
+       {{2,
+         [](ListFeed& f) {
+           f.in_view = "b";
+           f.tall = 6;
+         }}}},
+      {"the rows in view are replaced while a row below them is built again as it was",
+       {{2,
+         [](ListFeed& f) {
+           f.in_view = "b";
+           f.rebuilt = 7;
+         }}}},
+      {"the rows in view are replaced, then a kept row grows and pushes the rows below",
+       {{2, [](ListFeed& f) { f.in_view = "b"; }}, {40, [](ListFeed& f) { f.tall = 5; }}}},
+      {"the rows in view are replaced while a label above the list grows",
+       {{2,
+         [](ListFeed& f) {
+           f.in_view = "b";
+           f.label = "a label grown longer";
+         }}}},
+      {"a row put in above the others: the rows survive", {{2, [](ListFeed& f) { f.inserted = true; }}}, 2, false},
+  };
+  // The commits report the runs they carried over.
+  const bool timing = std::exchange(timing::thread_timing().frame_timing_on, true);
+  for (const Case& c : cases) {
+    const auto kept = list_window(false);
+    const auto fresh = list_window(true);
+    for (int f = 0; f < 120; ++f) {
+      for (const ListStep& step : c.steps) {
+        if (step.frame != f) continue;
+        step.change(feed_of(*kept));
+        step.change(feed_of(*fresh));
+      }
+      kept->frame(0.016, 0.016);
+      fresh->frame(0.016, 0.016);
+      if (f == c.changed) {
+        EXPECT_EQ(rows_replaced(*kept), c.replaced) << c.name;
+        EXPECT_TRUE(list_row_carried(*kept)) << c.name;
+      }
+      expect_same_motion(*kept, *fresh, std::string(c.name) + ", frame " + std::to_string(f));
+      if (::testing::Test::HasFailure()) break;
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+  timing::thread_timing().frame_timing_on = timing;
 }
 
 }  // namespace
