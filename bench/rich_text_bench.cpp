@@ -81,6 +81,13 @@ kelp::el::El rich_page(kelp::el::StateRef state) {
       kelp::el::El::scroll_lines(std::move(input), 10, 30).scroll(kelp::el::ScrollKind::Plain));
 }
 
+// One keystroke and its frame, apart for callgrind
+// (valgrind --tool=callgrind --toggle-collect='*measured_keystroke*').
+[[gnu::noinline]] void measured_keystroke(kelp::runtime::Runtime& rt) {
+  kelp::input::push_window_event(rt, {.key = kelp::el::TextKey{"a"}});
+  rt.frame(0.016, 0.016);
+}
+
 // The keystroke as the window runs it, on one thread: the key routed to the focused
 // field and applied to the application's state, the commit that builds the field from
 // it, the layout of its text and the paint build.
@@ -102,14 +109,13 @@ void BM_RichKeystrokeFrame(benchmark::State& state) {
   const std::size_t before = rt->state_ref().as<RichPage>().field.text.size();
   const std::uint32_t layouts = rt->text_cx->full_layouts, rewraps = rt->text_cx->rewraps;
   const std::uint32_t shaped = rt->text_cx->para_reuse.shaped;
-  for (auto _ : state) {
-    kelp::input::push_window_event(*rt, {.key = kelp::el::TextKey{"a"}});
-    rt->frame(0.016, 0.016);
-  }
+  const std::uint64_t commits = rt->commit_count;
+  for (auto _ : state) measured_keystroke(*rt);
   const std::size_t typed = rt->state_ref().as<RichPage>().field.text.size() - before;
   if (typed != static_cast<std::size_t>(state.iterations())) state.SkipWithError("a keystroke did not reach the field");
   state.counters["bytes"] = static_cast<double>(before);
   const auto per_frame = [&](std::uint32_t n) { return static_cast<double>(n) / static_cast<double>(state.iterations()); };
+  state.counters["commits_per_frame"] = per_frame(static_cast<std::uint32_t>(rt->commit_count - commits));
   state.counters["layouts_per_frame"] = per_frame(rt->text_cx->full_layouts - layouts);
   state.counters["rewraps_per_frame"] = per_frame(rt->text_cx->rewraps - rewraps);
   // Paragraphs shaped anew: the others are copied from the layout before.

@@ -26,8 +26,28 @@ std::shared_mutex alias_lock;
 std::function<const IconSource*(const IconSource*)> alias_resolver;
 std::uint64_t alias_identity = 0;  // 0: no resolver
 
+// What the marker and band walk reads of a line, in the layout's place.
+struct LineExtent {
+  float top = 0, baseline = 0, bottom = 0;
+  BreakReason reason = BreakReason::end;
+};
+
+// Every line's extent in line order, read straight from the blocks that hold the lines:
+// a long document has tens of thousands, and finding each one's block (and copying its
+// runs' places) on every paint would cost more than the markers themselves.
+template <class Visit>
+void each_line_extent(const TextLayout& layout, Visit visit) {
+  for (const Segment& s : layout.segments()) {
+    if (!s.lines) continue;
+    for (const BrokenLine& held : s.lines->lines) {
+      visit(LineExtent{
+          .top = held.top + s.y, .baseline = held.baseline + s.y, .bottom = held.bottom + s.y, .reason = held.reason});
+    }
+  }
+}
+
 draw::Instance rect_instance(float x, float y, float w, float h, float radius, const Color& premul,
-                               const MarkerRecord& rec) {
+                             const MarkerRecord& rec) {
   draw::Instance in;
   in.rect = {x, y, w, h};
   in.radii = {radius, radius, radius, radius};
@@ -174,7 +194,8 @@ std::optional<GlyphQuad> icon_instance(TextCx& cx, const IconSource& icon_in, st
   if (const auto* slot = std::get_if<AtlasSlot>(&r)) {
     cx.atlas.icon_slots[key] = *slot;
     // Allocation already marked the page; the quad samples inside the one-pixel margin.
-    return GlyphQuad{x, y, float(size), float(size), float(slot->x + 1), float(slot->page * page_side + slot->y + 1), 0, 0, 0};
+    return GlyphQuad{x, y, float(size), float(size), float(slot->x + 1), float(slot->page * page_side + slot->y + 1), 0,
+                     0, 0};
   }
   return std::nullopt;
 }
@@ -213,12 +234,11 @@ std::vector<ListMarker> list_marker_positions(const RichText& text, const TextLa
   }
   std::size_t paragraph = 0;
   bool para_start = true;
-  for (std::size_t li = 0; li < layout.line_count(); ++li) {
-    const Line& line = layout.line(li);
+  each_line_extent(layout, [&](const LineExtent& line) {
     if (para_start && !text.continuing.contains(paragraph)) add_marker(paragraph, origin_y + line.baseline * scale);
     para_start = line.reason == BreakReason::newline;
     if (para_start) ++paragraph;
-  }
+  });
   return markers;
 }
 
@@ -229,7 +249,8 @@ void list_markers(std::vector<draw::Instance>& out, TextCx& cx, ImageStore* imag
   float fs = st.font_size;
   float default_lh = (st.line_height > 0 ? st.line_height : 1.25f * fs) * zoom * scale;
   bool unit = scale == 1.0f;
-  Color marker = text.marker_color ? *text.marker_color : Color{rec.default_color.r, rec.default_color.g, rec.default_color.b, 0.68f};
+  Color marker = text.marker_color ? *text.marker_color
+                                   : Color{rec.default_color.r, rec.default_color.g, rec.default_color.b, 0.68f};
   float band_width = std::max({right - left, layout.width * scale, 40 * zoom * scale});
   struct Band {
     bool open = false;
@@ -277,8 +298,7 @@ void list_markers(std::vector<draw::Instance>& out, TextCx& cx, ImageStore* imag
   }
   std::size_t paragraph = 0;
   bool para_start = true;
-  for (std::size_t li = 0; li < layout.line_count(); ++li) {
-    const Line& line = layout.line(li);
+  each_line_extent(layout, [&](const LineExtent& line) {
     BlockKind b = block_of(paragraph);
     float top = line.top * scale + rec.origin_y;
     float bottom = line.bottom > line.top ? line.bottom * scale + rec.origin_y : top + default_lh;
@@ -294,7 +314,7 @@ void list_markers(std::vector<draw::Instance>& out, TextCx& cx, ImageStore* imag
     }
     para_start = line.reason == BreakReason::newline;
     if (para_start) ++paragraph;
-  }
+  });
   close_code();
   close_quote();
   Color mc = encoded(marker, rec.encode_srgb);

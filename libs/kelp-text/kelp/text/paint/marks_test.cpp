@@ -140,5 +140,59 @@ TEST_F(Paint, ListNumbersAndBands) {
   EXPECT_GE(out.size(), 7u);  // three numbers of two glyphs, one bullet
 }
 
+// A document whose paragraphs wrap onto several lines: each marker stands on its
+// paragraph's first line, continuing paragraphs take none, and a band runs from the top
+// of its first line to the bottom of its last, as the layout's own lines place them.
+TEST_F(Paint, MarkersAndBandsFollowWrappedLines) {
+  RichText rt;
+  rt.style.font_size = 14;
+  rt.style.line_height = 20;
+  rt.blocks = {{2, 0}, {2, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 0}, {0, 0}, {2, 0}};
+  rt.continuing = {1};
+  rt.quote_bar = {1, 1, 1, 1};
+  const std::string text =
+      "first item that wraps\nits continuation wraps too\nbullet\nsecond number that wraps\nquote one that "
+      "wraps\nquote two\nplain\nnumber again";
+  const auto l = layout_plain(*cx_, text, {}, rt.style, 1, 1, 90);
+  // The first line of every paragraph, read line by line.
+  std::vector<float> first_baselines;
+  std::vector<std::pair<float, float>> quote_lines;  // top, bottom
+  bool start = true;
+  std::size_t paragraph = 0;
+  for (std::size_t i = 0; i < l->line_count(); ++i) {
+    const Line line = l->line(i);
+    if (start) first_baselines.push_back(line.baseline);
+    if (paragraph == 4 || paragraph == 5) quote_lines.emplace_back(line.top, line.bottom);
+    start = line.reason == BreakReason::newline;
+    if (start) ++paragraph;
+  }
+  ASSERT_EQ(first_baselines.size(), rt.blocks.size());
+  ASSERT_GT(l->line_count(), rt.blocks.size() + 2);  // some paragraphs wrapped
+  ASSERT_GT(l->segments().size(), 1u);               // laid out paragraph by paragraph
+  const float origin_y = 7;
+  struct Want {
+    std::size_t paragraph;
+    MarkerKind kind;
+    std::uint32_t number;
+  };
+  const std::vector<Want> want = {
+      {0, MarkerKind::Number, 1}, {2, MarkerKind::Bullet, 0}, {3, MarkerKind::Number, 1}, {7, MarkerKind::Number, 1}};
+  const std::vector<ListMarker> markers = list_marker_positions(rt, *l, 1, 1, origin_y);
+  ASSERT_EQ(markers.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(markers[k].kind, want[k].kind);
+    EXPECT_EQ(markers[k].number, want[k].number);
+    EXPECT_EQ(markers[k].y, origin_y + first_baselines[want[k].paragraph]);
+  }
+  // The quote bar first (bands precede markers), over both quote paragraphs' lines.
+  std::vector<draw::Instance> out;
+  list_markers(out, *cx_, nullptr, rt, *l, 0, 100, 1, 1, 1, 1, {.origin_y = origin_y});
+  ASSERT_FALSE(out.empty());
+  const float top = quote_lines.front().first + origin_y, bottom = quote_lines.back().second + origin_y;
+  EXPECT_EQ(out[0].rect.y, top + 2);
+  EXPECT_EQ(out[0].rect.w, bottom - top - 4);
+}
+
 }  // namespace
 }  // namespace kelp::text::paint
