@@ -80,12 +80,19 @@ void splice(el::EditState& s, std::size_t start, std::size_t end, std::string_vi
   const std::size_t n = text.size();
   const std::size_t c = base::count_byte(text, '\n');
   const bool shorter = has_no_structure(s) && typing.empty() && (kind == kInheritKind || kind == 0) && !soft;
+  // The lines the range starts and ends on, counted once: the end's from the start's.
+  const std::string_view old_text = s.text;
+  const std::size_t from = std::min(start, old_text.size());
+  const std::size_t removed_lines =
+      base::count_byte(old_text.substr(from, std::min(end, old_text.size()) - from), '\n');
   if (!shorter && s.secure == 0) {
-    const std::size_t v = s.line_of(start), w = s.line_of(end);
+    const std::size_t v = s.line_of(start), w = v + removed_lines;
     // 1. What the merged line keeps.
     BlockAttr keep = s.block(v);
     bool keep_soft = s.soft(v);
-    const auto [vs, ve] = s.line_range(v);
+    const std::size_t feed_before = from == 0 ? std::string_view::npos : old_text.rfind('\n', from - 1);
+    const std::size_t vs = feed_before == std::string_view::npos ? 0 : feed_before + 1;
+    const std::size_t ve = std::min(old_text.find('\n', from), old_text.size());
     if (v < w && vs >= ve && start == vs && end == s.line_range(w).first) {
       keep = s.block(w);
       keep_soft = v > 0 && s.soft(w);
@@ -115,23 +122,32 @@ void splice(el::EditState& s, std::size_t start, std::size_t end, std::string_vi
       for (std::size_t i = 1; i <= c; ++i) breaks.push_back(offset32(v + i));
     }
     s.soft_breaks = std::move(breaks);
-    // 4. Marks.
+    // 4. Marks: those after the range move by the change in length; those the range
+    // cuts into lose what it covers (a pill goes whole). A range that cuts no mark (the
+    // common keystroke) moves the marks where they are rather than into a new list.
     const std::int64_t delta = static_cast<std::int64_t>(n) - static_cast<std::int64_t>(end - start);
+    const auto shifted = [&](std::uint32_t o) { return offset32(static_cast<std::int64_t>(o) + delta); };
+    const bool cuts = std::any_of(s.marks.begin(), s.marks.end(),
+                                  [&](const Mark& m) { return m.range.end > start && m.range.start < end; });
     std::vector<Mark> next;
-    next.reserve(s.marks.size() + typing.size() + 1);
-    for (Mark& m : s.marks) {
-      if (m.range.end <= start) {
-        next.push_back(std::move(m));
-      } else if (m.range.start >= end) {
-        m.range.start = offset32(static_cast<std::int64_t>(m.range.start) + delta);
-        m.range.end = offset32(static_cast<std::int64_t>(m.range.end) + delta);
-        next.push_back(std::move(m));
-      } else if (m.kind == MarkKind::Pill) {
-        continue;
-      } else {
-        if (m.range.start < start) next.push_back({m.kind, {m.range.start, offset32(start)}, m.value});
-        if (end < m.range.end) {
-          next.push_back({m.kind, {offset32(start + n), offset32(static_cast<std::int64_t>(m.range.end) + delta)}, m.value});
+    if (!cuts) {
+      for (Mark& m : s.marks) {
+        if (m.range.end > start) m.range = {shifted(m.range.start), shifted(m.range.end)};
+      }
+      next = std::move(s.marks);
+    } else {
+      next.reserve(s.marks.size() + typing.size() + 1);
+      for (Mark& m : s.marks) {
+        if (m.range.end <= start) {
+          next.push_back(std::move(m));
+        } else if (m.range.start >= end) {
+          m.range = {shifted(m.range.start), shifted(m.range.end)};
+          next.push_back(std::move(m));
+        } else if (m.kind == MarkKind::Pill) {
+          continue;
+        } else {
+          if (m.range.start < start) next.push_back({m.kind, {m.range.start, offset32(start)}, m.value});
+          if (end < m.range.end) next.push_back({m.kind, {offset32(start + n), shifted(m.range.end)}, m.value});
         }
       }
     }
@@ -150,11 +166,7 @@ void splice(el::EditState& s, std::size_t start, std::size_t end, std::string_vi
     s.marks = std::move(next);
   }
   // 5. The text.
-  std::string replaced;
-  replaced.reserve(s.text.size() - (end - start) + n);
-  replaced.append(s.text, 0, start).append(text).append(s.text, end);
-  const std::size_t removed_lines = base::count_byte(std::string_view(s.text).substr(start, end - start), '\n');
-  el::wipe_assign(s.text, std::move(replaced));
+  el::wipe_replace(s.text, start, end - start, text);
   s.anchor = s.caret = offset32(start + n);
   clear_composition(s);
   if (shorter || s.secure != 0) {

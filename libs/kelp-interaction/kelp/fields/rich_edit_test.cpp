@@ -125,6 +125,55 @@ TEST(RichMarks, SyncSeesChangesMadeInPlace) {
   }
 }
 
+// An edit moves every mark after its range by the change in length, cuts the marks it
+// covers, and carries the lines' blocks and soft breaks with their lines; the text
+// outside the range is kept byte for byte.
+TEST(RichMarks, EditsMoveMarksAfterTheirRangeAndCutTheOnesTheyCover) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<BlockAttr> blocks;
+    std::vector<std::uint32_t> soft;
+    std::uint32_t anchor, caret;
+    el::KeyEvent key;
+    std::string want_text, want_marks;
+    std::vector<std::uint16_t> want_lines;
+    std::vector<std::uint32_t> want_soft;
+  };
+  const std::uint16_t bullet = el::block_entry({BlockKind::Bullet, 0});
+  const std::vector<Case> cases = {
+      {"typing before every mark", "ab cd ef gh", {}, {}, 1, 1, typed("X"), "aXb cd ef gh",
+       "0[4,6) 5:L[7,9) 1[10,12) ", {0}, {}},
+      {"typing at a bold run's end", "ab cd ef gh", {}, {}, 5, 5, typed("X"), "ab cdX ef gh",
+       "0[3,6) 5:L[7,9) 1[10,12) ", {0}, {}},
+      {"deleting inside a link", "ab cd ef gh", {}, {}, 6, 7, named_key(el::NamedKey::Backspace), "ab cd f gh",
+       "0[3,5) 5:L[6,7) 1[8,10) ", {0}, {}},
+      {"deleting across two marks", "ab cd ef gh", {}, {}, 4, 7, named_key(el::NamedKey::Delete), "ab cf gh",
+       "0[3,4) 5:L[4,5) 1[6,8) ", {0}, {}},
+      {"replacing a bold range", "ab cd ef gh", {}, {}, 3, 5, typed("Z"), "ab Z ef gh", "0[3,4) 5:L[5,7) 1[8,10) ",
+       {0}, {}},
+      {"a line feed in a list line", "ab cd ef gh", {{BlockKind::Bullet, 0}}, {}, 1, 1, typed("\n"),
+       "a\nb cd ef gh", "0[4,6) 5:L[7,9) 1[10,12) ", {bullet, 0}, {}},
+      {"joining lines moves the later soft break", "ab cd\nef\ngh", {}, {2}, 4, 7,
+       named_key(el::NamedKey::Backspace), "ab cf\ngh", "0[3,4) 5:L[4,5) 1[6,8) ", {0, 0}, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    el::EditState s = rich_state(
+        c.text, {make_mark(MarkKind::Bold, 3, 5), make_mark(MarkKind::Link, 6, 8, "L"), make_mark(MarkKind::Italic, 9, 11)},
+        c.blocks);
+    s.soft_breaks = c.soft;
+    s.after_edit();
+    s.anchor = c.anchor;
+    s.caret = c.caret;
+    on_key(s, c.key);
+    EXPECT_EQ(s.text, c.want_text);
+    EXPECT_EQ(marks_text(s.marks), c.want_marks);
+    EXPECT_EQ(s.line_kinds, c.want_lines);
+    EXPECT_EQ(s.soft_breaks, c.want_soft);
+  }
+}
+
 TEST(RichMarks, TypingContinuesMarksAndPendingFormatting) {
   el::EditState s = rich_state("bold\nx", {make_mark(MarkKind::Bold, 0, 4)});
   s.anchor = s.caret = 4;

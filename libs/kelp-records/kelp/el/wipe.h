@@ -2,7 +2,9 @@
 // Overwriting text memory with zeros before it is released or replaced, so
 // that a secret does not survive in freed memory.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace kelp::el {
 
@@ -14,5 +16,11 @@ void wipe(std::string& s);
 // Replaces `s` by `next`, zero-filling the old bytes first and what the move
 // leaves behind in `next` after (a short text stays in the moved-from object).
 void wipe_assign(std::string& s, std::string&& next);
+
+// Replaces bytes [pos, pos + count) of `s` by `with`, leaving no old byte behind: in
+// place when the buffer holds the result (the bytes a shorter text frees are
+// zero-filled), else in a new buffer with room to grow, the old one zero-filled. A
+// keystroke in a long text thus moves only the text after it.
+void wipe_replace(std::string& s, std::size_t pos, std::size_t count, std::string_view with);
 
 }  // namespace kelp::el
