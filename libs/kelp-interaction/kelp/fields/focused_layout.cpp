@@ -23,6 +23,9 @@ std::optional<base::Rc<text::ParaLayout>> focused_text_layout(const window_state
                                                                 const el::EditState& state) {
   const commit::FlatNode* n = focused_field_node(rt);
   if (n == nullptr) return std::nullopt;
+  // Without a pre-edit or a mask the field shows its text as it is: compared where it
+  // lies rather than copied first, since a long field's text is a megabyte.
+  if (!state.composition && !state.hidden() && state.text == n->text->text) return n->text_layout;
   el::DisplayText shown = state.display_text();
   if (shown.text == n->text->text) {
     el::wipe(shown.text);

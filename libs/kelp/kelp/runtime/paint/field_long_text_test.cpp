@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,43 @@ TEST(FieldLongText, AParagraphThatGrowsByALineMovesTheOnesAfterIt) {
     EXPECT_EQ(now.advance, was.advance) << "line " << i;
   }
   for (std::size_t i = 0; i < edited; ++i) EXPECT_EQ(after->line(i).top, before->line(i).top);
+}
+
+// Down moves the caret to the next line as the field shows it, near the caret's column:
+// through the field's own layout when the application's text is what the field shows,
+// and through a layout of the application's text when that changed since the frame.
+TEST(FieldLongText, DownKeepsTheColumnOnTheLinesTheFieldShows) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> changed;  // the text the application sets before the key
+  } cases[] = {
+      {"the text the field shows", std::nullopt},
+      {"a text changed since the frame", "a " + std::string(120, 'b') + " c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string words;
+    for (int i = 0; i < 60; ++i) words += "word ";
+    document = el::EditState::from_text(words);
+    document.mode = el::LineMode::Multi;
+    document.anchor = document.caret = 2;
+    Window w(document_page);
+    focus(w);
+    ASSERT_GT(w.node("field").text_layout->line_count(), 2u) << "the paragraph wraps";
+    if (c.changed) {
+      document.reset_text(*c.changed + " " + words);
+      document.anchor = document.caret = 0;
+    }
+    const std::uint32_t from = document.caret;
+    input::push_window_event(w.rt, el::KeyEvent{.key = el::NamedKey::Down});
+    w.frame(0.01);
+    const text::TextLayout& shown = *w.node("field").text_layout;
+    ASSERT_EQ(shown.text, document.text);
+    const text::CaretPosition before = text::caret_position(shown, from);
+    const text::CaretPosition after = text::caret_position(shown, document.caret);
+    EXPECT_EQ(after.line, before.line + 1);
+    EXPECT_NEAR(after.x, before.x, 16);
+  }
 }
 
 TEST(FieldLongText, AKeystrokeLaysTheDocumentOutOnceAtTheFieldsWidth) {
