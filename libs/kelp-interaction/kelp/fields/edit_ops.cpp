@@ -71,7 +71,8 @@ void replace_range(el::EditState& s, std::size_t start, std::size_t end, std::st
   MarkKinds typing;
   if (!with.empty()) typing = typing_marks_for(s, start, end);
   s.pending_marks.reset();
-  splice(s, start, end, with, typing);
+  // Synced above; what ran since changed only the range, the history and the pending marks.
+  splice_synced(s, start, end, with, typing);
   record_history(s, std::move(before), coalesce);
 }
 

@@ -75,9 +75,15 @@ std::size_t prev_grapheme_boundary(std::string_view text, std::size_t pos) {
   return best;
 }
 
-void splice(el::EditState& s, std::size_t start, std::size_t end, std::string_view text, const MarkKinds& typing,
-            std::uint8_t kind, std::uint8_t level, bool soft) {
+namespace {
+
+// `synced`: the state is in its synced form, so the sync after the edit may be left out
+// when the edit kept that form.
+void splice_text(el::EditState& s, std::size_t start, std::size_t end, std::string_view text, const MarkKinds& typing,
+                 std::uint8_t kind, std::uint8_t level, bool soft, bool synced) {
   const std::size_t n = text.size();
+  // Whether the edit kept the synced form, as far as the steps below tell.
+  bool kept = synced && s.secure == 0 && n > 0 && !s.pending_marks && !s.block_kinds;
   const std::size_t c = base::count_byte(text, '\n');
   const bool shorter = has_no_structure(s) && typing.empty() && (kind == kInheritKind || kind == 0) && !soft;
   // The lines the range starts and ends on, counted once: the end's from the start's.
@@ -121,6 +127,8 @@ void splice(el::EditState& s, std::size_t start, std::size_t end, std::string_vi
     if (soft) {
       for (std::size_t i = 1; i <= c; ++i) breaks.push_back(offset32(v + i));
     }
+    // Breaks added here may stand out of order.
+    kept = kept && !(keep_soft && v > 0) && !(soft && c > 0);
     s.soft_breaks = std::move(breaks);
     // 4. Marks: those after the range move by the change in length; those the range
     // cuts into lose what it covers (a pill goes whole). A range that cuts no mark (the
@@ -129,6 +137,10 @@ void splice(el::EditState& s, std::size_t start, std::size_t end, std::string_vi
     const auto shifted = [&](std::uint32_t o) { return offset32(static_cast<std::int64_t>(o) + delta); };
     const bool cuts = std::any_of(s.marks.begin(), s.marks.end(),
                                   [&](const Mark& m) { return m.range.end > start && m.range.start < end; });
+    // A cut mark, or one the typed text takes, may leave marks out of order or apart
+    // that merge.
+    kept = kept && !cuts &&
+           std::none_of(typing.begin(), typing.end(), [](const PendingMark& t) { return t.kind != MarkKind::Pill; });
     std::vector<Mark> next;
     if (!cuts) {
       for (Mark& m : s.marks) {
@@ -183,8 +195,33 @@ void splice(el::EditState& s, std::size_t start, std::size_t end, std::string_vi
       return;
     }
   }
-  s.after_edit();
+  // Code lines cut marks; text that starts or ends inside a character moves the offsets
+  // around it to character starts.
+  const std::string_view t = s.text;
+  const auto char_start_at = [&](std::size_t o) {
+    return o >= t.size() || (static_cast<unsigned char>(t[o]) & 0xC0) != 0x80;
+  };
+  kept = kept && char_start_at(start) && char_start_at(start + n) &&
+         std::none_of(s.line_kinds.begin(), s.line_kinds.end(),
+                      [](std::uint16_t e) { return el::block_attr(e).kind == BlockKind::Code; });
+  if (kept) {
+    s.after_synced_edit();
+  } else {
+    s.after_edit();
+  }
   s.touched = 1;
+}
+
+}  // namespace
+
+void splice(el::EditState& s, std::size_t start, std::size_t end, std::string_view text, const MarkKinds& typing,
+            std::uint8_t kind, std::uint8_t level, bool soft) {
+  splice_text(s, start, end, text, typing, kind, level, soft, false);
+}
+
+void splice_synced(el::EditState& s, std::size_t start, std::size_t end, std::string_view text,
+                   const MarkKinds& typing) {
+  splice_text(s, start, end, text, typing, kInheritKind, 0, false, true);
 }
 
 MarkKinds typing_marks_at(const el::EditState& s, std::size_t p) {

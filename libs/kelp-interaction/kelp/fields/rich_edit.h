@@ -30,6 +30,12 @@ inline constexpr std::uint8_t kInheritKind = 255;
 // after it and any composition is dropped. Records nothing.
 void splice(el::EditState& s, std::size_t start, std::size_t end, std::string_view text, const MarkKinds& typing,
             std::uint8_t kind = kInheritKind, std::uint8_t level = 0, bool soft = false);
+// `splice` of a state in its synced form (just synced and changed since only in its
+// history, selection or pending marks): an edit that can break none of the sync's rules
+// away from itself (text typed outside every mark, no block or soft break changed)
+// leaves the state synced without the whole sync.
+void splice_synced(el::EditState& s, std::size_t start, std::size_t end, std::string_view text,
+                   const MarkKinds& typing);
 
 // The marks text typed at `p` continues: none at a line start or on a code
 // line, else every mark with start < p <= end, one per kind, pills excluded.

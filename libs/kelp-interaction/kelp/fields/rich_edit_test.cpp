@@ -174,6 +174,52 @@ TEST(RichMarks, EditsMoveMarksAfterTheirRangeAndCutTheOnesTheyCover) {
   }
 }
 
+// Whatever road an edit takes to its synced form (the whole sync, or none when it kept
+// the form), the state it leaves is what syncing a copy from nothing gives, stamp and all.
+TEST(RichMarks, AnEditLeavesWhatAWholeSyncGives) {
+  struct Case {
+    const char* name;
+    std::uint32_t anchor, caret;
+    el::KeyEvent key;
+  };
+  // "ab cd ef\ngh Anne ij\nkl mn\nop", bold "cd", link "ef", a pill "Anne", italic "mn";
+  // line 1 a bullet item, line 2 its soft continuation, line 3 code.
+  const std::vector<Case> cases = {
+      {"typing between marks", 2, 2, typed("X")},
+      {"typing a character of two bytes", 11, 11, typed("\u00e9")},
+      {"typing before a pill", 12, 12, typed("Y")},
+      {"typing a line feed in a list item", 10, 10, typed("\n")},
+      {"typing a line feed on a soft line", 22, 22, typed("\n")},
+      {"typing on a code line", 28, 28, typed("Z")},
+      {"typing at a bold run's end", 5, 5, typed("X")},
+      {"deleting the space after a bold run", 5, 6, named_key(el::NamedKey::Backspace)},
+      {"deleting a line feed", 8, 9, named_key(el::NamedKey::Delete)},
+      {"replacing a selection over a pill", 10, 15, typed("W")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    el::EditState s = rich_state(
+        "ab cd ef\ngh Anne ij\nkl mn\nop",
+        {make_mark(MarkKind::Bold, 3, 5), make_mark(MarkKind::Link, 6, 8, "L"), make_mark(MarkKind::Pill, 12, 16, "u:1"),
+         make_mark(MarkKind::Italic, 23, 25)},
+        {{BlockKind::Paragraph, 0}, {BlockKind::Bullet, 0}, {BlockKind::Bullet, 0}, {BlockKind::Code, 0}});
+    s.soft_breaks = {2};
+    s.after_edit();
+    s.anchor = c.anchor;
+    s.caret = c.caret;
+    on_key(s, c.key);
+    el::EditState scratch = s;
+    scratch.synced.reset();
+    scratch.after_edit();
+    EXPECT_EQ(marks_text(s.marks), marks_text(scratch.marks));
+    EXPECT_EQ(s.line_kinds, scratch.line_kinds);
+    EXPECT_EQ(s.soft_breaks, scratch.soft_breaks);
+    EXPECT_EQ(std::make_pair(s.anchor, s.caret), std::make_pair(scratch.anchor, scratch.caret));
+    EXPECT_EQ(s.synced, scratch.synced);
+    EXPECT_EQ(s.synced, s.sync_stamp());
+  }
+}
+
 TEST(RichMarks, TypingContinuesMarksAndPendingFormatting) {
   el::EditState s = rich_state("bold\nx", {make_mark(MarkKind::Bold, 0, 4)});
   s.anchor = s.caret = 4;

@@ -294,6 +294,11 @@ void EditState::after_edit() {
   synced = sync_stamp();
 }
 
+void EditState::after_synced_edit() {
+  ++changes;
+  synced = sync_stamp();
+}
+
 void EditState::sync_structure() {
   const std::string_view t = text;
   anchor = char_start(t, anchor);

@@ -176,6 +176,10 @@ class EditState : public EditFields {
   // unchanged since its last sync (the editing operations sync on entry and
   // after their change, the element on its copy) is left as it is.
   void after_edit();
+  // The end of an edit that kept the synced form: the state was synced before it, and
+  // its caller checked every rule of the sync that the edit could break. Bumps the
+  // change count and stamps the state, without the sync's pass over every mark and line.
+  void after_synced_edit();
   // The stamp of this state as it stands.
   SyncStamp sync_stamp() const;
   // The marks' normal form: clipped to the text on character starts, cut out
