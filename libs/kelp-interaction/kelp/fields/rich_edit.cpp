@@ -29,8 +29,11 @@ bool same_pending_mark(const PendingMark& a, MarkKind k, const std::optional<std
 
 bool is_list_kind(BlockKind k) { return k == BlockKind::Bullet || k == BlockKind::Numbered; }
 
-bool on_code_line_at(const el::EditState& s, std::size_t p) { return s.block(s.line_of(p)).kind == BlockKind::Code; }
-
+// Finding p's line counts the line feeds before it: a field without code lines needs none.
+bool on_code_line_at(const el::EditState& s, std::size_t p) {
+  const auto code = [](std::uint16_t e) { return el::block_attr(e).kind == BlockKind::Code; };
+  return std::any_of(s.line_kinds.begin(), s.line_kinds.end(), code) && s.block(s.line_of(p)).kind == BlockKind::Code;
+}
 
 bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
