@@ -96,8 +96,8 @@ void BM_RichKeystrokeFrame(benchmark::State& state) {
   page.field.anchor = page.field.caret = static_cast<std::uint32_t>(page.field.text.size() / 2);
   const auto rt = std::make_unique<kelp::runtime::Runtime>(
       kelp::runtime::WindowDescription{}, rich_page, kelp::runtime::app_state(std::move(page)), false,
-      std::make_unique<kelp::text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 800.0f,
-      600.0f, 1.0f, kelp::runtime::paint::window_services());
+      std::make_unique<kelp::text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 800.0f, 600.0f,
+      1.0f, kelp::runtime::paint::window_services());
   rt->frame(0, 0);
   const auto field = std::ranges::find_if(rt->nodes, [](const auto& n) { return n.key == "field"; });
   if (field == rt->nodes.end()) {

@@ -12,6 +12,7 @@
 #include "kelp/text/hidden_axes.h"
 #include "kelp/text/keys.h"
 #include "kelp/text/language.h"
+#include "kelp/text/layout_basis.h"
 #include "kelp/text/span.h"
 #include "kelp/text/strip.h"  // the strip cache trims its records
 #include "kelp/text/wipe.h"
@@ -271,9 +272,15 @@ struct BuildInputs {
   std::vector<TabRange> tabs;
   std::vector<InlineBoxSpec> boxes;
   BreakInputs breaks;
+  // The number of each run among the text's spans (its brush), when the runs are some of them.
+  std::vector<std::uint32_t> run_numbers;
+  // The paragraphs an edit reached, for a build that keeps the others of the layout before.
+  const ParagraphEdit* edit = nullptr;
+  std::optional<bool> ascii;
 };
 
-TextLayout build_layout(TextCx& cx, const BuildInputs& in) {
+// None when a build of an edited text has to be of the whole text.
+std::optional<TextLayout> build_layout(TextCx& cx, const BuildInputs& in) {
   const TextStyle& style = *in.style;
   auto len = static_cast<std::uint32_t>(in.text.size());
   ParaBuilder b{std::string(in.text), in.scale};
@@ -291,7 +298,8 @@ TextLayout build_layout(TextCx& cx, const BuildInputs& in) {
   for (std::size_t n = 0; n < in.runs.size(); ++n) {
     const TextSpan& r = in.runs[n];
     std::uint32_t s = std::min(r.start, len), e = std::min(r.end, len);
-    b.push(prop::Brush{static_cast<std::uint16_t>(n + 1)}, s, e);
+    const std::size_t number = in.run_numbers.empty() ? n : in.run_numbers[n];
+    b.push(prop::Brush{static_cast<std::uint16_t>(number + 1)}, s, e);
     if (r.code) {
       if (!mono) mono = std::make_shared<const Stack>(in.mono_stack);
       b.push(prop::FontStack{mono}, s, e);
@@ -316,7 +324,17 @@ TextLayout build_layout(TextCx& cx, const BuildInputs& in) {
   b.set_last_resort(cx.emoji_family, cx.symbol_emoji_families);
   b.set_secret(in.secret);
   // A secret text neither reads nor leaves shaped paragraphs.
+  if (in.ascii) b.set_ascii(*in.ascii);
   std::vector<ParaReuse::Source> sources;
+  if (in.edit) {
+    std::optional<TextLayout> out = b.rebuild(cx.collection, cx.para_reuse, *in.edit, &sources);
+    if (!out) return std::nullopt;
+    // The line breaker reads how many boxes the whole text has.
+    BreakInputs breaks = in.breaks;
+    breaks.boxes = out->boxes;
+    line_break(breaks, *out, sources);
+    return out;
+  }
   TextLayout out = b.build(cx.collection, in.secret ? nullptr : &cx.para_reuse, &sources);
   out.secret = in.secret;
   line_break(in.breaks, out, sources);
@@ -521,6 +539,300 @@ const base::Rc<TextLayout>* cached_layout(TextCx& cx, const LayoutLookup& lookup
 }
 
 namespace {
+
+// The boxes of the inline objects `which` (every object when none), two per valid object.
+std::vector<InlineBoxSpec> object_boxes(std::string_view text, std::span<const InlineObject> objects,
+                                        const std::vector<std::uint32_t>* which, const TextStyle& style, float scale) {
+  std::vector<InlineBoxSpec> boxes;
+  const float s = style.font_size;
+  const float gap = std::max(0.12f * s, 1.5f), padding = std::max(0.36f * s, 3.0f);
+  const float icon = std::round(0.95f * s), icon_gap = std::max(0.22f * s, 2.0f);
+  const auto px = [&](float w) {
+    const float v = std::round(w * scale);
+    return std::clamp(v, 0.0f, 4294967295.0f);
+  };
+  const auto boundary = [&](std::uint32_t at) {
+    return at == text.size() || (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80);
+  };
+  const auto add = [&](std::size_t i) {
+    const InlineObject& o = objects[i];
+    if (!(o.start < o.end) || o.end > text.size() || !boundary(o.start) || !boundary(o.end)) return;
+    if (std::memchr(text.data() + o.start, '\n', o.end - o.start)) return;
+    float lead, trail;
+    if (o.label) {
+      lead = o.label->width + o.label->extra;
+      trail = 0;
+    } else {
+      lead = (o.leading_icon ? icon + icon_gap : 0.0f) + gap + padding;
+      trail = gap + padding;
+    }
+    const auto object = static_cast<std::uint32_t>(i);
+    boxes.push_back({.object = object, .edge = BoxEdge::leading, .index = o.start, .width = px(lead)});
+    boxes.push_back({.object = object, .edge = BoxEdge::trailing, .index = o.end, .width = px(trail)});
+  };
+  if (which) {
+    for (const std::uint32_t i : *which) add(i);
+  } else {
+    for (std::size_t i = 0; i < objects.size(); ++i) add(i);
+  }
+  return boxes;
+}
+
+// The style's letter spacing with the primary font's tracking, and whether tracking is on.
+struct BaseSpacing {
+  bool on = true;
+  float value = 0;
+};
+BaseSpacing base_spacing(TextCx& cx, const TextStyle& style, float scale) {
+  const bool on = tracking_switch(style);
+  const PrimaryFont pf = primary_font(cx, style.family_kind, style.family_name, style.italic, style.weight);
+  float value = style.letter_spacing;
+  if (pf.face) value += track_pixels(pf, on, style.font_size * scale, track_point_size(style, style.font_size)) / scale;
+  return {.on = on, .value = value};
+}
+
+// Fills the style-wide inputs of a build and those of its runs; the spans with a letter
+// spacing of their own that is not zero are counted.
+std::uint32_t style_inputs(TextCx& cx, BuildInputs& in, const TextStyle& style, float scale, float base_ls) {
+  in.base_stack = base_stack(cx, style.family_kind, style.family_name);
+  in.base_letter_spacing = base_ls;
+  std::uint32_t spaced = 0;
+  for (const auto& sp : span_letter_spacing(cx, in.runs, style, scale, base_ls)) {
+    in.span_spacing.push_back(sp.own ? std::optional<float>(sp.value) : std::nullopt);
+    if (sp.own && sp.value != 0) ++spaced;
+  }
+  auto base_hidden = hidden_axis_values(cx, style.family_kind, style.family_name, style.italic, style.weight);
+  in.base_variations = font_variations(style, style.font_size);
+  in.base_variations.insert(in.base_variations.end(), base_hidden.begin(), base_hidden.end());
+  auto span_axes = span_axis_values(cx, in.runs, style);
+  for (std::size_t n = 0; n < in.runs.size(); ++n) {
+    const TextSpan& r = in.runs[n];
+    std::vector<Variation> v;
+    if ((r.size && style.optical_size.mode == OpticalSizeMode::automatic) || span_axes[n] != base_hidden) {
+      v = font_variations(style, r.size.value_or(style.font_size));
+      v.insert(v.end(), span_axes[n].begin(), span_axes[n].end());
+    }
+    in.run_variations.push_back(std::move(v));
+  }
+  if (std::any_of(in.runs.begin(), in.runs.end(), [](const TextSpan& r) { return r.code; }) && in.mono_stack.empty()) {
+    in.mono_stack = monospace_stack(cx);
+  }
+  return spaced;
+}
+
+// Features: monospace text never ligates; tracking-only spacing keeps the standard ligatures.
+void text_features(BuildInputs& in, const TextStyle& style, float base_ls, bool any_spacing) {
+  auto no_liga = set_features(without_trak(style.features),
+                              {{tag("liga"), 0}, {tag("clig"), 0}, {tag("calt"), 0}, {tag("dlig"), 0}});
+  in.features_no_liga = no_liga;
+  if (style.monospace_kind()) {
+    in.features = no_liga;
+  } else if (style.letter_spacing == 0 && (base_ls != 0 || any_spacing)) {
+    in.features = set_features(without_trak(style.features), {{tag("liga"), 1}, {tag("clig"), 1}});
+  } else {
+    in.features = without_trak(style.features);
+  }
+}
+
+// Per-run tracking: the spacing each glyph run's font wants, for the segments [first, end)
+// of a built layout, and whether some run got another than it was built with.
+struct RunTracking {
+  std::vector<Spacing> records;
+  bool differs = false;
+};
+RunTracking run_tracking(TextCx& cx, const BuildInputs& in, const TextLayout& built, float base_ls, bool on,
+                         std::size_t first, std::size_t end) {
+  const TextStyle& style = *in.style;
+  RunTracking out;
+  // The spans with a spacing of their own, in span order (most texts have none): a run
+  // looks only at those, not at every span of a text with thousands.
+  std::vector<std::size_t> spaced;
+  for (std::size_t n = 0; n < in.runs.size(); ++n) {
+    if (in.span_spacing[n]) spaced.push_back(n);
+  }
+  // Runs of one face share its table: a long text looks each face up once.
+  const Face* table_face = nullptr;
+  std::shared_ptr<const trak::TrackTable> face_table;
+  // Runs of one face and size share their spacing too: worked out once for a row of them.
+  const Face* spaced_face = nullptr;
+  float spaced_size = 0, face_spacing = style.letter_spacing;
+  for (std::size_t si = first; si < end; ++si) {
+    const Segment& segment = built.segments()[si];
+    for (const BrokenLine& line : segment.lines->lines) {
+      for (const GlyphRun& local : line.runs) {
+        const GlyphRun g = placed(local, segment.at);
+        const ShapedRun& r = segment.shaped->runs[local.run];
+        float v = style.letter_spacing;
+        if (r.font.face && on) {
+          if (r.font.face != spaced_face || r.font.size != spaced_size) {
+            if (r.font.face != table_face) {
+              table_face = r.font.face;
+              face_table = trak::tracking(cx.track_cache, r.font.face->blob().span(), r.font.face->index());
+            }
+            face_spacing = style.letter_spacing;
+            float pt = track_point_size(style, r.font.size / in.scale);
+            if (face_table) face_spacing += trak::spacing_at(*face_table, 1, r.font.size, pt).pixels / in.scale;
+            spaced_face = r.font.face;
+            spaced_size = r.font.size;
+          }
+          v = face_spacing;
+        }
+        float built_with = base_ls;
+        for (const std::size_t n : spaced) {
+          if (in.runs[n].start <= g.text_start && g.text_start < in.runs[n].end) built_with = *in.span_spacing[n];
+        }
+        if (std::fabs(v - built_with) > 0.0001f) out.differs = true;
+        if (!out.records.empty() && out.records.back().end == g.text_start && out.records.back().value == v) {
+          out.records.back().end = g.text_end;
+        } else {
+          out.records.push_back({g.text_start, g.text_end, v});
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// The layout of a text built whole (a paragraph at a time where it has several, copying the
+// paragraphs living layouts shaped).
+TextLayout full_layout(TextCx& cx, const LayoutRequest& req, const TextStyle& style, const BreakInputs& breaks_in) {
+  std::string text(req.text);
+  auto tabs = expand_tabs(cx, text, req.spans, style, req.scale);
+  bool ascii = is_ascii(text);
+  std::vector<ScriptRun> special_runs = ascii ? std::vector<ScriptRun>() : script_runs(text);
+  std::vector<InlineBoxSpec> boxes = object_boxes(text, req.inline_objects, nullptr, style, req.scale);
+  BreakInputs breaks = breaks_in;
+  breaks.boxes = boxes;
+  if (!ascii) register_scripts(cx, text);
+
+  // Letter spacing: the style's own plus the primary font's tracking.
+  const BaseSpacing spacing = base_spacing(cx, style, req.scale);
+  const float base_ls = spacing.value;
+
+  BuildInputs in;
+  in.text = text;
+  in.scale = req.scale;
+  in.style = &style;
+  in.edit_flag = req.edit_flag;
+  in.secret = !req.cacheable;
+  in.ascii = ascii;
+  in.runs.assign(req.spans.begin(), req.spans.end());
+  const std::uint32_t spaced_spans = style_inputs(cx, in, style, req.scale, base_ls);
+  text_features(in, style, base_ls, spaced_spans > 0);
+  // Emoji and mathematical ranges with their combined stacks, built at most once each.
+  if (!special_runs.empty()) {
+    std::optional<std::vector<FamilyId>> stacks[4];
+    for (const auto& sr : special_runs) {
+      bool code = std::any_of(in.runs.begin(), in.runs.end(),
+                              [&](const TextSpan& r) { return r.code && r.start <= sr.start && sr.start < r.end; });
+      if (!code && style.monospace_kind()) code = true;
+      int which = (sr.is_emoji ? 2 : 0) + (code ? 1 : 0);
+      if (!stacks[which]) {
+        std::vector<FamilyId> first;
+        if (sr.is_emoji) {
+          if (cx.emoji_family) first.push_back(*cx.emoji_family);
+        } else if (cx.symbol_stack) {
+          first = *cx.symbol_stack;
+        }
+        if (first.empty()) {
+          stacks[which] = std::vector<FamilyId>();
+        } else {
+          if (code && in.mono_stack.empty()) in.mono_stack = monospace_stack(cx);
+          append_unique(first, code ? in.mono_stack : in.base_stack);
+          stacks[which] = std::move(first);
+        }
+      }
+      in.specials.push_back({sr.start, sr.end, *stacks[which]});
+    }
+  }
+  for (const auto& t : tabs) in.tabs.push_back(t);
+  in.boxes = boxes;
+  in.breaks = breaks;
+  TextLayout built = *build_layout(cx, in);
+
+  // Per-run tracking: a second build when a run's font wants other spacing than it got.
+  bool tracked = false;
+  if (built.line_count() != 0) {
+    RunTracking tracking = run_tracking(cx, in, built, base_ls, spacing.on, 0, built.segments().size());
+    if (tracking.differs) {
+      in.tracking = std::move(tracking.records);
+      // Assignment frees the first build's text without running its destructor.
+      if (!req.cacheable) wipe(built.text);
+      built = *build_layout(cx, in);
+      tracked = true;
+    }
+  }
+  // A text of ASCII paragraphs without tabs keeps what it was built from, for the build
+  // after an edit to keep the paragraphs the edit left alone.
+  if (req.cacheable && ascii && !tracked && !built.pieces.empty() && req.text.find('\t') == std::string_view::npos) {
+    built.basis = std::make_shared<const LayoutBasis>(layout_basis(req.spans, req.inline_objects, spaced_spans));
+  }
+  // The substituted copy may hold a secret text: clear it before it is freed.
+  wipe(text);
+  return built;
+}
+
+// The layout of an edited text built from a living layout of the text before it: only the
+// paragraphs the edit reached are built again (and only their spans and pills visited);
+// the others are kept, moved to their new place. None when no such layout serves, or
+// when the build has to be of the whole text (it then equals this one field by field).
+std::optional<TextLayout> edited_layout(TextCx& cx, const LayoutRequest& req, const TextStyle& style,
+                                        const BreakInputs& breaks_in) {
+  if (req.text.find('\n') == std::string_view::npos) return std::nullopt;
+  for (const base::Rc<TextLayout>& before : cx.para_reuse.recent()) {
+    if (!before->basis || before->secret) continue;
+    std::optional<TextEdit> edit = find_edit(before, req.text, req.spans, req.inline_objects);
+    if (!edit) continue;
+    const BaseSpacing spacing = base_spacing(cx, style, req.scale);
+    const float base_ls = spacing.value;
+    BuildInputs in;
+    in.text = req.text;
+    in.scale = req.scale;
+    in.style = &style;
+    in.edit_flag = req.edit_flag;
+    in.ascii = true;
+    in.edit = &edit->paragraphs;
+    in.runs.reserve(edit->spans.size());
+    for (const std::uint32_t i : edit->spans) in.runs.push_back(req.spans[i]);
+    in.run_numbers = edit->spans;
+    style_inputs(cx, in, style, req.scale, base_ls);
+    // The features read whether any span of the whole text has a spacing of its own.
+    const auto spaced_in = [&](std::span<const TextSpan> spans) {
+      std::uint32_t count = 0;
+      for (const auto& sp : span_letter_spacing(cx, spans, style, req.scale, base_ls)) {
+        if (sp.own && sp.value != 0) ++count;
+      }
+      return count;
+    };
+    std::vector<TextSpan> changed, replaced;
+    for (const std::uint32_t i : edit->changed_spans) changed.push_back(req.spans[i]);
+    for (const SpanShape& s : edit->replaced_spans) replaced.push_back(shaped_span(s));
+    const std::uint32_t spaced_spans = before->basis->spaced_spans + spaced_in(changed) - spaced_in(replaced);
+    text_features(in, style, base_ls, spaced_spans > 0);
+    in.boxes = object_boxes(req.text, req.inline_objects, &edit->objects, style, req.scale);
+    in.breaks = breaks_in;
+    std::optional<TextLayout> built = build_layout(cx, in);
+    if (!built) return std::nullopt;
+    // The kept paragraphs wanted no other spacing before: only the rebuilt ones are asked.
+    const std::vector<ParaPiece>& pieces = built->pieces;
+    const auto piece_at = [&](std::uint32_t byte) {
+      return static_cast<std::size_t>(
+          std::lower_bound(pieces.begin(), pieces.end(), byte,
+                           [](const ParaPiece& p, std::uint32_t v) { return p.text_start < v; }) -
+          pieces.begin());
+    };
+    const std::size_t from = piece_at(edit->paragraphs.from);
+    const std::size_t rebuilt_end = edit->paragraphs.to_end ? pieces.size() : piece_at(edit->paragraphs.to);
+    if (built->line_count() != 0 && run_tracking(cx, in, *built, base_ls, spacing.on, from, rebuilt_end).differs) {
+      return std::nullopt;
+    }
+    built->basis = std::make_shared<const LayoutBasis>(layout_basis(req.spans, req.inline_objects, spaced_spans));
+    ++cx.edited_layouts;
+    return built;
+  }
+  return std::nullopt;
+}
+
 base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
   static const TextStyle default_style;
   const TextStyle& style = req.style ? *req.style : default_style;
@@ -564,6 +876,8 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
           shaped.default_line_height = held.default_line_height;
           shaped.pieces = held.pieces;
           shaped.pieces_are_paragraphs = held.pieces_are_paragraphs;
+          shaped.shared_key = held.shared_key;
+          shaped.basis = held.basis;
           for (const Segment& s : held.segments()) {
             shaped.segments_mut().push_back(
                 {.shaped = s.shaped, .lines = {}, .at = s.at, .paragraph = s.paragraph, .brush_base = s.brush_base});
@@ -584,184 +898,11 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
     ++cx.full_layouts;
   }
 
-  std::string text(req.text);
-  auto tabs = expand_tabs(cx, text, req.spans, style, req.scale);
-  bool ascii = is_ascii(text);
-  std::vector<ScriptRun> special_runs = ascii ? std::vector<ScriptRun>() : script_runs(text);
-
-  // Inline boxes, two per valid object.
-  std::vector<InlineBoxSpec> boxes;
-  {
-    float s = style.font_size;
-    float gap = std::max(0.12f * s, 1.5f), padding = std::max(0.36f * s, 3.0f);
-    float icon = std::round(0.95f * s), icon_gap = std::max(0.22f * s, 2.0f);
-    auto px = [&](float w) {
-      float v = std::round(w * req.scale);
-      return std::clamp(v, 0.0f, 4294967295.0f);
-    };
-    auto boundary = [&](std::uint32_t at) {
-      return at == text.size() || (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80);
-    };
-    for (std::size_t i = 0; i < req.inline_objects.size(); ++i) {
-      const InlineObject& o = req.inline_objects[i];
-      if (!(o.start < o.end) || o.end > text.size() || !boundary(o.start) || !boundary(o.end)) continue;
-      if (std::memchr(text.data() + o.start, '\n', o.end - o.start)) continue;
-      float lead, trail;
-      if (o.label) {
-        lead = o.label->width + o.label->extra;
-        trail = 0;
-      } else {
-        lead = (o.leading_icon ? icon + icon_gap : 0.0f) + gap + padding;
-        trail = gap + padding;
-      }
-      const auto object = static_cast<std::uint32_t>(i);
-      boxes.push_back({.object = object, .edge = BoxEdge::leading, .index = o.start, .width = px(lead)});
-      boxes.push_back({.object = object, .edge = BoxEdge::trailing, .index = o.end, .width = px(trail)});
-    }
-  }
-  breaks.boxes = boxes;
-  if (!ascii) register_scripts(cx, text);
-
-  // Letter spacing: the style's own plus the primary font's tracking.
-  bool on = tracking_switch(style);
-  PrimaryFont pf = primary_font(cx, style.family_kind, style.family_name, style.italic, style.weight);
-  float track_pt = track_point_size(style, style.font_size);
-  float base_ls = style.letter_spacing;
-  if (pf.face) base_ls += track_pixels(pf, on, style.font_size * req.scale, track_pt) / req.scale;
-
-  BuildInputs in;
-  in.text = text;
-  in.scale = req.scale;
-  in.style = &style;
-  in.edit_flag = req.edit_flag;
-  in.secret = !req.cacheable;
-  in.runs.assign(req.spans.begin(), req.spans.end());
-  in.base_stack = base_stack(cx, style.family_kind, style.family_name);
-  in.base_letter_spacing = base_ls;
-  bool any_spacing = false;
-  for (const auto& sp : span_letter_spacing(cx, in.runs, style, req.scale, base_ls)) {
-    in.span_spacing.push_back(sp.own ? std::optional<float>(sp.value) : std::nullopt);
-    if (sp.own && sp.value != 0) any_spacing = true;
-  }
-  // Features: monospace text never ligates; tracking-only spacing keeps the standard ligatures.
-  auto no_liga = set_features(without_trak(style.features),
-                              {{tag("liga"), 0}, {tag("clig"), 0}, {tag("calt"), 0}, {tag("dlig"), 0}});
-  in.features_no_liga = no_liga;
-  if (style.monospace_kind()) {
-    in.features = no_liga;
-  } else if (style.letter_spacing == 0 && (base_ls != 0 || any_spacing)) {
-    in.features = set_features(without_trak(style.features), {{tag("liga"), 1}, {tag("clig"), 1}});
-  } else {
-    in.features = without_trak(style.features);
-  }
-  auto base_hidden = hidden_axis_values(cx, style.family_kind, style.family_name, style.italic, style.weight);
-  in.base_variations = font_variations(style, style.font_size);
-  in.base_variations.insert(in.base_variations.end(), base_hidden.begin(), base_hidden.end());
-  auto span_axes = span_axis_values(cx, in.runs, style);
-  for (std::size_t n = 0; n < in.runs.size(); ++n) {
-    const TextSpan& r = in.runs[n];
-    std::vector<Variation> v;
-    if ((r.size && style.optical_size.mode == OpticalSizeMode::automatic) || span_axes[n] != base_hidden) {
-      v = font_variations(style, r.size.value_or(style.font_size));
-      v.insert(v.end(), span_axes[n].begin(), span_axes[n].end());
-    }
-    in.run_variations.push_back(std::move(v));
-  }
-  // Emoji and mathematical ranges with their combined stacks, built at most once each.
-  if (!special_runs.empty()) {
-    std::optional<std::vector<FamilyId>> stacks[4];
-    for (const auto& sr : special_runs) {
-      bool code = std::any_of(in.runs.begin(), in.runs.end(),
-                              [&](const TextSpan& r) { return r.code && r.start <= sr.start && sr.start < r.end; });
-      if (!code && style.monospace_kind()) code = true;
-      int which = (sr.is_emoji ? 2 : 0) + (code ? 1 : 0);
-      if (!stacks[which]) {
-        std::vector<FamilyId> first;
-        if (sr.is_emoji) {
-          if (cx.emoji_family) first.push_back(*cx.emoji_family);
-        } else if (cx.symbol_stack) {
-          first = *cx.symbol_stack;
-        }
-        if (first.empty()) {
-          stacks[which] = std::vector<FamilyId>();
-        } else {
-          if (code && in.mono_stack.empty()) in.mono_stack = monospace_stack(cx);
-          append_unique(first, code ? in.mono_stack : in.base_stack);
-          stacks[which] = std::move(first);
-        }
-      }
-      in.specials.push_back({sr.start, sr.end, *stacks[which]});
-    }
-  }
-  if (std::any_of(in.runs.begin(), in.runs.end(), [](const TextSpan& r) { return r.code; }) && in.mono_stack.empty()) {
-    in.mono_stack = monospace_stack(cx);
-  }
-  for (const auto& t : tabs) in.tabs.push_back(t);
-  in.boxes = boxes;
-  in.breaks = breaks;
-  TextLayout built = build_layout(cx, in);
-
-  // Per-run tracking: a second build when a run's font wants other spacing than it got.
-  if (built.line_count() != 0) {
-    // The spans with a spacing of their own, in span order (most texts have none): a run
-    // looks only at those, not at every span of a text with thousands.
-    std::vector<std::size_t> spaced;
-    for (std::size_t n = 0; n < in.runs.size(); ++n) {
-      if (in.span_spacing[n]) spaced.push_back(n);
-    }
-    std::vector<Spacing> records;
-    bool differs = false;
-    // Runs of one face share its table: a long text looks each face up once.
-    const Face* table_face = nullptr;
-    std::shared_ptr<const trak::TrackTable> face_table;
-    // Runs of one face and size share their spacing too: worked out once for a row of them.
-    const Face* spaced_face = nullptr;
-    float spaced_size = 0, face_spacing = style.letter_spacing;
-    for (const Segment& segment : built.segments()) {
-      for (const BrokenLine& line : segment.lines->lines) {
-        for (const GlyphRun& local : line.runs) {
-          const GlyphRun g = placed(local, segment.at);
-          const ShapedRun& r = segment.shaped->runs[local.run];
-          float v = style.letter_spacing;
-          if (r.font.face && on) {
-            if (r.font.face != spaced_face || r.font.size != spaced_size) {
-              if (r.font.face != table_face) {
-                table_face = r.font.face;
-                face_table = trak::tracking(cx.track_cache, r.font.face->blob().span(), r.font.face->index());
-              }
-              face_spacing = style.letter_spacing;
-              float pt = track_point_size(style, r.font.size / req.scale);
-              if (face_table) face_spacing += trak::spacing_at(*face_table, 1, r.font.size, pt).pixels / req.scale;
-              spaced_face = r.font.face;
-              spaced_size = r.font.size;
-            }
-            v = face_spacing;
-          }
-          float built_with = base_ls;
-          for (const std::size_t n : spaced) {
-            if (in.runs[n].start <= g.text_start && g.text_start < in.runs[n].end) built_with = *in.span_spacing[n];
-          }
-          if (std::fabs(v - built_with) > 0.0001f) differs = true;
-          if (!records.empty() && records.back().end == g.text_start && records.back().value == v) {
-            records.back().end = g.text_end;
-          } else {
-            records.push_back({g.text_start, g.text_end, v});
-          }
-        }
-      }
-    }
-    if (differs) {
-      in.tracking = std::move(records);
-      // Assignment frees the first build's text without running its destructor.
-      if (!req.cacheable) wipe(built.text);
-      built = build_layout(cx, in);
-    }
-  }
+  std::optional<TextLayout> edited = req.cacheable ? edited_layout(cx, req, style, breaks) : std::nullopt;
+  TextLayout built = edited ? std::move(*edited) : full_layout(cx, req, style, breaks);
   align(built, req.alignment);
   built.secret = !req.cacheable;
-  std::uint32_t cost = text_cost(text.size());
-  // The substituted copy may hold a secret text: clear it before it is freed.
-  wipe(text);
+  const std::uint32_t cost = text_cost(req.text.size());
   auto shared = base::Rc<TextLayout>::make(std::move(built));
   if (!shared->pieces.empty()) cx.para_reuse.record(shared);
   if (req.cacheable) {

@@ -23,7 +23,8 @@ ParaLayout ParaBuilder::build(const FontCollection& collection, ParaReuse* reuse
                       .defaults = defaults_,
                       .ranged = ranged_,
                       .boxes = boxes_,
-                      .last_resort = {.emoji = emoji_, .families = last_resort_}},
+                      .last_resort = {.emoji = emoji_, .families = last_resort_},
+                      .ascii = ascii_},
                      collection, *reuse, sources);
     return out;
   }
@@ -73,6 +74,28 @@ ParaLayout ParaBuilder::build(const FontCollection& collection, ParaReuse* reuse
   }
   add_boxes_up_to(n);
   for (const Cluster& c : block.clusters) block.newlines += (c.flags & ClusterFlag::newline) != 0 ? 1 : 0;
+  return out;
+}
+
+std::optional<ParaLayout> ParaBuilder::rebuild(const FontCollection& collection, ParaReuse& reuse,
+                                               const ParagraphEdit& edit, std::vector<ParaReuse::Source>* sources) {
+  ParaLayout out;
+  out.text = std::move(text_);
+  out.scale = scale_;
+  const bool built = rebuild_paragraphs(out,
+                                        {.text = out.text,
+                                         .scale = scale_,
+                                         .defaults = defaults_,
+                                         .ranged = ranged_,
+                                         .boxes = boxes_,
+                                         .last_resort = {.emoji = emoji_, .families = last_resort_},
+                                         .ascii = ascii_},
+                                        edit, collection, reuse, sources);
+  if (!built) {
+    // The text goes back to the builder, for the build of the whole text.
+    text_ = std::move(out.text);
+    return std::nullopt;
+  }
   return out;
 }
 

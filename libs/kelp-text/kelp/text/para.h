@@ -28,6 +28,10 @@ namespace kelp::text {
 
 using Stack = std::vector<FamilyId>;
 
+// What a layout was built from besides its text (see layout_basis.h).
+struct LayoutBasis;
+struct ParagraphEdit;
+
 inline constexpr float unbounded = std::numeric_limits<float>::max();
 
 // Properties given to the builder, for the whole text or a byte range; later ones win.
@@ -365,6 +369,11 @@ struct ParaLayout {
   // Each piece holds one paragraph of the line breaker (its only line break is the
   // line feed that ends it), so the line breaker can record and share lines by piece.
   bool pieces_are_paragraphs = false;
+  // The key every piece's key starts from: what the shaping of any paragraph reads.
+  std::uint64_t shared_key = 0;
+  // The spans and pills the layout was built from, for the build of an edited text to
+  // find the paragraphs they leave alone; none when the layout cannot serve one.
+  std::shared_ptr<const LayoutBasis> basis;
 
  private:
   // The segment holding item i, `base` reading where each starts and `count` how many it holds.
@@ -388,6 +397,8 @@ class ParaReuse {
   void record(const base::Rc<ParaLayout>& layout);
   void clear();
   std::size_t size() const { return entries_.size(); }
+  // The living layouts recorded last, the latest first.
+  std::vector<base::Rc<ParaLayout>> recent() const;
   // Paragraphs shaped because no living layout held them.
   std::uint32_t shaped = 0;
 
@@ -398,6 +409,7 @@ class ParaReuse {
   };
   std::unordered_map<std::uint64_t, Entry> entries_;
   std::size_t purge_at_ = 4096;
+  std::vector<base::Weak<ParaLayout>> recent_;
 };
 
 struct FallbackSource {
@@ -433,6 +445,12 @@ class ParaBuilder {
   // paragraph shaped anew), which line breaking may copy lines from.
   ParaLayout build(const FontCollection& collection, ParaReuse* reuse = nullptr,
                    std::vector<ParaReuse::Source>* sources = nullptr);
+  // The build of an edited text from the layout of the text before it, the properties and
+  // boxes given being those of the paragraphs it rebuilds; none when it must be built whole.
+  std::optional<ParaLayout> rebuild(const FontCollection& collection, ParaReuse& reuse, const ParagraphEdit& edit,
+                                    std::vector<ParaReuse::Source>* sources);
+  // Whether the text is ASCII, known to the caller: spares a pass over it.
+  void set_ascii(bool ascii) { ascii_ = ascii; }
 
  private:
   std::string text_;
@@ -443,6 +461,7 @@ class ParaBuilder {
   std::optional<FamilyId> emoji_;
   std::vector<FamilyId> last_resort_;
   bool secret_ = false;
+  std::optional<bool> ascii_;
 };
 
 // Breaks the lines of one shaped block into its line block.

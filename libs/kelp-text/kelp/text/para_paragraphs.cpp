@@ -54,7 +54,11 @@ ParagraphCover paragraph_cover(std::span<const std::uint32_t> starts, std::span<
   c.first.assign(count + 1, 0);
   c.cut_at_start.assign(count, false);
   ParagraphFinder finder(starts);
+  // The paragraphs may be a window of the text's, from `starts.front()`: a boundary before
+  // them is not theirs, and a property begun before them covers them from their start.
+  const std::uint32_t first = starts.front();
   const auto mark_cut = [&](std::uint32_t at) {
+    if (at < first) return;
     const std::size_t k = finder.holding(at);
     if (starts[k] == at) c.cut_at_start[k] = true;
   };
@@ -67,7 +71,8 @@ ParagraphCover paragraph_cover(std::span<const std::uint32_t> starts, std::span<
     if (s >= e) continue;
     mark_cut(s);
     mark_cut(e);
-    for (std::size_t k = finder.holding(s); k < count && starts[k] < e; ++k) ++c.first[k + 1];
+    if (e <= first) continue;
+    for (std::size_t k = finder.holding(std::max(s, first)); k < count && starts[k] < e; ++k) ++c.first[k + 1];
   }
   for (const InlineBoxSpec& b : boxes) mark_cut(std::min(b.index, n));
   for (std::size_t k = 0; k < count; ++k) c.first[k + 1] += c.first[k];
@@ -75,8 +80,8 @@ ParagraphCover paragraph_cover(std::span<const std::uint32_t> starts, std::span<
   std::vector<std::uint32_t> fill(c.first.begin(), c.first.end() - 1);
   for (std::uint32_t i = 0; i < ranged.size(); ++i) {
     const auto [s, e] = span_of(ranged[i]);
-    if (s >= e) continue;
-    for (std::size_t k = finder.holding(s); k < count && starts[k] < e; ++k) c.props[fill[k]++] = i;
+    if (s >= e || e <= first) continue;
+    for (std::size_t k = finder.holding(std::max(s, first)); k < count && starts[k] < e; ++k) c.props[fill[k]++] = i;
   }
   return c;
 }
@@ -131,15 +136,18 @@ void write_property(KeyHasher& h, const Property& p, std::uint16_t brush_base) {
       p);
 }
 
-// The script of the first grapheme that has a real one, in the paragraphs from
-// `starts.front()` on (Latin when none has); each paragraph's graphemes are its own.
-UScriptCode first_real_script(std::string_view text, std::span<const std::uint32_t> starts) {
-  for (std::size_t k = 0; k < starts.size(); ++k) {
-    const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size();
-    const std::string_view para = text.substr(starts[k], end - starts[k]);
+// The script of the first grapheme that has a real one, in the paragraphs from the one
+// starting at `at` on (Latin when none has); each paragraph's graphemes are its own.
+UScriptCode first_real_script(std::string_view text, std::size_t at) {
+  while (at <= text.size()) {
+    const std::size_t feed = text.find('\n', at);
+    const std::size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
+    const std::string_view para = text.substr(at, end - at);
     for (const Grapheme& g : script_graphemes(para, grapheme_bounds(para, Utf16Text(para)))) {
       if (!g.common) return g.script;
     }
+    if (feed == std::string_view::npos) break;
+    at = end;
   }
   return USCRIPT_LATIN;
 }
@@ -236,100 +244,78 @@ class ParagraphShaper {
   ShapeBuffer buffer_;
 };
 
-}  // namespace
-
-void build_paragraphs(ParaLayout& out, const ParagraphBuild& in, const FontCollection& collection, ParaReuse& reuse,
-                      std::vector<ParaReuse::Source>* sources) {
-  const std::string_view text = in.text;
-  const auto n = static_cast<std::uint32_t>(text.size());
-  std::vector<std::uint32_t> starts{0};
-  for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
-    starts.push_back(static_cast<std::uint32_t>(at + 1));
+// The paragraphs of a layout in text order: each shaped (or copied from the layout that
+// shaped it under its key) or, for a rebuilt text, copied from the layout before and
+// moved to its place.
+class ParagraphWalk {
+ public:
+  ParagraphWalk(ParaLayout& out, const ParagraphBuild& in, const FontCollection& collection, ParaReuse& reuse,
+                std::vector<ParaReuse::Source>* sources)
+      : out_(out),
+        in_(in),
+        collection_(collection),
+        reuse_(reuse),
+        sources_(sources),
+        base_(resolve_props(in.defaults)),
+        fallback_(default_line_metrics(base_, collection, in.scale)),
+        anywhere_(breaks_anywhere(base_, in.ranged, static_cast<std::uint32_t>(in.text.size()))),
+        whole_ascii_(in.ascii ? *in.ascii : is_ascii(in.text)),
+        shared_key_(shared_key()),
+        shaper_(in, collection, base_, fallback_, anywhere_, whole_ascii_) {
+    out.default_ascent = fallback_.ascent;
+    out.default_descent = fallback_.descent;
+    out.default_line_height = fallback_.line_height;
+    out.shared_key = shared_key_;
+    if (sources_) sources_->clear();
   }
-  const ResolvedProps base = resolve_props(in.defaults);
-  const LineMetrics fallback = default_line_metrics(base, collection, in.scale);
-  out.default_ascent = fallback.ascent;
-  out.default_descent = fallback.descent;
-  out.default_line_height = fallback.line_height;
-  out.boxes = sorted_boxes({in.boxes.begin(), in.boxes.end()});
-  const bool anywhere = breaks_anywhere(base, in.ranged, n);
-  const bool whole_ascii = is_ascii(text);
-  const ParagraphCover cover = paragraph_cover(starts, in.ranged, out.boxes, n);
 
-  // What every paragraph's key shares: the whole-text properties and everything else
-  // the shaping of any paragraph reads.
-  KeyHasher shared;
-  for (const Property& d : in.defaults) write_property(shared, d, 0);
-  shared.write_f32(in.scale);
-  shared.write(reinterpret_cast<std::uintptr_t>(&collection));
-  shared.write(collection.family_count());
-  shared.write(in.last_resort.emoji ? *in.last_resort.emoji + 1ull : 0);
-  for (const FamilyId f : in.last_resort.families) shared.write(f);
-  shared.write_bool(anywhere);
-  shared.write_bool(whole_ascii);
-  const std::uint64_t shared_key = shared.finish();
+  std::uint64_t key() const { return shared_key_; }
+  std::int32_t script() const { return script_; }
+  const Face* face() const { return face_; }
+  void inherit(std::int32_t script, const Face* face) {
+    script_ = script;
+    face_ = face;
+  }
 
-  // The script of the common graphemes before the text's first real one, found when a
-  // paragraph without an inherited script asks for it.
-  std::optional<UScriptCode> first_script;
-  const auto text_first_script = [&](std::size_t from) {
-    if (!first_script) first_script = first_real_script(text, std::span(starts).subspan(from));
-    return *first_script;
-  };
-
-  ParagraphShaper shaper(in, collection, base, fallback, anywhere, whole_ascii);
-  std::int32_t script = -1;
-  const Face* face = nullptr;
-  std::size_t box = 0;
-  out.pieces.reserve(starts.size());
-  std::vector<Segment>& segments = out.segments_mut();
-  segments.reserve(starts.size());
-  BlockBase next{};
-  std::uint32_t next_paragraph = 0;
-  if (sources) sources->clear();
-  // The line breaker ends a paragraph at every line-break cluster: one a piece, at its end.
-  std::size_t breaks = 0;
-  for (std::size_t k = 0; k < starts.size(); ++k) {
-    const std::uint32_t at = starts[k];
-    const std::uint32_t end = k + 1 < starts.size() ? starts[k + 1] : n;
-    const std::string_view para = text.substr(at, end - at);
-    const bool last = k + 1 == starts.size();
-    const std::size_t box_first = box;
-    while (box < out.boxes.size() && (last ? out.boxes[box].index <= n : out.boxes[box].index < end)) ++box;
-    const Inherited from{.lead = script >= 0 ? static_cast<UScriptCode>(script) : text_first_script(k),
-                         .face = face,
-                         .continues = k > 0 && !cover.cut_at_start[k]};
-    const std::span<const std::uint32_t> props{cover.props.data() + cover.first[k],
-                                               cover.first[k + 1] - cover.first[k]};
+  // Paragraph [at, end) of the text, with the properties of `in.ranged` listed in `props`,
+  // the boxes [box_first, box_end) of the layout's, and whether a piece boundary falls on
+  // its first byte.
+  void add(std::uint32_t at, std::uint32_t end, std::span<const std::uint32_t> props, std::size_t box_first,
+           std::size_t box_end, bool cut_at_start) {
+    const std::string_view para = in_.text.substr(at, end - at);
+    const bool first = out_.pieces.empty();
+    const Inherited from{.lead = script_ >= 0 ? static_cast<UScriptCode>(script_) : first_script(at),
+                         .face = face_,
+                         .continues = !first && !cut_at_start};
     std::uint16_t brush_base = 0;
     for (const std::uint32_t i : props) {
-      if (const auto* b = std::get_if<prop::Brush>(&in.ranged[i].p)) {
+      if (const auto* b = std::get_if<prop::Brush>(&in_.ranged[i].p)) {
         brush_base = brush_base == 0 ? b->index : std::min(brush_base, b->index);
       }
     }
     KeyHasher h;
-    h.write(shared_key);
+    h.write(shared_key_);
     h.write_str(para);
     h.write(static_cast<std::uint64_t>(from.lead));
     h.write(reinterpret_cast<std::uintptr_t>(from.face));
     h.write_bool(from.continues);
     for (const std::uint32_t i : props) {
-      const RangedProperty& r = in.ranged[i];
+      const RangedProperty& r = in_.ranged[i];
       write_property(h, r.p, brush_base);
       h.write(std::max(r.start, at) - at);
       h.write(std::min(r.end, end) - at);
     }
-    for (std::size_t b = box_first; b < box; ++b) {
-      h.write(out.boxes[b].index - at);
-      h.write(static_cast<std::uint64_t>(out.boxes[b].edge));
-      h.write_f32(out.boxes[b].width);
+    for (std::size_t b = box_first; b < box_end; ++b) {
+      h.write(out_.boxes[b].index - at);
+      h.write(static_cast<std::uint64_t>(out_.boxes[b].edge));
+      h.write_f32(out_.boxes[b].width);
     }
     ParaPiece piece{.key = h.finish(), .text_start = at, .text_end = end, .brush_base = brush_base};
     Segment segment{
-        .at = {.text = at, .cluster = next.cluster, .run = next.run, .box = static_cast<std::uint32_t>(box_first)},
-        .paragraph = next_paragraph,
+        .at = {.text = at, .cluster = next_.cluster, .run = next_.run, .box = static_cast<std::uint32_t>(box_first)},
+        .paragraph = next_paragraph_,
         .brush_base = brush_base};
-    std::optional<ParaReuse::Source> found = reuse.find(piece.key, para);
+    std::optional<ParaReuse::Source> found = reuse_.find(piece.key, para);
     if (found) {
       // The paragraph's shaping is shared with the layout that made it.
       const ParaPiece& held = found->layout->pieces[found->piece];
@@ -339,37 +325,239 @@ void build_paragraphs(ParaLayout& out, const ParagraphBuild& in, const FontColle
     } else {
       ParagraphInput input{.text = para, .ranged = {}, .boxes = {}};
       for (const std::uint32_t i : props) {
-        RangedProperty r = in.ranged[i];
+        RangedProperty r = in_.ranged[i];
         r.start = std::max(r.start, at) - at;
         r.end = std::min(r.end, end) - at;
         input.ranged.push_back(std::move(r));
       }
-      for (std::size_t b = box_first; b < box; ++b) {
-        InlineBoxSpec spec = out.boxes[b];
+      for (std::size_t b = box_first; b < box_end; ++b) {
+        InlineBoxSpec spec = out_.boxes[b];
         spec.index -= at;
         input.boxes.push_back(spec);
       }
-      ShapedParagraph shaped = shaper.shape(input, from);
-      ++reuse.shaped;
+      ShapedParagraph shaped = shaper_.shape(input, from);
+      ++reuse_.shaped;
       shaped.block.brush_base = brush_base;
       piece.script_out = shaped.script_out;
       piece.face_out = shaped.face_out;
       segment.shaped = base::Rc<ShapedBlock>::make(std::move(shaped.block));
     }
-    const ShapedBlock& block = *segment.shaped;
-    breaks += block.newlines;
-    next.cluster += static_cast<std::uint32_t>(block.clusters.size());
-    next.run += static_cast<std::uint32_t>(block.runs.size());
-    // The base direction is the first paragraph's.
-    if (next_paragraph == 0 && !block.paragraphs.empty()) out.rtl = (block.paragraphs.front().level & 1) != 0;
-    next_paragraph += static_cast<std::uint32_t>(block.paragraphs.size());
-    if (piece.script_out >= 0) script = piece.script_out;
-    if (piece.face_out != nullptr) face = piece.face_out;
-    segments.push_back(std::move(segment));
-    out.pieces.push_back(piece);
-    if (sources) sources->push_back(found ? std::move(*found) : ParaReuse::Source{});
+    push(std::move(segment), piece, found ? std::move(*found) : ParaReuse::Source{});
   }
-  out.pieces_are_paragraphs = breaks + 1 == out.pieces.size();
+
+  // Piece i of `before`, which the edit left as it was but for where it stands: `bytes`
+  // more bytes before it, its brushes numbered by `brush`.
+  template <class Brush>
+  void copy(const base::Rc<ParaLayout>& before, std::uint32_t i, std::int64_t bytes, Brush brush) {
+    ParaPiece piece = before->pieces[i];
+    const Segment& held = before->segments()[i];
+    piece.text_start = static_cast<std::uint32_t>(piece.text_start + bytes);
+    piece.text_end = static_cast<std::uint32_t>(piece.text_end + bytes);
+    piece.brush_base = brush(piece.brush_base);
+    // Its lines are the line breaker's to record again.
+    piece.break_indent = piece.break_width = piece.break_align = 0;
+    piece.lines_kept = false;
+    Segment segment{.shaped = held.shaped,
+                    .at = {.text = piece.text_start,
+                           .cluster = next_.cluster,
+                           .run = next_.run,
+                           .box = static_cast<std::uint32_t>(held.at.box + box_shift_)},
+                    .paragraph = next_paragraph_,
+                    .brush_base = brush(held.brush_base)};
+    push(std::move(segment), piece, ParaReuse::Source{.layout = before, .piece = i});
+  }
+  // The boxes before the next copied piece: how far its box numbering moves.
+  void set_box_shift(std::int64_t shift) { box_shift_ = shift; }
+
+  void finish() { out_.pieces_are_paragraphs = breaks_ + 1 == out_.pieces.size(); }
+
+ private:
+  std::uint64_t shared_key() const {
+    // What every paragraph's key shares: the whole-text properties and everything else
+    // the shaping of any paragraph reads.
+    KeyHasher shared;
+    for (const Property& d : in_.defaults) write_property(shared, d, 0);
+    shared.write_f32(in_.scale);
+    shared.write(reinterpret_cast<std::uintptr_t>(&collection_));
+    shared.write(collection_.family_count());
+    shared.write(in_.last_resort.emoji ? *in_.last_resort.emoji + 1ull : 0);
+    for (const FamilyId f : in_.last_resort.families) shared.write(f);
+    shared.write_bool(anywhere_);
+    shared.write_bool(whole_ascii_);
+    return shared.finish();
+  }
+
+  // The script of the common graphemes before the text's first real one, found when a
+  // paragraph without an inherited script asks for it; every such paragraph comes before
+  // any real script, so the answer is the same for them all.
+  UScriptCode first_script(std::uint32_t at) {
+    if (!first_script_) first_script_ = first_real_script(in_.text, at);
+    return *first_script_;
+  }
+
+  void push(Segment segment, const ParaPiece& piece, ParaReuse::Source source) {
+    const ShapedBlock& block = *segment.shaped;
+    // The line breaker ends a paragraph at every line-break cluster: one a piece, at its end.
+    breaks_ += block.newlines;
+    next_.cluster += static_cast<std::uint32_t>(block.clusters.size());
+    next_.run += static_cast<std::uint32_t>(block.runs.size());
+    // The base direction is the first paragraph's.
+    if (next_paragraph_ == 0 && !block.paragraphs.empty()) out_.rtl = (block.paragraphs.front().level & 1) != 0;
+    next_paragraph_ += static_cast<std::uint32_t>(block.paragraphs.size());
+    if (piece.script_out >= 0) script_ = piece.script_out;
+    if (piece.face_out != nullptr) face_ = piece.face_out;
+    out_.segments_mut().push_back(std::move(segment));
+    out_.pieces.push_back(piece);
+    if (sources_) sources_->push_back(std::move(source));
+  }
+
+  ParaLayout& out_;
+  const ParagraphBuild& in_;
+  const FontCollection& collection_;
+  ParaReuse& reuse_;
+  std::vector<ParaReuse::Source>* sources_;
+  const ResolvedProps base_;
+  const LineMetrics fallback_;
+  const bool anywhere_;
+  const bool whole_ascii_;
+  const std::uint64_t shared_key_;
+  ParagraphShaper shaper_;
+  std::optional<UScriptCode> first_script_;
+  std::int32_t script_ = -1;
+  const Face* face_ = nullptr;
+  BlockBase next_{};
+  std::uint32_t next_paragraph_ = 0;
+  std::size_t breaks_ = 0;
+  std::int64_t box_shift_ = 0;
+};
+
+// The paragraph starts of the text's bytes [from, to), `from` the first.
+std::vector<std::uint32_t> paragraph_starts(std::string_view text, std::uint32_t from, std::uint32_t to) {
+  std::vector<std::uint32_t> starts{from};
+  for (std::size_t at = text.find('\n', from); at != std::string_view::npos && at + 1 < to;
+       at = text.find('\n', at + 1)) {
+    starts.push_back(static_cast<std::uint32_t>(at + 1));
+  }
+  return starts;
+}
+
+// Adds the paragraphs starting at `starts` (the last ending at `end`), whose boxes begin
+// at box `box` of the layout's.
+void add_paragraphs(ParagraphWalk& walk, const ParaLayout& out, const ParagraphBuild& in,
+                    std::span<const std::uint32_t> starts, std::uint32_t end, bool text_end, std::size_t box,
+                    std::span<const InlineBoxSpec> cover_boxes) {
+  const auto n = static_cast<std::uint32_t>(in.text.size());
+  const ParagraphCover cover = paragraph_cover(starts, in.ranged, cover_boxes, n);
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const std::uint32_t at = starts[k];
+    const bool last = k + 1 == starts.size();
+    const std::uint32_t to = last ? end : starts[k + 1];
+    const std::size_t box_first = box;
+    while (box < out.boxes.size() && (last && text_end ? out.boxes[box].index <= n : out.boxes[box].index < to)) ++box;
+    walk.add(at, to, {cover.props.data() + cover.first[k], cover.first[k + 1] - cover.first[k]}, box_first, box,
+             cover.cut_at_start[k]);
+  }
+}
+
+// The state a paragraph inherits from the pieces before piece i: the last real script and
+// the face of the last grapheme.
+std::pair<std::int32_t, const Face*> inherited_at(const ParaLayout& l, std::size_t i) {
+  std::int32_t script = -1;
+  const Face* face = nullptr;
+  for (std::size_t k = i; k > 0 && (script < 0 || face == nullptr); --k) {
+    const ParaPiece& p = l.pieces[k - 1];
+    if (script < 0) script = p.script_out;
+    if (face == nullptr) face = p.face_out;
+  }
+  return {script, face};
+}
+
+// The piece of `l` starting at byte `at`; none when no piece does.
+std::optional<std::uint32_t> piece_at(const ParaLayout& l, std::uint32_t at) {
+  const auto it = std::lower_bound(l.pieces.begin(), l.pieces.end(), at,
+                                   [](const ParaPiece& p, std::uint32_t v) { return p.text_start < v; });
+  if (it == l.pieces.end() || it->text_start != at) return std::nullopt;
+  return static_cast<std::uint32_t>(it - l.pieces.begin());
+}
+
+}  // namespace
+
+void build_paragraphs(ParaLayout& out, const ParagraphBuild& in, const FontCollection& collection, ParaReuse& reuse,
+                      std::vector<ParaReuse::Source>* sources) {
+  const auto n = static_cast<std::uint32_t>(in.text.size());
+  out.boxes = sorted_boxes({in.boxes.begin(), in.boxes.end()});
+  const std::vector<std::uint32_t> starts = paragraph_starts(in.text, 0, n + 1);
+  ParagraphWalk walk(out, in, collection, reuse, sources);
+  out.pieces.reserve(starts.size());
+  out.segments_mut().reserve(starts.size());
+  add_paragraphs(walk, out, in, starts, n, true, 0, out.boxes);
+  walk.finish();
+}
+
+bool rebuild_paragraphs(ParaLayout& out, const ParagraphBuild& in, const ParagraphEdit& edit,
+                        const FontCollection& collection, ParaReuse& reuse, std::vector<ParaReuse::Source>* sources) {
+  const ParaLayout& before = *edit.before;
+  const auto n = static_cast<std::uint32_t>(in.text.size());
+  const std::optional<std::uint32_t> first = piece_at(before, edit.from);
+  const std::uint32_t old_to = static_cast<std::uint32_t>(edit.to - edit.shift);
+  const std::optional<std::uint32_t> after =
+      edit.to_end ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(before.pieces.size()))
+                  : piece_at(before, old_to);
+  if (!first || !after || *first > *after || before.pieces.size() != before.segments().size()) return false;
+  // A span or pill the edit changed covers none of the pieces kept: each kept piece's
+  // brushes and boxes are numbered as before or moved with the spans and pills after the
+  // edit. A number that is neither means the edit reached the piece.
+  bool numbered = true;
+  const auto brush = [&](std::uint16_t b) -> std::uint16_t {
+    if (b == 0 || b - 1u < edit.spans_front) return b;
+    if (b - 1u >= edit.spans_back) return static_cast<std::uint16_t>(b + edit.span_shift);
+    numbered = false;
+    return b;
+  };
+  const auto object = [&](std::uint32_t o) -> std::uint32_t {
+    if (o < edit.objects_front) return o;
+    if (o >= edit.objects_back) return static_cast<std::uint32_t>(o + edit.object_shift);
+    numbered = false;
+    return o;
+  };
+  // The boxes: the kept ones before and after the rebuilt paragraphs, and theirs between.
+  const std::uint32_t box_from = *first < before.segments().size() ? before.segments()[*first].at.box
+                                                                   : static_cast<std::uint32_t>(before.boxes.size());
+  const std::uint32_t box_to = *after < before.segments().size() ? before.segments()[*after].at.box
+                                                                 : static_cast<std::uint32_t>(before.boxes.size());
+  const std::vector<InlineBoxSpec> rebuilt = sorted_boxes({in.boxes.begin(), in.boxes.end()});
+  out.boxes.reserve(box_from + rebuilt.size() + (before.boxes.size() - box_to));
+  for (std::uint32_t b = 0; b < box_from; ++b) {
+    InlineBoxSpec box = before.boxes[b];
+    box.object = object(box.object);
+    out.boxes.push_back(box);
+  }
+  out.boxes.insert(out.boxes.end(), rebuilt.begin(), rebuilt.end());
+  for (std::uint32_t b = box_to; b < before.boxes.size(); ++b) {
+    InlineBoxSpec box = before.boxes[b];
+    box.index = static_cast<std::uint32_t>(box.index + edit.shift);
+    box.object = object(box.object);
+    out.boxes.push_back(box);
+  }
+  ParagraphWalk walk(out, in, collection, reuse, sources);
+  // Kept pieces were keyed under the same whole-text properties.
+  if (walk.key() != before.shared_key || !numbered) return false;
+  const std::size_t count = *first + (before.pieces.size() - *after) + 8;
+  out.pieces.reserve(count);
+  out.segments_mut().reserve(count);
+  for (std::uint32_t i = 0; i < *first; ++i) walk.copy(edit.before, i, 0, brush);
+  // A paragraph before the first real script took its script from the text after it.
+  if (*first > 0 && walk.script() < 0) return false;
+  const std::vector<std::uint32_t> starts = paragraph_starts(in.text, edit.from, edit.to_end ? n + 1 : edit.to);
+  add_paragraphs(walk, out, in, starts, edit.to_end ? n : edit.to, edit.to_end, box_from, rebuilt);
+  if (!edit.to_end) {
+    // The pieces after inherit what they did before.
+    if (inherited_at(before, *after) != std::pair{walk.script(), walk.face()}) return false;
+    walk.set_box_shift(static_cast<std::int64_t>(box_from + rebuilt.size()) - box_to);
+    for (std::uint32_t i = *after; i < before.pieces.size(); ++i) walk.copy(edit.before, i, edit.shift, brush);
+  }
+  walk.finish();
+  return numbered;
 }
 
 }  // namespace kelp::text

@@ -94,6 +94,26 @@ void expect_same_lines(const ParaLayout& a, const ParaLayout& b) {
   EXPECT_EQ(a.height, b.height);
 }
 
+// The pieces and segments: each paragraph's key, bytes, brushes and place in the layout.
+void expect_same_pieces(const ParaLayout& a, const ParaLayout& b) {
+  EXPECT_EQ(a.pieces_are_paragraphs, b.pieces_are_paragraphs);
+  EXPECT_EQ(a.shared_key, b.shared_key);
+  ASSERT_EQ(a.pieces.size(), b.pieces.size());
+  ASSERT_EQ(a.segments().size(), b.segments().size());
+  for (std::size_t i = 0; i < a.pieces.size(); ++i) {
+    const ParaPiece &x = a.pieces[i], &y = b.pieces[i];
+    EXPECT_TRUE(x.key == y.key && x.text_start == y.text_start && x.text_end == y.text_end &&
+                x.brush_base == y.brush_base && x.script_out == y.script_out && x.face_out == y.face_out &&
+                x.break_indent == y.break_indent && x.break_width == y.break_width && x.break_align == y.break_align)
+        << "piece " << i << " at byte " << x.text_start;
+    const Segment &s = a.segments()[i], &t = b.segments()[i];
+    EXPECT_TRUE(s.at.text == t.at.text && s.at.cluster == t.at.cluster && s.at.run == t.at.run &&
+                s.at.box == t.at.box && s.paragraph == t.paragraph && s.line == t.line && s.y == t.y &&
+                s.brush_base == t.brush_base)
+        << "segment " << i;
+  }
+}
+
 class Paragraphs : public kelp::text::testing::SharedTextCx<Paragraphs> {
  protected:
 };
@@ -333,6 +353,166 @@ TEST_F(Paragraphs, EditsLaidOutFromTheLayoutBeforeEqualLayoutsFromNothing) {
     expect_same_shaping(*edited, *fresh);
     expect_same_lines(*edited, *fresh);
     before = edited;
+  }
+}
+
+// An ASCII text edited step by step: each layout is built from the one before it, keeping
+// the paragraphs the edit left alone and visiting only the spans and pills of the others,
+// and equals, field by field, the layout of the same text and spans in a context holding
+// nothing. Steps that bring a tab or a byte past ASCII are built whole.
+TEST_F(Paragraphs, AnEditedAsciiTextKeepsTheParagraphsTheEditLeaves) {
+  // A span over the bytes from the start of `from` to the end of `to` (both words of the
+  // text), styled by `set`; a pill over a word.
+  struct Rule {
+    std::string from, to;
+    std::function<void(TextSpan&)> set;
+  };
+  const auto bold = [](TextSpan& s) { s.weight = 700; };
+  const auto italic = [](TextSpan& s) { s.italic = true; };
+  const auto larger = [](TextSpan& s) { s.size = 18; };
+  const auto code = [](TextSpan& s) { s.code = true; };
+  const auto coloured = [](TextSpan& s) { s.color = Color{1, 0, 0, 1}; };
+  struct Step {
+    const char* name;
+    std::function<void(std::string&)> edit;  // none: the text stays
+    std::vector<Rule> rules;
+    std::vector<std::string> pills;  // words holding a pill
+    bool kept;                       // built from the layout before
+    std::uint32_t max_shaped;        // paragraphs shaped anew at most
+  };
+  const auto insert = [](std::string what, std::string before) {
+    return [what, before](std::string& t) { t.insert(t.find(before), what); };
+  };
+  const auto erase = [](std::string what) { return [what](std::string& t) { t.erase(t.find(what), what.size()); }; };
+  std::string text =
+      "first paragraph with the pill and a few words that wrap\n"
+      "second one, alpha beta gamma delta epsilon zeta\n"
+      "third: a span from here\n"
+      "over the break to there and on\n"
+      "fifth with code in it and a wider word\n"
+      "\n"
+      "the last one";
+  const std::vector<Rule> base_rules = {{"first", "first", bold},
+                                        {"beta", "beta", coloured},
+                                        {"here", "there", bold},
+                                        {"code", "code", code},
+                                        {"wider", "wider", larger}};
+  const auto with = [&](std::vector<Rule> more) {
+    std::vector<Rule> rules = base_rules;
+    rules.insert(rules.end(), more.begin(), more.end());
+    return rules;
+  };
+  const auto without = [&](const std::string& from) {
+    std::vector<Rule> rules = base_rules;
+    std::erase_if(rules, [&](const Rule& r) { return r.from == from; });
+    return rules;
+  };
+  // Spans come in text order: one added in front renumbers every span after it.
+  const auto with_first = [&](Rule first) {
+    std::vector<Rule> rules = base_rules;
+    rules.insert(rules.begin(), std::move(first));
+    return rules;
+  };
+  // The span across the break of the third and fourth paragraphs cut in two at the break.
+  std::vector<Rule> split = without("here");
+  split.push_back({"here", "here", bold});
+  split.push_back({"over", "there", bold});
+  const std::vector<std::string> pill = {"pill"}, pills = {"pill", "alpha"};
+  const Step steps[] = {
+      {"a letter inside a paragraph", insert("x", "gamma"), base_rules, pill, true, 1},
+      {"a letter deleted inside", erase("x"), base_rules, pill, true, 1},
+      {"a letter in the first paragraph", insert("A ", "first"), base_rules, pill, true, 1},
+      {"a letter in the last paragraph", [](std::string& t) { t += "!"; }, base_rules, pill, true, 1},
+      {"a word made bold", nullptr, with({{"delta", "delta", bold}}), pill, true, 1},
+      {"a bold word made italic", nullptr, with({{"delta", "delta", italic}}), pill, true, 1},
+      {"a span's colour only removed", nullptr, without("beta"), pill, true, 1},
+      // The coloured span comes back too.
+      {"a span split at a paragraph break", nullptr, split, pill, true, 3},
+      {"the two spans merged again", nullptr, base_rules, pill, true, 2},
+      {"a span ending at a paragraph's start", nullptr, with({{"zeta", "zeta\nthird:", italic}}), pill, true, 2},
+      // Each of these also drops the span the step before added.
+      {"a span starting at a paragraph's start", nullptr, with({{"third:", "a", italic}}), pill, true, 2},
+      {"a paragraph split inside a span", insert("\n", "break"), base_rules, pill, true, 3},
+      {"the paragraphs merged again", erase("\nbreak"), base_rules, pill, true, 2},
+      {"a span added in front of every span", nullptr, with_first({"paragraph", "paragraph", italic}), pill, true, 1},
+      {"a letter typed after it", insert("v", "delta"), with_first({"paragraph", "paragraph", italic}), pill, true, 1},
+      {"the span in front removed", nullptr, base_rules, pill, true, 1},
+      {"a pill added", nullptr, base_rules, {"pill", "alpha"}, true, 1},
+      // The face of a paragraph's last grapheme reaches through the empty paragraph after it.
+      {"the break before an empty paragraph made bold", nullptr, with({{"word\n", "word\n", bold}}), pills, true, 2},
+      {"and plain again", nullptr, base_rules, pills, true, 2},
+      // The paragraph after inherits the face of the last grapheme inside the span going on into it.
+      {"italic up to a break a span crosses", nullptr, with({{"from", "here", italic}}), pills, true, 2},
+      {"the italic removed", nullptr, base_rules, pills, true, 2},
+      {"a pill removed and a letter before it", insert("y", "first"), base_rules, {"alpha"}, true, 2},
+      {"a pill added in front of the other", nullptr, base_rules, {"pill", "alpha"}, true, 1},
+      {"a letter typed after both", insert("u", "zeta"), base_rules, {"pill", "alpha"}, true, 1},
+      {"the first pill removed", nullptr, base_rules, {"alpha"}, true, 1},
+      {"text inserted before every span", insert("more words ", "paragraph"), base_rules, {"alpha"}, true, 1},
+      {"the empty paragraph filled", insert("now full", "\nthe last"), base_rules, {"alpha"}, true, 2},
+      {"a final line break", [](std::string& t) { t += "\n"; }, base_rules, {"alpha"}, true, 2},
+      {"typing on the empty last line", [](std::string& t) { t += "z"; }, base_rules, {"alpha"}, true, 1},
+      {"a tab typed", insert("\t", "delta"), base_rules, {"alpha"}, false, 1},
+      {"after the tab", insert("q", "alpha"), base_rules, {"alpha"}, false, 1},
+      {"the tab removed", erase("\t"), base_rules, {"alpha"}, false, 1},
+      {"again from a text without tabs", insert("w", "alpha"), base_rules, {"alpha"}, true, 1},
+      // Every paragraph's key holds whether the whole text is ASCII.
+      {"a letter past ASCII", insert("\xC3\xA9", "gamma"), base_rules, {"alpha"}, false, 9},
+  };
+  TextStyle style;
+  const std::vector<BlockKind> blocks = {{1, 0}, {0, 0}, {3, 0}, {2, 1}, {4, 0}, {0, 0}, {1, 1}};
+  const auto spans_for = [](const std::string& t, const std::vector<Rule>& rules) {
+    std::vector<TextSpan> spans;
+    for (const Rule& r : rules) {
+      const std::size_t at = t.find(r.from);
+      const std::size_t to = t.find(r.to, at == std::string::npos ? 0 : at);
+      if (at == std::string::npos || to == std::string::npos) continue;
+      TextSpan span;
+      r.set(span);
+      span.start = static_cast<std::uint32_t>(at);
+      span.end = static_cast<std::uint32_t>(to + r.to.size());
+      spans.push_back(span);
+    }
+    return spans;
+  };
+  const auto lay = [&](const std::string& t, const Step& step) {
+    const std::vector<TextSpan> spans = spans_for(t, step.rules);
+    std::vector<InlineObject> objects;
+    for (const std::string& word : step.pills) {
+      const auto at = static_cast<std::uint32_t>(t.find(word));
+      objects.push_back({.start = at, .end = at + static_cast<std::uint32_t>(word.size())});
+    }
+    LayoutRequest r;
+    r.text = t;
+    r.spans = spans;
+    r.inline_objects = objects;
+    r.blocks = blocks;
+    r.style = &style;
+    r.wrap = 1;
+    r.max_width = 160;
+    r.edit_flag = 1;
+    return layout(*cx_, r);
+  };
+  clear_caches(*cx_);
+  base::Rc<TextLayout> before = lay(text, steps[0]);
+  ASSERT_TRUE(before->basis);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.edit) step.edit(text);
+    clear_caches(*cx_);
+    const base::Rc<TextLayout> fresh = lay(text, step);
+    // Only the layout before holds shaped paragraphs.
+    clear_caches(*cx_);
+    cx_->para_reuse.record(before);
+    const std::uint32_t shaped = cx_->para_reuse.shaped, edited = cx_->edited_layouts;
+    const base::Rc<TextLayout> after = lay(text, step);
+    EXPECT_EQ(cx_->edited_layouts - edited, step.kept ? 1u : 0u);
+    EXPECT_LE(cx_->para_reuse.shaped - shaped, step.max_shaped);
+    EXPECT_FALSE(after.same_record(fresh));
+    expect_same_shaping(*after, *fresh);
+    expect_same_lines(*after, *fresh);
+    expect_same_pieces(*after, *fresh);
+    before = after;
   }
 }
 

@@ -20,8 +20,29 @@ std::optional<ParaReuse::Source> ParaReuse::find(std::uint64_t key, std::string_
   return Source{.layout = std::move(layout), .piece = it->second.piece};
 }
 
+namespace {
+
+// The layouts an edited text is looked for in: one per field edited at a time, or so.
+constexpr std::size_t recent_layouts = 4;
+
+}  // namespace
+
+std::vector<base::Rc<ParaLayout>> ParaReuse::recent() const {
+  std::vector<base::Rc<ParaLayout>> out;
+  for (const base::Weak<ParaLayout>& w : recent_) {
+    if (base::Rc<ParaLayout> l = w.lock()) out.push_back(std::move(l));
+  }
+  return out;
+}
+
 void ParaReuse::record(const base::Rc<ParaLayout>& layout) {
   const base::Weak<ParaLayout> weak(layout);
+  std::erase_if(recent_, [&](const base::Weak<ParaLayout>& w) {
+    const base::Rc<ParaLayout> l = w.lock();
+    return !l || l.same_record(layout);
+  });
+  recent_.insert(recent_.begin(), weak);
+  if (recent_.size() > recent_layouts) recent_.resize(recent_layouts);
   for (std::uint32_t i = 0; i < layout->pieces.size(); ++i) {
     entries_.insert_or_assign(layout->pieces[i].key, Entry{.layout = weak, .piece = i});
   }
@@ -34,6 +55,7 @@ void ParaReuse::record(const base::Rc<ParaLayout>& layout) {
 
 void ParaReuse::clear() {
   entries_.clear();
+  recent_.clear();
   purge_at_ = 4096;
 }
 

@@ -44,8 +44,7 @@ struct PrimaryFont {
 struct TextCx {
   // Creates the context's fonts: the application's font data (or the built-in Inter faces)
   // and the two configured family names.
-  TextCx(const std::vector<std::vector<std::uint8_t>>& app_fonts, std::string first_family,
-         std::string second_family);
+  TextCx(const std::vector<std::vector<std::uint8_t>>& app_fonts, std::string first_family, std::string second_family);
   ~TextCx();
   TextCx(const TextCx&) = delete;
   TextCx& operator=(const TextCx&) = delete;
@@ -76,6 +75,9 @@ struct TextCx {
   ParaReuse para_reuse;
   std::uint32_t full_layouts = 0;
   std::uint32_t rewraps = 0;
+  // Full layouts of an edited text that kept the paragraphs of the layout before it the
+  // edit left alone, visiting only the spans and pills of those it reached.
+  std::uint32_t edited_layouts = 0;
   // Receives the time of each layout call for the frame's "text" phase; set by the
   // runtime while performance telemetry or tracing is on.
   std::function<void(std::chrono::nanoseconds)> text_phase;

@@ -1,0 +1,183 @@
+#include "kelp/text/layout_basis.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kelp/text/span.h"
+
+namespace kelp::text {
+namespace {
+
+// Texts are compared a block at a time (memcmp's wide loads), then a byte at a time in the
+// block that differs.
+constexpr std::size_t compare_block = 4096;
+
+std::size_t common_prefix(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i + compare_block <= n && std::memcmp(a.data() + i, b.data() + i, compare_block) == 0) i += compare_block;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// The common suffix of the two texts, at most `limit` bytes.
+std::size_t common_suffix(std::string_view a, std::string_view b, std::size_t limit) {
+  std::size_t i = 0;
+  while (i + compare_block <= limit && std::memcmp(a.data() + a.size() - i - compare_block,
+                                                   b.data() + b.size() - i - compare_block, compare_block) == 0) {
+    i += compare_block;
+  }
+  while (i < limit && a[a.size() - 1 - i] == b[b.size() - 1 - i]) ++i;
+  return i;
+}
+
+// How the bytes of the earlier text stand in the new one: those up to `prefix` stay, those
+// from `old_tail` on move by `shift`; the ones between were replaced.
+struct ByteMap {
+  std::uint32_t prefix = 0, old_tail = 0, new_tail = 0;
+  std::int64_t shift = 0;
+  // Whether old offset x is at new offset y.
+  bool keeps(std::uint32_t x, std::uint32_t y) const {
+    return (x <= prefix && y == x) || (x >= old_tail && static_cast<std::int64_t>(y) == x + shift);
+  }
+  // Where old offset x lands, a replaced one taken to the replacement's start or end.
+  std::uint32_t place(std::uint32_t x, bool end) const {
+    if (x <= prefix) return x;
+    if (x >= old_tail) return static_cast<std::uint32_t>(x + shift);
+    return end ? new_tail : prefix;
+  }
+};
+
+// How many items from the front, and then from the back, the edit kept.
+template <class Old, class New, class Same>
+std::pair<std::uint32_t, std::uint32_t> kept_ends(std::span<const Old> before, std::span<const New> after, Same same) {
+  const std::size_t n = std::min(before.size(), after.size());
+  std::size_t front = 0;
+  while (front < n && same(before[front], after[front])) ++front;
+  std::size_t back = 0;
+  while (back < n - front && same(before[before.size() - 1 - back], after[after.size() - 1 - back])) ++back;
+  return {static_cast<std::uint32_t>(front), static_cast<std::uint32_t>(back)};
+}
+
+// The start of the paragraph holding byte y.
+std::uint32_t paragraph_start(std::string_view text, std::uint32_t y) {
+  if (y == 0) return 0;
+  const std::size_t r = text.rfind('\n', y - 1);
+  return r == std::string_view::npos ? 0 : static_cast<std::uint32_t>(r + 1);
+}
+
+bool plain_ascii(std::string_view s) { return is_ascii(s) && s.find('\t') == std::string_view::npos; }
+
+}  // namespace
+
+SpanShape span_shape(const TextSpan& span) {
+  return {.start = span.start,
+          .end = span.end,
+          .weight = span.weight,
+          .size = span.size,
+          .code = span.code,
+          .italic = span.italic};
+}
+
+TextSpan shaped_span(const SpanShape& shape) {
+  TextSpan span;
+  span.start = shape.start;
+  span.end = shape.end;
+  span.weight = shape.weight;
+  span.size = shape.size;
+  span.code = shape.code;
+  span.italic = shape.italic;
+  return span;
+}
+
+LayoutBasis layout_basis(std::span<const TextSpan> spans, std::span<const InlineObject> objects,
+                         std::uint32_t spaced_spans) {
+  LayoutBasis basis{.spans = {}, .objects = {objects.begin(), objects.end()}, .spaced_spans = spaced_spans};
+  basis.spans.reserve(spans.size());
+  for (const TextSpan& s : spans) basis.spans.push_back(span_shape(s));
+  return basis;
+}
+
+std::optional<TextEdit> find_edit(const base::Rc<ParaLayout>& before, std::string_view text,
+                                  std::span<const TextSpan> spans, std::span<const InlineObject> objects) {
+  const LayoutBasis& basis = *before->basis;
+  const std::string_view old = before->text;
+  const std::size_t prefix = common_prefix(old, text);
+  const std::size_t suffix = common_suffix(old, text, std::min(old.size(), text.size()) - prefix);
+  const auto n = static_cast<std::uint32_t>(text.size());
+  // An edit of most of the text is built whole; one that brings a tab or a byte past ASCII
+  // too (their shaping reads across paragraphs).
+  if ((prefix + suffix) * 2 < text.size()) return std::nullopt;
+  if (!plain_ascii(text.substr(prefix, text.size() - suffix - prefix))) return std::nullopt;
+  const ByteMap map{.prefix = static_cast<std::uint32_t>(prefix),
+                    .old_tail = static_cast<std::uint32_t>(old.size() - suffix),
+                    .new_tail = static_cast<std::uint32_t>(text.size() - suffix),
+                    .shift = static_cast<std::int64_t>(text.size()) - static_cast<std::int64_t>(old.size())};
+
+  const auto [span_front, span_back] =
+      kept_ends(std::span<const SpanShape>(basis.spans), spans, [&](const SpanShape& o, const TextSpan& s) {
+        return o.weight == s.weight && o.size == s.size && o.code == s.code && o.italic == s.italic &&
+               map.keeps(o.start, s.start) && map.keeps(o.end, s.end);
+      });
+  const auto [object_front, object_back] = kept_ends(std::span<const InlineObject>(basis.objects), objects,
+                                                     [&](const InlineObject& o, const InlineObject& s) {
+                                                       return o.leading_icon == s.leading_icon && o.label == s.label &&
+                                                              map.keeps(o.start, s.start) && map.keeps(o.end, s.end);
+                                                     });
+
+  // The bytes the edit reached: the replaced ones, and those of every span and pill it
+  // changed, before and after.
+  // An edit of the spans or pills alone replaced no byte.
+  const bool same_text = prefix == old.size() && prefix == text.size();
+  std::uint32_t lo = same_text ? n : map.prefix, hi = same_text ? 0 : map.new_tail;
+  const auto reach = [&](std::uint32_t s, std::uint32_t e) {
+    lo = std::min(lo, std::min(s, n));
+    hi = std::max(hi, std::min(e, n));
+  };
+  TextEdit edit;
+  for (std::uint32_t i = span_front; i + span_back < spans.size(); ++i) {
+    reach(spans[i].start, spans[i].end);
+    edit.changed_spans.push_back(i);
+  }
+  for (std::uint32_t i = span_front; i + span_back < basis.spans.size(); ++i) {
+    reach(map.place(basis.spans[i].start, false), map.place(basis.spans[i].end, true));
+    edit.replaced_spans.push_back(basis.spans[i]);
+  }
+  for (std::uint32_t i = object_front; i + object_back < objects.size(); ++i) reach(objects[i].start, objects[i].end);
+  for (std::uint32_t i = object_front; i + object_back < basis.objects.size(); ++i) {
+    reach(map.place(basis.objects[i].start, false), map.place(basis.objects[i].end, true));
+  }
+
+  // An edit of what only paints (a span's colour) reached nothing: the first paragraph
+  // stands for it.
+  if (lo > hi) lo = hi = 0;
+  // The paragraphs rebuilt: those holding the reached bytes. A piece boundary at the start
+  // of the paragraph after them is a reached byte too, so it is one of them; what the
+  // paragraphs after inherit (the script and face of the last grapheme) is checked by the
+  // build.
+  ParagraphEdit& p = edit.paragraphs;
+  p.before = before;
+  p.from = paragraph_start(text, lo);
+  const std::size_t end_of_reached = text.find('\n', hi);
+  p.to_end = end_of_reached == std::string_view::npos;
+  p.to = p.to_end ? n : static_cast<std::uint32_t>(end_of_reached + 1);
+  p.shift = map.shift;
+  p.spans_front = span_front;
+  p.spans_back = static_cast<std::uint32_t>(basis.spans.size() - span_back);
+  p.span_shift = static_cast<std::int32_t>(spans.size()) - static_cast<std::int32_t>(basis.spans.size());
+  p.objects_front = object_front;
+  p.objects_back = static_cast<std::uint32_t>(basis.objects.size() - object_back);
+  p.object_shift = static_cast<std::int32_t>(objects.size()) - static_cast<std::int32_t>(basis.objects.size());
+
+  for (std::uint32_t i = 0; i < spans.size(); ++i) {
+    const std::uint32_t s = std::min(spans[i].start, n), e = std::min(spans[i].end, n);
+    if (s < e && e >= p.from && (p.to_end || s < p.to)) edit.spans.push_back(i);
+  }
+  for (std::uint32_t i = 0; i < objects.size(); ++i) {
+    const std::uint32_t s = objects[i].start;
+    if (s >= p.from && (p.to_end ? s <= n : s < p.to)) edit.objects.push_back(i);
+  }
+  return edit;
+}
+
+}  // namespace kelp::text

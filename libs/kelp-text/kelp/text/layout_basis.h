@@ -1,0 +1,56 @@
+#pragma once
+// What a rich text's layout was built from besides its text: the fields of its spans and
+// pills that shaping reads. The build of the text after an edit compares its own spans and
+// pills with these to find the paragraphs the edit reached, and keeps the others.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "base/rc.h"
+#include "kelp/text/para.h"
+#include "kelp/text/para_paragraphs.h"
+#include "kelp/text/style.h"
+
+namespace kelp::text {
+
+// The fields of a span that its text's shaping reads (its colours only paint).
+struct SpanShape {
+  std::uint32_t start = 0, end = 0;
+  std::optional<float> weight, size;
+  bool code = false, italic = false;
+  friend bool operator==(const SpanShape&, const SpanShape&) = default;
+};
+SpanShape span_shape(const TextSpan& span);
+TextSpan shaped_span(const SpanShape& shape);
+
+// Held by a layout built a paragraph at a time from a text with no tab and no byte past
+// ASCII (its text is then the one it was given) and with no letter spacing set again
+// after shaping.
+struct LayoutBasis {
+  std::vector<SpanShape> spans;
+  std::vector<InlineObject> objects;
+  // The spans with a letter spacing of their own that is not zero.
+  std::uint32_t spaced_spans = 0;
+};
+LayoutBasis layout_basis(std::span<const TextSpan> spans, std::span<const InlineObject> objects,
+                         std::uint32_t spaced_spans);
+
+// An edited text against a layout of the text before it: the paragraphs to build again,
+// the spans (by index) and pills that reach them, and the spans the edit changed.
+struct TextEdit {
+  ParagraphEdit paragraphs;
+  std::vector<std::uint32_t> spans;          // the new spans touching the rebuilt paragraphs
+  std::vector<std::uint32_t> objects;        // the new pills standing in them
+  std::vector<std::uint32_t> changed_spans;  // new spans the edit changed or added
+  std::vector<SpanShape> replaced_spans;     // the earlier spans it changed or removed
+};
+
+// The edit that turns the text of `before` (which holds a basis) into `text` with these
+// spans and pills; none when it changed a tab or a byte past ASCII, or most of the text.
+std::optional<TextEdit> find_edit(const base::Rc<ParaLayout>& before, std::string_view text,
+                                  std::span<const TextSpan> spans, std::span<const InlineObject> objects);
+
+}  // namespace kelp::text
