@@ -765,7 +765,8 @@ TextLayout full_layout(TextCx& cx, const LayoutRequest& req, const TextStyle& st
   // A text of ASCII paragraphs without tabs keeps what it was built from, for the build
   // after an edit to keep the paragraphs the edit left alone.
   if (req.cacheable && ascii && !tracked && !built.pieces.empty() && req.text.find('\t') == std::string_view::npos) {
-    built.basis = std::make_shared<const LayoutBasis>(layout_basis(req.spans, req.inline_objects, spaced_spans));
+    built.basis =
+        std::make_shared<const LayoutBasis>(layout_basis(span_shapes(req.spans), req.inline_objects, spaced_spans));
   }
   // The substituted copy may hold a secret text: clear it before it is freed.
   wipe(text);
@@ -779,9 +780,11 @@ TextLayout full_layout(TextCx& cx, const LayoutRequest& req, const TextStyle& st
 std::optional<TextLayout> edited_layout(TextCx& cx, const LayoutRequest& req, const TextStyle& style,
                                         const BreakInputs& breaks_in) {
   if (req.text.find('\n') == std::string_view::npos) return std::nullopt;
+  std::vector<SpanShape> shapes;
   for (const base::Rc<TextLayout>& before : cx.para_reuse.recent()) {
     if (!before->basis || before->secret) continue;
-    std::optional<TextEdit> edit = find_edit(before, req.text, req.spans, req.inline_objects);
+    if (shapes.size() != req.spans.size()) shapes = span_shapes(req.spans);
+    std::optional<TextEdit> edit = find_edit(before, req.text, shapes, req.inline_objects);
     if (!edit) continue;
     const BaseSpacing spacing = base_spacing(cx, style, req.scale);
     const float base_ls = spacing.value;
@@ -826,7 +829,8 @@ std::optional<TextLayout> edited_layout(TextCx& cx, const LayoutRequest& req, co
     if (built->line_count() != 0 && run_tracking(cx, in, *built, base_ls, spacing.on, from, rebuilt_end).differs) {
       return std::nullopt;
     }
-    built->basis = std::make_shared<const LayoutBasis>(layout_basis(req.spans, req.inline_objects, spaced_spans));
+    built->basis =
+        std::make_shared<const LayoutBasis>(layout_basis(std::move(shapes), req.inline_objects, spaced_spans));
     ++cx.edited_layouts;
     return built;
   }

@@ -48,7 +48,7 @@ struct ByteMap {
   }
 };
 
-// How many items from the front, and then from the back, the edit kept.
+// How many items from the front, and then from the back, the edit kept (none counted twice).
 template <class Old, class New, class Same>
 std::pair<std::uint32_t, std::uint32_t> kept_ends(std::span<const Old> before, std::span<const New> after, Same same) {
   const std::size_t n = std::min(before.size(), after.size());
@@ -71,35 +71,42 @@ bool plain_ascii(std::string_view s) { return is_ascii(s) && s.find('\t') == std
 }  // namespace
 
 SpanShape span_shape(const TextSpan& span) {
-  return {.start = span.start,
-          .end = span.end,
-          .weight = span.weight,
-          .size = span.size,
-          .code = span.code,
-          .italic = span.italic};
+  SpanShape shape;
+  shape.start = span.start;
+  shape.end = span.end;
+  shape.weight = span.weight.value_or(0);
+  shape.size = span.size.value_or(0);
+  shape.flags =
+      static_cast<std::uint8_t>((span.weight ? SpanShape::has_weight : 0) | (span.size ? SpanShape::has_size : 0) |
+                                (span.code ? SpanShape::code : 0) | (span.italic ? SpanShape::italic : 0));
+  return shape;
+}
+
+std::vector<SpanShape> span_shapes(std::span<const TextSpan> spans) {
+  std::vector<SpanShape> out;
+  out.reserve(spans.size());
+  for (const TextSpan& s : spans) out.push_back(span_shape(s));
+  return out;
 }
 
 TextSpan shaped_span(const SpanShape& shape) {
   TextSpan span;
   span.start = shape.start;
   span.end = shape.end;
-  span.weight = shape.weight;
-  span.size = shape.size;
-  span.code = shape.code;
-  span.italic = shape.italic;
+  if (shape.flags & SpanShape::has_weight) span.weight = shape.weight;
+  if (shape.flags & SpanShape::has_size) span.size = shape.size;
+  span.code = (shape.flags & SpanShape::code) != 0;
+  span.italic = (shape.flags & SpanShape::italic) != 0;
   return span;
 }
 
-LayoutBasis layout_basis(std::span<const TextSpan> spans, std::span<const InlineObject> objects,
+LayoutBasis layout_basis(std::vector<SpanShape> spans, std::span<const InlineObject> objects,
                          std::uint32_t spaced_spans) {
-  LayoutBasis basis{.spans = {}, .objects = {objects.begin(), objects.end()}, .spaced_spans = spaced_spans};
-  basis.spans.reserve(spans.size());
-  for (const TextSpan& s : spans) basis.spans.push_back(span_shape(s));
-  return basis;
+  return {.spans = std::move(spans), .objects = {objects.begin(), objects.end()}, .spaced_spans = spaced_spans};
 }
 
 std::optional<TextEdit> find_edit(const base::Rc<ParaLayout>& before, std::string_view text,
-                                  std::span<const TextSpan> spans, std::span<const InlineObject> objects) {
+                                  std::span<const SpanShape> spans, std::span<const InlineObject> objects) {
   const LayoutBasis& basis = *before->basis;
   const std::string_view old = before->text;
   const std::size_t prefix = common_prefix(old, text);
@@ -114,11 +121,26 @@ std::optional<TextEdit> find_edit(const base::Rc<ParaLayout>& before, std::strin
                     .new_tail = static_cast<std::uint32_t>(text.size() - suffix),
                     .shift = static_cast<std::int64_t>(text.size()) - static_cast<std::int64_t>(old.size())};
 
-  const auto [span_front, span_back] =
-      kept_ends(std::span<const SpanShape>(basis.spans), spans, [&](const SpanShape& o, const TextSpan& s) {
-        return o.weight == s.weight && o.size == s.size && o.code == s.code && o.italic == s.italic &&
-               map.keeps(o.start, s.start) && map.keeps(o.end, s.end);
-      });
+  // Spans before the edit stand where they stood: their rows compare as bytes.
+  const std::size_t span_rows = std::min(basis.spans.size(), spans.size());
+  auto span_front = static_cast<std::uint32_t>(
+      common_prefix({reinterpret_cast<const char*>(basis.spans.data()), span_rows * sizeof(SpanShape)},
+                    {reinterpret_cast<const char*>(spans.data()), span_rows * sizeof(SpanShape)}) /
+      sizeof(SpanShape));
+  // Unless the bytes it covers moved.
+  for (std::uint32_t i = 0; i < span_front; ++i) {
+    if (!map.keeps(spans[i].start, spans[i].start) || !map.keeps(spans[i].end, spans[i].end)) {
+      span_front = i;
+      break;
+    }
+  }
+  std::uint32_t span_back = 0;
+  while (span_back < span_rows - span_front) {
+    const SpanShape& o = basis.spans[basis.spans.size() - 1 - span_back];
+    const SpanShape& s = spans[spans.size() - 1 - span_back];
+    if (!o.same_style(s) || !map.keeps(o.start, s.start) || !map.keeps(o.end, s.end)) break;
+    ++span_back;
+  }
   const auto [object_front, object_back] = kept_ends(std::span<const InlineObject>(basis.objects), objects,
                                                      [&](const InlineObject& o, const InlineObject& s) {
                                                        return o.leading_icon == s.leading_icon && o.label == s.label &&

@@ -3,7 +3,9 @@
 // pills that shaping reads. The build of the text after an edit compares its own spans and
 // pills with these to find the paragraphs the edit reached, and keeps the others.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -16,14 +18,23 @@
 
 namespace kelp::text {
 
-// The fields of a span that its text's shaping reads (its colours only paint).
+// The fields of a span that its text's shaping reads (its colours only paint), packed
+// with no padding left unset, so that rows of them compare as bytes: two shapes of the
+// same bytes shape their text the same.
 struct SpanShape {
+  enum Flag : std::uint8_t { has_weight = 1, has_size = 2, code = 4, italic = 8 };
   std::uint32_t start = 0, end = 0;
-  std::optional<float> weight, size;
-  bool code = false, italic = false;
-  friend bool operator==(const SpanShape&, const SpanShape&) = default;
+  float weight = 0, size = 0;  // 0 when not set
+  std::uint8_t flags = 0;
+  std::uint8_t unused[3] = {};
+  // Whether the two differ in anything but their bytes.
+  bool same_style(const SpanShape& o) const {
+    return std::memcmp(&weight, &o.weight, sizeof(SpanShape) - offsetof(SpanShape, weight)) == 0;
+  }
 };
+static_assert(sizeof(SpanShape) == 20, "a span shape has no padding");
 SpanShape span_shape(const TextSpan& span);
+std::vector<SpanShape> span_shapes(std::span<const TextSpan> spans);
 TextSpan shaped_span(const SpanShape& shape);
 
 // Held by a layout built a paragraph at a time from a text with no tab and no byte past
@@ -35,7 +46,7 @@ struct LayoutBasis {
   // The spans with a letter spacing of their own that is not zero.
   std::uint32_t spaced_spans = 0;
 };
-LayoutBasis layout_basis(std::span<const TextSpan> spans, std::span<const InlineObject> objects,
+LayoutBasis layout_basis(std::vector<SpanShape> spans, std::span<const InlineObject> objects,
                          std::uint32_t spaced_spans);
 
 // An edited text against a layout of the text before it: the paragraphs to build again,
@@ -48,9 +59,10 @@ struct TextEdit {
   std::vector<SpanShape> replaced_spans;     // the earlier spans it changed or removed
 };
 
-// The edit that turns the text of `before` (which holds a basis) into `text` with these
-// spans and pills; none when it changed a tab or a byte past ASCII, or most of the text.
+// The edit that turns the text of `before` (which holds a basis) into `text` with spans of
+// these shapes and these pills; none when it changed a tab or a byte past ASCII, or most of
+// the text.
 std::optional<TextEdit> find_edit(const base::Rc<ParaLayout>& before, std::string_view text,
-                                  std::span<const TextSpan> spans, std::span<const InlineObject> objects);
+                                  std::span<const SpanShape> spans, std::span<const InlineObject> objects);
 
 }  // namespace kelp::text

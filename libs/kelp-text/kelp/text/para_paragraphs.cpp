@@ -244,6 +244,19 @@ class ParagraphShaper {
   ShapeBuffer buffer_;
 };
 
+// The state a paragraph inherits from the pieces [from, i): the last real script and the
+// face of the last grapheme (-1 and none where no piece there has them).
+std::pair<std::int32_t, const Face*> inherited_at(const ParaLayout& l, std::size_t i, std::size_t from = 0) {
+  std::int32_t script = -1;
+  const Face* face = nullptr;
+  for (std::size_t k = i; k > from && (script < 0 || face == nullptr); --k) {
+    const ParaPiece& p = l.pieces[k - 1];
+    if (script < 0) script = p.script_out;
+    if (face == nullptr) face = p.face_out;
+  }
+  return {script, face};
+}
+
 // The paragraphs of a layout in text order: each shaped (or copied from the layout that
 // shaped it under its key) or, for a rebuilt text, copied from the layout before and
 // moved to its place.
@@ -345,26 +358,52 @@ class ParagraphWalk {
     push(std::move(segment), piece, found ? std::move(*found) : ParaReuse::Source{});
   }
 
-  // Piece i of `before`, which the edit left as it was but for where it stands: `bytes`
-  // more bytes before it, its brushes numbered by `brush`.
+  // The pieces [first, end) of `before`, which the edit left as they were but for where
+  // they stand: `bytes` more bytes before them, their brushes numbered by `brush`. Their
+  // shaped blocks are not read but for the last one's size.
   template <class Brush>
-  void copy(const base::Rc<ParaLayout>& before, std::uint32_t i, std::int64_t bytes, Brush brush) {
-    ParaPiece piece = before->pieces[i];
-    const Segment& held = before->segments()[i];
-    piece.text_start = static_cast<std::uint32_t>(piece.text_start + bytes);
-    piece.text_end = static_cast<std::uint32_t>(piece.text_end + bytes);
-    piece.brush_base = brush(piece.brush_base);
-    // Its lines are the line breaker's to record again.
-    piece.break_indent = piece.break_width = piece.break_align = 0;
-    piece.lines_kept = false;
-    Segment segment{.shaped = held.shaped,
-                    .at = {.text = piece.text_start,
-                           .cluster = next_.cluster,
-                           .run = next_.run,
-                           .box = static_cast<std::uint32_t>(held.at.box + box_shift_)},
-                    .paragraph = next_paragraph_,
-                    .brush_base = brush(held.brush_base)};
-    push(std::move(segment), piece, ParaReuse::Source{.layout = before, .piece = i});
+  void copy(const base::Rc<ParaLayout>& before, std::uint32_t first, std::uint32_t end, std::int64_t bytes,
+            Brush brush) {
+    if (first >= end) return;
+    const std::vector<Segment>& held = before->segments();
+    const std::int64_t clusters = static_cast<std::int64_t>(next_.cluster) - held[first].at.cluster;
+    const std::int64_t runs = static_cast<std::int64_t>(next_.run) - held[first].at.run;
+    const std::int64_t paragraphs = static_cast<std::int64_t>(next_paragraph_) - held[first].paragraph;
+    if (out_.pieces.empty()) out_.rtl = before->rtl;
+    std::vector<Segment>& segments = out_.segments_mut();
+    for (std::uint32_t i = first; i < end; ++i) {
+      ParaPiece piece = before->pieces[i];
+      const Segment& from = held[i];
+      piece.text_start = static_cast<std::uint32_t>(piece.text_start + bytes);
+      piece.text_end = static_cast<std::uint32_t>(piece.text_end + bytes);
+      piece.brush_base = brush(piece.brush_base);
+      // Its lines are the line breaker's to record again.
+      piece.break_indent = piece.break_width = piece.break_align = 0;
+      piece.lines_kept = false;
+      segments.push_back({.shaped = from.shaped,
+                          .at = {.text = piece.text_start,
+                                 .cluster = static_cast<std::uint32_t>(from.at.cluster + clusters),
+                                 .run = static_cast<std::uint32_t>(from.at.run + runs),
+                                 .box = static_cast<std::uint32_t>(from.at.box + box_shift_)},
+                          .paragraph = static_cast<std::uint32_t>(from.paragraph + paragraphs),
+                          .brush_base = brush(from.brush_base)});
+      out_.pieces.push_back(piece);
+      if (sources_) sources_->push_back({.layout = before, .piece = i});
+    }
+    // What follows them: the numbering after the last, its line breaks and what it leaves.
+    const Segment& last = segments.back();
+    next_.cluster = last.at.cluster + static_cast<std::uint32_t>(last.shaped->clusters.size());
+    next_.run = last.at.run + static_cast<std::uint32_t>(last.shaped->runs.size());
+    next_paragraph_ = last.paragraph + static_cast<std::uint32_t>(last.shaped->paragraphs.size());
+    if (before->pieces_are_paragraphs) {
+      // One line break a piece, none in the last.
+      breaks_ += (end - first) - (end == before->pieces.size() ? 1 : 0);
+    } else {
+      for (std::uint32_t i = first; i < end; ++i) breaks_ += held[i].shaped->newlines;
+    }
+    const auto [script, face] = inherited_at(*before, end, first);
+    if (script >= 0) script_ = script;
+    if (face != nullptr) face_ = face;
   }
   // The boxes before the next copied piece: how far its box numbering moves.
   void set_box_shift(std::int64_t shift) { box_shift_ = shift; }
@@ -459,19 +498,6 @@ void add_paragraphs(ParagraphWalk& walk, const ParaLayout& out, const ParagraphB
   }
 }
 
-// The state a paragraph inherits from the pieces before piece i: the last real script and
-// the face of the last grapheme.
-std::pair<std::int32_t, const Face*> inherited_at(const ParaLayout& l, std::size_t i) {
-  std::int32_t script = -1;
-  const Face* face = nullptr;
-  for (std::size_t k = i; k > 0 && (script < 0 || face == nullptr); --k) {
-    const ParaPiece& p = l.pieces[k - 1];
-    if (script < 0) script = p.script_out;
-    if (face == nullptr) face = p.face_out;
-  }
-  return {script, face};
-}
-
 // The piece of `l` starting at byte `at`; none when no piece does.
 std::optional<std::uint32_t> piece_at(const ParaLayout& l, std::uint32_t at) {
   const auto it = std::lower_bound(l.pieces.begin(), l.pieces.end(), at,
@@ -490,6 +516,7 @@ void build_paragraphs(ParaLayout& out, const ParagraphBuild& in, const FontColle
   ParagraphWalk walk(out, in, collection, reuse, sources);
   out.pieces.reserve(starts.size());
   out.segments_mut().reserve(starts.size());
+  if (sources) sources->reserve(starts.size());
   add_paragraphs(walk, out, in, starts, n, true, 0, out.boxes);
   walk.finish();
 }
@@ -545,7 +572,8 @@ bool rebuild_paragraphs(ParaLayout& out, const ParagraphBuild& in, const Paragra
   const std::size_t count = *first + (before.pieces.size() - *after) + 8;
   out.pieces.reserve(count);
   out.segments_mut().reserve(count);
-  for (std::uint32_t i = 0; i < *first; ++i) walk.copy(edit.before, i, 0, brush);
+  if (sources) sources->reserve(count);
+  walk.copy(edit.before, 0, *first, 0, brush);
   // A paragraph before the first real script took its script from the text after it.
   if (*first > 0 && walk.script() < 0) return false;
   const std::vector<std::uint32_t> starts = paragraph_starts(in.text, edit.from, edit.to_end ? n + 1 : edit.to);
@@ -554,7 +582,7 @@ bool rebuild_paragraphs(ParaLayout& out, const ParagraphBuild& in, const Paragra
     // The pieces after inherit what they did before.
     if (inherited_at(before, *after) != std::pair{walk.script(), walk.face()}) return false;
     walk.set_box_shift(static_cast<std::int64_t>(box_from + rebuilt.size()) - box_to);
-    for (std::uint32_t i = *after; i < before.pieces.size(); ++i) walk.copy(edit.before, i, edit.shift, brush);
+    walk.copy(edit.before, *after, static_cast<std::uint32_t>(before.pieces.size()), edit.shift, brush);
   }
   walk.finish();
   return numbered;

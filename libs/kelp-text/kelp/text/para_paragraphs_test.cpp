@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelp/text/layout.h"
@@ -362,10 +364,11 @@ TEST_F(Paragraphs, EditsLaidOutFromTheLayoutBeforeEqualLayoutsFromNothing) {
 // nothing. Steps that bring a tab or a byte past ASCII are built whole.
 TEST_F(Paragraphs, AnEditedAsciiTextKeepsTheParagraphsTheEditLeaves) {
   // A span over the bytes from the start of `from` to the end of `to` (both words of the
-  // text), styled by `set`; a pill over a word.
+  // text), or over fixed bytes, styled by `set`; a pill over a word.
   struct Rule {
     std::string from, to;
     std::function<void(TextSpan&)> set;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> bytes;
   };
   const auto bold = [](TextSpan& s) { s.weight = 700; };
   const auto italic = [](TextSpan& s) { s.italic = true; };
@@ -438,6 +441,11 @@ TEST_F(Paragraphs, AnEditedAsciiTextKeepsTheParagraphsTheEditLeaves) {
       {"a letter typed after it", insert("v", "delta"), with_first({"paragraph", "paragraph", italic}), pill, true, 1},
       {"the span in front removed", nullptr, base_rules, pill, true, 1},
       {"a pill added", nullptr, base_rules, {"pill", "alpha"}, true, 1},
+      // A span given by bytes stays on them while the text before it grows: what it covers changes.
+      {"a span over fixed bytes", nullptr, with_first({"", "", bold, std::pair{90u, 100u}}), pills, true, 1},
+      {"text inserted before the fixed span", insert("zz ", "first"), with_first({"", "", bold, std::pair{90u, 100u}}),
+       pills, true, 2},
+      {"the fixed span removed", erase("zz "), base_rules, pills, true, 2},
       // The face of a paragraph's last grapheme reaches through the empty paragraph after it.
       {"the break before an empty paragraph made bold", nullptr, with({{"word\n", "word\n", bold}}), pills, true, 2},
       {"and plain again", nullptr, base_rules, pills, true, 2},
@@ -464,6 +472,14 @@ TEST_F(Paragraphs, AnEditedAsciiTextKeepsTheParagraphsTheEditLeaves) {
   const auto spans_for = [](const std::string& t, const std::vector<Rule>& rules) {
     std::vector<TextSpan> spans;
     for (const Rule& r : rules) {
+      if (r.bytes) {
+        TextSpan span;
+        r.set(span);
+        span.start = r.bytes->first;
+        span.end = r.bytes->second;
+        spans.push_back(span);
+        continue;
+      }
       const std::size_t at = t.find(r.from);
       const std::size_t to = t.find(r.to, at == std::string::npos ? 0 : at);
       if (at == std::string::npos || to == std::string::npos) continue;
