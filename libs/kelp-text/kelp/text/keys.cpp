@@ -1,5 +1,6 @@
 #include "kelp/text/keys.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -48,18 +49,16 @@ void write_blocks(KeyHasher& h, const std::span<const BlockKind>* blocks) {
 
 }  // namespace
 
-std::uint64_t style_key(std::string_view text, std::span<const TextSpan> spans,
-                        const TextStyle& style, float scale, std::uint8_t edit_flag,
-                        float second_number) {
+std::uint64_t style_key(std::string_view text, std::span<const TextSpan> spans, const TextStyle& style, float scale,
+                        std::uint8_t edit_flag, float second_number) {
   KeyHasher h;
   h.write_str(text);
+  // Three words a span: a text of thousands of spans is keyed on every edit.
   for (const auto& s : spans) {
-    h.write(s.start);
-    h.write(s.end);
-    h.write_bool(s.code);
-    h.write_opt_f32(s.weight);
-    h.write_opt_f32(s.size);
-    h.write_bool(s.italic);
+    h.write((std::uint64_t{s.start} << 32) | s.end);
+    const std::uint64_t flags = (s.code ? 1u : 0u) | (s.italic ? 2u : 0u) | (s.weight ? 4u : 0u) | (s.size ? 8u : 0u);
+    h.write(flags | (std::uint64_t{s.weight ? std::bit_cast<std::uint32_t>(*s.weight) : 0u} << 8));
+    h.write(s.size ? std::bit_cast<std::uint32_t>(*s.size) : 0u);
   }
   h.write_f32(style.font_size);
   h.write_f32(style.weight);
@@ -73,16 +72,14 @@ std::uint64_t style_key(std::string_view text, std::span<const TextSpan> spans,
   h.write_str(variation_bytes(style.variations));
   h.write_str(feature_bytes(style.features));
   h.write(static_cast<std::uint32_t>(style.optical_size.mode));
-  h.write(style.optical_size.mode == OpticalSizeMode::fixed
-              ? std::bit_cast<std::uint32_t>(style.optical_size.value)
-              : 0u);
+  h.write(style.optical_size.mode == OpticalSizeMode::fixed ? std::bit_cast<std::uint32_t>(style.optical_size.value)
+                                                            : 0u);
   h.write_bool(style.italic);
   return h.finish();
 }
 
-std::uint64_t cache_key(std::string_view text, std::span<const TextSpan> spans,
-                        const TextStyle& style, float scale, std::uint8_t edit_flag,
-                        float second_number, std::span<const InlineObject> objects) {
+std::uint64_t cache_key(std::string_view text, std::span<const TextSpan> spans, const TextStyle& style, float scale,
+                        std::uint8_t edit_flag, float second_number, std::span<const InlineObject> objects) {
   std::uint64_t key = style_key(text, spans, style, scale, edit_flag, second_number);
   if ((edit_flag & 1) == 0 && objects.empty()) return key;
   KeyHasher h;
@@ -101,8 +98,8 @@ std::uint64_t cache_key(std::string_view text, std::span<const TextSpan> spans,
   return h.finish();
 }
 
-std::uint64_t layout_key(std::uint64_t content_key, std::uint32_t wrap, float max_width,
-                         LineAlign alignment, const std::span<const BlockKind>* blocks) {
+std::uint64_t layout_key(std::uint64_t content_key, std::uint32_t wrap, float max_width, LineAlign alignment,
+                         const std::span<const BlockKind>* blocks) {
   // Wrap is normalised to 0/1 so that callers passing any non-zero flag share entries.
   std::uint32_t w = wrap != 0 ? 1 : 0;
   if (w == 0 && alignment == LineAlign::Start && blocks == nullptr) return content_key;
@@ -115,8 +112,8 @@ std::uint64_t layout_key(std::uint64_t content_key, std::uint32_t wrap, float ma
   return h.finish();
 }
 
-std::uint64_t node_key(std::uint64_t content_key, std::uint8_t first, std::uint64_t value,
-                       float number, std::uint8_t second, const std::span<const BlockKind>* blocks) {
+std::uint64_t node_key(std::uint64_t content_key, std::uint8_t first, std::uint64_t value, float number,
+                       std::uint8_t second, const std::span<const BlockKind>* blocks) {
   KeyHasher h;
   h.write(content_key);
   h.write(first);

@@ -270,6 +270,7 @@ TEST_F(Paragraphs, EditsLaidOutFromTheLayoutBeforeEqualLayoutsFromNothing) {
   const Step steps[] = {
       {"a letter inside a paragraph", insert("x", "gamma"), 160, LineAlign::Start, false, false, 1},
       {"a letter deleted inside", erase("x"), 160, LineAlign::Start, false, false, 1},
+      {"a letter in the first paragraph", insert("A ", "first"), 160, LineAlign::Start, false, false, 1},
       {"at a paragraph's start", insert("Now ", "second"), 160, LineAlign::Start, false, false, 1},
       {"at a paragraph's end", insert(" end", "\nfourth"), 160, LineAlign::Start, false, false, 2},
       {"a paragraph split", insert("\n", "this word"), 160, LineAlign::Start, false, false, 2},

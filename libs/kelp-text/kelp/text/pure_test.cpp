@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "kelp/text/color.h"
 #include "kelp/text/keys.h"
@@ -137,6 +138,37 @@ TEST(Keys, LayoutKeyShortcutAndWrapNormalised) {
             style_key("hello", std::vector{plain}, style, 1, 0, 0));
 }
 
+// Every field of a span that shaping reads moves the key, each change to a key of its own.
+TEST(Keys, EachShapingFieldOfASpanMovesTheKey) {
+  const TextStyle style;
+  const auto key = [&](const TextSpan& span) { return style_key("hello there", std::vector{span}, style, 1, 0, 0); };
+  const TextSpan base = sp(1, 4);
+  const auto changed = [&](auto change) {
+    TextSpan span = base;
+    change(span);
+    return span;
+  };
+  const std::vector<TextSpan> changes = {
+      changed([](TextSpan& s) { s.start = 2; }),
+      changed([](TextSpan& s) { s.end = 5; }),
+      changed([](TextSpan& s) { s.start = 0; }),
+      changed([](TextSpan& s) { s.code = true; }),
+      changed([](TextSpan& s) { s.italic = true; }),
+      changed([](TextSpan& s) { s.weight = 700; }),
+      changed([](TextSpan& s) { s.weight = 0; }),
+      changed([](TextSpan& s) { s.size = 700; }),
+      changed([](TextSpan& s) { s.size = 0; }),
+      changed([](TextSpan& s) {
+        s.weight = 0;
+        s.size = 0;
+      }),
+  };
+  std::vector<std::uint64_t> keys = {key(base)};
+  for (const TextSpan& s : changes) keys.push_back(key(s));
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
+}
+
 struct Item {};
 
 TEST(CacheTrim, KeepsRecentAndBudget) {
@@ -212,8 +244,10 @@ TEST(Outline, FlatteningWorkIsBoundedForFarOrBrokenPoints) {
     SCOPED_TRACE(c.name);
     outline::Path out;
     const auto& p = c.curve;
-    if (p.size() == 3) outline::flatten_quad(p[0], p[1], p[2], 0, out);
-    else outline::flatten_cubic(p[0], p[1], p[2], p[3], 0, out);
+    if (p.size() == 3)
+      outline::flatten_quad(p[0], p[1], p[2], 0, out);
+    else
+      outline::flatten_cubic(p[0], p[1], p[2], p[3], 0, out);
     ASSERT_FALSE(out.empty());
     EXPECT_LE(out.size(), 400u);
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](const auto& cmd) { return cmd.verb == Verb::line; }));
