@@ -108,7 +108,7 @@ void BM_RichKeystrokeFrame(benchmark::State& state) {
   rt->frame(0.016, 0.016);
   const std::size_t before = rt->state_ref().as<RichPage>().field.text.size();
   const std::uint32_t layouts = rt->text_cx->full_layouts, rewraps = rt->text_cx->rewraps;
-  const std::uint32_t shaped = rt->text_cx->para_reuse.shaped;
+  const std::uint32_t shaped = rt->text_cx->para_reuse.shaped, edited = rt->text_cx->edited_layouts;
   const std::uint64_t commits = rt->commit_count;
   for (auto _ : state) measured_keystroke(*rt);
   const std::size_t typed = rt->state_ref().as<RichPage>().field.text.size() - before;
@@ -120,6 +120,8 @@ void BM_RichKeystrokeFrame(benchmark::State& state) {
   state.counters["rewraps_per_frame"] = per_frame(rt->text_cx->rewraps - rewraps);
   // Paragraphs shaped anew: the others are copied from the layout before.
   state.counters["paragraphs_shaped_per_frame"] = per_frame(rt->text_cx->para_reuse.shaped - shaped);
+  // Layouts that kept the paragraphs of the one before, visiting only the edited one's spans.
+  state.counters["edited_layouts_per_frame"] = per_frame(rt->text_cx->edited_layouts - edited);
 }
 BENCHMARK(BM_RichKeystrokeFrame)->Unit(benchmark::kMillisecond);
 
