@@ -397,8 +397,10 @@ class ParaReuse {
   void record(const base::Rc<ParaLayout>& layout);
   void clear();
   std::size_t size() const { return entries_.size(); }
-  // The living layouts recorded last, the latest first.
+  // The living layouts recorded last, the latest first: an edited text is built from one.
   std::vector<base::Rc<ParaLayout>> recent() const;
+  // Their spans were resolved against fonts that changed: no edited text is built from them.
+  void forget_recent() { recent_.clear(); }
   // Paragraphs shaped because no living layout held them.
   std::uint32_t shaped = 0;
 

@@ -533,6 +533,47 @@ TEST_F(Paragraphs, AnEditedAsciiTextKeepsTheParagraphsTheEditLeaves) {
   }
 }
 
+// The thread's monospace setting changes the stack of code spans: an edited text is then
+// built whole, its code in the new family, as in a context holding nothing.
+TEST_F(Paragraphs, AFontSettingChangeBuildsTheNextEditWhole) {
+  TextStyle style;
+  std::string text = "some code here\nand a second paragraph\nthird";
+  std::vector<TextSpan> spans(1);
+  spans[0].code = true;
+  spans[0].start = 5;
+  spans[0].end = 9;
+  const auto lay = [&] {
+    LayoutRequest r;
+    r.text = text;
+    r.spans = spans;
+    r.style = &style;
+    return layout(*cx_, r);
+  };
+  // Both families known before the change, so that no family is added by it.
+  set_thread_font_setting("", "DejaVu Serif");
+  sync_thread_generation(*cx_);
+  lay();
+  set_thread_font_setting("", "");
+  sync_thread_generation(*cx_);
+  clear_caches(*cx_);
+  const base::Rc<TextLayout> before = lay();
+  ASSERT_TRUE(before->basis);
+  for (const char* mono : {"DejaVu Serif", ""}) {
+    SCOPED_TRACE(mono);
+    set_thread_font_setting("", mono);
+    sync_thread_generation(*cx_);
+    text.insert(text.find("second"), "x");
+    const std::uint32_t edited = cx_->edited_layouts;
+    const base::Rc<TextLayout> after = lay();
+    EXPECT_EQ(cx_->edited_layouts, edited);
+    clear_caches(*cx_);
+    const base::Rc<TextLayout> fresh = lay();
+    expect_same_shaping(*after, *fresh);
+    expect_same_pieces(*after, *fresh);
+    EXPECT_EQ(after->run(1).font.face->family() == "DejaVu Serif", *mono != 0);
+  }
+}
+
 // A secret text is built whole: it neither reads the shaped paragraphs nor leaves any.
 TEST_F(Paragraphs, SecretTextsLeaveNoParagraphs) {
   clear_caches(*cx_);

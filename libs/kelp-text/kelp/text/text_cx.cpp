@@ -20,8 +20,7 @@ const char* const builtin_faces[] = {
 
 }  // namespace
 
-TextCx::TextCx(const std::vector<std::vector<std::uint8_t>>& app_fonts, std::string first,
-               std::string second)
+TextCx::TextCx(const std::vector<std::vector<std::uint8_t>>& app_fonts, std::string first, std::string second)
     : first_family(std::move(first)), second_family(std::move(second)), paint(std::make_unique<PaintState>()) {
   auto add_own = [&](std::vector<FamilyId> ids) {
     std::sort(ids.begin(), ids.end());
@@ -81,6 +80,7 @@ void sync_thread_generation(TextCx& cx) {
   cx.strips.clear();
   cx.primary_fonts.clear();
   cx.hidden_axis_cache.clear();
+  cx.para_reuse.forget_recent();
 }
 
 bool set_render_mode(TextCx& cx, std::uint8_t mode) {
