@@ -693,6 +693,11 @@ RunTracking run_tracking(TextCx& cx, const BuildInputs& in, const TextLayout& bu
   return out;
 }
 
+// What the spans of a text are resolved with besides the fonts: its style, scale and flag.
+std::uint64_t basis_settings(const TextStyle& style, float scale, std::uint8_t edit_flag) {
+  return style_key({}, {}, style, scale, edit_flag, 0);
+}
+
 // The layout of a text built whole (a paragraph at a time where it has several, copying the
 // paragraphs living layouts shaped).
 TextLayout full_layout(TextCx& cx, const LayoutRequest& req, const TextStyle& style, const BreakInputs& breaks_in) {
@@ -765,8 +770,8 @@ TextLayout full_layout(TextCx& cx, const LayoutRequest& req, const TextStyle& st
   // A text of ASCII paragraphs without tabs keeps what it was built from, for the build
   // after an edit to keep the paragraphs the edit left alone.
   if (req.cacheable && ascii && !tracked && !built.pieces.empty() && req.text.find('\t') == std::string_view::npos) {
-    built.basis =
-        std::make_shared<const LayoutBasis>(layout_basis(span_shapes(req.spans), req.inline_objects, spaced_spans));
+    built.basis = std::make_shared<const LayoutBasis>(layout_basis(
+        span_shapes(req.spans), req.inline_objects, spaced_spans, basis_settings(style, req.scale, req.edit_flag)));
   }
   // The substituted copy may hold a secret text: clear it before it is freed.
   wipe(text);
@@ -781,8 +786,9 @@ std::optional<TextLayout> edited_layout(TextCx& cx, const LayoutRequest& req, co
                                         const BreakInputs& breaks_in) {
   if (req.text.find('\n') == std::string_view::npos) return std::nullopt;
   std::vector<SpanShape> shapes;
+  const std::uint64_t settings = basis_settings(style, req.scale, req.edit_flag);
   for (const base::Rc<TextLayout>& before : cx.para_reuse.recent()) {
-    if (!before->basis || before->secret) continue;
+    if (!before->basis || before->secret || before->basis->settings != settings) continue;
     if (shapes.size() != req.spans.size()) shapes = span_shapes(req.spans);
     std::optional<TextEdit> edit = find_edit(before, req.text, shapes, req.inline_objects);
     if (!edit) continue;
@@ -829,8 +835,8 @@ std::optional<TextLayout> edited_layout(TextCx& cx, const LayoutRequest& req, co
     if (built->line_count() != 0 && run_tracking(cx, in, *built, base_ls, spacing.on, from, rebuilt_end).differs) {
       return std::nullopt;
     }
-    built->basis =
-        std::make_shared<const LayoutBasis>(layout_basis(std::move(shapes), req.inline_objects, spaced_spans));
+    built->basis = std::make_shared<const LayoutBasis>(
+        layout_basis(std::move(shapes), req.inline_objects, spaced_spans, settings));
     ++cx.edited_layouts;
     return built;
   }

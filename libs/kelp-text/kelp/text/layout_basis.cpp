@@ -101,8 +101,11 @@ TextSpan shaped_span(const SpanShape& shape) {
 }
 
 LayoutBasis layout_basis(std::vector<SpanShape> spans, std::span<const InlineObject> objects,
-                         std::uint32_t spaced_spans) {
-  return {.spans = std::move(spans), .objects = {objects.begin(), objects.end()}, .spaced_spans = spaced_spans};
+                         std::uint32_t spaced_spans, std::uint64_t settings) {
+  return {.spans = std::move(spans),
+          .objects = {objects.begin(), objects.end()},
+          .spaced_spans = spaced_spans,
+          .settings = settings};
 }
 
 std::optional<TextEdit> find_edit(const base::Rc<ParaLayout>& before, std::string_view text,

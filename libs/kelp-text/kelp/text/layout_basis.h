@@ -45,9 +45,11 @@ struct LayoutBasis {
   std::vector<InlineObject> objects;
   // The spans with a letter spacing of their own that is not zero.
   std::uint32_t spaced_spans = 0;
+  // The key of the text's style, scale and break flag, which its spans were resolved with.
+  std::uint64_t settings = 0;
 };
 LayoutBasis layout_basis(std::vector<SpanShape> spans, std::span<const InlineObject> objects,
-                         std::uint32_t spaced_spans);
+                         std::uint32_t spaced_spans, std::uint64_t settings);
 
 // An edited text against a layout of the text before it: the paragraphs to build again,
 // the spans (by index) and pills that reach them, and the spans the edit changed.

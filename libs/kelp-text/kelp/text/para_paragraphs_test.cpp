@@ -574,6 +574,63 @@ TEST_F(Paragraphs, AFontSettingChangeBuildsTheNextEditWhole) {
   }
 }
 
+// A change of the text's style (which its spans are resolved with) builds the edited text
+// whole: it equals the layout of the text in a context holding nothing.
+TEST_F(Paragraphs, AStyleChangeBuildsTheNextEditWhole) {
+  struct Change {
+    const char* name;
+    std::function<void(TextStyle&)> set;
+  };
+  const Change changes[] = {
+      {"letter spacing", [](TextStyle& s) { s.letter_spacing = 0.5f; }},
+      {"line height", [](TextStyle& s) { s.line_height = 1.6f; }},
+      {"fixed optical size",
+       [](TextStyle& s) {
+         s.optical_size = {OpticalSizeMode::fixed, 20};
+       }},
+      {"no ligatures",
+       [](TextStyle& s) {
+         s.features = {{tag("liga"), 0}};
+       }},
+      {"italic", [](TextStyle& s) { s.italic = true; }},
+      {"weight", [](TextStyle& s) { s.weight = 600; }},
+      {"size", [](TextStyle& s) { s.font_size = 17; }},
+  };
+  std::vector<TextSpan> spans(2);
+  spans[0].size = 20;
+  spans[0].start = 0;
+  spans[0].end = 4;
+  spans[1].weight = 700;
+  spans[1].start = 20;
+  spans[1].end = 26;
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    std::string text = "some words\nand a second paragraph\nthird";
+    TextStyle style;
+    const auto lay = [&] {
+      LayoutRequest r;
+      r.text = text;
+      r.spans = spans;
+      r.style = &style;
+      r.wrap = 1;
+      r.max_width = 120;
+      return layout(*cx_, r);
+    };
+    clear_caches(*cx_);
+    ASSERT_TRUE(lay()->basis);
+    c.set(style);
+    text.insert(text.find("third"), "x");
+    const std::uint32_t edited = cx_->edited_layouts;
+    const base::Rc<TextLayout> after = lay();
+    EXPECT_EQ(cx_->edited_layouts, edited);
+    clear_caches(*cx_);
+    const base::Rc<TextLayout> fresh = lay();
+    expect_same_shaping(*after, *fresh);
+    expect_same_lines(*after, *fresh);
+    expect_same_pieces(*after, *fresh);
+  }
+}
+
 // A secret text is built whole: it neither reads the shaped paragraphs nor leaves any.
 TEST_F(Paragraphs, SecretTextsLeaveNoParagraphs) {
   clear_caches(*cx_);
