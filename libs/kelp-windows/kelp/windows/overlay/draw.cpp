@@ -211,7 +211,8 @@ void OverlayHost::schedule(pacing::NoFrame mode, bool skip_runtime) {
     tick(now);
   }
   retry_deadline_ = pacing::next_deadline(mode, now, backoff_);
-  stats_.set_pacing(PacingMode{.tag = mode == pacing::NoFrame::occluded ? PacingMode::Tag::idle : PacingMode::Tag::vsync});
+  stats_.set_pacing(
+      PacingMode{.tag = mode == pacing::NoFrame::occluded ? PacingMode::Tag::idle : PacingMode::Tag::vsync});
 }
 
 bool OverlayHost::draw() {
@@ -241,6 +242,9 @@ bool OverlayHost::draw_shown() {
   const Instant now = monotonic_now();
   if (retry_deadline_ && *retry_deadline_ > now) return false;
   retry_deadline_.reset();
+  // Input is drawn at once; what moves waits for its frame period.
+  if (paced_frame_ && *paced_frame_ > now && runtime_->events.empty()) return false;
+  paced_frame_.reset();
   // Woken only by the frame deadline while idle: when the runtime's frame
   // comes out exactly as the last one presented, nothing is drawn.
   std::optional<bool> ran;
@@ -286,11 +290,13 @@ bool OverlayHost::draw_shown() {
   }
   frame_needed_ = false;
   idle_ = !more && runtime_->events.empty() && !runtime_->animating;
+  if (!idle_ && monotonic_now() < now + pacing::frame_period) paced_frame_ = now + pacing::frame_period;
   // Only the frame of an idle overlay may be repeated.
   pacing::retain_frame(retained_, frame_facts(), !idle_, present, presented, false);
   backoff_ = pacing::backoff_floor;
   stats_.set_pacing(PacingMode{.tag = idle_ ? PacingMode::Tag::idle : PacingMode::Tag::vsync});
-  return !idle_;
+  // A frame not yet due is the loop's next wake, not a reason to poll.
+  return !idle_ && !paced_frame_;
 }
 
 }  // namespace kelp::windows::overlay

@@ -1,5 +1,4 @@
 #include "kelp/windows/overlay/host.h"
-#include "kelp/windows/overlay/xwayland_surface.h"
 
 #include <algorithm>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "kelp/windows/app/app_link.h"
 #include "kelp/windows/handle.h"
 #include "kelp/windows/overlay/layer_window.h"
+#include "kelp/windows/overlay/xwayland_surface.h"
 #include "kelp/windows/window/runtime_glue.h"
 
 namespace kelp::windows::overlay {
@@ -88,7 +88,8 @@ void OverlayHost::attach(AppLink& app, std::size_t host_index) {
 
 void OverlayHost::new_events(EventLoop&, const WakeCause& cause) {
   stats_.counters.loop_turns += 1;
-  if (std::holds_alternative<TimerReached>(cause) || std::holds_alternative<PollWake>(cause)) stats_.counters.wakes += 1;
+  if (std::holds_alternative<TimerReached>(cause) || std::holds_alternative<PollWake>(cause))
+    stats_.counters.wakes += 1;
   if (const auto* timer = std::get_if<TimerReached>(&cause); timer && timer->requested > timer->start) {
     stats_.woken_since_redraw = true;
   }
@@ -121,6 +122,7 @@ std::optional<Instant> OverlayHost::next_wake() {
   };
   if (shown_) {
     earliest(retry_deadline_);
+    earliest(paced_frame_);
   } else {
     earliest(park_deadline_);
   }
@@ -177,6 +179,5 @@ bool OverlayHost::step(EventLoop& loop) {
   take_resize(loop);
   return draw() || asked;
 }
-
 
 }  // namespace kelp::windows::overlay

@@ -159,6 +159,8 @@ class OverlayHost final : public OverlayHostBase {
   std::uint64_t prewarm_frames() const { return prewarm_frames_; }
   // Frame deadlines that would have drawn the last frame again and drew nothing.
   std::uint64_t skipped_repeats() const { return skipped_repeats_; }
+  // While the overlay moves: the earliest instant its next frame may be drawn.
+  const std::optional<Instant>& paced_frame() const { return paced_frame_; }
   const std::shared_ptr<DragOutHost>& drag_out_host() const { return drag_out_; }
   const accessibility::HostAccessibility& accessibility() const { return a11y_; }
 
@@ -283,6 +285,10 @@ class OverlayHost final : public OverlayHostBase {
   // deadline passed while it was idle: the next draw may be an exact repeat.
   std::optional<pacing::RetainedFrame> retained_;
   bool timer_wake_ = false;
+  // A moving overlay draws its next frame one frame period after the last
+  // one started, not sooner: a surface whose present does not wait for the
+  // display (a software one on X11) would otherwise draw as fast as it can.
+  std::optional<Instant> paced_frame_;
   std::uint64_t skipped_repeats_ = 0;
   pacing::Nanos backoff_ = pacing::backoff_floor;
   std::uint64_t presented_frames_ = 0;

@@ -66,6 +66,15 @@ bool WindowHost::run_frame(Instant frame_start, bool wants_frame) {
   return more || resize_motion_.moving();
 }
 
+void WindowHost::draw_on(Instant frame_start) {
+  const Instant due = frame_start + pacing::frame_period;
+  if (monotonic_now() >= due) {
+    request_redraw();
+  } else {
+    paced_redraw_ = due;
+  }
+}
+
 void WindowHost::frame_without_drawing() {
   retained_.reset();
   drawing_on_ = false;
@@ -107,7 +116,8 @@ void WindowHost::no_frame(pacing::NoFrame mode, Instant now) {
 
 void WindowHost::open_trace(Instant frame_start) {
   const std::optional<platform::Display> display = window_->current_display();
-  const std::optional<std::uint32_t> millihertz = display ? platform::display::refresh_millihertz(*display) : std::nullopt;
+  const std::optional<std::uint32_t> millihertz =
+      display ? platform::display::refresh_millihertz(*display) : std::nullopt;
   spec_.trace->open(*runtime_, {.width = runtime_->viewport[0],
                                 .height = runtime_->viewport[1],
                                 .hz = millihertz && *millihertz > 0 ? *millihertz / 1000.0 : 60.0,
@@ -148,6 +158,12 @@ void WindowHost::redraw(EventLoop& loop) {
     sync(loop);
     return;
   }
+  // Input is drawn at once; what moves waits for its frame period.
+  if (paced_redraw_ && start < *paced_redraw_ && runtime_->events.empty()) {
+    sync(loop);
+    return;
+  }
+  paced_redraw_.reset();
   // 6.
   shared_->first_frame.store(false, std::memory_order_release);
   stats_.redraw(true, start);
@@ -235,7 +251,7 @@ void WindowHost::redraw(EventLoop& loop) {
   idle_ = pacing::retain_frame(retained_, frame_facts(), wants_another, present, presented && !counting, false);
   drawing_on_ = !idle_ || counting;
   if (drawing_on_) {
-    request_redraw();
+    draw_on(start);
     stats_.set_pacing(PacingMode{.tag = PacingMode::Tag::vsync});
   } else {
     stats_.set_pacing(PacingMode{.tag = PacingMode::Tag::idle});

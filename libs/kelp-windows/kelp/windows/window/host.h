@@ -34,7 +34,6 @@
 #include "kelp/windows/drag_out.h"
 #include "kelp/windows/handle.h"
 #include "kelp/windows/overlay/placement.h"
-#include "kelp/windows/window_requests.h"
 #include "kelp/windows/pacing.h"
 #include "kelp/windows/repeat_check.h"
 #include "kelp/windows/surface/gpu_choice.h"
@@ -43,6 +42,7 @@
 #include "kelp/windows/telemetry_env.h"
 #include "kelp/windows/window/frame_trace.h"
 #include "kelp/windows/window/host_appearance.h"
+#include "kelp/windows/window_requests.h"
 
 namespace kelp::runtime {
 class Runtime;
@@ -324,6 +324,9 @@ class WindowHost final : public AnyHost {
   void set_displayed(bool on);
   void publish();
   void request_redraw();
+  // After a frame that asked for the next one: the redraw, at once when its
+  // frame period is over, else when it is.
+  void draw_on(Instant frame_start);
   // The dark flag from the declared theme, else the platform window's, else
   // the desktop's preference, else dark; true when the runtime's changed.
   bool apply_appearance();
@@ -400,6 +403,10 @@ class WindowHost final : public AnyHost {
   // The last drawn frame asked for the next one at once, and no frame was
   // skipped or left undrawn since: a traced frame drawn now follows it directly.
   bool drawing_on_ = false;
+  // A window drawing on draws its next frame one frame period after the last
+  // one started, not sooner: a surface whose present does not wait for the
+  // display (a software one on X11) would otherwise draw as fast as it can.
+  std::optional<Instant> paced_redraw_;
 
   // Flags.
   bool visible_ = false;
@@ -433,7 +440,7 @@ class WindowHost final : public AnyHost {
   std::string applied_title_;
   std::uint64_t presented_frames_ = 0;
   std::uint64_t skipped_repeats_ = 0;
-  bool ime_allowed_ = false;                             // as last told to the platform window
+  bool ime_allowed_ = false;                           // as last told to the platform window
   std::optional<std::array<float, 4>> ime_area_sent_;  // the input-method area last told, in points
   // The context the surface, renderer and targets were made on; kept when the window goes
   // so that a window made anew draws on the same device while it can present there.

@@ -1,10 +1,9 @@
 // A looping sweep in a window on a real X server (Xvfb): the box it carries is shown at
 // new places from frame to frame with nothing happening from outside, and the host
-// draws those frames: none of them repeats the last one drawn. The motion time that
-// carries the box follows the window's clock, each frame's step taken once, at the
-// runtime's time scale.
-#include "kelp/windows/window/host.h"
-
+// draws those frames: none of them repeats the last one drawn, and none follows the
+// one before sooner than a frame period, although lavapipe's present on Xvfb does not
+// wait for the display. The motion time that carries the box follows the window's
+// clock, each frame's step taken once, at the runtime's time scale.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/testing/screenshot.h"
 #include "kelp/windows/testing/window_run.h"
+#include "kelp/windows/window/host.h"
 #include "kelp_motion/looping.h"
 
 namespace kelp::windows {
@@ -69,6 +69,23 @@ TEST(WindowLoopingMotion, ASweepingBoxIsShownAtNewPlacesAndItsFramesAreNotSkippe
   EXPECT_GE(*places.rbegin() - *places.begin(), 60u) << "and crosses the window";
   EXPECT_GT(host.presented_frames(), presented + 10) << "the moving frames are drawn";
   EXPECT_EQ(host.skipped_repeats(), repeats) << "no moving frame is taken for a repeat";
+}
+
+TEST(WindowLoopingMotion, TheMovingFramesFollowEachOtherNoSoonerThanAFramePeriod) {
+  WindowRun run(sweep_window(), sweeping_box);
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->presented_frames() > 0; }));
+  WindowHost& host = *run.host();
+  const std::uint64_t presented = host.presented_frames();
+  const auto start = std::chrono::steady_clock::now();
+  const auto until = start + std::chrono::milliseconds(500);
+  run.until([&] { return std::chrono::steady_clock::now() >= until; });
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::uint64_t drawn = host.presented_frames() - presented;
+  EXPECT_GT(drawn, 5u) << "the loop keeps the window drawing";
+  // Frames that start a period apart: one more than the periods that fit, and
+  // one that started before the count began.
+  EXPECT_LE(static_cast<double>(drawn), elapsed / 0.016667 + 2) << drawn << " frames in " << elapsed << " s";
 }
 
 TEST(WindowLoopingMotion, TheMotionTimeFollowsTheWindowsClockOnceAtItsTimeScale) {

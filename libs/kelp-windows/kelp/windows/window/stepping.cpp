@@ -97,8 +97,10 @@ void WindowHost::hidden_input(EventLoop& loop) {
       case runtime::EventKind::key:
       case runtime::EventKind::key_release:
       case runtime::EventKind::file_drop:
-      case runtime::EventKind::file_dialog_result: return true;
-      default: return false;
+      case runtime::EventKind::file_dialog_result:
+        return true;
+      default:
+        return false;
     }
   };
   if (std::ranges::none_of(runtime_->events.records(), wants_frame)) return;
@@ -169,9 +171,9 @@ void WindowHost::tell_accessibility() {
   }
   if (const std::optional<platform::PhysicalPosition> at = window_->outer_position()) {
     const platform::PhysicalSize size = window_->outer_size();
-    frame.outer = std::array<std::int32_t, 4>{static_cast<std::int32_t>(at->x), static_cast<std::int32_t>(at->y),
-                                              static_cast<std::int32_t>(size.width),
-                                              static_cast<std::int32_t>(size.height)};
+    frame.outer =
+        std::array<std::int32_t, 4>{static_cast<std::int32_t>(at->x), static_cast<std::int32_t>(at->y),
+                                    static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)};
   }
   a11y_.set_frame(frame);
 }
@@ -193,7 +195,8 @@ void WindowHost::user_event(EventLoop& loop, WakeEvent event) {
       // The desktop's preference changed: the window shows it at once.
       if (appearance_->take_changed() && window_ && apply_appearance()) {
         request_redraw();
-      } else if (displayed_ && (runtime_->animating || runtime_->wake_handle->requested()) && visible_ && !occluded_) {
+      } else if (displayed_ && !paced_redraw_ && (runtime_->animating || runtime_->wake_handle->requested()) &&
+                 visible_ && !occluded_) {
         request_redraw();
       }
       break;
@@ -249,7 +252,8 @@ void WindowHost::user_event(EventLoop& loop, WakeEvent event) {
 void WindowHost::new_events(EventLoop& loop, const WakeCause& cause) {
   // 1. Statistics.
   stats_.counters.loop_turns += 1;
-  if (std::holds_alternative<TimerReached>(cause) || std::holds_alternative<PollWake>(cause)) stats_.counters.wakes += 1;
+  if (std::holds_alternative<TimerReached>(cause) || std::holds_alternative<PollWake>(cause))
+    stats_.counters.wakes += 1;
   if (const auto* timer = std::get_if<TimerReached>(&cause); timer && timer->requested > timer->start) {
     stats_.woken_since_redraw = true;
   }
@@ -281,6 +285,11 @@ void WindowHost::new_events(EventLoop& loop, const WakeCause& cause) {
     next_draw_.reset();
     occluded_ = false;
     if (visible_) request_redraw();
+  }
+  // The frame period of a window drawing on is over.
+  if (paced_redraw_ && now >= *paced_redraw_) {
+    paced_redraw_.reset();
+    if (window_ && visible_) request_redraw();
   }
   // 4. A hidden window looks again 250 ms after its check was armed.
   if (window_ && !visible_ && hidden_check_ && now >= *hidden_check_ + pacing::poll) {
@@ -339,6 +348,7 @@ std::optional<Instant> WindowHost::next_wake() {
   if (watchdog_) offer(watchdog_->next_check);
   if (!launch_callback_fired_) offer(launch_deadline_);
   offer(next_draw_);
+  offer(paced_redraw_);
   if (window_ && !visible_ && hidden_check_) offer(*hidden_check_ + pacing::poll);
   if (window_ && visible_ && drag_observer_) offer(monotonic_now() + kDragPoll);
   return earliest;
