@@ -1,11 +1,13 @@
 // The windowed program left alone: its tick sleeps while nothing moves with
 // time, and a press of the shortcut after that still shows its notice in the
-// pill, which fades and leaves on time; then the program sleeps again. Run
-// as the real program on an X server of the test's own, the pill read back
-// from its overlay window.
+// pill, which fades and leaves on time; then the program sleeps again. While
+// the notice stands still the tick keeps waking the pill, and nothing is
+// drawn. Run as the real program on an X server of the test's own, the pill
+// read back from its overlay window.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -117,6 +119,43 @@ TEST_F(IdleTick, APressAfterTheProgramSatIdleShowsItsNoticeWhichFadesOnTime) {
   const auto ended = app.finish(30s);
   EXPECT_EQ(ended.status, 0) << ended.err;
   EXPECT_NE(ended.err.find("Sign in to start dictating."), std::string::npos) << ended.err;
+}
+
+// The pill's tick runs every 33 ms while a notice shows, to fade it on time;
+// the frames in between come out as the last one, and none is drawn: the
+// software rasteriser, which every drawn frame wakes, sleeps.
+TEST_F(IdleTick, WhileThePressNoticeStandsStillThePillTicksWithoutDrawing) {
+  testing::TalvoProcess app({}, env(), std::nullopt, testing::talvo_test_program());
+  kelp::platform::testing::FakeInput input;
+  xcb_connection_t* c = input.connection();
+  xcb_window_t pill = XCB_NONE;
+  ASSERT_TRUE(eventually([&] { return (pill = find_pill_overlay(c, input.root())) != XCB_NONE; }, 60s));
+  ASSERT_TRUE(eventually([&] { return testing::process_sits_idle(app.pid()); }, 60s)) << "the program never sat idle";
+  const std::vector<std::uint8_t> idle = pill_bubbles(c, input.root(), pill);
+  ASSERT_FALSE(idle.empty());
+
+  input.key(kIdleControl, true);
+  input.key(kIdleShift, true);
+  input.key(kIdleSpace, true);
+  input.key(kIdleSpace, false);
+  input.key(kIdleShift, false);
+  input.key(kIdleControl, false);
+  input.sync();
+  const auto pressed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(eventually([&] { return pill_bubbles(c, input.root(), pill) != idle; }, 10s))
+      << "the press's notice shows";
+  // Its 0.3 s entry over, the rasteriser sleeps until the fade at 3 s; a pill
+  // drawn at every tick would keep it waking all along.
+  bool quiet = false;
+  while (!quiet && std::chrono::steady_clock::now() - pressed < 2400ms) {
+    quiet = testing::rasteriser_wakes(app.pid(), 300ms) <= 2;
+  }
+  EXPECT_TRUE(quiet) << "the pill was drawn while nothing changed";
+  EXPECT_NE(pill_bubbles(c, input.root(), pill), idle) << "while the notice shows";
+
+  app.signal(SIGTERM);
+  const auto ended = app.finish(30s);
+  EXPECT_EQ(ended.status, 0) << ended.err;
 }
 
 }  // namespace

@@ -20,4 +20,12 @@ inline bool process_sits_idle(pid_t pid) {
   return base::testing::process_switches(pid) - before <= 2;
 }
 
+// How often the software rasteriser's threads woke over `span`: each frame
+// the program draws wakes every one of them, and nothing else does.
+inline std::uint64_t rasteriser_wakes(pid_t pid, std::chrono::milliseconds span) {
+  const std::uint64_t before = base::testing::pool_switches(pid, "llvmpipe-");
+  std::this_thread::sleep_for(span);
+  return base::testing::pool_switches(pid, "llvmpipe-") - before;
+}
+
 }  // namespace talvo::main::testing

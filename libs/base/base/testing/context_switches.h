@@ -49,4 +49,17 @@ inline std::optional<std::uint64_t> thread_switches(pid_t pid, std::string_view 
   return std::nullopt;
 }
 
+// Context switches so far of the threads of `pid` whose names start with
+// `prefix` (a pool of workers numbered after a common stem); 0 while none runs.
+inline std::uint64_t pool_switches(pid_t pid, std::string_view prefix) {
+  std::uint64_t total = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks_of(pid), error)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line.starts_with(prefix)) total += task_switches(task.path());
+  }
+  return total;
+}
+
 }  // namespace base::testing

@@ -157,7 +157,7 @@ class OverlayHost final : public OverlayHostBase {
   std::uint64_t presented_frames() const { return presented_frames_; }
   const SurfaceCounters& counters() const { return stats_.counters; }
   std::uint64_t prewarm_frames() const { return prewarm_frames_; }
-  // Frame deadlines that would have drawn the last frame again and drew nothing.
+  // Frame deadlines and wakes that would have drawn the last frame again and drew nothing.
   std::uint64_t skipped_repeats() const { return skipped_repeats_; }
   // While the overlay moves: the earliest instant its next frame may be drawn.
   const std::optional<Instant>& paced_frame() const { return paced_frame_; }
@@ -282,7 +282,8 @@ class OverlayHost final : public OverlayHostBase {
   bool on_ready_called_ = false;
   std::optional<Instant> retry_deadline_;
   // The last presented frame of an idle overlay, and whether the frame
-  // deadline passed while it was idle: the next draw may be an exact repeat.
+  // deadline passed or a wake alone came while it was idle: the next draw may
+  // be an exact repeat.
   std::optional<pacing::RetainedFrame> retained_;
   bool timer_wake_ = false;
   // A moving overlay draws its next frame one frame period after the last

@@ -1,8 +1,9 @@
 // What an overlay keeps up on its own on a real X server (Xvfb, no window
 // manager) with the GPU renderer on lavapipe: its tint colours, the desktop's
 // animation setting and its focus handler's wish to hide it; and a frame
-// deadline that would draw the same frame again draws nothing.
+// deadline or a wake that would draw the same frame again draws nothing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -14,7 +15,6 @@
 #include <set>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "kelp/platform/events.h"
 #include "kelp/runtime/accent.h"
@@ -197,6 +197,31 @@ TEST(OverlayLook, AFrameDeadlineThatWouldRepeatTheLastFrameDrawsNothing) {
   wake_soon();
   ASSERT_TRUE(run.until([&] { return host.presented_frames() > presented && host.idle(); }));
   EXPECT_EQ(host.skipped_repeats(), 1u);
+}
+
+// The application's tick wakes the overlay while what it shows may move with
+// time: a wake whose frame comes out as the last one is not drawn.
+TEST(OverlayLook, AWakeThatWouldRepeatTheLastFrameDrawsNothing) {
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  runtime::Runtime& rt = host.runtime();
+  run.handle().show();
+  ASSERT_TRUE(shown_and_idle(run));
+  const std::uint64_t presented = host.presented_frames();
+  for (std::uint64_t k = 1; k <= 3; ++k) {
+    rt.wake_handle->request();
+    ASSERT_TRUE(run.until([&] { return host.skipped_repeats() == k || host.presented_frames() != presented; }));
+    EXPECT_EQ(host.presented_frames(), presented);
+    EXPECT_EQ(host.skipped_repeats(), k);
+    EXPECT_FALSE(rt.wake_handle->requested()) << "the frame took the wake";
+    EXPECT_TRUE(host.idle());
+  }
+  // A wake whose frame differs is drawn.
+  rt.dark = !rt.dark;
+  rt.wake_handle->request();
+  ASSERT_TRUE(run.until([&] { return host.presented_frames() > presented && host.idle(); }));
+  EXPECT_EQ(host.skipped_repeats(), 3u);
 }
 
 }  // namespace

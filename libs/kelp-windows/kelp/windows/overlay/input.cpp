@@ -7,20 +7,20 @@
 #include <variant>
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/pointer/pointer.h"
 #include "kelp/input/queue.h"
 #include "kelp/keys/dispatch.h"
 #include "kelp/keys/host_queue.h"
 #include "kelp/keys/key_up.h"
 #include "kelp/keys/secondary_button.h"
 #include "kelp/keys/window_focus.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/text_render_mode.h"
 #include "kelp/runtime/timing/clock.h"
-#include "kelp/windows/reduce_motion.h"
 #include "kelp/windows/overlay/host.h"
 #include "kelp/windows/overlay/layer_window.h"
 #include "kelp/windows/overlay/xwayland.h"
+#include "kelp/windows/reduce_motion.h"
 #include "kelp/windows/window/key_translation.h"
 #include "kelp/windows/window/runtime_glue.h"
 
@@ -81,8 +81,8 @@ void OverlayHost::apply_cursor() {
   if (!w) return;
   const window_state::PointerState& ptr = runtime_->input.pointer;
   const el::Point p = ptr.pos;
-  bool inside = shown_ && effective_input() != InputMode::PassThrough && ptr.inside && p.x >= 0 &&
-                p.x < size_.width && p.y >= 0 && p.y < size_.height;
+  bool inside = shown_ && effective_input() != InputMode::PassThrough && ptr.inside && p.x >= 0 && p.x < size_.width &&
+                p.y >= 0 && p.y < size_.height;
   if (inside && effective_input() == InputMode::Regions && !tracks_gesture(*runtime_)) {
     inside = std::ranges::any_of(interactive_rects(), [&](const PointRect& r) {
       return r.x0 <= p.x && p.x < r.x1 && r.y0 <= p.y && p.y < r.y1;
@@ -198,7 +198,13 @@ void OverlayHost::sync(EventLoop& loop) {
     frame_needed_ = true;
     if (!shown_) tick(monotonic_now());
   }
-  if (rt.active && wants_frame()) frame_needed_ = true;
+  if (rt.active && wants_frame()) {
+    // A wake alone (a live value, the application's tick) may leave the
+    // frame as it was: like a frame deadline, it is compared with the last
+    // frame before anything is drawn.
+    if (idle_ && !frame_needed_ && !glue::pending_work(rt)) timer_wake_ = true;
+    frame_needed_ = true;
+  }
   if (drag_out_->has_outcomes()) {
     frame_needed_ = true;
     if (!shown_) tick(monotonic_now());
@@ -238,8 +244,7 @@ void OverlayHost::sync(EventLoop& loop) {
     declared.width = r.size->width;
     declared.height = r.size->height;
   }
-  const bool geometry_changed = declared.width != spec_.declared.width ||
-                                declared.height != spec_.declared.height ||
+  const bool geometry_changed = declared.width != spec_.declared.width || declared.height != spec_.declared.height ||
                                 declared.anchored.h != spec_.declared.anchored.h ||
                                 declared.anchored.v != spec_.declared.anchored.v ||
                                 declared.anchored.inset1 != spec_.declared.anchored.inset1 ||
@@ -338,7 +343,7 @@ void OverlayHost::on_window_event(EventLoop& loop, const platform::WindowEvent& 
           if (!shown_) return;
           modifiers_ = e.modifiers;
           if (keys::keyboard_event(rt, input::ModifiersWord{key_modifiers(modifiers_)}, std::nullopt,
-                                    keys::kNoScanCode)) {
+                                   keys::kNoScanCode)) {
             frame_needed_ = true;
           }
         } else if constexpr (std::is_same_v<E, platform::KeyboardInput>) {
@@ -347,7 +352,7 @@ void OverlayHost::on_window_event(EventLoop& loop, const platform::WindowEvent& 
           if (!shown_ || pass_through) return;
           const float s = scale > 0 ? scale : 1.0f;
           if (pointer::moved_needs_frame(rt, static_cast<float>(e.position.x) / s,
-                                                static_cast<float>(e.position.y) / s)) {
+                                         static_cast<float>(e.position.y) / s)) {
             frame_needed_ = true;
           }
           take_drag_out();
