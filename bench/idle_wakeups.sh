@@ -7,19 +7,27 @@
 #   bench/idle_wakeups.sh [seconds]    (default 60; run from the top of the tree)
 # The program starts as after a finished setup (SETUP=pending starts it as a
 # first start, with the setup flow open).
-# BINARY=path overrides the program, SETTLE=seconds the wait before counting.
+# BINARY=path overrides the program, SETTLE=seconds the wait before counting,
+# DESKTOP=sway runs it under a headless sway instead of Xvfb.
 set -euo pipefail
 
 seconds=${1:-60}
 binary=${BINARY:-build/release/src/talvo}
 settle=${SETTLE:-3}
 [ -x "$binary" ] || { echo "idle_wakeups: $binary is missing; build it with 'make run' first" >&2; exit 1; }
-for tool in Xvfb dbus-run-session; do
+desktop=${DESKTOP:-x11}
+case "$desktop" in
+  x11) server=Xvfb ;;
+  sway) server=sway ;;
+  *) echo "idle_wakeups: DESKTOP is x11 or sway" >&2; exit 1 ;;
+esac
+for tool in "$server" dbus-run-session; do
   command -v "$tool" > /dev/null || { echo "idle_wakeups: $tool is missing (scripts/install-deps)" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
 xvfb_pid=
+sway_pid=
 app_pid=
 pid=
 cleanup() {
@@ -27,6 +35,7 @@ cleanup() {
   [ -n "$pid" ] && kill "$pid" 2> /dev/null
   [ -n "$app_pid" ] && kill "$app_pid" 2> /dev/null && wait "$app_pid" 2> /dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null && wait "$xvfb_pid" 2> /dev/null
+  [ -n "$sway_pid" ] && kill "$sway_pid" 2> /dev/null && wait "$sway_pid" 2> /dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -41,14 +50,37 @@ if [ "${SETUP:-complete}" = complete ]; then
     > "$work/data/talvo/history.json"
 fi
 
-# Xvfb picks a free display and writes its number to the pipe.
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 10 display <&3 || { echo "idle_wakeups: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-exec 3<&-
+if [ "$desktop" = x11 ]; then
+  # Xvfb picks a free display and writes its number to the pipe.
+  exec 3<> <(:)
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  read -r -t 10 display <&3 || { echo "idle_wakeups: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+  exec 3<&-
+  session=(DISPLAY=":$display")
+else
+  # sway does not run as root: a system user of its own runs it, in a runtime
+  # folder it owns, with one 1280 x 800 output drawn in software.
+  user=talvo-sway
+  getent passwd "$user" > /dev/null || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+  mkdir -m 700 "$work/sway"
+  chown "$user" "$work/sway"
+  chmod 711 "$work"
+  echo "output HEADLESS-1 resolution 1280x800 position 0,0 scale 1" > "$work/sway/config"
+  runuser -u "$user" -- env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$work/sway" HOME="$work/sway" \
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$work/sway/config" \
+    > "$work/sway.log" 2>&1 &
+  sway_pid=$!
+  for _ in $(seq 100); do
+    socket=$(find "$work/sway" -maxdepth 1 -type s -name 'wayland-*' | head -n1)
+    [ -n "$socket" ] && break
+    sleep 0.1
+  done
+  [ -n "$socket" ] || { echo "idle_wakeups: sway did not start" >&2; cat "$work/sway.log" >&2; exit 1; }
+  session=(WAYLAND_DISPLAY="$socket")
+fi
 
-env -i PATH="$PATH" DISPLAY=":$display" HOME="$work/home" \
+env -i PATH="$PATH" "${session[@]}" HOME="$work/home" \
   XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
   XDG_STATE_HOME="$work/state" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
   dbus-run-session -- "$binary" > "$work/talvo.log" 2>&1 &
