@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "kelp/gpu/first_frame.h"
 #include "main/testing/file_bytes.h"
 #include "main/testing/run_talvo.h"
 #include "base/testing/data_home.h"
@@ -153,13 +154,56 @@ TEST_F(WindowedStart, TheNextStartLoadsThePipelinesTheFirstKept) {
     logs.push_back(ended.err);
   }
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(cache / "talvo")) files.push_back(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(cache / "talvo")) {
+    // Beside the pipelines lies the record of the first frame (the next test's).
+    if (entry.path().filename() != "first-frame") files.push_back(entry.path());
+  }
   ASSERT_EQ(files.size(), 1u);
   EXPECT_TRUE(files[0].filename().string().starts_with("pipelines-"));
   const std::string line = "kelp: pipeline cache " + files[0].string() + ": ";
   EXPECT_NE(logs[0].find(line + "none yet\n"), std::string::npos) << logs[0];
   EXPECT_EQ(logs[0].find(line + "loaded\n"), std::string::npos) << logs[0];
   EXPECT_NE(logs[1].find(line + "loaded\n"), std::string::npos) << logs[1];
+}
+
+// The main window's first frame leaves the record of what it drew beside the pipelines,
+// and the next start's GPU thread compiles that before the window asks. A record that is
+// not whole only costs the time: the window draws, and its first frame writes it anew.
+TEST_F(WindowedStart, TheNextStartReadsWhatTheFirstFrameDrew) {
+  const std::filesystem::path cache = home_.root() / "cache";
+  const std::filesystem::path record = cache / "talvo" / "first-frame";
+  auto with_cache = env();
+  with_cache["XDG_CACHE_HOME"] = cache.string();
+  with_cache["KELP_GPU_LOG"] = "1";
+  const auto start = [&] {
+    FirstWindow window;
+    testing::TalvoProcess app({}, with_cache);
+    EXPECT_TRUE(window.wait_drawn(60s)) << "the window opened and drew";
+    app.signal(SIGTERM);
+    const auto ended = app.finish(30s);
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    return ended.err;
+  };
+  const std::string line = "kelp: first frame record " + record.string() + ": ";
+  const std::string first = start();
+  EXPECT_NE(first.find(line + "none yet\n"), std::string::npos) << first;
+  const auto kept = testing::read_whole_file(record);
+  ASSERT_TRUE(kept.has_value()) << kept.error().message();
+  const std::optional<kelp::gpu::FrameNeeds> drawn = kelp::gpu::decode_frame_needs(*kept);
+  ASSERT_TRUE(drawn.has_value()) << *kept;
+  ASSERT_FALSE(drawn->targets.empty());
+  const std::uint32_t text_on_rects = (1u << static_cast<int>(kelp::draw::InstanceKind::Rect)) |
+                                      (1u << static_cast<int>(kelp::draw::InstanceKind::Glyph));
+  EXPECT_EQ(drawn->targets.front().kinds & text_on_rects, text_on_rects) << "the window shows text on its panels";
+
+  const std::string second = start();
+  EXPECT_NE(second.find(line + "loaded\n"), std::string::npos) << second;
+  EXPECT_EQ(testing::read_whole_file(record).value_or(""), *kept) << "the same frame leaves the same record";
+
+  std::ofstream(record, std::ios::binary | std::ios::trunc) << kept->substr(0, kept->size() - 3);
+  const std::string third = start();
+  EXPECT_NE(third.find(line + "refused"), std::string::npos) << third;
+  EXPECT_EQ(testing::read_whole_file(record).value_or(""), *kept) << "the first frame wrote the record anew";
 }
 
 // Whether the compositor's tree holds the Talvo window within `limit`, asked through sway's IPC socket.

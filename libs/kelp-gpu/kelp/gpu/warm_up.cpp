@@ -1,13 +1,44 @@
 #include "kelp/gpu/warm_up.h"
 
+#include <cstdio>
 #include <latch>
 #include <mutex>
-#include <span>
 #include <system_error>
+#include <vector>
 
 #include "base/thread_name.h"
+#include "kelp/gpu/first_frame.h"
+#include "kelp/gpu/pick.h"
 
 namespace kelp::gpu {
+namespace {
+
+void log_record(const FirstFrameRecord& record) {
+  const std::optional<std::filesystem::path> path = first_frame_path();
+  if (!path) return;
+  const char* how = "none yet";
+  if (record.start == RecordStart::Loaded) how = "loaded";
+  if (record.start == RecordStart::Refused) how = "refused (not whole or not sound); replaced after the first frame";
+  std::fprintf(stderr, "kelp: first frame record %s: %s\n", path->c_str(), how);
+}
+
+// What the warm-up compiles: the layer composite into the windows' format, which any
+// frame with a layer draws with, and what the last run's first frame drew.
+std::vector<shaders::UberPipelines::TargetNeeds> warm_up_needs(vk::TextureFormat format,
+                                                               const std::optional<FrameNeeds>& last) {
+  std::vector<shaders::UberPipelines::TargetNeeds> needs{{.format = format, .composite = true}};
+  if (!last) return needs;
+  for (const shaders::UberPipelines::TargetNeeds& t : last->targets) {
+    if (t.format == format) {
+      needs.front().kinds |= t.kinds;
+    } else {
+      needs.push_back(t);
+    }
+  }
+  return needs;
+}
+
+}  // namespace
 
 GpuWarmUp::GpuWarmUp(std::optional<vk::TextureFormat> format) {
   // The thread holds the set-up lock before this returns: whoever asks next waits for it.
@@ -27,17 +58,18 @@ GpuWarmUp::GpuWarmUp(std::optional<vk::TextureFormat> format) {
         if (!made) return;  // the window's own set-up says why
         context_ = share(*made);
       }
-      // A window that needs a pipeline being compiled here waits for it. Made here: the
-      // layer composite into the windows' format, which any frame with a layer draws with
-      // (the one into the layers' own format only a layer inside another needs).
-      // A frame's kinds are left to the frame, which knows which it draws: the device is
-      // ready only shortly before the first frame asks, and on a software device each
-      // pipeline nobody draws with is megabytes of compiled code kept for nothing. The
-      // every-kind pipeline, which draws only what is no whole kind, waits for such an
-      // instance.
+      // A window that needs a pipeline being compiled here waits for it. Made here, in
+      // one batch: the layer composite into the windows' format (the one into the layers'
+      // own format only a layer inside another needs), and the kinds the last run's
+      // first frame drew, so the first frame finds them compiled. Without that record
+      // the kinds are left to the frame, which knows which it draws: on a software device
+      // each pipeline nobody draws with is megabytes of compiled code kept for nothing.
+      // The every-kind pipeline, which draws only what is no whole kind, waits for such
+      // an instance.
+      const FirstFrameRecord last = read_first_frame();
+      if (gpu_log_on()) log_record(last);
       pipelines_.emplace(context_->device, *format);
-      const shaders::UberPipelines::TargetNeeds needs{.format = *format, .composite = true};
-      pipelines_->prepare_frame(std::span(&needs, 1), false);
+      pipelines_->prepare_frame(warm_up_needs(*format, last.needs), last.needs && last.needs->dissolve);
     });
     locked.wait();
   } catch (const std::system_error&) {

@@ -8,7 +8,8 @@
 // its adapters; given the format windows draw in, it also opens the device a window
 // would get (under the set-up lock, so a window that asks meanwhile waits for it and
 // takes it), makes it the shared context, and compiles the layer composite into that
-// format, which it keeps while it lives. Joined on destruction.
+// format and the pipelines the record of the last run's first frame names (first_frame.h),
+// which it keeps while it lives. Joined on destruction.
 
 #include <memory>
 #include <optional>

@@ -336,6 +336,7 @@ void Renderer::make_frame_pipelines() {
   if (!any_target) {
     const gpu::shaders::UberPipelines::TargetNeeds frame{.format = pipelines_.format(), .kinds = kinds_};
     pipelines_.prepare_frame(std::span(&frame, 1), any_dissolve);
+    frame_needs_.targets.assign(1, frame);
   } else {
     std::vector<LayerInside>& insides = layer_insides_;
     insides.clear();
@@ -352,10 +353,12 @@ void Renderer::make_frame_pipelines() {
         gpu::shaders::UberPipelines::TargetNeeds{
             .format = vk::TextureFormat::Rgba16Float, .kinds = kinds.layers, .composite = kinds.nested}};
     pipelines_.prepare_frame(needs, any_dissolve);
+    frame_needs_.targets.assign(needs.begin(), needs.end());
     if (surface_renderer_) surface_renderer_->add_format(context_.device, vk::TextureFormat::Rgba16Float);
     if (width_ > 0 && height_ > 0 && !backdrops_.empty())
       effect_backdrop(vk::TextureFormat::Rgba16Float, width_, height_);
   }
+  frame_needs_.dissolve = any_dissolve;
   if (any_dissolve) pipelines_.ensure_dissolve();
 }
 

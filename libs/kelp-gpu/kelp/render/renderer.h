@@ -14,6 +14,7 @@
 #include "kelp/draw/display_list.h"
 #include "kelp/draw/instance.h"
 #include "kelp/gpu/context.h"
+#include "kelp/gpu/first_frame.h"
 #include "kelp/gpu/offscreen.h"
 #include "kelp/gpu/shaders/pipelines.h"
 #include "kelp/gpu/springs.h"
@@ -198,6 +199,8 @@ class Renderer {
   gpu::OffscreenTarget offscreen_target(std::uint32_t width, std::uint32_t height, vk::TextureFormat format) const;
 
   // What tests and the host read.
+  // The pipelines the last prepared frame drew with: its target formats' kinds and composites.
+  const gpu::FrameNeeds& frame_needs() const { return frame_needs_; }
   const std::vector<PageRun>& page_runs() const { return runs_; }
   const std::vector<KindRun>& kind_runs() const { return kind_runs_; }
   const std::vector<EffectRecord>& effects() const { return effects_; }
@@ -314,6 +317,7 @@ class Renderer {
   std::vector<KindRun> kind_runs_;
   std::vector<LayerInside> layer_insides_;  // scratch of the frame's pipeline needs
   std::uint32_t kinds_ = 0;  // bit k: the stream holds instances of kind k
+  gpu::FrameNeeds frame_needs_;
   std::vector<EffectRecord> effects_;
   bool instances_changed_ = true;  // by this frame's upload
   Overdraw overdraw_;

@@ -178,6 +178,12 @@ class UberSet {
     return pipeline;
   }
 
+  // Whether any renderer of the set made that pipeline or is compiling it.
+  bool made(vk::TextureFormat format, bool additive, bool composite, int kind) {
+    const std::lock_guard guard(lock_);
+    return find(format, additive, composite, kind) != nullptr;
+  }
+
   const std::shared_ptr<vk::BindGroupLayout>& group_layout() const { return group_layout_; }
   const std::shared_ptr<vk::BindGroupLayout>& springs_layout() const { return springs_layout_; }
   const std::shared_ptr<vk::PipelineLayout>& layout() const { return layout_; }
@@ -331,6 +337,10 @@ void UberPipelines::kind_jobs(std::span<const TargetNeeds> targets, bool dissolv
       jobs.emplace_back([this, &slot, format, additive, kind] { slot = make(format, additive, false, kind); });
     }
   });
+}
+
+bool UberPipelines::shared_kind(vk::TextureFormat format, int kind) const {
+  return set_->made(format, false, false, kind);
 }
 
 const std::shared_ptr<vk::BindGroupLayout>& UberPipelines::bind_group_layout() const { return set_->group_layout(); }

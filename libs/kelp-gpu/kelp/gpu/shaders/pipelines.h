@@ -142,6 +142,7 @@ class UberPipelines {
     vk::TextureFormat format;
     std::uint32_t kinds = 0;
     bool composite = false;
+    friend bool operator==(const TargetNeeds&, const TargetNeeds&) = default;
   };
   // The same, each format with what the frame draws into it: a software driver keeps
   // megabytes of compiled code for each pipeline, and a frame's layers often draw fewer
@@ -160,6 +161,9 @@ class UberPipelines {
   bool has_every_kind(vk::TextureFormat format) const;
   // Whether the pipeline of a kind's own for a format (a dissolve layer's with `additive`) was made.
   bool has_kind(vk::TextureFormat format, int kind, bool additive = false) const;
+  // Whether any renderer on this device drawing with this shader made, or is compiling,
+  // the pipeline of a kind's own for a format; compiles nothing.
+  bool shared_kind(vk::TextureFormat format, int kind) const;
   // The pipeline that draws instances of one kind into a format (ANY_KIND: pipeline_for),
   // or into a dissolve layer with `additive` (ANY_KIND: the dissolve pipeline); made on
   // first need. Stops like pipeline_for when the format was never added.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "kelp/gpu/first_frame.h"
 #include "kelp/render/surface_frame.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
@@ -233,6 +234,8 @@ void WindowHost::redraw(EventLoop& loop) {
     if (!first_frame_presented_) {
       first_frame_presented_ = true;
       shared_->first_frame.store(true, std::memory_order_release);
+      // What the process's first frame drew is compiled ahead at the next start.
+      gpu::keep_first_frame(renderer_->frame_needs());
     }
     stats_.presented(present);
     notify_first_present();
