@@ -23,6 +23,25 @@ namespace {
 // Both helper programs are held to a limit so that a hung one cannot stall the first layout.
 constexpr std::chrono::milliseconds program_limit{5000};
 
+// The system's font configuration, loaded once for the process: its parse and the font
+// list it builds take milliseconds, which every UI thread paid again while each kept its
+// own. Queries on a loaded configuration are safe from several threads. It is released
+// as the process ends, once the threads that draw text have been joined.
+struct SystemConfig {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  SystemConfig() = default;
+  SystemConfig(const SystemConfig&) = delete;
+  SystemConfig& operator=(const SystemConfig&) = delete;
+  ~SystemConfig() {
+    if (config) FcConfigDestroy(config);
+  }
+};
+
+FcConfig* system_config() {
+  static const SystemConfig system;
+  return system.config;
+}
+
 std::string join(const std::string& a, std::string_view b) {
   if (a.empty() || a.back() == '/') return a + std::string(b);
   return a + "/" + std::string(b);
@@ -143,8 +162,14 @@ DiscoveryAhead::DiscoveryAhead() {
       base::name_this_thread("kelp-fonts");
       (void)discover();
     });
+    // The first text context looks its families up in the configuration before it needs
+    // the discovered files: loaded beside the discovery, not after it.
+    config_ = std::jthread([] {
+      base::name_this_thread("kelp-fontconfig");
+      (void)system_config();
+    });
   } catch (const std::system_error&) {
-    // The first lookup discovers instead.
+    // The first lookup discovers, or loads the configuration, instead.
   }
 }
 
@@ -227,21 +252,14 @@ std::vector<std::string> monospace_families(FontCollection& collection, LoadedFi
 }
 
 std::vector<std::string> system_family_files(std::string_view family) {
-  // One enumeration of the system's fonts per thread, released when the thread ends.
-  struct SystemFonts {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    ~SystemFonts() {
-      if (config) FcConfigDestroy(config);
-    }
-  };
-  thread_local SystemFonts system;
+  FcConfig* const config = system_config();
   std::vector<std::string> out;
-  if (!system.config) return out;
+  if (!config) return out;
   std::string name(family);
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
   FcObjectSet* os = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
-  FcFontSet* set = FcFontList(system.config, pattern, os);
+  FcFontSet* set = FcFontList(config, pattern, os);
   if (set) {
     for (int i = 0; i < set->nfont; ++i) {
       FcChar8* file = nullptr;

@@ -51,8 +51,10 @@ const std::vector<FontFile>& discover();
 // The discovery begun ahead of the first lookup, on a thread of its own, by a
 // program that will draw text soon (its first window): the folder walk and
 // `fc-list` then run while the program builds its state, and a lookup that
-// comes meanwhile waits for them as for any discovery under way. Without a
-// thread the first lookup discovers, as it would anyway. Joined on destruction.
+// comes meanwhile waits for them as for any discovery under way. Beside it, on
+// another thread, the process's font configuration is loaded, which the first
+// lookup of a named family reads. Without threads the first lookup discovers,
+// as it would anyway. Joined on destruction.
 class DiscoveryAhead {
  public:
   DiscoveryAhead();
@@ -61,6 +63,7 @@ class DiscoveryAhead {
 
  private:
   std::jthread thread_;
+  std::jthread config_;
 };
 
 // Paths of `files` whose key contains a pattern, by first matching pattern, then path.
@@ -82,7 +85,8 @@ std::vector<std::string> monospace_families(FontCollection& collection, LoadedFi
 bool register_named_families(FontCollection& collection, LoadedFiles& loaded,
                              std::set<std::string>& tried, std::string_view families);
 
-// The font files of an installed family, in the family's order.
+// The font files of an installed family, sorted by path, from the process's one font
+// configuration (loaded on first need); safe from several threads.
 std::vector<std::string> system_family_files(std::string_view family);
 
 }  // namespace kelp::text::fonts

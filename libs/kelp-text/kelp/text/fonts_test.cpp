@@ -1,13 +1,16 @@
 // Font discovery, match keys, pattern lookup, helper programs and fallback ordering.
 #include "kelp/text/fonts.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "base/run_program.h"
 #include "kelp/text/language.h"
@@ -42,6 +45,51 @@ TEST(FontDiscovery, AheadIsTheProcesssDiscovery) {
   const std::vector<fonts::FontFile>& found = fonts::discover();
   EXPECT_EQ(found, own);
   EXPECT_EQ(&fonts::discover(), &found);
+}
+
+// A family's files as a font configuration loaded afresh lists them: what a lookup that
+// keeps nothing from one call to the next finds.
+std::vector<std::string> listed_afresh(const char* family) {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  std::vector<std::string> out;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcObjectSet* os = FcObjectSetBuild(FC_FILE, nullptr);
+  if (FcFontSet* set = FcFontList(config, pattern, os)) {
+    for (int i = 0; i < set->nfont; ++i) {
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+        out.emplace_back(reinterpret_cast<const char*>(file));
+    }
+    FcFontSetDestroy(set);
+  }
+  FcObjectSetDestroy(os);
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// The process's one font configuration answers every thread, several asking at once
+// (UI threads making their first text contexts), as a configuration of their own would.
+TEST(FontDiscovery, FamilyFilesAreTheSameOnEveryThread) {
+  const struct {
+    const char* family;
+    bool installed;
+  } cases[] = {{"DejaVu Sans", true}, {"DejaVu Sans Mono", true}, {"No Such Family Anywhere", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.family);
+    const std::vector<std::string> expected = listed_afresh(c.family);
+    EXPECT_EQ(expected.empty(), !c.installed) << "the machine's fonts";
+    std::vector<std::vector<std::string>> seen(4);
+    {
+      const fonts::DiscoveryAhead ahead;
+      std::vector<std::jthread> threads;
+      for (auto& s : seen) threads.emplace_back([&s, &c] { s = fonts::system_family_files(c.family); });
+    }
+    for (const auto& s : seen) EXPECT_EQ(s, expected);
+  }
 }
 
 TEST(FontDiscovery, MatchKeys) {
