@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <system_error>
 
 namespace kelp::platform::x11 {
 namespace {
@@ -28,6 +29,14 @@ void select_events(xcb_connection_t* connection, std::int32_t device) {
       nullptr));
 }
 
+// The locale's compose table with a context of its own: a context serves one thread
+// at a time, and the keymap is read through the keyboard's meanwhile.
+std::optional<Composer> build_composer() {
+  const XkbContext context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+  if (!context) return std::nullopt;
+  return Composer::create(context.get());
+}
+
 }  // namespace
 
 std::expected<Keyboard, base::Error> Keyboard::create(xcb_connection_t* connection) {
@@ -40,13 +49,22 @@ std::expected<Keyboard, base::Error> Keyboard::create(xcb_connection_t* connecti
   }
   k.context_.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
   if (!k.context_) return std::unexpected(base::Error("could not create an xkb context"));
-  k.composer_ = Composer::create(k.context_.get());
+  try {
+    k.composer_ready_ = std::async(std::launch::async, build_composer);
+  } catch (const std::system_error&) {
+    k.composer_ = build_composer();  // no thread: built here
+  }
   k.device_ = xkb_x11_get_core_keyboard_device_id(connection);
   if (k.device_ < 0) return std::unexpected(base::Error("the X server reports no core keyboard"));
   k.reload(connection);
   if (!k.state_) return std::unexpected(base::Error("could not read the X server's keymap"));
   select_events(connection, k.device_);
   return k;
+}
+
+Composer* Keyboard::composer() {
+  if (composer_ready_.valid()) composer_ = composer_ready_.get();
+  return composer_ ? &*composer_ : nullptr;
 }
 
 void Keyboard::reload(xcb_connection_t* connection) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <future>
 #include <optional>
 
 #include "base/error.h"
@@ -37,8 +38,10 @@ class Keyboard {
   // what was held when the event happened, also for a window without the
   // keyboard focus, which hears no modifier changes.
   Modifiers modifiers_of(std::uint16_t core_state) const;
-  // The locale's compose sequences; null when the locale has none.
-  Composer* composer() { return composer_ ? &*composer_ : nullptr; }
+  // The locale's compose sequences; null when the locale has none. The table is
+  // built on a thread of its own while the windows open (reading the locale's
+  // file takes milliseconds); the first key that asks waits for it.
+  Composer* composer();
 
  private:
   XkbContext context_;
@@ -46,6 +49,7 @@ class Keyboard {
   XkbState state_;
   std::int32_t device_ = -1;
   std::uint8_t first_event_ = 0;
+  std::future<std::optional<Composer>> composer_ready_;
   std::optional<Composer> composer_;
 };
 

@@ -340,6 +340,42 @@ TEST_F(X11Window, ComposeSequencesBecomePreeditAndCommitWhileTheHostTakesCompose
   EXPECT_EQ(ime().size(), 5u);
 }
 
+// The compose table is built beside the window's opening; a sequence typed as the very
+// first keys of a new loop, with nothing waited for before, composes all the same.
+TEST_F(X11Window, ASequenceComposesFromTheLoopsFirstKey) {
+  const struct {
+    xkb_keysym_t dead;
+    xkb_keysym_t key;
+    const char* mark;
+    const char* composed;
+  } cases[] = {{XKB_KEY_dead_acute, XKB_KEY_e, "\u00b4", "\u00e9"},
+               {XKB_KEY_dead_diaeresis, XKB_KEY_u, "\u00a8", "\u00fc"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.composed);
+    loop_.reset();
+    auto loop = create_event_loop();
+    ASSERT_TRUE(loop) << loop.error().full();
+    loop_ = std::move(*loop);
+    handler_.events.clear();
+    const auto window = open_shown();
+    const WindowId id = window->id();
+    window->set_ime_allowed(true);
+    input_->bind(c.dead);
+    input_->tap(c.dead);
+    input_->tap(c.key);
+    const auto ime = [&] {
+      std::vector<ImeEvent> out;
+      for (const Ime& i : handler_.all<Ime>(id)) out.push_back(i.event);
+      return out;
+    };
+    ASSERT_TRUE(until([&] { return ime().size() == 3; }));
+    const std::string mark = c.mark;
+    EXPECT_EQ(ime()[0], ImeEvent(ImePreedit{.text = mark, .cursor = std::pair{mark.size(), mark.size()}}));
+    EXPECT_EQ(ime()[1], ImeEvent(ImePreedit{}));
+    EXPECT_EQ(ime()[2], ImeEvent(ImeCommit{.text = c.composed}));
+  }
+}
+
 TEST_F(X11Window, PointerEntersMovesClicksScrollsAndLeaves) {
   const auto window = open_shown();
   const WindowId id = window->id();
