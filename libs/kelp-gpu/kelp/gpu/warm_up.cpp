@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <latch>
 #include <mutex>
+#include <span>
 #include <system_error>
-#include <vector>
 
 #include "base/thread_name.h"
 #include "kelp/gpu/first_frame.h"
@@ -20,22 +20,6 @@ void log_record(const FirstFrameRecord& record) {
   if (record.start == RecordStart::Loaded) how = "loaded";
   if (record.start == RecordStart::Refused) how = "refused (not whole or not sound); replaced after the first frame";
   std::fprintf(stderr, "kelp: first frame record %s: %s\n", path->c_str(), how);
-}
-
-// What the warm-up compiles: the layer composite into the windows' format, which any
-// frame with a layer draws with, and what the last run's first frame drew.
-std::vector<shaders::UberPipelines::TargetNeeds> warm_up_needs(vk::TextureFormat format,
-                                                               const std::optional<FrameNeeds>& last) {
-  std::vector<shaders::UberPipelines::TargetNeeds> needs{{.format = format, .composite = true}};
-  if (!last) return needs;
-  for (const shaders::UberPipelines::TargetNeeds& t : last->targets) {
-    if (t.format == format) {
-      needs.front().kinds |= t.kinds;
-    } else {
-      needs.push_back(t);
-    }
-  }
-  return needs;
 }
 
 }  // namespace
@@ -58,18 +42,22 @@ GpuWarmUp::GpuWarmUp(std::optional<vk::TextureFormat> format) {
         if (!made) return;  // the window's own set-up says why
         context_ = share(*made);
       }
-      // A window that needs a pipeline being compiled here waits for it. Made here, in
-      // one batch: the layer composite into the windows' format (the one into the layers'
-      // own format only a layer inside another needs), and the kinds the last run's
-      // first frame drew, so the first frame finds them compiled. Without that record
-      // the kinds are left to the frame, which knows which it draws: on a software device
-      // each pipeline nobody draws with is megabytes of compiled code kept for nothing.
-      // The every-kind pipeline, which draws only what is no whole kind, waits for such
-      // an instance.
+      // A window that needs a pipeline being compiled here waits for it. Made here, first,
+      // the kinds and layers the last run's first frame drew, side by side, so that the
+      // first frame finds them compiled; then, in a batch of its own, the layer composite
+      // into the windows' format (the one into the layers' own format only a layer inside
+      // another needs), which any later frame with a layer draws with: the driver
+      // compiles side by side only so far, and a composite the first frame does not draw
+      // with would hold up those it does. Without the record the kinds are left to the
+      // frame, which knows which it draws: on a software device each pipeline nobody
+      // draws with is megabytes of compiled code kept for nothing. The every-kind
+      // pipeline, which draws only what is no whole kind, waits for such an instance.
       const FirstFrameRecord last = read_first_frame();
       if (gpu_log_on()) log_record(last);
       pipelines_.emplace(context_->device, *format);
-      pipelines_->prepare_frame(warm_up_needs(*format, last.needs), last.needs && last.needs->dissolve);
+      if (last.needs) pipelines_->prepare_frame(last.needs->targets, last.needs->dissolve);
+      const shaders::UberPipelines::TargetNeeds composite{.format = *format, .composite = true};
+      pipelines_->prepare_frame(std::span(&composite, 1), false);
     });
     locked.wait();
   } catch (const std::system_error&) {
