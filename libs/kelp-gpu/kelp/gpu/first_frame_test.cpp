@@ -129,9 +129,10 @@ std::vector<std::uint8_t> draw_frame(const GpuContext& context, TextureFormat fo
   return target.read_pixels(context);
 }
 
-// The warm-up compiles what the record names, beside the layer composite, and nothing for
-// a record it refuses; whatever it found, the window's first frame draws the same pixels
-// as one drawn on a device whose warm-up found no record.
+// The warm-up compiles what the record names for the windows' format and the layers' own,
+// beside the layer composite, and nothing for a record it refuses or a format the windows
+// do not draw in; whatever it found, the window's first frame draws the same pixels as one
+// drawn on a device whose warm-up found no record.
 TEST_F(FirstFrameFolder, TheWarmUpCompilesWhatTheRecordNamesAndTheFrameDrawsTheSame) {
   (void)testing::context();  // validation messages fail the test from here on
   constexpr TextureFormat kFormat = TextureFormat::Rgba8Unorm;
@@ -148,10 +149,13 @@ TEST_F(FirstFrameFolder, TheWarmUpCompilesWhatTheRecordNamesAndTheFrameDrawsTheS
     }  // joined: everything it compiles is made
     std::uint32_t kinds = 0;
     std::uint32_t layer_kinds = 0;
+    std::uint32_t other_kinds = 0;
     for (int k = 0; k < shaders::KIND_COUNT && probe; ++k) {
       if (probe->shared_kind(kFormat, k)) kinds |= 1u << k;
       if (probe->shared_kind(TextureFormat::Rgba16Float, k)) layer_kinds |= 1u << k;
+      if (probe->shared_kind(TextureFormat::Bgra8UnormSrgb, k)) other_kinds |= 1u << k;
     }
+    EXPECT_EQ(other_kinds, 0u) << "nothing for a format the windows do not draw in";
     std::vector<std::uint8_t> pixels = context ? draw_frame(*context, kFormat) : std::vector<std::uint8_t>{};
     return std::tuple{kinds, layer_kinds, std::move(pixels)};
   };

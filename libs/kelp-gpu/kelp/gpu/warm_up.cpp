@@ -5,6 +5,7 @@
 #include <mutex>
 #include <span>
 #include <system_error>
+#include <vector>
 
 #include "base/thread_name.h"
 #include "kelp/gpu/first_frame.h"
@@ -20,6 +21,17 @@ void log_record(const FirstFrameRecord& record) {
   if (record.start == RecordStart::Loaded) how = "loaded";
   if (record.start == RecordStart::Refused) how = "refused (not whole or not sound); replaced after the first frame";
   std::fprintf(stderr, "kelp: first frame record %s: %s\n", path->c_str(), how);
+}
+
+// What the record names for the windows' format and the layers' own: a record written
+// while the windows drew in another format (another desktop) names pipelines no frame
+// of this run would draw with.
+std::vector<shaders::UberPipelines::TargetNeeds> for_this_run(const FrameNeeds& needs, vk::TextureFormat format) {
+  std::vector<shaders::UberPipelines::TargetNeeds> out;
+  for (const shaders::UberPipelines::TargetNeeds& t : needs.targets) {
+    if (t.format == format || t.format == vk::TextureFormat::Rgba16Float) out.push_back(t);
+  }
+  return out;
 }
 
 }  // namespace
@@ -55,7 +67,7 @@ GpuWarmUp::GpuWarmUp(std::optional<vk::TextureFormat> format) {
       const FirstFrameRecord last = read_first_frame();
       if (gpu_log_on()) log_record(last);
       pipelines_.emplace(context_->device, *format);
-      if (last.needs) pipelines_->prepare_frame(last.needs->targets, last.needs->dissolve);
+      if (last.needs) pipelines_->prepare_frame(for_this_run(*last.needs, *format), last.needs->dissolve);
       const shaders::UberPipelines::TargetNeeds composite{.format = *format, .composite = true};
       pipelines_->prepare_frame(std::span(&composite, 1), false);
     });
