@@ -141,6 +141,12 @@ void BM_FlattenFirst(benchmark::State& state) {
 }
 BENCHMARK(BM_FlattenFirst)->Unit(benchmark::kMillisecond);
 
+// The measured flatten, out of line so that a profile can count it alone
+// (valgrind --tool=callgrind --toggle-collect='*measured_flatten*').
+[[gnu::noinline]] commit::Flattened measured_flatten(commit::Retained& retained, El tree) {
+  return commit::flatten_root(retained, std::move(tree), 1.0f, {});
+}
+
 void BM_FlattenSteady(benchmark::State& state) {
   commit::Retained retained;
   commit::install(retained, commit::flatten_root(retained, frame(view()), 1.0f, {}));
@@ -150,7 +156,7 @@ void BM_FlattenSteady(benchmark::State& state) {
     state.PauseTiming();
     El tree = frame(view());
     state.ResumeTiming();
-    commit::Flattened f = commit::flatten_root(retained, std::move(tree), 1.0f, {});
+    commit::Flattened f = measured_flatten(retained, std::move(tree));
     state.PauseTiming();
     dirty = retained.store.dirty().size();
     commit::install(retained, std::move(f));
