@@ -38,6 +38,21 @@ namespace kelp::commit {
 using el::Rc;
 struct NodeContext;  // kelp/commit/node_context.h
 
+// What a node's text layout was made for. The layout phase lays the text out again
+// only when one of these changed: the body (its recorded content key with it, which
+// every change of the body clears), the content width, the scale, or the text
+// context's layout epoch (new fonts, another language). `layout` is the layout it
+// made: a node whose layout was dropped or replaced since is laid out again.
+struct TextLaidFor {
+  const el::TextBody* body = nullptr;
+  const text::ParaLayout* layout = nullptr;
+  std::uint64_t content_key = 0;
+  std::uint64_t epoch = 0;
+  float width = 0;  // points
+  float scale = 0;
+  bool operator==(const TextLaidFor&) const = default;
+};
+
 struct FlatNode {
   std::optional<std::uint32_t> parent;  // none for the root of a flattened tree
   std::string key_path;
@@ -50,6 +65,7 @@ struct FlatNode {
   Rc<el::TextBody> text;
   Rc<text::ParaLayout> text_layout;  // filled by the text phase
   std::optional<TextCut> text_fit;   // set when the layout is a shortened text
+  TextLaidFor text_laid_for;         // what `text_layout` and `text_fit` were made for
   Rc<el::EditField> edit;
   Rc<el::ControlRecord> interaction;
   Rc<el::Handlers> handlers;

@@ -45,13 +45,14 @@ el::VisualRecord& visual_mut(FlatNode& node) { return el::visual_mut(node.visual
 // strings, so only what a move copies is set back, which costs a fraction of building
 // a fresh node and moving it in.
 void leave_placeholder(FlatNode& moved_from) {
-  static_assert(sizeof(FlatNode) == 272, "a member added to the flat node is set back here too");
+  static_assert(sizeof(FlatNode) == 312, "a member added to the flat node is set back here too");
   static const FlatNode fresh;
   FlatNode& p = moved_from;
   p.key_path.clear();
   p.key.reset();
   p.role = fresh.role;
   p.text_fit.reset();
+  p.text_laid_for = fresh.text_laid_for;
   p.spring_duration = fresh.spring_duration;
   p.spring_bounce = fresh.spring_bounce;
   p.scale = fresh.scale;

@@ -335,6 +335,13 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   node.props = std::move(paint);
   node.role = element.role();
   node.text = std::move(text);
+  // A node that takes over the very text record of the node it replaces keeps what was
+  // laid out of it; the layout phase checks the rest of what that layout was made for.
+  if (previous != nullptr && previous->text_layout && node.text && node.text.same_record(previous->text)) {
+    node.text_layout = previous->text_layout;
+    node.text_fit = previous->text_fit;
+    node.text_laid_for = previous->text_laid_for;
+  }
   node.edit = std::move(edit);
   node.interaction = source.control();
   node.handlers = source.handlers();

@@ -30,13 +30,14 @@ void release_text_layout(FlatNode& n) {
   el::clear_text_layout(n.visual);
 }
 
-// A node as it enters the new list: its layout values and text layout are
-// made again by this commit.
+// A node as it enters the new list: its layout values are made again by this commit.
+// Its text layout stays: the layout phase lays the text out again only when what it
+// was made for changed.
 void reset_for_new_list(FlatNode& n) {
   n.rect = {};
   n.frame = {};
   n.insets = {};
-  release_text_layout(n);
+  el::clear_text_layout(n.visual);
 }
 
 // Kept per thread so that reusing a range takes no heap block once the lists

@@ -950,6 +950,11 @@ base::Rc<TextLayout> layout_label(TextCx& cx, std::string_view text, const TextS
   return out;
 }
 
+std::uint64_t current_layout_epoch(TextCx& cx) {
+  sync_language(cx);
+  return cx.layout_epoch;
+}
+
 void end_frame(TextCx& cx) {
   std::uint32_t f = cx.text_frame;
   if (!cx.stale_owners.empty()) {
@@ -968,6 +973,7 @@ void end_frame(TextCx& cx) {
 }
 
 void clear_caches(TextCx& cx) {
+  ++cx.layout_epoch;
   cx.layouts.clear();
   cx.latest_layouts.clear();
   cx.stale_owners.clear();

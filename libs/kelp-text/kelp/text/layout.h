@@ -105,6 +105,10 @@ base::Rc<TextLayout> layout_plain(TextCx& cx, std::string_view text, std::span<c
                                   const TextStyle& style, std::uint32_t wrap, float scale, float max_width);
 base::Rc<TextLayout> layout_label(TextCx& cx, std::string_view text, const TextStyle& style, float scale);
 
+// The layout epoch once a change of the process language was taken up: a layout laid
+// out under another epoch may be shaped with what changed since.
+std::uint64_t current_layout_epoch(TextCx& cx);
+
 // Invalidates, trims and advances the text frame.
 void end_frame(TextCx& cx);
 void clear_caches(TextCx& cx);

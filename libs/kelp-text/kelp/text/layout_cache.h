@@ -35,6 +35,16 @@ using Cache = std::unordered_map<std::uint64_t, CacheEntry<T>>;
 
 namespace layout_cache {
 
+// The last frame the entry was used in: looked up, or, for a layout, kept by a node.
+template <class T>
+std::uint32_t last_used(const CacheEntry<T>& e) {
+  if constexpr (requires { e.value->kept_frame; }) {
+    return e.value ? std::max(e.last_used, e.value->kept_frame) : e.last_used;
+  } else {
+    return e.last_used;
+  }
+}
+
 // Keeps everything used in this or the previous frame; of the older entries keeps the
 // most recently used up to the budget.
 template <class T>
@@ -42,7 +52,7 @@ void trim(Cache<T>& cache, std::uint32_t frame) {
   std::uint64_t stale = 0;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> list;  // (age, cost)
   for (const auto& [key, e] : cache) {
-    std::uint32_t age = frame - e.last_used;
+    std::uint32_t age = frame - last_used(e);
     if (age >= 2) {
       stale += e.cost;
       list.emplace_back(age, e.cost);
@@ -64,7 +74,7 @@ void trim(Cache<T>& cache, std::uint32_t frame) {
   }
   std::uint64_t budget = cache_budget - younger;
   for (auto it = cache.begin(); it != cache.end();) {
-    std::uint32_t age = frame - it->second.last_used;
+    std::uint32_t age = frame - last_used(it->second);
     bool keep = age < threshold;
     if (age == threshold) {
       keep = it->second.cost <= budget;

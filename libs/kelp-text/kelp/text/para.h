@@ -319,6 +319,10 @@ struct ParaLayout {
     if (secret) wipe(text);
   }
 
+  // The last text frame in which a node kept this layout without looking it up: the
+  // caches' trim counts the layout as used then.
+  mutable std::uint32_t kept_frame = 0;
+
   // How the layout is read: lines, clusters and runs in the layout's numbering, found in
   // the blocks that hold them.
   std::size_t line_count() const;

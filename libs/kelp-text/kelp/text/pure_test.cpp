@@ -12,6 +12,7 @@
 #include "kelp/text/keys.h"
 #include "kelp/text/layout_cache.h"
 #include "kelp/text/outline.h"
+#include "kelp/text/para.h"
 #include "kelp/text/span.h"
 #include "kelp/text/svg_path.h"
 
@@ -202,6 +203,25 @@ TEST(CacheTrim, KeepsRecentAndBudget) {
   EXPECT_EQ(c.size(), 1u);
   layout_cache::trim(c, 1);
   EXPECT_TRUE(c.empty());
+}
+
+// A layout a node kept in a recent frame without looking it up counts as used then:
+// of two old entries over the budget the more recently used stays, and a layout kept
+// in the last two frames is not old.
+TEST(CacheTrim, ALayoutKeptByANodeCountsAsUsedWhenKept) {
+  struct Case {
+    std::uint32_t kept_frame;  // of the layout looked up in frame 6; the other, in frame 7
+    bool first_stays, second_stays;
+  };
+  for (const Case& k : {Case{0, false, true}, Case{5, false, true}, Case{8, true, false}, Case{9, true, true}}) {
+    Cache<ParaLayout> c;
+    c[1] = CacheEntry<ParaLayout>{base::Rc<ParaLayout>::make(ParaLayout{}), 0, 6, 0x200000};
+    c[2] = CacheEntry<ParaLayout>{base::Rc<ParaLayout>::make(ParaLayout{}), 0, 7, 0x200000};
+    c[1].value->kept_frame = k.kept_frame;
+    layout_cache::trim(c, 10);
+    EXPECT_EQ(c.contains(1), k.first_stays) << k.kept_frame;
+    EXPECT_EQ(c.contains(2), k.second_stays) << k.kept_frame;
+  }
 }
 
 using outline::Point;

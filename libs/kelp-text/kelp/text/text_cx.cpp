@@ -74,6 +74,7 @@ void sync_thread_generation(TextCx& cx) {
   cx.applied_sans = s.sans;
   cx.applied_mono = s.mono;
   // Stacks change, so shaped text made with the old ones must go.
+  ++cx.layout_epoch;
   cx.layouts.clear();
   cx.latest_layouts.clear();
   cx.node_layouts.clear();

@@ -104,6 +104,9 @@ struct TextCx {
   std::uint8_t render_mode = 255;
   std::uint64_t paint_frame = 0;
   std::uint64_t font_generation = 0;
+  // Counts the times the layouts were dropped because what shapes them changed (the
+  // fonts, the language): a layout kept outside the caches is current while it holds.
+  std::uint64_t layout_epoch = 0;
   std::unique_ptr<PaintState> paint;
   // Families of the thread's font setting, put in front of the sans and monospace stacks.
   std::string applied_sans, applied_mono;

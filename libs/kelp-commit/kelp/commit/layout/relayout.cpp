@@ -5,6 +5,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/layout/text_measure.h"
 #include "kelp/commit/text/layout_node.h"
+#include "kelp/text/layout.h"
 #include "kelp_layout/anchor/place.h"
 #include "kelp_layout/tree.h"
 
@@ -81,11 +82,12 @@ bool limit_anchored(const Inputs& in, LayoutStore& store, std::span<const FlatNo
 }
 
 void lay_texts(const Inputs& in, const LayoutStore& store, std::span<FlatNode> nodes) {
+  const std::uint64_t epoch = text::current_layout_epoch(in.text);
   for (FlatNode& n : nodes) {
     if (!n.text) continue;
     const kelp_layout::store::NodeLayout& l = store.node(n.layout_slot).layout;
     const float width = std::max(l.width - l.inset_left - l.inset_right, 0.0f);
-    text_layout::layout_node(in.text, n, width, in.window.scale);
+    text_layout::layout_node_if_changed(in.text, n, width, in.window.scale, epoch);
   }
 }
 

@@ -50,7 +50,8 @@ void restyle(LayoutStore& store, std::span<const FlatNode> nodes, std::uint32_t 
 bool fit_aspects(LayoutStore& store, std::span<const FlatNode> nodes);
 // Limits anchored boxes that fit beside their anchor on neither side; true when one changed.
 bool limit_anchored(const Inputs& in, LayoutStore& store, std::span<const FlatNode> nodes);
-// Lays every text out at its content width.
+// Lays every text out at its content width; a node that holds the layout of its body at
+// that width, scale and layout epoch keeps it.
 void lay_texts(const Inputs& in, const LayoutStore& store, std::span<FlatNode> nodes);
 
 }  // namespace kelp::commit::relayout

@@ -11,4 +11,10 @@ namespace kelp::commit::text_layout {
 // without a text record is left as it is. The node's previous layout is released.
 void layout_node(TextCx& cx, FlatNode& node, float width, float scale);
 
+// The same, unless the node holds the layout made for its very body, content key, width,
+// scale and the layout epoch `epoch` (see `TextLaidFor`): then the layout and cut it
+// holds are kept. True when the text was laid out. A secure body, or one without a
+// recorded key at this scale, is always laid out.
+bool layout_node_if_changed(TextCx& cx, FlatNode& node, float width, float scale, std::uint64_t epoch);
+
 }  // namespace kelp::commit::text_layout
