@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
-
-#include <limits>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/memo/memo_table.h"
@@ -177,6 +179,50 @@ TEST(MemoPlacements, APlacementEndingBeyondTheProducedNodesIsNotEntered) {
   EXPECT_FALSE(t.placements.contains(3));
   EXPECT_EQ(t.position_limit, 5u);
   EXPECT_TRUE(placements.empty());
+}
+
+// The placements a commit leaves through the commit's road (flatten and install), after
+// each change of a window of memoised cards: the same keys and ranges as a window that
+// committed the changed view first, each entry naming the ids of its range's ends. The
+// entries of replaced cards hand their storage to the new ones.
+TEST(MemoPlacements, EveryChangeLeavesThePlacementsAFreshWindowRecords) {
+  struct Case {
+    std::string name;
+    std::vector<std::uint64_t> keys;  // the cards' memo keys after the change; before: 1 to 4
+  };
+  const std::vector<Case> cases{{"nothing", {1, 2, 3, 4}},       {"the first card", {11, 2, 3, 4}},
+                                {"a middle card", {1, 2, 13, 4}}, {"two cards", {11, 2, 3, 14}},
+                                {"every card", {11, 12, 13, 14}}, {"a card gone", {1, 3, 4}},
+                                {"a card added", {1, 2, 3, 4, 15}}};
+  const auto cards = [](const std::vector<std::uint64_t>& keys) {
+    El column = El::column();
+    for (const std::uint64_t k : keys) {
+      column = std::move(column).child(card(k, El::group().key("card" + std::to_string(k % 10))));
+    }
+    return column;
+  };
+  const auto placed = [](const Window& w) {
+    std::vector<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> out;
+    for (const auto& [key, e] : w.r.memo_table->placements) {
+      EXPECT_EQ(e.first_id, w.r.list.at(e.first).id) << key;
+      EXPECT_EQ(e.last_id, w.r.list.at(e.first + e.count - 1).id) << key;
+      out.emplace_back(key, e.first, e.count);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window steady;
+    steady.commit(cards({1, 2, 3, 4}));
+    steady.commit(cards({1, 2, 3, 4}));
+    steady.commit(cards(c.keys));
+    Window fresh;
+    fresh.commit(cards(c.keys));
+    EXPECT_EQ(placed(steady), placed(fresh));
+    EXPECT_EQ(steady.r.memo_table->placements.size(), c.keys.size());
+    EXPECT_TRUE(steady.r.memo_table->spare_placements.empty());
+  }
 }
 
 TEST(NodeProps, FloatsCompareByValueAndNaNNeverEquals) {

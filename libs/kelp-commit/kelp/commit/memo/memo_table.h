@@ -68,6 +68,9 @@ class MemoTable {
   std::vector<commit::MemoPlacement> placement_buffer;
   std::vector<commit::SpliceRun> runs_buffer;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs_buffer;
+  // The placements a commit dropped, whose map nodes the placements it adds take
+  // over: a commit that rebuilt one memoised subtree takes no heap block for it.
+  std::vector<commit::PlacementMap::node_type> spare_placements;
 
   // Adds a recorded memo unless an entry of the same key and source stands
   // (that entry keeps its value; the record is dropped).
