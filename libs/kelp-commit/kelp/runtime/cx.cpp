@@ -1,6 +1,8 @@
 #include "kelp/runtime/cx.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 #include <utility>
 
 #include "base/fatal.h"
@@ -28,6 +30,11 @@ void ReadList::merge(const std::vector<LayoutRead>& reads) {
   for (const LayoutRead& r : reads) {
     if (std::none_of(list.begin(), list.end(), [&](const LayoutRead& have) { return have.same(r); })) list.push_back(r);
   }
+}
+
+const SelectionRects& no_selection_rects() {
+  static const SelectionRects none = std::make_shared<const std::vector<el::Rect>>();
+  return none;
 }
 
 namespace {

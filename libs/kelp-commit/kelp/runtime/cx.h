@@ -77,6 +77,10 @@ struct WindowValues {
   bool operator==(const WindowValues&) const = default;
 };
 
+// The one empty list of selection rectangles every context starts with: a context is
+// made for every view run, and a list of its own cost it a heap block.
+const SelectionRects& no_selection_rects();
+
 class Cx {
  public:
   Cx() = default;
@@ -110,7 +114,7 @@ class Cx {
   std::unique_ptr<ReadList> reads = std::make_unique<ReadList>();
   // The runtime's layout-read answers and selection rectangles when the context was made.
   AnswerMap answers;
-  SelectionRects selection_rects = std::make_shared<const std::vector<el::Rect>>();
+  SelectionRects selection_rects = no_selection_rects();
   float result_float = 0.0f;
   std::uint8_t result_byte = 0;
   bool sticky = false;

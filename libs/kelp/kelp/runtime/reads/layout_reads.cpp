@@ -196,9 +196,12 @@ void refresh_answers(ReadState& state) {
 
 bool collect_changes(LayoutChanges& changes, const ReadScene& scene, std::span<const commit::FlatNode> nodes,
                      const ChangeSteps& steps, bool silent, bool drawn) {
-  std::unordered_map<commit::NodeId, el::Rect> old = std::move(changes.baseline[drawn]);
+  // The last baseline becomes the one compared with; the new one is filled into the
+  // storage of the one before, so a window without such handlers takes no heap block.
+  std::unordered_map<commit::NodeId, el::Rect>& old = changes.spare[drawn];
   std::unordered_map<commit::NodeId, el::Rect>& fresh = changes.baseline[drawn];
-  fresh = {};
+  old.swap(fresh);
+  fresh.clear();
   fresh.reserve(old.size());
   bool queued = false;
   for (std::uint32_t i = 0; i < nodes.size(); ++i) {

@@ -60,6 +60,8 @@ void refresh_answers(ReadState& state);
 // (index 0) and `on_drawn_layout_tx` (index 1), and the window's screen position.
 struct LayoutChanges {
   std::unordered_map<commit::NodeId, el::Rect> baseline[2];
+  // The baselines before the last pass, kept for their storage: the next pass fills them.
+  std::unordered_map<commit::NodeId, el::Rect> spare[2];
   float origin_x = 0, origin_y = 0;
 };
 
