@@ -130,10 +130,13 @@ TEST_F(TextUseTest, AMarkedEntrySurvivesTheTrim) {
   begin_paint(*cx_, 0);
   TextUse use = recorded(layout);
   std::vector<base::Rc<TextLayout>> held;
-  for (int frame = 0; frame < 2; ++frame) {
+  // The trim takes the least recently drawn entries first, and among entries of one
+  // frame in no set order: every entry of the first frame goes, and none of the last.
+  const int drawn_per_frame[] = {1000, 1000, 2100};
+  for (int frame = 0; frame < 3; ++frame) {
     begin_paint(*cx_, 0);
     ASSERT_TRUE(use_again(*cx_, use)) << frame;
-    for (int i = 0; i < 2500; ++i) {
+    for (int i = 0; i < drawn_per_frame[frame]; ++i) {
       held.push_back(plain(std::to_string(frame) + "/" + std::to_string(i)));
       draw(held.back());
     }
