@@ -79,7 +79,9 @@ struct ColouredRange {
 struct TextContent {
   base::Rc<text::TextLayout> layout;  // laid out at the device scale: its font sizes carry it
   el::Color color{0, 0, 0, 1};
-  std::vector<text::TextSpan> spans;  // a glyph's style number n > 0 takes span n − 1's colour
+  // A glyph's style number n > 0 takes span n − 1's colour. Read where the text's record
+  // keeps them, which outlives the painting.
+  std::span<const text::TextSpan> spans;
   text::TextStyle style;              // font size and line height in points
   std::optional<text::BlockKind> first_block;
   std::array<float, 3> insets{};      // left, top, right; points

@@ -130,7 +130,7 @@ paint::build::BubbleText::Size TextBubble::layout(std::size_t slot, std::string_
   const float max_width = std::isfinite(wrap_px) && wrap_px > 0 ? wrap_px : text::unbounded;
   t.layout = text::layout_plain(*frame_.text, text, {}, t.style, 0, scale, max_width);
   t.laid_out_width = t.layout->width / scale;
-  t.spans.clear();
+  t.spans = {};
   return {.width = t.layout->width, .height = t.layout->height};
 }
 

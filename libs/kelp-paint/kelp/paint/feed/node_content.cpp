@@ -176,7 +176,7 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
   const el::TextBody& body = *n.text;
   text_.layout = n.text_layout;
   text_.color = body.color;
-  text_.spans.assign(body.spans.begin(), body.spans.end());
+  text_.spans = body.spans;
   text_.style = commit::text_layout::layout_style(body.style);
   text_.insets = {n.insets.left, n.insets.top, n.insets.right};
   text_.laid_out_width = n.width();
