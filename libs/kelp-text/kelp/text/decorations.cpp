@@ -326,15 +326,23 @@ void inline_pill_boxes(float s, float k, const TextLayout& l, std::span<const In
   float gap = std::max(0.12f * s, 1.5f) * k;
   // A line draws the pills whose lead box it holds and those running on from an earlier
   // line; the latter are found by a sweep over the items by start, as the lines follow the
-  // text, so a text with thousands of pills does not try each pill on each line.
-  std::vector<std::uint32_t> by_start(items.size());
-  std::iota(by_start.begin(), by_start.end(), 0u);
-  std::stable_sort(by_start.begin(), by_start.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return items[a].start < items[b].start; });
+  // text, so a text with thousands of pills does not try each pill on each line. Items
+  // that already come by start (a field's pills follow its text) are swept as they are.
+  const auto starts_before = [&](std::uint32_t a, std::uint32_t b) { return items[a].start < items[b].start; };
+  const bool in_order = std::is_sorted(items.begin(), items.end(),
+                                       [](const InlineItem& a, const InlineItem& b) { return a.start < b.start; });
+  std::vector<std::uint32_t> by_start;
+  if (!in_order) {
+    by_start.resize(items.size());
+    std::iota(by_start.begin(), by_start.end(), 0u);
+    std::stable_sort(by_start.begin(), by_start.end(), starts_before);
+  }
+  const auto nth = [&](std::size_t k) { return in_order ? static_cast<std::uint32_t>(k) : by_start[k]; };
   std::size_t next = 0;
   std::vector<std::uint32_t> open;  // begun before the line's start, still running there
   std::vector<std::uint32_t> here;  // the items the line may draw, in item order
-  // The sweep may begin at any line: what runs on into it is what began before it.
+  // The sweep may begin at any line: what runs on into it is what began before it. An item
+  // ended by the line's start stays ended on every later line, so it is passed, not kept.
   for (std::size_t li = lines.first; li < std::min(lines.end, l.line_count()); ++li) {
     const Line& line = l.line(li);
     float line_end = line.indent + line.offset + line.advance;
@@ -344,7 +352,9 @@ void inline_pill_boxes(float s, float k, const TextLayout& l, std::span<const In
       }
       return std::nullopt;
     };
-    while (next < by_start.size() && items[by_start[next]].start < line.text_start) open.push_back(by_start[next++]);
+    for (; next < items.size() && items[nth(next)].start < line.text_start; ++next) {
+      if (items[nth(next)].end > line.text_start) open.push_back(nth(next));
+    }
     std::erase_if(open, [&](std::uint32_t i) { return items[i].end <= line.text_start; });
     here.assign(open.begin(), open.end());
     for (const LineItem& it : line.items) {

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -444,6 +447,84 @@ TEST_F(Decorations, AWindowOfLinesGetsTheWholeTextsBoxesOnThoseLines) {
       ASSERT_EQ(window.size(), whole.size()) << name << " " << w.first;
       for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_TRUE(same(window[i], whole[i])) << name << " " << i;
     }
+  }
+}
+
+}  // namespace
+}  // namespace kelp::text
+
+namespace kelp::text {
+namespace {
+
+// Pills are swept by start whatever order they come in. For each order of the same pills
+// (the layout numbers a pill's room by the pill's place in the list, so the rooms follow
+// the order), each window of lines gets, in order, the boxes and icons that drawing every
+// line gives those lines, and the whole text gets the boxes of the pills in text order.
+// Every other pill wraps onto the next line, so some run on into a window from before it.
+TEST_F(Decorations, PillsInAnyOrderDrawTheSameBoxesForAWindowOfLines) {
+  std::string text;
+  std::vector<InlineItem> in_text_order;
+  static const IconSource icon{};
+  for (std::uint32_t i = 0; i < 12; ++i) {
+    const auto at = static_cast<std::uint32_t>(text.size());
+    text += i % 2 ? "a long pill label that wraps over lines " : "short ";
+    in_text_order.push_back({.icon = &icon, .start = at, .end = static_cast<std::uint32_t>(text.size() - 1)});
+  }
+  const std::size_t n = in_text_order.size();
+  std::vector<std::uint32_t> forward(n), backward, interleaved;
+  std::iota(forward.begin(), forward.end(), 0u);
+  backward.assign(forward.rbegin(), forward.rend());
+  for (std::uint32_t i = 0; i < n; i += 2) interleaved.push_back(i);
+  for (std::uint32_t i = 1; i < n; i += 2) interleaved.push_back(i);
+  const std::pair<const char*, std::vector<std::uint32_t>> orders[] = {
+      {"text order", forward}, {"backward", backward}, {"evens then odds", interleaved}};
+  using Drawn = std::pair<std::vector<DecorationBox>, std::vector<InlineIconPlace>>;
+  const auto draw = [](const TextLayout& l, std::span<const InlineItem> items, const LineWindow& w) {
+    Drawn d;
+    inline_pill_boxes(14, 1, l, items, {0, 0}, {0.5f, 0.5f, 0.5f, 1}, d.first, d.second, w);
+    return d;
+  };
+  const auto box_key = [](const DecorationBox& b) { return std::tuple(b.y, b.x, b.width, b.height); };
+  const auto icon_key = [](const InlineIconPlace& p) { return std::tuple(p.y, p.x, p.size); };
+  std::vector<InlineObject> text_rooms;
+  for (const InlineItem& item : in_text_order) text_rooms.push_back({.start = item.start, .end = item.end});
+  const auto text_laid = lay(text, {}, 90, text_rooms);
+  ASSERT_GT(text_laid->line_count(), 8u);
+  auto in_text = draw(*text_laid, in_text_order, {}).first;
+  std::ranges::sort(in_text, {}, box_key);
+  for (const auto& [name, order] : orders) {
+    std::vector<InlineItem> items;
+    std::vector<InlineObject> rooms;
+    for (const std::uint32_t i : order) {
+      items.push_back(in_text_order[i]);
+      rooms.push_back(text_rooms[i]);
+    }
+    const auto laid = lay(text, {}, 90, rooms);
+    const std::size_t count = laid->line_count();
+    ASSERT_EQ(count, text_laid->line_count()) << name;
+    const Drawn whole = draw(*laid, items, {});
+    const auto on = [&](float y, float height, const LineWindow& w) {
+      const float middle = y + height * 0.5f;
+      return middle > laid->line(w.first).top && middle < laid->line(w.end - 1).bottom;
+    };
+    for (const LineWindow w :
+         {LineWindow{.first = 0, .end = 2}, LineWindow{.first = 2, .end = 5}, LineWindow{.first = 5, .end = count}}) {
+      const Drawn window = draw(*laid, items, w);
+      auto [boxes, icons] = whole;
+      std::erase_if(boxes, [&](const DecorationBox& b) { return !on(b.y, b.height, w); });
+      std::erase_if(icons, [&](const InlineIconPlace& p) { return !on(p.y, static_cast<float>(p.size), w); });
+      ASSERT_FALSE(boxes.empty()) << name << " " << w.first;
+      ASSERT_EQ(window.first.size(), boxes.size()) << name << " " << w.first;
+      ASSERT_EQ(window.second.size(), icons.size()) << name << " " << w.first;
+      for (std::size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_EQ(box_key(window.first[i]), box_key(boxes[i])) << name << " " << w.first << " " << i;
+      for (std::size_t i = 0; i < icons.size(); ++i)
+        EXPECT_EQ(icon_key(window.second[i]), icon_key(icons[i])) << name << " " << w.first << " " << i;
+    }
+    auto sorted = whole.first;
+    std::ranges::sort(sorted, {}, box_key);
+    ASSERT_EQ(sorted.size(), in_text.size()) << name;
+    for (std::size_t i = 0; i < sorted.size(); ++i) EXPECT_EQ(box_key(sorted[i]), box_key(in_text[i])) << name << i;
   }
 }
 
