@@ -107,7 +107,7 @@ struct TextContent {
   std::vector<text::InlineItem> pills;
   PillStyle pill_style;
   el::Color default_pill_tint{0.5f, 0.5f, 0.5f, 1};
-  std::vector<PillImage> pill_images;  // indexed by a pill's object number
+  std::vector<PillImage> pill_images;  // the pictures of pills, indexed by their object numbers
   std::optional<Elision> elided;
   // The selected byte range of a selectable text, highlighted behind its glyphs.
   std::optional<std::pair<std::uint32_t, std::uint32_t>> selected;

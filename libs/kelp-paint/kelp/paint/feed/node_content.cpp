@@ -71,7 +71,8 @@ void marks_of(const el::TextBody& body, const std::optional<paint::Elision>& eli
 }
 
 // The pills of a text as its painters read them: item i is pill i, whose layout room is
-// the layout's inline object i; a pill with a picture is an object with its image.
+// the layout's inline object i; a pill with a picture is an object whose number is its
+// picture's place among the text's pictures, so a text of plain pills builds none.
 // `images`, when given, watches the pictures for changes.
 void pills_of(const el::TextBody& body, const std::optional<paint::Elision>& elided, paint::WindowImages* images,
               paint::TextContent& out) {
@@ -80,26 +81,21 @@ void pills_of(const el::TextBody& body, const std::optional<paint::Elision>& eli
   out.pill_style = body.pill_style;
   out.default_pill_tint = body.default_pill_tint;
   if (elided) return;  // a shortened text is laid out without its pills' room
-  for (std::uint32_t i = 0; i < body.pills.size(); ++i) {
-    const el::TextPill& p = body.pills[i];
-    text::InlineItem item{.icon = p.icon,
-                          .flags = p.color ? 1u : 0u,
-                          .color = p.color.value_or(el::Color{}),
-                          .start = p.start,
-                          .end = p.end};
-    paint::PillImage image;
-    if (p.picture) {
-      item.object = i;
-      item.size = p.picture->size;
-      image.corner_radius = p.picture->corner_radius;
-      if (p.picture->pixels) {
-        if (images) images->watch(*p.picture->pixels);
-        const auto [width, height] = p.picture->pixels->size();
-        image.image = paint::ContentImage{.pixels = p.picture->pixels, .width = width, .height = height};
-      }
+  for (const el::TextPill& p : body.pills) {
+    text::InlineItem& item = out.pills.emplace_back(text::InlineItem{.icon = p.icon,
+                                                                     .flags = p.color ? 1u : 0u,
+                                                                     .color = p.color.value_or(el::Color{}),
+                                                                     .start = p.start,
+                                                                     .end = p.end});
+    if (!p.picture) continue;
+    item.object = static_cast<std::uint32_t>(out.pill_images.size());
+    item.size = p.picture->size;
+    paint::PillImage& image = out.pill_images.emplace_back(paint::PillImage{.corner_radius = p.picture->corner_radius});
+    if (p.picture->pixels) {
+      if (images) images->watch(*p.picture->pixels);
+      const auto [width, height] = p.picture->pixels->size();
+      image.image = paint::ContentImage{.pixels = p.picture->pixels, .width = width, .height = height};
     }
-    out.pills.push_back(item);
-    out.pill_images.push_back(std::move(image));
   }
 }
 
