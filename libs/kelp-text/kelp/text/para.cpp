@@ -11,21 +11,23 @@
 
 namespace kelp::text {
 
+ParagraphBuild ParaBuilder::paragraph_build(std::string_view text) const {
+  return {.text = text,
+          .scale = scale_,
+          .defaults = defaults_,
+          .ranged = ranged_,
+          .boxes = boxes_,
+          .last_resort = {.emoji = emoji_, .families = last_resort_},
+          .ascii = ascii_};
+}
+
 ParaLayout ParaBuilder::build(const FontCollection& collection, ParaReuse* reuse,
                               std::vector<ParaReuse::Source>* sources) {
   ParaLayout out;
   out.text = std::move(text_);
   out.scale = scale_;
   if (reuse != nullptr && !secret_ && out.text.find('\n') != std::string::npos) {
-    build_paragraphs(out,
-                     {.text = out.text,
-                      .scale = scale_,
-                      .defaults = defaults_,
-                      .ranged = ranged_,
-                      .boxes = boxes_,
-                      .last_resort = {.emoji = emoji_, .families = last_resort_},
-                      .ascii = ascii_},
-                     collection, *reuse, sources);
+    build_paragraphs(out, paragraph_build(out.text), collection, *reuse, sources);
     return out;
   }
   const std::string& text = out.text;
@@ -82,15 +84,7 @@ std::optional<ParaLayout> ParaBuilder::rebuild(const FontCollection& collection,
   ParaLayout out;
   out.text = std::move(text_);
   out.scale = scale_;
-  const bool built = rebuild_paragraphs(out,
-                                        {.text = out.text,
-                                         .scale = scale_,
-                                         .defaults = defaults_,
-                                         .ranged = ranged_,
-                                         .boxes = boxes_,
-                                         .last_resort = {.emoji = emoji_, .families = last_resort_},
-                                         .ascii = ascii_},
-                                        edit, collection, reuse, sources);
+  const bool built = rebuild_paragraphs(out, paragraph_build(out.text), edit, collection, reuse, sources);
   if (!built) {
     // The text goes back to the builder, for the build of the whole text.
     text_ = std::move(out.text);

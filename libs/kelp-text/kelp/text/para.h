@@ -31,6 +31,7 @@ using Stack = std::vector<FamilyId>;
 // What a layout was built from besides its text (see layout_basis.h).
 struct LayoutBasis;
 struct ParagraphEdit;
+struct ParagraphBuild;
 
 inline constexpr float unbounded = std::numeric_limits<float>::max();
 
@@ -459,6 +460,9 @@ class ParaBuilder {
   void set_ascii(bool ascii) { ascii_ = ascii; }
 
  private:
+  // What the paragraph builder reads of this builder, over the text moved into a layout.
+  ParagraphBuild paragraph_build(std::string_view text) const;
+
   std::string text_;
   float scale_;
   std::vector<Property> defaults_;
