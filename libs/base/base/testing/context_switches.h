@@ -37,14 +37,20 @@ inline std::uint64_t process_switches(pid_t pid) {
   return total;
 }
 
+// The name of the thread at `task` (a folder under /proc/PID/task); absent once it ended.
+inline std::optional<std::string> task_name(const std::filesystem::path& task) {
+  std::ifstream comm(task / "comm");
+  std::string line;
+  if (!std::getline(comm, line)) return std::nullopt;
+  return line;
+}
+
 // Context switches so far of the thread of `pid` named `name` (the kernel keeps
 // 15 bytes of a thread's name); absent while no such thread runs.
 inline std::optional<std::uint64_t> thread_switches(pid_t pid, std::string_view name) {
   std::error_code error;
   for (const auto& task : std::filesystem::directory_iterator(tasks_of(pid), error)) {
-    std::ifstream comm(task.path() / "comm");
-    std::string line;
-    if (std::getline(comm, line) && line == name.substr(0, 15)) return task_switches(task.path());
+    if (task_name(task.path()) == name.substr(0, 15)) return task_switches(task.path());
   }
   return std::nullopt;
 }
@@ -54,10 +60,9 @@ inline std::optional<std::uint64_t> thread_switches(pid_t pid, std::string_view 
 inline std::uint64_t pool_switches(pid_t pid, std::string_view prefix) {
   std::uint64_t total = 0;
   std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator(tasks_of(pid), error)) {
-    std::ifstream comm(task.path() / "comm");
-    std::string line;
-    if (std::getline(comm, line) && line.starts_with(prefix)) total += task_switches(task.path());
+  for (const auto& entry : std::filesystem::directory_iterator(tasks_of(pid), error)) {
+    const std::optional<std::string> task = task_name(entry.path());
+    if (task && task->starts_with(prefix)) total += task_switches(entry.path());
   }
   return total;
 }

@@ -29,10 +29,14 @@ bool same_pending_mark(const PendingMark& a, MarkKind k, const std::optional<std
 
 bool is_list_kind(BlockKind k) { return k == BlockKind::Bullet || k == BlockKind::Numbered; }
 
+bool has_code_line(const el::EditState& s) {
+  return std::any_of(s.line_kinds.begin(), s.line_kinds.end(),
+                     [](std::uint16_t e) { return el::block_attr(e).kind == BlockKind::Code; });
+}
+
 // Finding p's line counts the line feeds before it: a field without code lines needs none.
 bool on_code_line_at(const el::EditState& s, std::size_t p) {
-  const auto code = [](std::uint16_t e) { return el::block_attr(e).kind == BlockKind::Code; };
-  return std::any_of(s.line_kinds.begin(), s.line_kinds.end(), code) && s.block(s.line_of(p)).kind == BlockKind::Code;
+  return has_code_line(s) && s.block(s.line_of(p)).kind == BlockKind::Code;
 }
 
 bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -201,12 +205,8 @@ void splice_text(el::EditState& s, std::size_t start, std::size_t end, std::stri
   // Code lines cut marks; text that starts or ends inside a character moves the offsets
   // around it to character starts.
   const std::string_view t = s.text;
-  const auto char_start_at = [&](std::size_t o) {
-    return o >= t.size() || (static_cast<unsigned char>(t[o]) & 0xC0) != 0x80;
-  };
-  kept = kept && char_start_at(start) && char_start_at(start + n) &&
-         std::none_of(s.line_kinds.begin(), s.line_kinds.end(),
-                      [](std::uint16_t e) { return el::block_attr(e).kind == BlockKind::Code; });
+  const auto char_start_at = [&](std::size_t o) { return o >= t.size() || !is_continuation_byte(t[o]); };
+  kept = kept && char_start_at(start) && char_start_at(start + n) && !has_code_line(s);
   if (kept) {
     s.after_synced_edit();
   } else {

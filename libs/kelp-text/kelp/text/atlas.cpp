@@ -81,13 +81,16 @@ GlyphAtlas::GlyphAtlas() : epoch_(next_epoch()) { first_.generation = 1; }
 
 void GlyphAtlas::touch(const AtlasSlot& slot) {
   if (slot.page >= page_count()) return;
-  AtlasPage& p = page(slot.page);
+  use_page(slot.page, std::uint64_t(slot.width) * slot.height);
+}
+
+void GlyphAtlas::use_page(std::size_t i, std::uint64_t area) {
+  AtlasPage& p = page(i);
   p.used_this_frame = true;
-  const std::uint64_t area = std::uint64_t(slot.width) * slot.height;
   add_area(p, area);
-  if (recording && slot.page < max_pages) {
-    recording->pages |= 1u << slot.page;
-    recording->area[slot.page] = saturated_sum(recording->area[slot.page], area);
+  if (recording && i < max_pages) {
+    recording->pages |= 1u << i;
+    recording->area[i] = saturated_sum(recording->area[i], area);
   }
 }
 
@@ -95,13 +98,7 @@ void GlyphAtlas::touch_again(const AtlasUse& use) {
   for (std::uint32_t bits = use.pages; bits != 0; bits &= bits - 1) {
     const auto i = static_cast<std::size_t>(std::countr_zero(bits));
     if (i >= page_count()) base::fatal("atlas use of a page the atlas does not hold");
-    AtlasPage& p = page(i);
-    p.used_this_frame = true;
-    add_area(p, use.area[i]);
-    if (recording) {
-      recording->pages |= 1u << i;
-      recording->area[i] = saturated_sum(recording->area[i], use.area[i]);
-    }
+    use_page(i, use.area[i]);
   }
 }
 

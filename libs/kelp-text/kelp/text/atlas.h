@@ -127,6 +127,8 @@ class GlyphAtlas {
   AtlasUse* recording = nullptr;
 
  private:
+  // Marks page `i` used this frame with `area` more of it drawn from, and records it.
+  void use_page(std::size_t i, std::uint64_t area);
   friend std::optional<AtlasSlot> allocate_impl(GlyphAtlas&, std::uint32_t, std::uint32_t,
                                                 std::span<const std::uint8_t>, std::int32_t, std::int32_t);
   friend void trim_impl(GlyphAtlas&, std::uint32_t);

@@ -27,7 +27,7 @@ struct SpanShape {
   float weight = 0, size = 0;  // 0 when not set
   std::uint8_t flags = 0;
   std::uint8_t unused[3] = {};
-  // Whether the two differ in anything but their bytes.
+  // Whether the two are alike but for the bytes they cover.
   bool same_style(const SpanShape& o) const {
     return std::memcmp(&weight, &o.weight, sizeof(SpanShape) - offsetof(SpanShape, weight)) == 0;
   }

@@ -285,10 +285,6 @@ class ParagraphWalk {
   std::uint64_t key() const { return shared_key_; }
   std::int32_t script() const { return script_; }
   const Face* face() const { return face_; }
-  void inherit(std::int32_t script, const Face* face) {
-    script_ = script;
-    face_ = face;
-  }
 
   // Paragraph [at, end) of the text, with the properties of `in.ranged` listed in `props`,
   // the boxes [box_first, box_end) of the layout's, and whether a piece boundary falls on

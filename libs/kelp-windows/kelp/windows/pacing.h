@@ -37,6 +37,13 @@ struct RuntimeTimes {
   std::optional<double> timer_reference;
 };
 
+// The instant a moving host's next frame may be drawn, one frame period after the
+// last one started; none once that is past.
+inline std::optional<Instant> paced_next(Instant frame_start, Instant now) {
+  const Instant due = frame_start + frame_period;
+  return now < due ? std::optional<Instant>(due) : std::nullopt;
+}
+
 std::optional<Instant> timer_deadline(const RuntimeTimes& rt);
 std::optional<Instant> frame_deadline(const RuntimeTimes& rt);
 

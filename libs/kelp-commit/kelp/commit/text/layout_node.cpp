@@ -1,9 +1,9 @@
 #include "kelp/commit/text/layout_node.h"
 
-#include <bit>
 #include <optional>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/text/body_layout.h"
 #include "kelp/el/text_body.h"
 #include "kelp/text/para.h"
 #include "kelp/text/text_cx.h"
@@ -24,30 +24,28 @@ namespace {
 // What the node's text would be laid out for now, the layout left out; none when the
 // body has no recorded key to tell a changed body by.
 std::optional<TextLaidFor> laid_for(const el::TextBody& b, float width, float scale, std::uint64_t epoch) {
-  if (b.secure || !b.layout_key ||
-      std::bit_cast<std::uint32_t>(b.layout_key->width) != std::bit_cast<std::uint32_t>(scale)) {
-    return std::nullopt;
-  }
-  return TextLaidFor{.body = &b, .content_key = b.layout_key->key, .epoch = epoch, .width = width, .scale = scale};
+  if (is_secure(b)) return std::nullopt;
+  const std::optional<std::uint64_t> key = recorded_key(BodyInputs(b, scale));
+  if (!key) return std::nullopt;
+  return TextLaidFor{.body = &b, .content_key = *key, .epoch = epoch, .width = width, .scale = scale};
 }
 
 }  // namespace
 
-bool layout_node_if_changed(TextCx& cx, FlatNode& node, float width, float scale, std::uint64_t epoch) {
-  if (!node.text) return false;
+void layout_node_if_changed(TextCx& cx, FlatNode& node, float width, float scale, std::uint64_t epoch) {
+  if (!node.text) return;
   std::optional<TextLaidFor> now = laid_for(*node.text, width, scale, epoch);
   if (now && node.text_layout) {
     now->layout = node.text_layout.get();
     if (*now == node.text_laid_for) {
       // Kept, not looked up: the caches' trim still counts the layout as used.
       node.text_layout->kept_frame = cx.text_frame;
-      return false;
+      return;
     }
   }
   layout_node(cx, node, width, scale);
   if (now) now->layout = node.text_layout.get();
   node.text_laid_for = now.value_or(TextLaidFor{});
-  return true;
 }
 
 }  // namespace kelp::commit::text_layout

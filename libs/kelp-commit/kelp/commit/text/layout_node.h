@@ -13,8 +13,8 @@ void layout_node(TextCx& cx, FlatNode& node, float width, float scale);
 
 // The same, unless the node holds the layout made for its very body, content key, width,
 // scale and the layout epoch `epoch` (see `TextLaidFor`): then the layout and cut it
-// holds are kept. True when the text was laid out. A secure body, or one without a
+// holds are kept. A secure body, or one without a
 // recorded key at this scale, is always laid out.
-bool layout_node_if_changed(TextCx& cx, FlatNode& node, float width, float scale, std::uint64_t epoch);
+void layout_node_if_changed(TextCx& cx, FlatNode& node, float width, float scale, std::uint64_t epoch);
 
 }  // namespace kelp::commit::text_layout

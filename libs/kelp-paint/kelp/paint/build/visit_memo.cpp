@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <type_traits>
 #include <utility>
 
+#include "base/bytes.h"
 #include "base/fatal.h"
 
 namespace kelp::paint::build {
@@ -18,30 +18,8 @@ constexpr std::size_t resolved_run =
     offsetof(kelp_motion::ResolvedNode, flag) - offsetof(kelp_motion::ResolvedNode, rect);
 static_assert(resolved_run == sizeof(float) * 29, "a resolved field outside the compared run");
 
-// The bits that differ between two runs of words, gathered without a branch per word,
-// two words at a time.
-std::uint32_t word_diff(const void* a, const void* b, std::size_t bytes) {
-  const auto* pa = static_cast<const unsigned char*>(a);
-  const auto* pb = static_cast<const unsigned char*>(b);
-  std::uint64_t diff = 0;
-  std::size_t k = 0;
-  for (; k + sizeof(std::uint64_t) <= bytes; k += sizeof(std::uint64_t)) {
-    std::uint64_t x, y;
-    std::memcpy(&x, pa + k, sizeof x);
-    std::memcpy(&y, pb + k, sizeof y);
-    diff |= x ^ y;
-  }
-  if (k < bytes) {
-    std::uint32_t x, y;
-    std::memcpy(&x, pa + k, sizeof x);
-    std::memcpy(&y, pb + k, sizeof y);
-    diff |= x ^ y;
-  }
-  return static_cast<std::uint32_t>(diff) | static_cast<std::uint32_t>(diff >> 32);
-}
-
 bool same_run(const kelp_motion::ResolvedNode& a, const kelp_motion::ResolvedNode& b) {
-  return word_diff(&a.rect, &b.rect, resolved_run) == 0;
+  return base::same_bytes(&a.rect, &b.rect, resolved_run);
 }
 
 bool same_resolved(const kelp_motion::ResolvedNode& a, const kelp_motion::ResolvedNode& b) {
@@ -53,7 +31,7 @@ bool same_resolved(const kelp_motion::ResolvedNode& a, const kelp_motion::Resolv
 template <typename T>
 bool same_bits(const T& a, const T& b) {
   static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(float) == 0);
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
+  return base::same_bytes(&a, &b, sizeof(T));
 }
 
 template <typename T>
@@ -94,12 +72,12 @@ bool same_visit_key(const VisitKey& a, const VisitKey& b) {
   const bool same_role = (a.role.data() == b.role.data() && a.role.size() == b.role.size()) || a.role == b.role;
   const std::uint32_t words = static_cast<std::uint32_t>(a.id ^ b.id) |
                               static_cast<std::uint32_t>((a.id ^ b.id) >> 32) | (a.parent ^ b.parent) |
-                              (a.slot ^ b.slot) | (a.settled_opacity ^ b.settled_opacity) |
-                              word_diff(a.rect.data(), b.rect.data(), sizeof a.rect) |
-                              word_diff(a.insets.data(), b.insets.data(), sizeof a.insets);
-  return words == 0 && same_role && a.text_fit == b.text_fit && a.hidden == b.hidden && a.inert == b.inert &&
-         a.group_rest == b.group_rest && a.inside_modal == b.inside_modal && a.has_child == b.has_child &&
-         a.selected == b.selected && same_resolved(a.resolved, b.resolved);
+                              (a.slot ^ b.slot) | (a.settled_opacity ^ b.settled_opacity);
+  return words == 0 && base::same_bytes(a.rect.data(), b.rect.data(), sizeof a.rect) &&
+         base::same_bytes(a.insets.data(), b.insets.data(), sizeof a.insets) && same_role && a.text_fit == b.text_fit &&
+         a.hidden == b.hidden && a.inert == b.inert && a.group_rest == b.group_rest &&
+         a.inside_modal == b.inside_modal && a.has_child == b.has_child && a.selected == b.selected &&
+         same_resolved(a.resolved, b.resolved);
 }
 
 bool holds_records(const commit::FlatNode& n, const VisitRecords& r) {
@@ -115,7 +93,7 @@ bool same_paint_state(const PaintState& a, const PaintState& b) {
   const pixel_snap::SnapFrame& sb = b.snap_reference;
   return same_optional_bits(a.pending_rounded_clip, b.pending_rounded_clip) &&
          same_optional_bits(a.flight_clip, b.flight_clip) && sa.present == sb.present &&
-         std::memcmp(&sa.quantised, &sb.quantised, snap_edges) == 0 && same_bits(a.layout_shift, b.layout_shift) &&
+         base::same_bytes(&sa.quantised, &sb.quantised, snap_edges) && same_bits(a.layout_shift, b.layout_shift) &&
          a.snap_layer == b.snap_layer && a.no_snap == b.no_snap && same_bits(a.opacity, b.opacity) &&
          same_bits(a.goal_opacity, b.goal_opacity) && same_bits(a.layer_opacity, b.layer_opacity) &&
          same_bits(a.child_clip, b.child_clip) && same_bits(a.clip, b.clip) && same_bits(a.zoom, b.zoom) &&

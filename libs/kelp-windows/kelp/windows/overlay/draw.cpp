@@ -290,7 +290,7 @@ bool OverlayHost::draw_shown() {
   }
   frame_needed_ = false;
   idle_ = !more && runtime_->events.empty() && !runtime_->animating;
-  if (!idle_ && monotonic_now() < now + pacing::frame_period) paced_frame_ = now + pacing::frame_period;
+  if (!idle_) paced_frame_ = pacing::paced_next(now, monotonic_now());
   // Only the frame of an idle overlay may be repeated.
   pacing::retain_frame(retained_, frame_facts(), !idle_, present, presented, false);
   backoff_ = pacing::backoff_floor;

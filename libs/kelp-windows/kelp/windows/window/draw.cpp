@@ -68,11 +68,10 @@ bool WindowHost::run_frame(Instant frame_start, bool wants_frame) {
 }
 
 void WindowHost::draw_on(Instant frame_start) {
-  const Instant due = frame_start + pacing::frame_period;
-  if (monotonic_now() >= due) {
-    request_redraw();
-  } else {
+  if (const std::optional<Instant> due = pacing::paced_next(frame_start, monotonic_now())) {
     paced_redraw_ = due;
+  } else {
+    request_redraw();
   }
 }
 
