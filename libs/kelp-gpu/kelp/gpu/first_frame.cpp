@@ -5,11 +5,10 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "base/file_replacement.h"
+#include "base/read_file.h"
 #include "kelp/gpu/vk/pipeline_cache.h"
 
 namespace kelp::gpu {
@@ -75,18 +74,13 @@ std::optional<TargetNeeds> target_of(std::string_view line) {
   return TargetNeeds{.format = static_cast<vk::TextureFormat>(*f), .kinds = *k, .composite = *c};
 }
 
-std::optional<std::string> read_small_file(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) return std::nullopt;
-  // A file too large to be a record is read as a refused one.
-  if (size > kLargestFile) return std::string();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  return std::move(out).str();
+// The record as read: absent when there is none to read; a file too large to
+// be a record reads as an empty, refused one.
+std::optional<std::string> read_record(const std::filesystem::path& path) {
+  std::expected<std::string, base::Error> text = base::read_file(path, kLargestFile);
+  if (text) return std::move(*text);
+  if (text.error().is<base::FileTooLarge>()) return std::string();
+  return std::nullopt;
 }
 
 }  // namespace
@@ -137,7 +131,7 @@ std::optional<std::filesystem::path> first_frame_path() {
 FirstFrameRecord read_first_frame() {
   const std::optional<std::filesystem::path> path = first_frame_path();
   if (!path) return {};
-  const std::optional<std::string> text = read_small_file(*path);
+  const std::optional<std::string> text = read_record(*path);
   if (!text) return {};
   std::optional<FrameNeeds> needs = decode_frame_needs(*text);
   if (!needs) return {.start = RecordStart::Refused};
@@ -148,7 +142,7 @@ bool write_first_frame(const FrameNeeds& needs) {
   const std::optional<std::filesystem::path> path = first_frame_path();
   if (!path) return true;
   const std::string text = encode_frame_needs(needs);
-  if (read_small_file(*path) == text) return true;
+  if (read_record(*path) == text) return true;
   std::error_code ec;
   std::filesystem::create_directories(path->parent_path(), ec);
   if (ec) return false;

@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "base/file_replacement.h"
+#include "base/read_file.h"
 #include "base/sha256.h"
 
 namespace kelp::gpu::vk {
@@ -32,20 +31,9 @@ std::optional<std::filesystem::path>& folder_slot() {
 
 std::uint32_t read_u32(std::string_view bytes, std::size_t at) {
   std::uint32_t v = 0;
-  for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+  for (std::size_t i = 0; i < 4; ++i)
+    v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
   return v;
-}
-
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec || size > kLargestFile) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  return std::move(out).str();
 }
 
 std::string file_name(const CacheIdentity& id) {
@@ -117,7 +105,7 @@ std::unique_ptr<PipelineCache> PipelineCache::open(VkDevice device, VkPhysicalDe
   CacheStart start = CacheStart::Empty;
   std::string loaded;
   if (path) {
-    if (const std::optional<std::string> file = read_file(*path)) {
+    if (const std::expected<std::string, base::Error> file = base::read_file(*path, kLargestFile)) {
       if (const auto data = unpack_cache(*file, identity)) {
         loaded = std::string(*data);
         start = CacheStart::Loaded;
