@@ -89,7 +89,7 @@ std::expected<void, base::Error> rebind_push_to_talk(HotkeyListener& listener, S
   if (!listener.rebind_.send(RebindRequest{shortcut, std::move(reply_tx)})) {
     return std::unexpected(base::Error("The shortcut listener stopped. Restart Talvo."));
   }
-  listener.flags_.wake->notify();
+  listener.flags_.wake->signal();
   auto reply = reply_rx.recv();
   if (!reply) return std::unexpected(base::Error("The shortcut listener stopped"));
   if (!*reply) return std::unexpected(base::Error(reply->error()));

@@ -10,8 +10,8 @@
 
 #include "base/channel.h"
 #include "base/error.h"
+#include "base/event_signal.h"
 #include "shortcut/hotkey_event.h"
-#include "shortcut/listener_wake.h"
 #include "shortcut/shortcut.h"
 
 namespace talvo::shortcut {
@@ -27,12 +27,13 @@ struct ListenerFlags {
   std::shared_ptr<std::atomic<bool>> capturing = std::make_shared<std::atomic<bool>>(false);
   // Notified after every change of the flags and every rebind request; the
   // listener sleeps until then or until its connection has something.
-  std::shared_ptr<ListenerWake> wake = std::make_shared<ListenerWake>();
+  std::shared_ptr<const base::EventSignal> wake =
+      std::make_shared<const base::EventSignal>("could not create the shortcut listener's wake-up");
 
   // Asks the listener to end; it does so as soon as its wait returns.
   void request_stop() const {
     stop->store(true);
-    wake->notify();
+    wake->signal();
   }
 };
 
@@ -42,7 +43,7 @@ class CapturingSwitch {
   explicit CapturingSwitch(const ListenerFlags& flags) : flags_(flags) {}
   void store(bool on) const {
     flags_.capturing->store(on);
-    flags_.wake->notify();
+    flags_.wake->signal();
   }
   bool load() const { return flags_.capturing->load(); }
 
@@ -76,8 +77,8 @@ HotkeyListener spawn_push_to_talk_thread(base::Sender<HotkeyEvent> events, Short
 std::expected<void, base::Error> rebind_push_to_talk(HotkeyListener& listener, Shortcut shortcut);
 
 // The Wayland back end, installed by the portal shortcut binding when it is built in.
-using PortalShortcuts =
-    std::function<std::expected<void, base::Error>(const base::Sender<HotkeyEvent>& events, const ListenerFlags& flags)>;
+using PortalShortcuts = std::function<std::expected<void, base::Error>(const base::Sender<HotkeyEvent>& events,
+                                                                       const ListenerFlags& flags)>;
 void set_portal_shortcuts(PortalShortcuts backend);
 
 }  // namespace talvo::shortcut

@@ -118,7 +118,7 @@ class Loop {
   // for an answer knows that the listener has seen everything it did before.
   Step iteration() {
     wait();
-    flags_.wake->clear();
+    flags_.wake->consume();
     if (flags_.stop->load()) return Flow::Continue;
     std::vector<RebindRequest> requests;
     while (auto request = rebinds_.try_recv()) requests.push_back(std::move(*request));

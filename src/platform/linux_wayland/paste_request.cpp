@@ -1,10 +1,8 @@
 #include "platform/linux_wayland/paste_request.h"
 
 #include <sys/epoll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
-#include "base/fatal.h"
+#include "base/event_signal.h"
 
 namespace talvo::platform {
 namespace request_detail {
@@ -13,16 +11,9 @@ struct State {
   std::optional<PasteRequest> slot;
   bool sender_alive = true;
   bool receiver_alive = true;
-  int wake = -1;  // an eventfd the receiver's reactor watches
-  State() {
-    wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake < 0) base::fatal("could not create the paste request channel");
-  }
-  ~State() { ::close(wake); }
-  void signal() const {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(wake, &one, sizeof one);
-  }
+  // Readable while a request or a close waits; the receiver's reactor watches it.
+  base::EventSignal wake{"could not create the paste request channel"};
+  void signal() const { wake.signal(); }
 };
 }  // namespace request_detail
 
@@ -59,11 +50,8 @@ RequestReceiver::~RequestReceiver() {
 }
 
 void RequestReceiver::attach(dbus_layer::Reactor& reactor) {
-  const int fd = state_->wake;
-  watch_ = dbus_layer::Registration(reactor, reactor.watch(fd, EPOLLIN, [fd](std::uint32_t) {
-                                      std::uint64_t count = 0;
-                                      [[maybe_unused]] auto n = ::read(fd, &count, sizeof count);
-                                    }));
+  watch_ = dbus_layer::Registration(
+      reactor, reactor.watch(state_->wake.fd(), EPOLLIN, [state = state_](std::uint32_t) { state->wake.consume(); }));
 }
 
 dbus_layer::Op<PasteRequest> RequestReceiver::next() {
