@@ -1,7 +1,6 @@
 #include "dbus_layer/reactor.h"
 
 #include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -23,19 +22,16 @@ void fail(const char* what) { base::fatal(std::string("reactor: ") + what + ": "
 Reactor::Reactor() {
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
   if (epoll_ < 0) fail("epoll_create1");
-  wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake_fd_ < 0) fail("eventfd");
   epoll_event ev{};
   ev.events = EPOLLIN;
   ev.data.u64 = kWakeId;
-  if (epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_fd_, &ev) != 0) fail("epoll_ctl");
+  if (epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_.fd(), &ev) != 0) fail("epoll_ctl");
 }
 
 Reactor::~Reactor() {
   for (auto& [id, entry] : entries_) {
     if (entry.owns_fd) close(entry.fd);
   }
-  close(wake_fd_);
   close(epoll_);
 }
 
@@ -99,9 +95,7 @@ void Reactor::remove_source(Source& source) {
 }
 
 void Reactor::wake() {
-  const std::uint64_t one = 1;
-  // A full counter already means a pending wake-up.
-  [[maybe_unused]] auto n = write(wake_fd_, &one, sizeof one);
+  wake_.signal();
 }
 
 void Reactor::run_once(std::optional<std::chrono::milliseconds> timeout) {
@@ -122,8 +116,7 @@ void Reactor::run_once(std::optional<std::chrono::milliseconds> timeout) {
     const Id id = ready[static_cast<std::size_t>(i)].data.u64;
     const std::uint32_t events = ready[static_cast<std::size_t>(i)].events;
     if (id == kWakeId) {
-      std::uint64_t count = 0;
-      [[maybe_unused]] auto r = read(wake_fd_, &count, sizeof count);
+      wake_.consume();
       continue;
     }
     if (auto source = sources_.find(id); source != sources_.end()) {

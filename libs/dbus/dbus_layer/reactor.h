@@ -9,6 +9,8 @@
 #include <map>
 #include <optional>
 
+#include "base/event_signal.h"
+
 namespace dbus_layer {
 
 class Reactor;
@@ -63,7 +65,7 @@ class Reactor {
   Id add(int fd, std::uint32_t events, Entry entry);
 
   int epoll_ = -1;
-  int wake_fd_ = -1;
+  base::EventSignal wake_{"reactor: could not create its wake-up eventfd"};
   Id next_ = 1;
   std::map<Id, Entry> entries_;
   std::map<Id, Source*> sources_;
