@@ -11,28 +11,24 @@ namespace {
 constexpr const char* kCurlName = "libcurl.so.4";
 
 std::optional<CurlLibrary> open_curl_library() {
-  const auto library = base::SharedLibrary::open(kCurlName);
-  if (!library) {
-    std::fprintf(stderr, "talvo: HTTP is unavailable: %s\n", library.error().message().c_str());
+  std::expected<CurlLibrary, base::Error> functions =
+      base::bind_library<CurlLibrary>(kCurlName, [](base::FunctionBinder& b, CurlLibrary& f) {
+        b.bind("curl_global_init", f.global_init)
+            .bind("curl_easy_init", f.easy_init)
+            .bind("curl_easy_setopt", f.easy_setopt)
+            .bind("curl_easy_perform", f.easy_perform)
+            .bind("curl_easy_getinfo", f.easy_getinfo)
+            .bind("curl_easy_reset", f.easy_reset)
+            .bind("curl_easy_cleanup", f.easy_cleanup)
+            .bind("curl_easy_strerror", f.easy_strerror)
+            .bind("curl_slist_append", f.slist_append)
+            .bind("curl_slist_free_all", f.slist_free_all);
+      });
+  if (!functions) {
+    std::fprintf(stderr, "talvo: HTTP is unavailable: %s\n", functions.error().message().c_str());
     return std::nullopt;
   }
-  CurlLibrary c;
-  base::FunctionBinder binder(*library);
-  binder.bind("curl_global_init", c.global_init)
-      .bind("curl_easy_init", c.easy_init)
-      .bind("curl_easy_setopt", c.easy_setopt)
-      .bind("curl_easy_perform", c.easy_perform)
-      .bind("curl_easy_getinfo", c.easy_getinfo)
-      .bind("curl_easy_reset", c.easy_reset)
-      .bind("curl_easy_cleanup", c.easy_cleanup)
-      .bind("curl_easy_strerror", c.easy_strerror)
-      .bind("curl_slist_append", c.slist_append)
-      .bind("curl_slist_free_all", c.slist_free_all);
-  if (!binder.missing().empty()) {
-    std::fprintf(stderr, "talvo: HTTP is unavailable: %s has no %s\n", kCurlName, binder.missing().c_str());
-    return std::nullopt;
-  }
-  return c;
+  return *functions;
 }
 
 }  // namespace

@@ -54,4 +54,17 @@ class FunctionBinder {
   std::string missing_;
 };
 
+// The functions of the library `name`, bound into a T by `bind_all(FunctionBinder&, T&)`; fails with the
+// loader's reason, or "NAME has no FUNCTION" for the first function the library lacks.
+template <class T, class BindAll>
+std::expected<T, Error> bind_library(const std::string& name, BindAll bind_all) {
+  const std::expected<SharedLibrary, Error> library = SharedLibrary::open(name);
+  if (!library) return std::unexpected(library.error());
+  T functions{};
+  FunctionBinder binder(*library);
+  bind_all(binder, functions);
+  if (!binder.missing().empty()) return std::unexpected(Error(name + " has no " + binder.missing()));
+  return functions;
+}
+
 }  // namespace base

@@ -59,5 +59,31 @@ TEST(FunctionBinder, TheFirstMissingFunctionIsTheError) {
   }
 }
 
+TEST(BindLibrary, BindsEveryFunctionOrSaysWhichLibraryOrFunctionIsMissing) {
+  struct Functions {
+    Cosine* cosine = nullptr;
+    Cosine* sine = nullptr;
+  };
+  struct Case {
+    const char* library;
+    const char* second;
+    std::string error_start;
+  };
+  for (const Case& c :
+       {Case{"libm.so.6", "sin", ""}, Case{"libm.so.6", "no_such_function", "libm.so.6 has no no_such_function"},
+        Case{"libno-such-library-here.so.7", "sin", "libno-such-library-here.so.7 could not be loaded: "}}) {
+    const std::expected<Functions, Error> bound = bind_library<Functions>(
+        c.library, [&](FunctionBinder& b, Functions& f) { b.bind("cos", f.cosine).bind(c.second, f.sine); });
+    if (c.error_start.empty()) {
+      ASSERT_TRUE(bound) << bound.error().message();
+      EXPECT_DOUBLE_EQ(bound->cosine(0.0), 1.0);
+      EXPECT_DOUBLE_EQ(bound->sine(0.0), 0.0);
+    } else {
+      ASSERT_FALSE(bound) << c.library << ", " << c.second;
+      EXPECT_TRUE(bound.error().message().starts_with(c.error_start)) << bound.error().message();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace base
