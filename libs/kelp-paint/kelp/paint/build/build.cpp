@@ -8,9 +8,8 @@
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/color.h"
 #include "kelp/el/motion_prop.h"
-#include "kelp/el/visual.h"
-#include "kelp/paint/cache_layer.h"
 #include "kelp/el/unit_separators.h"
+#include "kelp/el/visual.h"
 #include "kelp/paint/build/box.h"
 #include "kelp/paint/build/cache_scan.h"
 #include "kelp/paint/build/clip_scopes.h"
@@ -25,6 +24,7 @@
 #include "kelp/paint/build/scene_slots.h"
 #include "kelp/paint/build/top_layer.h"
 #include "kelp/paint/build/visit_memo.h"
+#include "kelp/paint/cache_layer.h"
 #include "kelp/runtime/reads/effective_clip.h"
 #include "kelp/runtime/timing/phase_timer.h"
 #include "kelp/text/emit.h"
@@ -62,7 +62,7 @@ struct Walk {
   LayerScopeStack stack;
   const EffectInputs& ex;
   bool use_paint_order = false;
-  FocusRingChoice ring;  // where the keyboard focus ring goes this frame
+  FocusRingChoice ring;      // where the keyboard focus ring goes this frame
   std::size_t position = 0;  // the next visit position
   std::optional<PendingCache> pending_cache;
   // Every node is visited once, in flat order: the per-node tables are written, not reset.
@@ -221,9 +221,9 @@ void start_frame(Walk& w) {
   begin_plain_snap_memo(out.plain_snap_memo, n);
   begin_plain_box_memo(out.plain_box_memo, n);
   begin_visit_memo(out.visit_memo, visit_frame_of(w), n);
-  w.ring = choose_focus_ring(w.in.nodes, {.focused_key = w.in.focused_key,
-                                           .focus_visible = w.in.focus_visible,
-                                           .focused_link = w.in.focused_link});
+  w.ring = choose_focus_ring(
+      w.in.nodes,
+      {.focused_key = w.in.focused_key, .focus_visible = w.in.focus_visible, .focused_link = w.in.focused_link});
   start_effects(w);
   pixel_snap::begin_frame(out.pixel_snap, w.in.viewport[0] * w.in.scale, w.in.viewport[1] * w.in.scale,
                           w.in.frame_time);
@@ -347,7 +347,6 @@ void paint_shadows(Walk& w, const FlatNode& n, const BoxRecord& box, bool quiet)
     if (colour.a > 0 && !s.inset) push_shadow(w.stream.list.instances, s, colour, box);
   }
 }
-
 
 struct NodeBox {
   bool painted = false;
@@ -498,8 +497,8 @@ bool has_box_layers(const Walk& w, const FlatNode& n, std::size_t i) {
 // The key of a plain box's layers (see PlainBoxMemo): every value its box layers follow
 // from, read as the drawing below reads them. None for a box that is not plain.
 std::optional<PlainBoxKey> plain_box_key_of(const Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r,
-                                            const PaintState& st, const Vec4& snapped, float total_scale,
-                                            float factor, bool material) {
+                                            const PaintState& st, const Vec4& snapped, float total_scale, float factor,
+                                            bool material) {
   const auto i = static_cast<std::size_t>(&n - w.in.nodes.data());
   if (material || decoration_of(n) || n.interaction || (n.visual && n.visual->sticky)) return std::nullopt;
   if (w.ring.standard_ring && w.ring.focused_node == i) return std::nullopt;
@@ -536,9 +535,8 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
   NodeBox nb{.painted = true, .paint_opacity = factor};
   const auto i = static_cast<std::size_t>(&n - in.nodes.data());
   const bool layers = has_box_layers(w, n, i);
-  const std::optional<PlainBoxKey> plain = layers ? plain_box_key_of(w, n, r, st, snapped, total_scale, factor,
-                                                                     material_radius.has_value())
-                                                  : std::nullopt;
+  const std::optional<PlainBoxKey> plain =
+      layers ? plain_box_key_of(w, n, r, st, snapped, total_scale, factor, material_radius.has_value()) : std::nullopt;
   if (plain) {
     if (const auto kept = replay_plain_box(w.out.plain_box_memo, i, *plain, w.stream.list.instances)) {
       nb.border = kept->border;
@@ -584,12 +582,12 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
   paint_shadows(w, n, box, quiet);
   box.radii = box.signed_radii;
 
-  StateInputs state{.hover_colour = hover_colour(n),
-                    .press_colour = press_colour(n),
-                    .focus_tint = control ? control->focus_tint : std::nullopt,
-                    .focus_tinted = (in.focus_visible || in.programmatic_focus) && in.focused_key &&
-                                    *in.focused_key == n.key_path,
-                    .hover_suppressed = quiet};
+  StateInputs state{
+      .hover_colour = hover_colour(n),
+      .press_colour = press_colour(n),
+      .focus_tint = control ? control->focus_tint : std::nullopt,
+      .focus_tinted = (in.focus_visible || in.programmatic_focus) && in.focused_key && *in.focused_key == n.key_path,
+      .hover_suppressed = quiet};
   const Vec4 overlay = state_overlay(*in.scene, n.id, state, in.srgb_blend);
   // The fill as animated was read above; a host-drawn material leaves the box unfilled.
   const el::Color shown_fill =
@@ -640,9 +638,12 @@ NodeBox paint_box(Walk& w, const FlatNode& n, const kelp_motion::ResolvedNode& r
   }
   if (d && d->effect) {
     nb.wrapped_slot = push_effect(w.stream.list.instances, *d->effect, st.spring_node,
-                {.rect = box.rect, .signed_radii = box.signed_radii, .clip = box.clip, .fades = box.fades,
-                 .paint_opacity = factor},
-                gs);
+                                  {.rect = box.rect,
+                                   .signed_radii = box.signed_radii,
+                                   .clip = box.clip,
+                                   .fades = box.fades,
+                                   .paint_opacity = factor},
+                                  gs);
   }
   if (const auto ring = ring_of(w, n)) {
     if (const auto inst = ring_instance(*ring, {.rect = box.rect,
@@ -975,9 +976,7 @@ void close_cached_layer(Walk& w, const LayerScopeEntry& scope, Stream& out) {
                         .text_rendering = w.ex.text_rendering,
                         .srgb_text = w.ex.srgb_text,
                         .tags = &out.spring_ids};
-  const double time_base = std::isfinite(d.time_base) ? d.time_base
-                           : d.reuse                   ? entry->last_scale_change
-                                                       : w.ex.now;
+  const double time_base = std::isfinite(d.time_base) ? d.time_base : d.reuse ? entry->last_scale_change : w.ex.now;
   cache_layer(state,
               {.node = p.owner,
                .cache_key = p.node,
@@ -1008,11 +1007,11 @@ void push_backdrop(Walk& w, const FlatNode& n, const PaintState& st, const Vec4&
   std::optional<draw::OuterClip> outer;
   if (st.pending_rounded_clip) outer = draw::OuterClip{st.pending_rounded_clip->rect, st.pending_rounded_clip->radii};
   draw::push_backdrop_blur(w.stream.list.instances,
-                             {.rect = {snapped.x, snapped.y, snapped.z - snapped.x, snapped.w - snapped.y},
-                              .radii = radii,
-                              .continuous = continuous_corners(n)},
-                             {.clip = st.clip.rect, .fade_widths = st.clip.fades, .fade_origin = st.clip.origin}, outer,
-                             d->backdrop_blur, s, std::fmin(1.0f, opacity));
+                           {.rect = {snapped.x, snapped.y, snapped.z - snapped.x, snapped.w - snapped.y},
+                            .radii = radii,
+                            .continuous = continuous_corners(n)},
+                           {.clip = st.clip.rect, .fade_widths = st.clip.fades, .fade_origin = st.clip.origin}, outer,
+                           d->backdrop_blur, s, std::fmin(1.0f, opacity));
   ++e.backdrops;
 }
 
@@ -1023,8 +1022,8 @@ std::optional<float> take_material(Walk& w, const FlatNode& n, const Vec4& snapp
   const el::Decoration* d = decoration_of(n);
   EffectTables& e = w.out.effects;
   if (!d || !d->material || e.materials.size() >= frame_material_limit) return std::nullopt;
-  const auto region = material_region({snapped.x, snapped.y, snapped.z - snapped.x, snapped.w - snapped.y}, radii,
-                                      n.id, opacity, *d->material, continuous_corners(n));
+  const auto region = material_region({snapped.x, snapped.y, snapped.z - snapped.x, snapped.w - snapped.y}, radii, n.id,
+                                      opacity, *d->material, continuous_corners(n));
   if (!region) return std::nullopt;
   e.materials.push_back(*region);
   if (!w.ex.native_material) return std::nullopt;
@@ -1048,7 +1047,8 @@ float hand_to_children(Walk& w, std::size_t i, const Vec4& snapped, float total_
   // Only a scroll container or a soft-edged element adds edges to its children's clip.
   if (scrolls || (d && d->edge_fade)) {
     std::optional<Fades4> declared;
-    if (d && d->edge_fade) declared = Fades4{d->edge_fade->left, d->edge_fade->top, d->edge_fade->right, d->edge_fade->bottom};
+    if (d && d->edge_fade)
+      declared = Fades4{d->edge_fade->left, d->edge_fade->top, d->edge_fade->right, d->edge_fade->bottom};
     ChildClipInputs cc{.box = snapped, .scale = ds * total_scale, .declared = declared};
     if (scrolls) {
       cc.container = scroll ? scroll->fades : ContainerFades{.axes = v->scroll_axes};
@@ -1167,20 +1167,24 @@ NodeSnapInputs snap_inputs(const Walk& w, std::size_t i, std::uint32_t slot, con
 // and the frame values are. A node with motion tracks, a loop, content to draw beyond a
 // text its painter keeps, a caret, an interaction record, a ring, a scale, an anchor,
 // sticky or scroll placement, a material, backdrop or video, growth, translucency or a
-// cache root reads more.
-bool visit_replayable(const Walk& w, std::size_t i, const FlatNode& n, const SceneRecord& record,
-                      const kelp_motion::ResolvedNode& r) {
-  const BuildInputs& in = w.in;
-  if (n.anchor_key() || n.edit || n.ime_target || n.interaction || n.scale != 1.0f || n.scale_tracked) return false;
-  // Where a node its motion moved comes to rest is more than its resolved record.
-  if ((r.flags & 3u) != 0 && in.scene->goal_of(record.slot).moved != 0) return false;
-  if ((w.ring.standard_ring && w.ring.focused_node == i) || is_leaving(in, i) || w.pending_cache) return false;
+// cache root reads more. The test is in two halves: what the node's records hold (the
+// visual and paint records, which a kept visit holds and which are never written in
+// place), and everything else, asked of every visit.
+bool replayable_records(const FlatNode& n) {
+  if (n.anchor_key()) return false;
   const el::VisualRecord* v = n.visual.get();
   if (v && (v->sticky || v->scrolls() || v->loop)) return false;
   const el::Decoration* d = decoration_of(n);
-  if (d && (d->material || d->backdrop_blur > 0 || d->video || d->outline || d->image || d->icon || d->shape)) {
-    return false;
-  }
+  return !(d && (d->material || d->backdrop_blur > 0 || d->video || d->outline || d->image || d->icon || d->shape));
+}
+
+bool replayable_now(const Walk& w, std::size_t i, const FlatNode& n, const SceneRecord& record,
+                    const kelp_motion::ResolvedNode& r) {
+  const BuildInputs& in = w.in;
+  if (n.edit || n.ime_target || n.interaction || n.scale != 1.0f || n.scale_tracked) return false;
+  // Where a node its motion moved comes to rest is more than its resolved record.
+  if ((r.flags & 3u) != 0 && in.scene->goal_of(record.slot).moved != 0) return false;
+  if ((w.ring.standard_ring && w.ring.focused_node == i) || is_leaving(in, i) || w.pending_cache) return false;
   if (in.content && n.text && !in.content->keepable(i)) return false;
   if (w.ex.cache_layers && is_cache_root(n)) return false;
   const kelp_motion::Store& store = in.scene->store;
@@ -1200,23 +1204,28 @@ std::optional<std::array<std::uint32_t, 2>> selected_of(const BuildInputs& in, s
   return std::array{static_cast<std::uint32_t>(mine->start), static_cast<std::uint32_t>(mine->end)};
 }
 
-VisitKey visit_key_of(const Walk& w, std::size_t i, const FlatNode& n, const SceneRecord& record, bool has_child) {
+// Writes every field of the key: a key is made for each visit that may be taken back,
+// so it is filled in place rather than built and copied.
+void fill_visit_key(VisitKey& key, const Walk& w, std::size_t i, const FlatNode& n, const SceneRecord& record,
+                    bool has_child) {
   const auto b = [](float v) { return std::bit_cast<std::uint32_t>(v); };
-  return {.id = n.id,
-          .parent = n.parent.value_or(UINT32_MAX),
-          .slot = record.slot,
-          .rect = {b(n.rect.x0), b(n.rect.y0), b(n.rect.x1), b(n.rect.y1)},
-          .insets = {b(n.insets.left), b(n.insets.top), b(n.insets.right), b(n.insets.bottom)},
-          .role = n.role,
-          .text_fit = n.text_fit,
-          .settled_opacity = b(settled_opacity(*w.in.scene, record)),
-          .hidden = n.hidden,
-          .inert = n.inert,
-          .group_rest = n.group_rest,
-          .inside_modal = inside_modal(w.in, i),
-          .has_child = has_child,
-          .selected = selected_of(w.in, i, n),
-          .resolved = *record.node->resolved};
+  const auto flag = [](bool on, VisitFlag f) { return on ? static_cast<std::uint32_t>(f) : 0u; };
+  const std::optional<std::array<std::uint32_t, 2>> selected = selected_of(w.in, i, n);
+  key.id = n.id;
+  key.role_chars = reinterpret_cast<std::uintptr_t>(n.role.data());
+  key.role_size = n.role.size();
+  key.parent = n.parent.value_or(UINT32_MAX);
+  key.slot = record.slot;
+  key.rect = {b(n.rect.x0), b(n.rect.y0), b(n.rect.x1), b(n.rect.y1)};
+  key.insets = {b(n.insets.left), b(n.insets.top), b(n.insets.right), b(n.insets.bottom)};
+  key.text_fit = n.text_fit ? std::array{n.text_fit->start, n.text_fit->end} : std::array<std::uint32_t, 2>{};
+  key.selected = selected.value_or(std::array<std::uint32_t, 2>{});
+  key.settled_opacity = b(settled_opacity(*w.in.scene, record));
+  key.flags = flag(n.hidden, VisitFlag::hidden) | flag(n.inert, VisitFlag::inert) |
+              flag(n.group_rest, VisitFlag::group_rest) | flag(inside_modal(w.in, i), VisitFlag::inside_modal) |
+              flag(has_child, VisitFlag::has_child) | flag(n.text_fit.has_value(), VisitFlag::text_fit) |
+              flag(selected.has_value(), VisitFlag::selected);
+  set_resolved(key, *record.node->resolved);
 }
 
 // The counts of what a visit adds to; see VisitMarks.
@@ -1242,11 +1251,24 @@ VisitOutputs visit_outputs(PaintTables& out) {
   return {.instances = out.list.instances, .hits = out.regions.hits, .pointer_rects = out.regions.pointer_rects};
 }
 
+// What a visit made afresh starts from: whether it flies or lies in the top layer, whether
+// a child follows it, and the key it is kept under with the counts at its start when it
+// may be kept.
+struct FreshVisit {
+  bool flying = false;
+  bool top_layer = false;
+  bool has_child = false;
+  const VisitKey* key = nullptr;
+  VisitMarks start;
+};
+
+void make_visit(Walk& w, std::size_t i, const SceneRecord& record, const kelp_motion::ResolvedNode& r,
+                const FreshVisit& visit);
+
 void paint_node(Walk& w, std::size_t i) {
   const BuildInputs& in = w.in;
   PaintTables& out = w.out;
   const FlatNode& n = in.nodes[i];
-  const float ds = in.scale;
   const bool flying = !w.ex.flights.empty() && is_flying(w.ex, n.id);
   const bool top_layer = in.any_top_layer && !flying && is_top_layer(n, in.top_layer_ids);
   w.stack.close_for_entry(w.stream, in.nodes, i, flying || top_layer);
@@ -1257,15 +1279,17 @@ void paint_node(Walk& w, std::size_t i) {
   const kelp_motion::ResolvedNode& r = *resolved;
 
   // A visit that reads what it read in the last build is taken back: its state, drawn
-  // rectangle and on-screen flag are still in the tables.
+  // rectangle and on-screen flag are still in the tables. A kept visit's records were
+  // replayable when it was kept and cannot have changed since: only what else it reads
+  // is asked before its key.
   const bool has_child = next_is_child(w, i);
-  std::optional<VisitKey> visit_key;
-  VisitMarks visit_start;
+  FreshVisit fresh{.flying = flying, .top_layer = top_layer, .has_child = has_child};
+  VisitKey key;
   const VisitFate parent = out.visit_memo.open ? parent_fate(out.visit_memo, n.parent) : VisitFate::made;
-  if (parent != VisitFate::made && visit_replayable(w, i, n, *record, r)) {
-    visit_key = visit_key_of(w, i, n, *record, has_child);
+  if (parent != VisitFate::made && replayable_now(w, i, n, *record, r)) {
+    fill_visit_key(key, w, i, n, *record, has_child);
     if (leaves_last_state(parent)) {
-      if (VisitMemo::Entry* kept = kept_visit(out.visit_memo, i, n, *visit_key)) {
+      if (VisitMemo::Entry* kept = kept_visit(out.visit_memo, i, n, key)) {
         // Kept content stands for its painting only while what it drew from holds.
         KeptContent* content = kept_content(out.visit_memo, *kept);
         if (!content || (in.content && in.content->take_back(*content, out.cached_instances))) {
@@ -1276,8 +1300,28 @@ void paint_node(Walk& w, std::size_t i) {
         }
       }
     }
-    visit_start = visit_marks(w);
+    if (replayable_records(n)) {
+      fresh.key = &key;
+      fresh.start = visit_marks(w);
+    }
   }
+  make_visit(w, i, *record, r, fresh);
+}
+
+// The visit made afresh: see paint_node. Out of line, so that a visit taken back sets
+// up none of its frame.
+[[gnu::noinline]] void make_visit(Walk& w, std::size_t i, const SceneRecord& record_ref,
+                                  const kelp_motion::ResolvedNode& r, const FreshVisit& visit) {
+  const BuildInputs& in = w.in;
+  PaintTables& out = w.out;
+  const FlatNode& n = in.nodes[i];
+  const float ds = in.scale;
+  const bool flying = visit.flying;
+  const bool top_layer = visit.top_layer;
+  const bool has_child = visit.has_child;
+  const VisitKey* const visit_key = visit.key;
+  const VisitMarks& visit_start = visit.start;
+  const SceneRecord* const record = &record_ref;
   w.content_kept.reset();
   // A visit made afresh that leaves the state it left in the last build lets its
   // children's visits be taken back.
@@ -1384,7 +1428,8 @@ void paint_node(Walk& w, std::size_t i) {
   const bool view = snappable && (st.in_cached_layer || in_view(g.device_rect, st.clip.rect, g.reach, vw, vh));
   const auto& o = g.zoom_origins;
   const bool identity = o[0] == o[2] && o[1] == o[3] && !(std::fabs(g.total_scale - 1) > 0.00001f);
-  const NodeSnap node_snap = snap_node(out.pixel_snap, out.plain_snap_memo, snap_inputs(w, i, record->slot, r, g, st, view, snappable, identity, anchored));
+  const NodeSnap node_snap = snap_node(out.pixel_snap, out.plain_snap_memo,
+                                       snap_inputs(w, i, record->slot, r, g, st, view, snappable, identity, anchored));
   const Vec4 snapped = node_snap.rect;
   const bool snap_word = node_snap.snap_word;
   const TurnOutcome turn = turn_node(w.stream, w.stack, out.turns, st,
@@ -1504,8 +1549,7 @@ void paint_node(Walk& w, std::size_t i) {
   }
   if (gate) {
     const std::optional<float> material =
-        d && d->material ? take_material(w, n, snapped, op.node_opacity,
-                                         box_radii(r, n, ds * g.total_scale, node_box))
+        d && d->material ? take_material(w, n, snapped, op.node_opacity, box_radii(r, n, ds * g.total_scale, node_box))
                          : std::nullopt;
     nb = paint_box(w, n, r, st, snapped, g.total_scale, group.own_factor, material);
     if (in.content) {
@@ -1522,8 +1566,9 @@ void paint_node(Walk& w, std::size_t i) {
                         .scene_fade = r.fade,
                         .clip = st.clip.rect,
                         .edge_fades = st.clip.fades,
-                        .visible = st.in_cached_layer || st.turn_layer != 0 ? draw::CLIP_UNBOUNDED
-                                                                            : intersect(st.child_clip.rect, st.clip.rect),
+                        .visible = st.in_cached_layer || st.turn_layer != 0
+                                       ? draw::CLIP_UNBOUNDED
+                                       : intersect(st.child_clip.rect, st.clip.rect),
                         .hover_amount = st.group_hover,
                         .base_zoom = st.base_zoom,
                         .snap = node_snap.snap_flag,
@@ -1581,9 +1626,9 @@ void paint_node(Walk& w, std::size_t i) {
   if (any_fade(st.clip.fades)) merge_fades(st.child_clip, st.clip.fades, st.clip.origin);
   st.child_clip.rect = intersect(st.child_clip.rect, st.clip.rect);
   if (turn.turn_ref != 0) {
-    record_turned_hit(out.turns, in.nodes.size(), i,
-                      {.rect = {snapped.x / ds, snapped.y / ds, snapped.z / ds, snapped.w / ds},
-                       .clip = st.child_clip.rect});
+    record_turned_hit(
+        out.turns, in.nodes.size(), i,
+        {.rect = {snapped.x / ds, snapped.y / ds, snapped.z / ds, snapped.w / ds}, .clip = st.child_clip.rect});
   }
   const float scroll_y = hand_to_children(w, i, snapped, g.total_scale, st);
   // A cached layer's children are placed from the node's corner on the device grid,
@@ -1710,13 +1755,12 @@ void run_help(Walk& w) {
     return;
   }
   const HelpStyle style = ex.help_style.value_or(default_help_style(ex.dark));
-  const HelpTiming timing{
-      .now = ex.now,
-      .delay = style.delay.value_or(default_help_delay),
-      .grace = ex.help_style ? style.grace : 0.0,
-      .window_w = w.in.viewport[0],
-      .window_h = w.in.viewport[1],
-      .find_visible = [&](const std::string& key) { return find_visible(w, lookup, key); }};
+  const HelpTiming timing{.now = ex.now,
+                          .delay = style.delay.value_or(default_help_delay),
+                          .grace = ex.help_style ? style.grace : 0.0,
+                          .window_w = w.in.viewport[0],
+                          .window_h = w.in.viewport[1],
+                          .find_visible = [&](const std::string& key) { return find_visible(w, lookup, key); }};
   std::vector<double> scratch;
   const auto due = help_step(*ex.help, w.out.regions, lookup, ex.pointer, timing, ex.wakes ? *ex.wakes : scratch);
   if (!due || !ex.bubble_text) return;

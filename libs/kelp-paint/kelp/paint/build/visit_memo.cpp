@@ -12,21 +12,6 @@ namespace kelp::paint::build {
 
 namespace {
 
-// The resolved record from its rectangle to its last float holds four-byte values only,
-// without padding between them: its bits are compared in one run.
-constexpr std::size_t resolved_run =
-    offsetof(kelp_motion::ResolvedNode, flag) - offsetof(kelp_motion::ResolvedNode, rect);
-static_assert(resolved_run == sizeof(float) * 29, "a resolved field outside the compared run");
-
-bool same_run(const kelp_motion::ResolvedNode& a, const kelp_motion::ResolvedNode& b) {
-  return base::same_bytes(&a.rect, &b.rect, resolved_run);
-}
-
-bool same_resolved(const kelp_motion::ResolvedNode& a, const kelp_motion::ResolvedNode& b) {
-  return a.parent == b.parent && a.state == b.state && a.exit_epoch == b.exit_epoch && a.id == b.id &&
-         a.flag == b.flag && same_run(a, b);
-}
-
 // Plain runs of floats or words, without padding: compared bit for bit.
 template <typename T>
 bool same_bits(const T& a, const T& b) {
@@ -67,22 +52,9 @@ std::pair<std::uint32_t, std::uint32_t> keep_tail(std::vector<T>& now, const std
 
 }  // namespace
 
-bool same_visit_key(const VisitKey& a, const VisitKey& b) {
-  // Roles are names the program holds once: the same name is mostly the same place.
-  const bool same_role = (a.role.data() == b.role.data() && a.role.size() == b.role.size()) || a.role == b.role;
-  const std::uint32_t words = static_cast<std::uint32_t>(a.id ^ b.id) |
-                              static_cast<std::uint32_t>((a.id ^ b.id) >> 32) | (a.parent ^ b.parent) |
-                              (a.slot ^ b.slot) | (a.settled_opacity ^ b.settled_opacity);
-  return words == 0 && base::same_bytes(a.rect.data(), b.rect.data(), sizeof a.rect) &&
-         base::same_bytes(a.insets.data(), b.insets.data(), sizeof a.insets) && same_role && a.text_fit == b.text_fit &&
-         a.hidden == b.hidden && a.inert == b.inert && a.group_rest == b.group_rest &&
-         a.inside_modal == b.inside_modal && a.has_child == b.has_child && a.selected == b.selected &&
-         same_resolved(a.resolved, b.resolved);
-}
-
 bool holds_records(const commit::FlatNode& n, const VisitRecords& r) {
-  return n.props.get() == r.props.get() && n.visual.get() == r.visual.get() && n.text.get() == r.text.get() &&
-         n.text_layout.get() == r.text_layout.get() && n.handlers.get() == r.handlers.get();
+  return n.props.same_record(r.props) && n.visual.same_record(r.visual) && n.text.same_record(r.text) &&
+         n.text_layout.same_record(r.text_layout) && n.handlers.same_record(r.handlers);
 }
 
 // Every field of the state is compared below: one added to it must be added there.
@@ -124,12 +96,6 @@ void begin_visit_memo(VisitMemo& memo, const VisitFrame& frame, std::size_t node
   memo.now_pointers.clear();
   std::swap(memo.last_contents, memo.now_contents);
   memo.now_contents.clear();
-}
-
-VisitFate parent_fate(const VisitMemo& memo, std::optional<std::uint32_t> parent) {
-  if (!parent) return VisitFate::taken_back;
-  if (*parent >= memo.fates.size()) base::fatal("parent index outside the visit memo");
-  return static_cast<VisitFate>(memo.fates[*parent]);
 }
 
 VisitMemo::Entry* kept_visit(VisitMemo& memo, std::size_t index, const commit::FlatNode& n, const VisitKey& key) {

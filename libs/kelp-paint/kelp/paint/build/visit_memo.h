@@ -18,12 +18,16 @@
 // states, drawn rectangles, on-screen flags) already hold the rest.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "base/fatal.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/draw/instance.h"
@@ -55,24 +59,64 @@ struct VisitFrame {
   bool operator==(const VisitFrame&) const = default;
 };
 
-struct VisitKey {
-  commit::NodeId id = 0;
-  std::uint32_t parent = UINT32_MAX;  // none for a root
-  std::uint32_t slot = 0;             // the scene slot
-  std::array<std::uint32_t, 4> rect{};
-  std::array<std::uint32_t, 4> insets{};
-  std::string_view role;
-  std::optional<commit::TextCut> text_fit;
-  std::uint32_t settled_opacity = 0;
-  bool hidden = false;
-  bool inert = false;
-  bool group_rest = false;
-  bool inside_modal = true;
-  bool has_child = false;  // the next position is a child of the node
-  // The selected range of a selectable text, which its highlight shows.
-  std::optional<std::array<std::uint32_t, 2>> selected;
-  kelp_motion::ResolvedNode resolved;
+// The bits a visit's key holds beyond its words.
+enum class VisitFlag : std::uint32_t {
+  hidden = 1u << 0,
+  inert = 1u << 1,
+  group_rest = 1u << 2,
+  inside_modal = 1u << 3,
+  has_child = 1u << 4,  // the next position is a child of the node
+  text_fit = 1u << 5,   // a shortened text: `text_fit` holds its cut
+  selected = 1u << 6,   // a selectable text with a selected range: `selected` holds it
+  resolved_parent = 1u << 7,
 };
+
+// Every field is a whole word and no byte lies between two of them: two keys are
+// compared as one run of bytes (see same_visit_key). No field has a default: the build
+// fills every field of the key it makes for each visit, without clearing it first,
+// and `VisitKey{}` starts at zero.
+struct VisitKey {
+  commit::NodeId id;
+  // Where the role's name lies and its length: roles are names the program holds once,
+  // so the same place is the same name (another place holding the same name misses).
+  std::uint64_t role_chars;
+  std::uint64_t role_size;
+  std::uint64_t resolved_id;
+  std::uint64_t resolved_parent;
+  std::uint32_t parent;  // UINT32_MAX for a root
+  std::uint32_t slot;    // the scene slot
+  std::array<std::uint32_t, 4> rect;
+  std::array<std::uint32_t, 4> insets;
+  std::array<std::uint32_t, 2> text_fit;  // start and end of the cut
+  // The selected range of a selectable text, which its highlight shows.
+  std::array<std::uint32_t, 2> selected;
+  std::uint32_t settled_opacity;
+  std::uint32_t flags;  // VisitFlag bits
+  std::int32_t resolved_state;
+  std::uint32_t resolved_exit_epoch;
+  // The resolved record's four-byte values from its rectangle to its fade, bit for bit.
+  std::array<std::uint32_t, 29> resolved_run;
+  std::uint32_t resolved_flag;
+};
+static_assert(std::has_unique_object_representations_v<VisitKey>, "padding inside the visit key");
+
+// The resolved record from its rectangle to its last float holds four-byte values only,
+// without padding between them: its bits are copied in one run.
+inline constexpr std::size_t resolved_run_bytes =
+    offsetof(kelp_motion::ResolvedNode, flag) - offsetof(kelp_motion::ResolvedNode, rect);
+static_assert(resolved_run_bytes == sizeof(VisitKey::resolved_run), "a resolved field outside the kept run");
+static_assert(sizeof(kelp_motion::ResolvedNode) == 152, "a resolved field outside the visit key");
+
+// Sets the key's resolved fields from the node's resolved record.
+inline void set_resolved(VisitKey& key, const kelp_motion::ResolvedNode& r) {
+  key.resolved_id = r.id;
+  key.resolved_parent = r.parent.value_or(0);
+  if (r.parent) key.flags |= static_cast<std::uint32_t>(VisitFlag::resolved_parent);
+  key.resolved_state = r.state;
+  key.resolved_exit_epoch = r.exit_epoch;
+  std::memcpy(key.resolved_run.data(), &r.rect, resolved_run_bytes);
+  key.resolved_flag = r.flag;
+}
 
 // The records a kept visit read, held by its entry.
 struct VisitRecords {
@@ -89,8 +133,10 @@ bool holds_records(const commit::FlatNode& n, const VisitRecords& records);
 // Whether two paint states hold the same bits in every field.
 bool same_paint_state(const PaintState& a, const PaintState& b);
 
-// Bit for bit: a zero's sign and a NaN's payload count.
-bool same_visit_key(const VisitKey& a, const VisitKey& b);
+// Bit for bit, as one run of bytes: a zero's sign and a NaN's payload count. The run is
+// too long for the word-by-word compare of short runs; the library's compare reads it
+// in vector words.
+inline bool same_visit_key(const VisitKey& a, const VisitKey& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The counts of every output a visit may add to, taken at its start and end: a visit
 // that changed any but the instances, hit regions and pointer rectangles is not kept.
@@ -105,7 +151,7 @@ struct VisitMarks {
 
 struct VisitMemo {
   struct Entry {
-    VisitKey key;
+    VisitKey key{};
     VisitRecords records;
     std::uint64_t build = 0;  // the build that wrote it; 0: none
     std::uint32_t first_instance = 0, instance_count = 0;
@@ -140,7 +186,11 @@ enum class VisitFate : std::uint8_t {
 
 // What became of the parent's visit in this build. A root inherits nothing but the
 // frame's values: it counts as taken back.
-VisitFate parent_fate(const VisitMemo& memo, std::optional<std::uint32_t> parent);
+inline VisitFate parent_fate(const VisitMemo& memo, std::optional<std::uint32_t> parent) {
+  if (!parent) return VisitFate::taken_back;
+  if (*parent >= memo.fates.size()) base::fatal("parent index outside the visit memo");
+  return static_cast<VisitFate>(memo.fates[*parent]);
+}
 
 // The state the fate leaves for the node's children is the one it left in the last build.
 inline bool leaves_last_state(VisitFate f) { return f == VisitFate::taken_back || f == VisitFate::unchanged; }

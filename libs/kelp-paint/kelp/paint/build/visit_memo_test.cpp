@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
 #include <vector>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/control.h"
 #include "kelp/el/handlers.h"
 #include "kelp/el/motion_prop.h"
 #include "kelp/el/visual.h"
@@ -130,6 +132,48 @@ TEST(KeptVisits, FrameAfterAChangeMatchesAFreshBuild) {
   }
 }
 
+// Whatever a kept visit is taken back against beyond its records (its key, and what the
+// build asks of every visit: motion tracks, an interaction record, a scale...) makes the
+// label's visit afresh once it changes, and the frame draws what a build that keeps
+// nothing draws, in that frame and the next.
+TEST(KeptVisits, AChangedKeyOrReplayInputMakesTheVisitAfresh) {
+  struct Case {
+    const char* what;
+    std::function<void(RowsView&)> change;
+  };
+  constexpr std::size_t label = 3;  // the first row's label, id 11
+  const std::vector<Case> cases{
+      {"role", [](RowsView& v) { v.nodes[label].role = "button"; }},
+      {"inert", [](RowsView& v) { v.nodes[label].inert = true; }},
+      {"hidden", [](RowsView& v) { v.nodes[label].hidden = true; }},
+      {"group rest", [](RowsView& v) { v.nodes[label].group_rest = true; }},
+      {"layout rectangle", [](RowsView& v) { v.nodes[label].rect.x1 += 1; }},
+      {"insets", [](RowsView& v) { v.nodes[label].insets.left = 2; }},
+      {"text cut", [](RowsView& v) { v.nodes[label].text_fit = commit::TextCut{.start = 0, .end = 1}; }},
+      {"a motion track",
+       [](RowsView& v) {
+         v.scene.store.jump4(11, el::prop_id(el::MotionProp::fill), kelp_motion::ValueKind::Color, {0, 0, 1, 1});
+       }},
+      {"an interaction record", [](RowsView& v) { v.nodes[label].interaction = el::Rc<el::ControlRecord>::make({}); }},
+      {"a scale", [](RowsView& v) { v.nodes[label].scale = 1.5f; }},
+      {"an input-method target", [](RowsView& v) { v.nodes[label].ime_target = true; }},
+  };
+  for (const Case& c : cases) {
+    RowsView v;
+    PaintTables kept;
+    v.build_with(kept);
+    v.build_with(kept);
+    v.build_with(kept);
+    ASSERT_EQ(v.taken_back(kept), v.nodes.size()) << c.what;
+    c.change(v);
+    PaintTables fresh;
+    const RowsView::Drawn want = v.build_with(fresh);
+    EXPECT_EQ(v.build_with(kept), want) << c.what;
+    EXPECT_NE(static_cast<VisitFate>(kept.visit_memo.fates[label]), VisitFate::taken_back) << c.what;
+    EXPECT_EQ(v.build_with(kept), want) << c.what;  // and the frame after
+  }
+}
+
 // A box with a motion track is visited afresh every frame; while it leaves the state it
 // left before, the label it holds is taken back; once that state changes, the label is
 // visited afresh too.
@@ -214,31 +258,65 @@ TEST(KeptVisits, EveryPaintStateFieldCounts) {
 // A key differs from another in any field's bits, a zero's sign included.
 TEST(KeptVisits, EveryKeyFieldCounts) {
   const VisitKey base{.id = 3, .parent = 1, .slot = 2, .rect = {1, 2, 3, 4}};
+  const auto bit = [](VisitFlag f) { return static_cast<std::uint32_t>(f); };
   const std::vector<std::function<void(VisitKey&)>> changes{
       [](VisitKey& k) { k.id = 4; },
       [](VisitKey& k) { k.parent = UINT32_MAX; },
       [](VisitKey& k) { k.slot = 5; },
       [](VisitKey& k) { k.rect[3] = 5; },
       [](VisitKey& k) { k.insets[0] = 1; },
-      [](VisitKey& k) { k.role = "button"; },
-      [](VisitKey& k) { k.text_fit = commit::TextCut{}; },
-      [](VisitKey& k) { k.hidden = true; },
-      [](VisitKey& k) { k.inert = true; },
-      [](VisitKey& k) { k.group_rest = true; },
-      [](VisitKey& k) { k.has_child = true; },
+      [](VisitKey& k) { k.role_chars = 1; },
+      [](VisitKey& k) { k.role_size = 6; },
+      [](VisitKey& k) { k.text_fit[1] = 2; },
+      [](VisitKey& k) { k.selected[0] = 1; },
       [](VisitKey& k) { k.settled_opacity = 1; },
-      [](VisitKey& k) { k.inside_modal = false; },
-      [](VisitKey& k) { k.resolved.rect[2] = -0.0f; },
-      [](VisitKey& k) { k.resolved.fade = 0.5f; },
-      [](VisitKey& k) { k.resolved.flags = 1; },
-      [](VisitKey& k) { k.resolved.flag = 0; },
-      [](VisitKey& k) { k.resolved.parent = 7; },
-      [](VisitKey& k) { k.resolved.state = 2; },
+      [&](VisitKey& k) { k.flags = bit(VisitFlag::hidden); },
+      [&](VisitKey& k) { k.flags = bit(VisitFlag::inert); },
+      [&](VisitKey& k) { k.flags = bit(VisitFlag::group_rest); },
+      [&](VisitKey& k) { k.flags = bit(VisitFlag::inside_modal); },
+      [&](VisitKey& k) { k.flags = bit(VisitFlag::has_child); },
+      [&](VisitKey& k) { k.flags = bit(VisitFlag::text_fit); },
+      [&](VisitKey& k) { k.flags = bit(VisitFlag::selected); },
+      [&](VisitKey& k) { k.flags = bit(VisitFlag::resolved_parent); },
+      [](VisitKey& k) { k.resolved_id = 9; },
+      [](VisitKey& k) { k.resolved_parent = 7; },
+      [](VisitKey& k) { k.resolved_state = 2; },
+      [](VisitKey& k) { k.resolved_exit_epoch = 1; },
+      [](VisitKey& k) { k.resolved_run[2] = std::bit_cast<std::uint32_t>(-0.0f); },
+      [](VisitKey& k) { k.resolved_run[28] = std::bit_cast<std::uint32_t>(0.5f); },
+      [](VisitKey& k) { k.resolved_flag = 1; },
   };
   for (std::size_t k = 0; k < changes.size(); ++k) {
     VisitKey other = base;
     changes[k](other);
     EXPECT_FALSE(same_visit_key(base, other)) << "change " << k;
+  }
+}
+
+// Each resolved field lands in the key: a resolved record that differs in one field
+// gives another key.
+TEST(KeptVisits, EveryResolvedFieldReachesTheKey) {
+  const kelp_motion::ResolvedNode base{.parent = 1, .id = 3, .rect = {1, 2, 3, 4}};
+  const std::vector<std::function<void(kelp_motion::ResolvedNode&)>> changes{
+      [](kelp_motion::ResolvedNode& r) { r.parent.reset(); },  [](kelp_motion::ResolvedNode& r) { r.parent = 0; },
+      [](kelp_motion::ResolvedNode& r) { r.state = 2; },       [](kelp_motion::ResolvedNode& r) { r.exit_epoch = 1; },
+      [](kelp_motion::ResolvedNode& r) { r.id = 4; },          [](kelp_motion::ResolvedNode& r) { r.rect[0] = -0.0f; },
+      [](kelp_motion::ResolvedNode& r) { r.origin[1] = 1; },   [](kelp_motion::ResolvedNode& r) { r.radii[3] = 1; },
+      [](kelp_motion::ResolvedNode& r) { r.fill[2] = 1; },     [](kelp_motion::ResolvedNode& r) { r.mask[0] = 1; },
+      [](kelp_motion::ResolvedNode& r) { r.feathers[3] = 1; }, [](kelp_motion::ResolvedNode& r) { r.opacity = 0.5f; },
+      [](kelp_motion::ResolvedNode& r) { r.scale_x = 2; },     [](kelp_motion::ResolvedNode& r) { r.scale_y = 2; },
+      [](kelp_motion::ResolvedNode& r) { r.rotation = 1; },    [](kelp_motion::ResolvedNode& r) { r.blur = 1; },
+      [](kelp_motion::ResolvedNode& r) { r.flags = 1; },       [](kelp_motion::ResolvedNode& r) { r.fade = 0.5f; },
+      [](kelp_motion::ResolvedNode& r) { r.flag = 0; },
+  };
+  VisitKey want{};
+  set_resolved(want, base);
+  for (std::size_t k = 0; k < changes.size(); ++k) {
+    kelp_motion::ResolvedNode other = base;
+    changes[k](other);
+    VisitKey got{};
+    set_resolved(got, other);
+    EXPECT_FALSE(same_visit_key(want, got)) << "change " << k;
   }
 }
 
