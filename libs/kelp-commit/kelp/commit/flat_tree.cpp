@@ -43,38 +43,39 @@ el::VisualRecord& visual_mut(FlatNode& node) { return el::visual_mut(node.visual
 
 // In place: the move took the records (a moved record reference is left empty) and the
 // strings, so only what a move copies is set back, which costs a fraction of building
-// a fresh node and moving it in.
+// a fresh node and moving it in. The plain values are written as the constants a fresh
+// node holds (the placeholder test compares each with a fresh node's): read from a
+// fresh node, each cost a load besides its store, and the stores could not be merged.
 void leave_placeholder(FlatNode& moved_from) {
   static_assert(sizeof(FlatNode) == 312, "a member added to the flat node is set back here too");
-  static const FlatNode fresh;
   FlatNode& p = moved_from;
   p.key_path.clear();
   p.key.reset();
-  p.role = fresh.role;
+  p.role = "group";
   p.text_fit.reset();
-  p.text_laid_for = fresh.text_laid_for;
-  p.spring_duration = fresh.spring_duration;
-  p.spring_bounce = fresh.spring_bounce;
-  p.scale = fresh.scale;
-  p.loop_rate = fresh.loop_rate;
-  p.mark = fresh.mark;
-  p.instant = fresh.instant;
-  p.streaming = fresh.streaming;
-  p.growth_hold = fresh.growth_hold;
-  p.inert = fresh.inert;
-  p.hidden = fresh.hidden;
-  p.pressable = fresh.pressable;
-  p.pointer_target = fresh.pointer_target;
-  p.scale_tracked = fresh.scale_tracked;
-  p.paint_tracked = fresh.paint_tracked;
-  p.group_rest = fresh.group_rest;
-  p.quiet_entry = fresh.quiet_entry;
-  p.selection_scope = fresh.selection_scope;
-  p.mark_b = fresh.mark_b;
+  p.text_laid_for = TextLaidFor{};
+  p.spring_duration = 0.3f;
+  p.spring_bounce = 0.0f;
+  p.scale = 1.0f;
+  p.loop_rate = 1.0f;
+  p.mark = 0;
+  p.instant = false;
+  p.streaming = false;
+  p.growth_hold = false;
+  p.inert = false;
+  p.hidden = false;
+  p.pressable = false;
+  p.pointer_target = false;
+  p.scale_tracked = false;
+  p.paint_tracked = false;
+  p.group_rest = false;
+  p.quiet_entry = false;
+  p.selection_scope = false;
+  p.mark_b = 0;
   p.taken = true;
-  p.presence_mode = fresh.presence_mode;
-  p.secondary_mark = fresh.secondary_mark;
-  p.ime_target = fresh.ime_target;
+  p.presence_mode = PresenceMode::own;
+  p.secondary_mark = false;
+  p.ime_target = false;
 }
 
 }  // namespace kelp::commit

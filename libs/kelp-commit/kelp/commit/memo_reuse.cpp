@@ -1,5 +1,6 @@
 #include "kelp/commit/memo_reuse.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ void reset_for_new_list(FlatNode& n) {
   n.rect = {};
   n.frame = {};
   n.insets = {};
-  el::clear_text_layout(n.visual);
+  if (n.visual) el::clear_text_layout(n.visual);  // most nodes have no visual record: no call
 }
 
 // Kept per thread so that reusing a range takes no heap block once the lists
@@ -92,18 +93,26 @@ std::optional<std::uint32_t> try_reuse(const el::El& element, const MemoEnv& env
   const bool same_paths = new_root_path == root.key_path;
 
   if (same_paths) {
-    // Every node keeps its id, and each owns its slot (the range is available): each
-    // slot is claimed as its node is taken, in the one pass over the range.
+    // Every node keeps its id, and each owns its slot (the range is available). The
+    // range is moved (or copied) into the new list at once, a run of constructions
+    // without a capacity test and a call each; then, in one pass over the range, each
+    // node claims its slot and takes its new parent, and each old one is left as the
+    // placeholder that keeps what the rest of the commit reads of it.
+    const auto from = cx.previous.begin() + s;
+    const auto to = cx.previous.begin() + e;
+    if (cx.move_nodes) {
+      list.insert(list.end(), std::make_move_iterator(from), std::make_move_iterator(to));
+    } else {
+      list.insert(list.end(), from, to);
+    }
     for (std::uint32_t i = s; i < e; ++i) {
       FlatNode& old_node = cx.previous[i];
-      store.claim(old_node.layout_slot, new_first + (i - s));
-      const std::optional<std::uint32_t> parent = new_parent(old_node, i, s, new_first, args);
-      // Moved straight into its place in the new list; the placeholder keeps what
-      // the rest of the commit reads of the old one.
-      FlatNode& node = cx.move_nodes ? list.emplace_back(std::move(old_node)) : list.emplace_back(old_node);
+      FlatNode& node = list[new_first + (i - s)];
+      store.claim(node.layout_slot, new_first + (i - s));
+      // The parent link is a plain value: the move left it in the old node too.
+      node.parent = new_parent(old_node, i, s, new_first, args);
       if (cx.move_nodes) leave_placeholder(old_node);
       old_node.taken = true;
-      node.parent = parent;
       node.quiet_entry = i == s && element.flags().quiet_entry;
       reset_for_new_list(node);
     }
