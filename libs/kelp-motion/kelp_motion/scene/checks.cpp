@@ -4,20 +4,27 @@
 
 namespace kelp_motion::scene {
 
+bool placement::listed(const PlacementContext& cx, NodeId id) {
+  if (std::any_of(cx.moving.begin(), cx.moving.end(), [&](const MovingEntry& m) { return m.id == id; })) return true;
+  return std::find(cx.commit_ids.begin(), cx.commit_ids.end(), id) != cx.commit_ids.end();
+}
+
 bool same_placement(const PlacementContext& cx, const PlacementNode& o, const PlacementNode& n, bool check_motion) {
-  if (o.id != n.id) return false;
-  if (!(o.rect.x == n.rect.x && o.rect.y == n.rect.y && o.rect.width == n.rect.width &&
-        o.rect.height == n.rect.height)) {
-    return false;
-  }
+  if (!placement::pair_keeps(o, n)) return false;
   if (check_motion && cx.scene.store.has_motion(n.id)) return false;
   if (cx.scene.presence_state(n.id).first != Present) return false;
-  if (n.forbid_keep != 0) return false;
-  if (o.visual && !(o.visual->first == 2 && o.visual->second == 0)) return false;
-  if (std::any_of(cx.moving.begin(), cx.moving.end(), [&](const MovingEntry& m) { return m.id == n.id; })) return false;
-  if (std::find(cx.commit_ids.begin(), cx.commit_ids.end(), n.id) != cx.commit_ids.end()) return false;
-  if (o.has_text) return cx.text_unchanged && cx.text_unchanged(n.id);
-  return true;
+  if (placement::listed(cx, n.id)) return false;
+  return placement::text_keeps(cx, o, n.id);
+}
+
+PlacementScan::PlacementScan(const PlacementContext& cx, bool check_motion)
+    : cx_(cx), check_motion_(check_motion), listed_(!cx.moving.empty() || !cx.commit_ids.empty()) {
+  if (!check_motion_) return;
+  const Store& store = cx.scene.store;
+  for (const std::uint32_t track : store.running()) {
+    const NodeId id = store.record(track).node;
+    running_[(id % kFilterBits) / 64] |= std::uint64_t{1} << (id % 64);
+  }
 }
 
 }  // namespace kelp_motion::scene

@@ -2,6 +2,7 @@
 // Whether an element may keep its placement from the previous commit without
 // touching its motion.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -36,5 +37,56 @@ struct PlacementContext {
 
 bool same_placement(const PlacementContext& cx, const PlacementNode& old_node, const PlacementNode& new_node,
                     bool check_motion);
+
+namespace placement {
+
+// What the pair itself decides: the same id and rectangle (a NaN never compares equal),
+// no forbidding byte, and an old visual block at its defaults.
+inline bool pair_keeps(const PlacementNode& o, const PlacementNode& n) {
+  if (o.id != n.id) return false;
+  if (!(o.rect.x == n.rect.x && o.rect.y == n.rect.y && o.rect.width == n.rect.width &&
+        o.rect.height == n.rect.height)) {
+    return false;
+  }
+  if (n.forbid_keep != 0) return false;
+  return !o.visual || (o.visual->first == 2 && o.visual->second == 0);
+}
+
+// The id is among the moving entries or the commit's listed ids.
+bool listed(const PlacementContext& cx, NodeId id);
+
+inline bool text_keeps(const PlacementContext& cx, const PlacementNode& o, NodeId id) {
+  return !o.has_text || (cx.text_unchanged && cx.text_unchanged(id));
+}
+
+}  // namespace placement
+
+// `same_placement` for the many pairs of one commit, answering as it does pair for
+// pair. The commit's tables are read once: empty lists of moving entries and listed
+// ids are not searched, and the nodes with a running track are gathered into a filter
+// that spares the store's probe of every node that runs nothing. The scene, its store
+// and the context's lists must not change while the scan is in use.
+class PlacementScan {
+ public:
+  PlacementScan(const PlacementContext& cx, bool check_motion);
+  // Inline: a commit asks it of every carried pair.
+  bool operator()(const PlacementNode& o, const PlacementNode& n) const {
+    if (!placement::pair_keeps(o, n)) return false;
+    if (check_motion_ && may_run(n.id) && cx_.scene.store.has_motion(n.id)) return false;
+    if (cx_.scene.presence_state(n.id).first != Present) return false;
+    if (listed_ && placement::listed(cx_, n.id)) return false;
+    return placement::text_keeps(cx_, o, n.id);
+  }
+
+ private:
+  static constexpr std::size_t kFilterBits = 4096;
+  bool may_run(NodeId id) const { return (running_[(id % kFilterBits) / 64] >> (id % 64) & 1u) != 0; }
+
+  const PlacementContext& cx_;
+  bool check_motion_ = false;
+  bool listed_ = false;  // some moving entry or listed id to search
+  // One bit per id modulo the filter's size, set for each node with a running track.
+  std::array<std::uint64_t, kFilterBits / 64> running_{};
+};
 
 }  // namespace kelp_motion::scene

@@ -70,6 +70,69 @@ TEST(SamePlacement, EveryConditionCanForbidKeeping) {
   EXPECT_FALSE(same_placement(cx, text, base, false));
 }
 
+// The scan made once for a commit answers every pair as the single test does, in every
+// context: a running node, one that shares its place in the scan's filter but runs
+// nothing, a leaving and an entering node, moving entries, listed ids and text checks.
+TEST(PlacementScan, AnswersEveryPairAsTheSingleTest) {
+  Scene s;
+  SceneNodeSpec spec;
+  spec.rect = {0, 0, 10, 10};
+  spec.presence.exit.opacity = 0;
+  spec.presence.exit_duration = 0.3f;
+  spec.presence.enter.opacity = 0;
+  spec.presence.enter_duration = 0.3f;
+  constexpr NodeId kBeside = 3 + 4096;  // the running node's neighbour in the filter
+  for (const NodeId id : {NodeId{1}, NodeId{2}, NodeId{3}, kBeside}) s.insert(id, spec, false, 0);
+  s.insert(5, spec, true, 0);  // still entering
+  s.begin_exit(2);
+  s.spring1(3, prop::Opacity, ValueKind::Fraction, 0.0f, 0.3f, 0.0f);
+
+  std::vector<PlacementNode> nodes;
+  for (const NodeId id : {NodeId{1}, NodeId{2}, NodeId{3}, kBeside, NodeId{5}, NodeId{8}}) {
+    const PlacementNode n{.id = id, .rect = {0, 0, 10, 10}};
+    nodes.push_back(n);
+    PlacementNode moved = n;
+    moved.rect.width = 11;
+    nodes.push_back(moved);
+    PlacementNode forbidden = n;
+    forbidden.forbid_keep = 1;
+    nodes.push_back(forbidden);
+    PlacementNode shown = n;
+    shown.visual = std::pair{2u, 0ull};
+    nodes.push_back(shown);
+    PlacementNode other = n;
+    other.visual = std::pair{3u, 0ull};
+    nodes.push_back(other);
+    PlacementNode text = n;
+    text.has_text = true;
+    nodes.push_back(text);
+  }
+  const std::vector<MovingEntry> moving{{1, {}}};
+  const std::vector<NodeId> commit_ids{kBeside};
+  const auto same_text = [](NodeId) { return true; };
+  const auto other_text = [](NodeId) { return false; };
+  const PlacementContext contexts[] = {
+      {.scene = s},
+      {.scene = s, .text_unchanged = same_text},
+      {.scene = s, .text_unchanged = other_text},
+      {.scene = s, .moving = moving, .text_unchanged = same_text},
+      {.scene = s, .commit_ids = commit_ids},
+  };
+  for (std::size_t c = 0; c < std::size(contexts); ++c) {
+    for (const bool check_motion : {false, true}) {
+      const PlacementScan scan(contexts[c], check_motion);
+      for (const PlacementNode& o : nodes)
+        for (const PlacementNode& n : nodes)
+          ASSERT_EQ(scan(o, n), same_placement(contexts[c], o, n, check_motion))
+              << "context " << c << ", motion checked " << check_motion << ", ids " << o.id << "/" << n.id;
+    }
+  }
+  // The filter neither lets the running node through nor refuses its neighbour.
+  const PlacementScan checked(contexts[0], true);
+  EXPECT_FALSE(checked(nodes[12], nodes[12]));
+  EXPECT_TRUE(checked(nodes[18], nodes[18]));
+}
+
 TEST(NodeInMotion, TracksThenLoops) {
   Store store;
   Loops loops;

@@ -13,11 +13,20 @@ kelp_motion::scene::PlacementNode placement_node(const FlatNode& n) {
   return {.id = n.id, .rect = n.frame, .has_text = static_cast<bool>(n.text)};
 }
 
+// The placement test of the motion scene over a pair of flat nodes. A text node is
+// kept only when it carries the very same text record: one that does needs no text
+// check, one that does not is refused by the check's absence.
+bool pair_kept(const kelp_motion::scene::PlacementScan& scan, const FlatNode& old_node, const FlatNode& new_node) {
+  kelp_motion::scene::PlacementNode old_place = placement_node(old_node);
+  old_place.has_text = old_place.has_text && old_node.text.get() != new_node.text.get();
+  return scan(old_place, placement_node(new_node));
+}
+
 // The first-node test: the run's first node is where its old node was, under
 // the same parent, at rest in the scene.
-bool first_node_kept(const SpanInputs& in, const kelp_motion::scene::PlacementContext& cx, const FlatNode& o,
+bool first_node_kept(const SpanInputs& in, const kelp_motion::scene::PlacementScan& scan, const FlatNode& o,
                      const FlatNode& n) {
-  if (!scene_same_placement(cx, o, n)) return false;
+  if (!pair_kept(scan, o, n)) return false;
   if (n.parent.has_value() != o.parent.has_value()) return false;
   if (n.parent && in.new_nodes[*n.parent].id != in.old_nodes[*o.parent].id) return false;
   return in.scene.frame_settled(n.id, n.frame);
@@ -25,22 +34,14 @@ bool first_node_kept(const SpanInputs& in, const kelp_motion::scene::PlacementCo
 
 }  // namespace
 
-bool scene_same_placement(const kelp_motion::scene::PlacementContext& cx, const FlatNode& old_node,
-                          const FlatNode& new_node) {
-  // A text node is kept only when it carries the very same text record: one that does
-  // needs no text check, one that does not is refused by the check's absence. No
-  // callable is made per node.
-  kelp_motion::scene::PlacementNode old_place = placement_node(old_node);
-  old_place.has_text = old_place.has_text && old_node.text.get() != new_node.text.get();
-  return kelp_motion::scene::same_placement(cx, old_place, placement_node(new_node), true);
-}
-
 void reused_spans(const ReuseGate& gate, std::span<const SpliceRun> runs, const SpanInputs& in,
                   std::vector<ReusedSpan>& spans) {
   spans.clear();
   if (!gate.allowed() || runs.empty()) return;
   spans.reserve(runs.size());
   const kelp_motion::scene::PlacementContext cx{.scene = in.scene};
+  // Made once for all the runs: it gathers the store's running tracks.
+  const kelp_motion::scene::PlacementScan scan(cx, true);
   for (const SpliceRun& r : runs) {
     const std::uint64_t n0 = r.new_start, o0 = r.old_start, c = r.count;
     if (!r.same_paths || c == 0 || o0 + c > in.old_nodes.size() || n0 + c > in.new_nodes.size()) continue;
@@ -49,7 +50,7 @@ void reused_spans(const ReuseGate& gate, std::span<const SpliceRun> runs, const 
     const auto state = in.scene.presence_state(first.id).first;
     if (!in.scene.slot_of(first.id) || state == kelp_motion::Leaving) continue;
     std::uint64_t skip = 0;
-    if (first_node_kept(in, cx, in.old_nodes[o0], first)) {
+    if (first_node_kept(in, scan, in.old_nodes[o0], first)) {
       if (in.rows_replaced_parent && in.rows_replaced_parent(first)) {
         if (in.settle_pending) continue;
         skip = 1;
@@ -61,7 +62,7 @@ void reused_spans(const ReuseGate& gate, std::span<const SpliceRun> runs, const 
     if (c == skip) continue;
     bool kept = true;
     for (std::uint64_t k = skip; k < c && kept; ++k)
-      kept = scene_same_placement(cx, in.old_nodes[o0 + k], in.new_nodes[n0 + k]);
+      kept = pair_kept(scan, in.old_nodes[o0 + k], in.new_nodes[n0 + k]);
     if (!kept) continue;
     const ReusedSpan span{.new_start = n0 + skip, .old_start = o0 + skip, .count = c - skip};
     if (!spans.empty() && spans.back().new_start + spans.back().count == span.new_start &&

@@ -42,14 +42,10 @@ struct SpanInputs {
 };
 
 // Appends the spans of `runs` to `spans` (cleared first). Each pair is asked of the
-// motion scene (`scene_same_placement`) directly, with one context for the commit.
+// motion scene's placement test through one scan made for the commit: made per pair,
+// its context and its look at the running tracks cost as much as the test.
 void reused_spans(const ReuseGate& gate, std::span<const SpliceRun> runs, const SpanInputs& in,
                   std::vector<ReusedSpan>& spans);
-
-// The placement test of the motion scene over flat nodes. The context is made once
-// for all the pairs of a commit: made per pair it cost as much as the test.
-bool scene_same_placement(const kelp_motion::scene::PlacementContext& cx, const FlatNode& old_node,
-                          const FlatNode& new_node);
 
 // Whether new index `i` lies in a span (spans ascend by new start).
 bool in_span(std::span<const ReusedSpan> spans, std::uint64_t i);
