@@ -200,9 +200,9 @@ void field_selection(ContentFrame& f, const TextContent& t, const TextFrame& tf,
 // The fills of the text's marks: under the boxes of its ranges and links, its glyphs and
 // the selection; only the marks that reach the lines in view.
 void mark_fills(ContentFrame& f, const TextContent& t, const TextFrame& tf, float opacity, float c,
-                const text::LineWindow& shown) {
+                const text::WindowReach& shown) {
   for (const ColouredRange& m : t.mark_fills) {
-    if (!text::reaches(*t.layout, shown, m.start, m.end)) continue;
+    if (!shown.reaches(m.start, m.end)) continue;
     selection::paint_marks(*f.instances, *t.layout, m.start, m.end, tf.x, tf.y0, highlight(f, tf, m.color, opacity, c));
   }
 }
@@ -345,7 +345,8 @@ void placeholder(ContentFrame& f, const TextContent& t, const TextFrame& tf, con
   text::set_run_colors(cx, e.placeholder_color, {});
   const Pt at{tf.origin.x + block_indent(t.first_block, t.style.font_size, ds, c), tf.origin.y};
   const Pt emitter = tf.scale_mode == ScaleMotion::still ? at : Pt{};
-  std::vector<text::GlyphQuad> quads;
+  std::vector<text::GlyphQuad>& quads = cx.paint->quads;
+  quads.clear();
   cx.pixel_offset_x = tf.snap.x;
   cx.pixel_offset_y = tf.snap.y;
   text::draw_layout_glyphs_uncached(cx, *layout, emitter.x, emitter.y, quads, r,
@@ -389,10 +390,14 @@ el::Color glyph_colour(const TextContent& t, std::span<const ColouredRange> reco
 
 // The glyphs of the lines in view (`shown`, the lines of the band the glyphs are drawn for).
 void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const std::vector<LinkLook>& looks,
-            const el::Color& colour, float opacity, float c, float r, const text::LineWindow& shown,
+            const el::Color& colour, float opacity, float c, float r, const text::WindowReach& shown,
             std::uint32_t& glyph_count) {
   text::TextCx& cx = *f.text;
-  std::vector<text::GlyphQuad> quads;
+  // The quads go to the context's buffer, kept from text to text; a secure field's are
+  // its own and go with its painting.
+  std::vector<text::GlyphQuad> own;
+  std::vector<text::GlyphQuad>& quads = t.edit && t.edit->state->secure ? own : cx.paint->quads;
+  quads.clear();
   text::set_run_colors(cx, colour, t.spans);
   const auto [lo, hi] = vertical_band(f, t, tf, c, r);
   cx.pixel_offset_x = tf.snap.x;
@@ -417,7 +422,7 @@ void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const st
   // Only the colours of marks on those lines can fall on one of their glyphs.
   std::vector<ColouredRange> colours;
   for (const ColouredRange& m : t.record_colours) {
-    if (text::reaches(*t.layout, shown, m.start, m.end)) colours.push_back(m);
+    if (shown.reaches(m.start, m.end)) colours.push_back(m);
   }
   for (const text::GlyphQuad& q : quads) {
     const Vec4 quad = mapped ? map({q.x, q.y, q.width, q.height}) : Vec4{q.x, q.y, q.width, q.height};
@@ -493,7 +498,8 @@ void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, 
   std::vector<LinkLook> looks =
       t.links.empty() ? std::vector<LinkLook>{}
                       : link_looks(t.links, t.link_state, t.spans, t.color, !t.box_ranges.empty(), t.elided);
-  std::erase_if(looks, [&](const LinkLook& l) { return !text::reaches(*t.layout, shown, l.start, l.end); });
+  const text::WindowReach reach = text::window_reach(*t.layout, shown);
+  std::erase_if(looks, [&](const LinkLook& l) { return !reach.reaches(l.start, l.end); });
   const Vec4 text_colour = prepared(colour, encodes_text(f), p.opacity);
   if (t.rich && std::any_of(t.rich->blocks.begin(), t.rich->blocks.end(), [](const auto& b) { return b.kind != 0; })) {
     const text::paint::MarkerRecord record{.origin_x = tf.origin.x,
@@ -505,7 +511,7 @@ void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, 
                                            .clip = tf.clip.clip,
                                            .fades = {tf.clip.fade_widths, tf.clip.clip}};
     text::paint::list_markers(*f.instances, *f.text, f.glyph_images, *t.rich, *t.layout, tf.x0 - tf.snap.x,
-                              tf.x1 - tf.snap.x, f.device_scale, c, rs.raster, p.opacity, record);
+                              tf.x1 - tf.snap.x, f.device_scale, c, rs.raster, p.opacity, record, shown);
   }
   bool caret = false;
   if (t.edit && !t.edit->hidden_by_flight) {
@@ -519,12 +525,12 @@ void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, 
     }
     if (e.spell_check && !s.secure && !s.composition) misspelling_waves(f, t, tf, c);
   }
-  mark_fills(f, t, tf, p.opacity, c, shown);
+  mark_fills(f, t, tf, p.opacity, c, reach);
   std::vector<text::InlineIconPlace> pill_icons;
   text_boxes(f, t, tf, colour, c, looks, t.reveal, pill_icons, shown);
   if (!t.pills.empty()) pills(f, t, tf, colour, c, rs.raster, pill_icons);
   if (t.selected) selection_highlight(f, t, tf, p, c);
-  glyphs(f, t, tf, looks, colour, p.opacity, c, rs.raster, shown, glyph_count);
+  glyphs(f, t, tf, looks, colour, p.opacity, c, rs.raster, reach, glyph_count);
   if (caret) {
     const auto& r = p.caret_rect;
     f.instances->push_back(

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "kelp/text/decorations.h"
 #include "kelp/text/layout.h"
@@ -410,6 +413,85 @@ TEST_F(TextPaint, SelectionOfAShortenedTextMapsOntoTheEllipsis) {
     ASSERT_EQ(out.size(), 1u) << c.name;
     const text::RangeRect b = text::range_rects(*t.layout, c.shown_start, c.shown_end).at(0);
     EXPECT_EQ(out[0].rect, (Vec4{10 + b.x0, 20 + b.y0, b.x1 - b.x0, b.y1 - b.y0})) << c.name;
+  }
+}
+
+// A long rich text scrolled in its clip paints, of what the clip shows, what painting it
+// with nothing culled paints there: the bands and markers of its blocks (nested lists
+// numbered from the top), the boxes and colours of links that wrap across lines, mark
+// fills, record colours and glyphs; with the first lines, a partly shown line in the
+// middle and the last lines in view.
+TEST_F(TextPaint, AScrolledLongRichTextPaintsInItsClipWhatAnUnculledPaintDoes) {
+  text::TextStyle style;
+  style.font_size = 14;
+  style.line_height = 20;
+  const text::BlockKind kinds[] = {{2, 0}, {2, 1}, {1, 1}, {3, 0}, {3, 0}, {4, 0}, {0, 0}, {1, 2}};
+  std::string s;
+  std::vector<text::BlockKind> blocks;
+  std::vector<el::TextLink> links;
+  std::vector<ColouredRange> fills, colours;
+  for (std::uint32_t i = 0; i < 120; ++i) {
+    if (i > 0) s += '\n';
+    const auto at = static_cast<std::uint32_t>(s.size());
+    s += "item " + std::to_string(i) + " holds a link that wraps onto its next line";
+    blocks.push_back(kinds[i % std::size(kinds)]);
+    links.push_back({.hover = {.text_color = el::Color{0, 0, 1, 1}, .background = el::Color{1, 1, 0, 1}},
+                     .range = {at + 8, at + 40}});
+    if (i % 5 == 0) fills.push_back({.start = at, .end = at + 4, .color = el::Color{1, 0, 0, 0.5f}});
+    if (i % 7 == 0) colours.push_back({.start = at + 5, .end = at + 9, .color = el::Color{0, 1, 0, 1}});
+  }
+  TextContent t;
+  t.layout = text::layout(
+      *cx_, {.text = s, .scale = 1, .max_width = 220, .blocks = blocks, .style = &style, .wrap = 1});
+  t.style = style;
+  t.rich = text::paint::RichText{
+      .style = style, .blocks = blocks, .code_band = {0.5f, 0.5f, 0.5f, 1}, .quote_bar = {1, 1, 1, 1}};
+  t.links = links;
+  t.mark_fills = fills;
+  t.record_colours = colours;
+  ASSERT_GT(t.layout->line_count(), 300u);
+  const float height = t.layout->height;
+  const Vec4 clip{0, 0, 400, 150};
+  // What a paint shows in the clip, without the clip it was cut by.
+  const auto shown = [&](std::vector<Instance> all) {
+    std::erase_if(all, [&](const Instance& in) {
+      return in.rect.x + in.rect.z <= clip.x || in.rect.x >= clip.z || in.rect.y + in.rect.w <= clip.y ||
+             in.rect.y >= clip.w;
+    });
+    for (Instance& in : all) {
+      in.clip = {};
+      in.fade = {};
+    }
+    return all;
+  };
+  struct Case {
+    const char* name;
+    float scroll;
+  };
+  const Case cases[] = {{"first lines", 0}, {"a line cut in the middle", 2003.5f}, {"last lines", height - 150}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The link of the paragraph in the middle of the clip shows hovered.
+    const text::Line middle = t.layout->line(t.layout->line_under(c.scroll + 75));
+    t.link_state = {.hovered = static_cast<std::size_t>(std::count(s.begin(), s.begin() + middle.text_start, '\n'))};
+    ContentParams p;
+    p.content_box = {0, -c.scroll, 400, height - c.scroll};
+    p.sizing_box = p.content_box;
+    p.clip = {clip, {}};
+    ContentParams unculled = p;
+    unculled.clip = {{-1e6f, -1e6f, 1e6f, 1e6f}, {}};
+    const std::vector<Instance> cut = paint(t, 1, p), whole = paint(t, 1, unculled);
+    const std::vector<Instance> want = shown(whole);
+    EXPECT_EQ(shown(cut), want);
+    EXPECT_GT(want.size(), 50u);
+    EXPECT_LT(cut.size() * 4, whole.size());  // the rest was not painted
+    std::size_t yellow = 0, bands = 0;
+    for (const Instance& in : want) {
+      yellow += in.fill == Vec4{1, 1, 0, 1};
+      bands += in.params.y == 0.0f && in.radii.x > 0;
+    }
+    EXPECT_GT(yellow, 0u) << "the hovered link's box";
+    EXPECT_GT(bands, 0u) << "markers and bands";
   }
 }
 

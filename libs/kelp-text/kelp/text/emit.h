@@ -106,6 +106,9 @@ struct PaintState {
   ColorIconCache color_icons;
   FieldScrolls field_scrolls;    // single-line fields' horizontal scrolls, kept by paint
   TextUse* recording = nullptr;  // while set, painting adds what it uses to it
+  // The glyph quads of the text being painted, kept for the next so that painting a
+  // text takes no heap block once the buffer has grown. Painters clear it before use.
+  std::vector<GlyphQuad> quads;
 };
 
 GlyphEmit emit_glyph(TextCx& cx, const RunFont& font, std::uint32_t glyph_id, float scale, float x, float y,

@@ -14,12 +14,14 @@ LineWindow visible_lines(const TextLayout& l, float top, float bottom) {
   return {.first = first, .end = end};
 }
 
-bool reaches(const TextLayout& l, const LineWindow& window, std::uint32_t start, std::uint32_t end) {
+WindowReach window_reach(const TextLayout& l, const LineWindow& window) {
   const std::size_t last = std::min(window.end, l.line_count());
-  if (window.first >= last) return false;
-  // A range's pieces lie on the lines from the first that reaches its start (a box may
-  // stand at a line's end) to the last that begins before its end.
-  return start <= l.line(last - 1).text_end && end > l.line(window.first).text_start;
+  if (window.first >= last) return {};
+  return {.any = true, .first_start = l.line(window.first).text_start, .last_end = l.line(last - 1).text_end};
+}
+
+bool reaches(const TextLayout& l, const LineWindow& window, std::uint32_t start, std::uint32_t end) {
+  return window_reach(l, window).reaches(start, end);
 }
 
 }  // namespace kelp::text

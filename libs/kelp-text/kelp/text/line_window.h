@@ -25,4 +25,16 @@ LineWindow visible_lines(const TextLayout& layout, float top, float bottom);
 // that does not is drawn on none of them.
 bool reaches(const TextLayout& layout, const LineWindow& window, std::uint32_t start, std::uint32_t end);
 
+// The same question for many ranges of one window: its lines' bytes read once.
+struct WindowReach {
+  bool any = false;  // the window holds a line
+  std::uint32_t first_start = 0, last_end = 0;
+  bool reaches(std::uint32_t start, std::uint32_t end) const {
+    // A range's pieces lie on the lines from the first that reaches its start (a box may
+    // stand at a line's end) to the last that begins before its end.
+    return any && start <= last_end && end > first_start;
+  }
+};
+WindowReach window_reach(const TextLayout& layout, const LineWindow& window);
+
 }  // namespace kelp::text

@@ -125,9 +125,10 @@ std::vector<LinkRect> link_rects(const commit::FlatNode& n, float text_scale, fl
   const text::LineWindow lines = within ? text::visible_lines(*n.text_layout, (within->y0 - o.y) * o.units - 1,
                                                               (within->y1 - o.y) * o.units + 1)
                                         : text::LineWindow{};
+  const text::WindowReach reach = text::window_reach(*n.text_layout, lines);
   for (std::uint64_t i = 0; i < spans.size(); ++i) {
     const auto [s, e] = paint::displayed_link_range(spans[i].range.start, spans[i].range.end, elided);
-    if (!text::reaches(*n.text_layout, lines, std::min(s, shown), std::min(e, shown))) continue;
+    if (!reach.reaches(std::min(s, shown), std::min(e, shown))) continue;
     for (const text::RangeRect& b : text::range_rects(*n.text_layout, std::min(s, shown), std::min(e, shown))) {
       out.push_back({.link = i,
                      .rect = {.x0 = b.x0 / o.units + o.x,

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <utility>
 
 #include "kelp/text/color.h"
 #include "kelp/text/icon.h"
@@ -34,16 +35,26 @@ struct LineExtent {
 
 // Every line's extent in line order, read straight from the blocks that hold the lines:
 // a long document has tens of thousands, and finding each one's block (and copying its
-// runs' places) on every paint would cost more than the markers themselves.
+// runs' places) on every paint would cost more than the markers themselves. The walk
+// stops where `visit` answers false.
 template <class Visit>
 void each_line_extent(const TextLayout& layout, Visit visit) {
   for (const Segment& s : layout.segments()) {
     if (!s.lines) continue;
     for (const BrokenLine& held : s.lines->lines) {
-      visit(LineExtent{
+      const bool more = visit(LineExtent{
           .top = held.top + s.y, .baseline = held.baseline + s.y, .bottom = held.bottom + s.y, .reason = held.reason});
+      if (!more) return;
     }
   }
+}
+
+// The lines [first, end) a paint draws the markers and bands of.
+struct MarkedLines {
+  std::size_t first = 0, end = 0;
+};
+MarkedLines marked_lines(const TextLayout& layout, const LineWindow& window) {
+  return {.first = window.first, .end = std::min(window.end, layout.line_count())};
 }
 
 draw::Instance rect_instance(float x, float y, float w, float h, float radius, const Color& premul,
@@ -201,24 +212,25 @@ std::optional<GlyphQuad> icon_instance(TextCx& cx, const IconSource& icon_in, st
 }
 
 std::vector<ListMarker> list_marker_positions(const RichText& text, const TextLayout& layout, float zoom, float scale,
-                                              float origin_y) {
+                                              float origin_y, const LineWindow& window) {
   float fs = text.style.font_size;
   float step = std::max(rnd(1.45f * fs), 18.0f);
   std::vector<ListMarker> markers;
   std::array<std::uint32_t, 4> counters{};
   auto block_of = [&](std::size_t p) { return p < text.blocks.size() ? text.blocks[p] : BlockKind{}; };
-  auto add_marker = [&](std::size_t p, float y) {
+  // The numbers count every list paragraph from the top; only the shown ones get a marker.
+  auto add_marker = [&](std::size_t p, float y, bool shown) {
     BlockKind b = block_of(p);
     int lv = std::min<int>(b.level, 3);
     float x = rnd(static_cast<float>(lv + 1) * step * zoom);
     if (b.kind == 1) {
       for (int d = lv + 1; d < 4; ++d) counters[d] = 0;
       counters[lv] = 0;
-      markers.push_back({x, y, MarkerKind::Bullet, b.level, 0});
+      if (shown) markers.push_back({x, y, MarkerKind::Bullet, b.level, 0});
     } else if (b.kind == 2) {
       for (int d = lv + 1; d < 4; ++d) counters[d] = 0;
       ++counters[lv];
-      markers.push_back({x, y, MarkerKind::Number, b.level, counters[lv]});
+      if (shown) markers.push_back({x, y, MarkerKind::Number, b.level, counters[lv]});
     } else {
       counters = {};
     }
@@ -232,19 +244,24 @@ std::vector<ListMarker> list_marker_positions(const RichText& text, const TextLa
     }
     return markers;
   }
-  std::size_t paragraph = 0;
+  const MarkedLines lines = marked_lines(layout, window);
+  std::size_t paragraph = 0, li = 0;
   bool para_start = true;
   each_line_extent(layout, [&](const LineExtent& line) {
-    if (para_start && !text.continuing.contains(paragraph)) add_marker(paragraph, origin_y + line.baseline * scale);
+    if (li >= lines.end) return false;
+    if (para_start && !text.continuing.contains(paragraph))
+      add_marker(paragraph, origin_y + line.baseline * scale, li >= lines.first);
     para_start = line.reason == BreakReason::newline;
     if (para_start) ++paragraph;
+    ++li;
+    return true;
   });
   return markers;
 }
 
 void list_markers(std::vector<draw::Instance>& out, TextCx& cx, ImageStore* images, const RichText& text,
                   const TextLayout& layout, float left, float right, float zoom, float scale, float glyph_scale,
-                  float opacity, const MarkerRecord& rec) {
+                  float opacity, const MarkerRecord& rec, const LineWindow& window) {
   const TextStyle& st = text.style;
   float fs = st.font_size;
   float default_lh = (st.line_height > 0 ? st.line_height : 1.25f * fs) * zoom * scale;
@@ -252,13 +269,19 @@ void list_markers(std::vector<draw::Instance>& out, TextCx& cx, ImageStore* imag
   Color marker = text.marker_color ? *text.marker_color
                                    : Color{rec.default_color.r, rec.default_color.g, rec.default_color.b, 0.68f};
   float band_width = std::max({right - left, layout.width * scale, 40 * zoom * scale});
+  const bool any_line = layout.line_count() > 0;
+  const MarkedLines lines = marked_lines(layout, window);
   struct Band {
     bool open = false;
     float top = 0, bottom = 0;
+    std::size_t last = 0;  // its last line
   } quote, code;
+  // A band is drawn when one of its lines is; one before the shown lines is not.
+  auto drawn = [&](const Band& b) { return !any_line || b.last >= lines.first; };
   auto close_code = [&] {
     if (!code.open) return;
     code.open = false;
+    if (!drawn(code)) return;
     float g = unit ? rnd(2 * zoom) : 2 * zoom * scale;
     float a = text.code_band.a * opacity;
     out.push_back(rect_instance(left + rec.pixel_offset_x, code.top - g + rec.pixel_offset_y, band_width,
@@ -268,6 +291,7 @@ void list_markers(std::vector<draw::Instance>& out, TextCx& cx, ImageStore* imag
   auto close_quote = [&] {
     if (!quote.open) return;
     quote.open = false;
+    if (!drawn(quote)) return;
     float w, g, x;
     if (unit) {
       w = std::max(rnd(3 * zoom), 2.0f);
@@ -283,41 +307,61 @@ void list_markers(std::vector<draw::Instance>& out, TextCx& cx, ImageStore* imag
     float a = text.quote_bar.a * opacity;
     out.push_back(rect_instance(x, y, w, h, w / 2, premultiplied(text.quote_bar, a, rec.encode_srgb), rec));
   };
-  auto extend = [](Band& b, float top, float bottom) {
+  auto extend = [](Band& b, float top, float bottom, std::size_t line) {
     if (!b.open) {
       b.open = true;
       b.top = top;
     }
     b.bottom = bottom;
+    b.last = line;
   };
   auto block_of = [&](std::size_t p) { return p < text.blocks.size() ? text.blocks[p] : BlockKind{}; };
-  std::vector<ListMarker> markers = list_marker_positions(text, layout, zoom, scale, rec.origin_y);
-  if (layout.line_count() == 0) {
+  std::vector<ListMarker> markers = list_marker_positions(text, layout, zoom, scale, rec.origin_y, window);
+  if (!any_line) {
     BlockKind b = block_of(0);
-    if (b.kind == 3 || b.kind == 4) extend(b.kind == 3 ? quote : code, rec.origin_y, rec.origin_y + default_lh);
+    if (b.kind == 3 || b.kind == 4) extend(b.kind == 3 ? quote : code, rec.origin_y, rec.origin_y + default_lh, 0);
   }
-  std::size_t paragraph = 0;
+  std::size_t paragraph = 0, li = 0;
   bool para_start = true;
   each_line_extent(layout, [&](const LineExtent& line) {
-    BlockKind b = block_of(paragraph);
+    const std::size_t at = li++;
+    const bool starts = std::exchange(para_start, line.reason == BreakReason::newline);
+    const std::size_t p = paragraph;
+    if (para_start) ++paragraph;
+    // Before the shown lines a band only opens and closes where a paragraph starts: the
+    // later lines of a paragraph keep its kind, and a band closed there is not drawn.
+    if (at < lines.first && !starts) return true;
+    BlockKind b = block_of(p);
     float top = line.top * scale + rec.origin_y;
     float bottom = line.bottom > line.top ? line.bottom * scale + rec.origin_y : top + default_lh;
+    if (at >= lines.end) {
+      // Past them, only the band still open runs on to its end.
+      Band* open = quote.open ? &quote : code.open ? &code : nullptr;
+      if (open == nullptr) return false;
+      if (b.kind == (open == &quote ? 3 : 4)) {
+        extend(*open, top, bottom, at);
+        return true;
+      }
+      close_code();
+      close_quote();
+      return false;
+    }
     if (b.kind == 3) {
       close_code();
-      extend(quote, top, bottom);
+      extend(quote, top, bottom, at);
     } else if (b.kind == 4) {
       close_quote();
-      extend(code, top, bottom);
+      extend(code, top, bottom, at);
     } else {
       close_code();
       close_quote();
     }
-    para_start = line.reason == BreakReason::newline;
-    if (para_start) ++paragraph;
+    return true;
   });
   close_code();
   close_quote();
   Color mc = encoded(marker, rec.encode_srgb);
+  std::vector<GlyphQuad>& quads = cx.paint->quads;  // a number's glyphs, one number after another
   for (const ListMarker& m : markers) {
     if (m.kind == MarkerKind::Bullet) {
       float d, x, y;
@@ -346,7 +390,7 @@ void list_markers(std::vector<draw::Instance>& out, TextCx& cx, ImageStore* imag
       x = rnd(x);
       y = rnd(y);
     }
-    std::vector<GlyphQuad> quads;
+    quads.clear();
     cx.pixel_offset_x = rec.pixel_offset_x;
     cx.pixel_offset_y = rec.pixel_offset_y;
     draw_layout_glyphs_uncached(cx, *nl, x, y, quads, 1, -INFINITY, INFINITY);

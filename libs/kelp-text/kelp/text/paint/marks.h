@@ -11,6 +11,7 @@
 
 #include "kelp/draw/instance.h"
 #include "kelp/text/emit.h"
+#include "kelp/text/line_window.h"
 #include "kelp/text/style.h"
 
 namespace kelp::text {
@@ -105,12 +106,16 @@ struct ListMarker {
   std::uint32_t number = 0;
 };
 
-// The markers of a document's list paragraphs, in line order.
+// The markers of a document's list paragraphs, in line order: of those whose first line
+// is in `window` (numbered as in the whole document).
 std::vector<ListMarker> list_marker_positions(const RichText& text, const TextLayout& layout, float zoom, float scale,
-                                              float origin_y);
+                                              float origin_y, const LineWindow& window = {});
 
+// The quote bars and code bands, then the list markers, of the lines in `window`: a band
+// with a line there is drawn whole, the others and the markers of other lines are not.
+// A long document costs the lines before the window read once, and the window.
 void list_markers(std::vector<draw::Instance>& out, TextCx& cx, ImageStore* images, const RichText& text,
                   const TextLayout& layout, float left, float right, float zoom, float scale, float glyph_scale,
-                  float opacity, const MarkerRecord& record);
+                  float opacity, const MarkerRecord& record, const LineWindow& window = {});
 
 }  // namespace kelp::text::paint

@@ -194,5 +194,79 @@ TEST_F(Paint, MarkersAndBandsFollowWrappedLines) {
   EXPECT_EQ(out[0].rect.w, bottom - top - 4);
 }
 
+// A long document's markers and bands drawn for a window of its lines are those that
+// drawing every line gives on those lines, for every window: its first and last lines,
+// lines inside a wrapped paragraph, inside a quote or a code band that starts before the
+// window or runs on after it, and nested lists whose numbers count from the top.
+TEST_F(Paint, MarkersAndBandsOfAWindowAreThoseOfEveryLineThere) {
+  RichText rt;
+  rt.style.font_size = 14;
+  rt.style.line_height = 20;
+  rt.quote_bar = {1, 1, 1, 1};
+  rt.code_band = {0.5f, 0.5f, 0.5f, 1};
+  const std::vector<std::pair<BlockKind, std::string>> pattern = {
+      {{2, 0}, "a numbered item that wraps"},
+      {{2, 0}, "two"},
+      {{2, 1}, "a nested number that wraps"},
+      {{1, 1}, "nested bullet"},
+      {{2, 1}, "nested again"},
+      {{2, 1}, "the same item continued and wrapped"},
+      {{2, 0}, "three"},
+      {{3, 0}, "a quote that wraps over lines"},
+      {{3, 0}, "quote"},
+      {{4, 0}, "code"},
+      {{4, 0}, "code that wraps over lines"},
+      {{0, 0}, "plain"},
+      {{1, 2}, "deep bullet"},
+  };
+  std::string text;
+  for (int copy = 0; copy < 3; ++copy) {
+    for (const auto& [kind, words] : pattern) {
+      if (!text.empty()) text += '\n';
+      if (kind == BlockKind{2, 1} && words.starts_with("the same")) rt.continuing.insert(rt.blocks.size());
+      rt.blocks.push_back(kind);
+      text += words;
+    }
+  }
+  const auto l = layout_plain(*cx_, text, {}, rt.style, 1, 1, 90);
+  const std::size_t n = l->line_count();
+  ASSERT_GT(n, rt.blocks.size() + 6);  // some paragraphs wrapped
+  const float origin_y = 3;
+  const auto draw = [&](const LineWindow& w) {
+    std::vector<draw::Instance> out;
+    list_markers(out, *cx_, nullptr, rt, *l, 0, 100, 1, 1, 1, 1, {.origin_y = origin_y}, w);
+    return out;
+  };
+  const std::vector<draw::Instance> whole = draw({});
+  // On a window's lines: centred on them (a marker), or over the middle of one (a band,
+  // which reaches 2 pixels past its own lines).
+  const auto on = [&](const draw::Instance& in, const LineWindow& w) {
+    const float top = l->line(w.first).top + origin_y, bottom = l->line(w.end - 1).bottom + origin_y;
+    const float centre = in.rect.y + in.rect.w / 2;
+    if (centre > top && centre < bottom) return true;
+    for (std::size_t i = w.first; i < w.end; ++i) {
+      const float middle = (l->line(i).top + l->line(i).bottom) / 2 + origin_y;
+      if (in.rect.y < middle && middle < in.rect.y + in.rect.w) return true;
+    }
+    return false;
+  };
+  std::size_t culled = 0, kept = 0;
+  for (const std::size_t size : {1u, 3u, 7u}) {
+    for (std::size_t first = 0; first + size <= n; ++first) {
+      const LineWindow w{.first = first, .end = first + size};
+      SCOPED_TRACE(::testing::Message() << "lines " << first << " to " << first + size);
+      std::vector<draw::Instance> want = whole;
+      std::erase_if(want, [&](const draw::Instance& in) { return !on(in, w); });
+      const std::vector<draw::Instance> got = draw(w);
+      EXPECT_EQ(got, want);
+      culled += whole.size() - got.size();
+      kept += got.size();
+    }
+  }
+  EXPECT_GT(kept, 0u);
+  EXPECT_GT(culled, 0u);
+  EXPECT_EQ(draw({.first = 4, .end = 4}), std::vector<draw::Instance>{});  // no line: nothing
+}
+
 }  // namespace
 }  // namespace kelp::text::paint
