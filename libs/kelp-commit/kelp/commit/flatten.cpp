@@ -277,9 +277,9 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   Rc<el::PaintProps> kept_paint =
       default_paint ? Rc<el::PaintProps>() : shared_paint(element.paint(), previous, cx.foreground);
   Rc<el::PaintProps> own_paint = default_paint || kept_paint ? Rc<el::PaintProps>() : source.paint_record();
-  const node_text::Prepared prepared = text || edit ? node_text::prepare_node(text, edit) : node_text::Prepared{};
+  node_text::Prepared prepared = text || edit ? node_text::prepare_node(text, edit) : node_text::Prepared{};
   if (cx.foreground) node_text::apply_window_color(text, edit, &own_paint, cx.foreground);
-  if (text) node_text::remember_layout_key(text, args.scale);
+  if (text) node_text::remember_layout_key(text, args.scale, prepared);
   const el::PaintProps& paint_in = own_paint ? *own_paint : kept_paint ? *kept_paint : kDefaultPaint;
   if (paint_in.decoration && paint_in.decoration->border_in_layout) {
     node_style::snap_borders(style, paint_in.decoration.get(), paint_in.border_width, args.scale);

@@ -14,35 +14,32 @@ bool is_live_plain(const el::TextBody& body, const Rc<el::EditField>& edit) {
   return !edit && !body.secure && body.wrap == 0 && body.spans.empty() && body.fade == 0;
 }
 
-std::uint64_t measure_key(const el::TextBody& body) {
+// What decides a text's measured size beyond its layout-cache key (text, spans' shaping,
+// style, pills' room, scale): its lines' blocks, its options, and the few inputs the
+// cache key leaves out because shaping does not read them. The text itself is hashed
+// once, into the cache key, and never again here.
+std::uint64_t measure_key(const el::TextBody& body, std::uint64_t layout_key) {
   text::KeyHasher h;
-  h.write_str(body.text);
-  const el::TextStyle& s = body.style;
-  h.write(static_cast<std::uint64_t>(s.family.kind));
-  h.write_str(s.family.name);
-  h.write_str(s.variations);
-  h.write_str(s.settings);
-  h.write_f32(s.size);
-  h.write_f32(s.weight);
-  h.write_f32(s.line_height);
-  h.write_f32(s.letter_spacing);
-  h.write(s.italic);
-  for (const el::TextSpan& span : body.spans) {
-    h.write_opt_f32(span.weight);
-    h.write_opt_f32(span.size);
-    h.write(span.start);
-    h.write(span.end);
-    h.write_f32(span.background_padding);
+  h.write(layout_key);
+  // A span's background padding widens its box; spans without one add nothing.
+  h.write(body.spans.size());
+  for (std::size_t i = 0; i < body.spans.size(); ++i) {
+    const float padding = body.spans[i].background_padding;
+    if (padding == 0) continue;
+    h.write(i);
+    h.write_f32(padding);
   }
-  // A pill's room in its line: its range, whether it has an icon, its picture's side.
-  for (const el::TextPill& pill : body.pills) {
-    h.write(pill.start);
-    h.write(pill.end);
-    h.write_bool(pill.icon != nullptr);
-    h.write_opt_f32(pill.picture ? std::optional<float>(pill.picture->size) : std::nullopt);
+  // A pill with a picture is keyed by the picture's side; whether it also has an icon is not.
+  for (std::size_t i = 0; i < body.pills.size(); ++i) {
+    const el::TextPill& pill = body.pills[i];
+    if (!pill.picture || pill.icon == nullptr) continue;
+    h.write(i);
+    h.write_bool(true);
   }
   // A line's block indents it.
-  for (const std::uint16_t kind : body.line_kinds) h.write(kind);
+  h.write(body.line_kinds.size());
+  h.write_str(std::string_view(reinterpret_cast<const char*>(body.line_kinds.data()),
+                               body.line_kinds.size() * sizeof(std::uint16_t)));
   h.write(body.wrap);
   h.write(body.truncate);
   h.write(body.fade);
@@ -68,7 +65,9 @@ Prepared prepare_node(Rc<el::TextBody>& body, Rc<el::EditField>& edit) {
   }
   if (!body) return {};
   if (body->live_source && !is_live_plain(*body, edit)) base::fatal(kLiveTextMessage);
-  if (!body->secure) return {.has_key = true, .key = measure_key(*body), .secure = false};
+  // The key of a text that is not secure is made with its layout key, once the flatten's
+  // last change to the body is done.
+  if (!body->secure) return {.has_key = true, .key = 0, .secure = false};
   // A secret text: no cached form of it survives, and no other holder of the
   // body sees the changes.
   el::TextBody& own = body.make_mut();
@@ -80,11 +79,14 @@ Prepared prepare_node(Rc<el::TextBody>& body, Rc<el::EditField>& edit) {
 
 // The key is the record's own (its text, spans, style and options), so a record
 // that other holders share gets it too: they hold the same text.
-void remember_layout_key(const Rc<el::TextBody>& body, float scale) {
+void remember_layout_key(const Rc<el::TextBody>& body, float scale, Prepared& prepared) {
   if (!body || body->secure) return;
   const std::optional<el::LayoutKey>& kept = body->layout_key;
-  if (kept && std::bit_cast<std::uint32_t>(kept->width) == std::bit_cast<std::uint32_t>(scale)) return;
-  body->layout_key = el::LayoutKey{.width = scale, .key = text_layout::base_key(text_layout::BodyInputs(*body, scale))};
+  if (!kept || std::bit_cast<std::uint32_t>(kept->width) != std::bit_cast<std::uint32_t>(scale)) {
+    body->layout_key =
+        el::LayoutKey{.width = scale, .key = text_layout::base_key(text_layout::BodyInputs(*body, scale))};
+  }
+  if (prepared.has_key && !prepared.secure) prepared.key = measure_key(*body, body->layout_key->key);
 }
 
 void apply_window_color(Rc<el::TextBody>& body, Rc<el::EditField>& edit, Rc<el::PaintProps>* props,

@@ -18,7 +18,8 @@ inline constexpr const char* kLiveTextMessage =
 
 // The layout store's view of a text: a key that changes whenever the text's
 // measured size can change (0 for a secure text, which is measured afresh
-// every commit), and the secure flag.
+// every commit; filled by `remember_layout_key` for the others), and the
+// secure flag.
 struct Prepared {
   bool has_key = false;
   std::uint64_t key = 0;
@@ -34,9 +35,11 @@ Prepared prepare_node(Rc<el::TextBody>& body, Rc<el::EditField>& edit);
 
 // Gives a body that is not secure its layout-cache key at the window's
 // `scale`, unless it holds one for that scale already, so that the layout
-// phase finds the text's cached layout without hashing the text again. Runs
-// after every change the flatten makes to the body.
-void remember_layout_key(const Rc<el::TextBody>& body, float scale);
+// phase finds the text's cached layout without hashing the text again, and
+// fills `prepared`'s measure key from it: the text is hashed once a commit,
+// or not at all for a body that kept its key. Runs after every change the
+// flatten makes to the body.
+void remember_layout_key(const Rc<el::TextBody>& body, float scale, Prepared& prepared);
 
 // The window's default foreground colour for texts, edit fields and icons
 // that set none themselves; an icon's tint is written into a copy of a shared
