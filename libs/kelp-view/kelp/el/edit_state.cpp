@@ -1,10 +1,10 @@
-#include "base/count_byte.h"
 #include "kelp/el/edit_state.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
+#include "base/count_byte.h"
 #include "kelp/el/edit_display.h"
 #include "kelp/el/wipe.h"
 
@@ -12,7 +12,6 @@ namespace kelp::el {
 namespace {
 
 constexpr std::string_view kBullet = "\u2022";
-
 
 std::vector<std::uint16_t> plain_lines(std::string_view text) {
   return std::vector<std::uint16_t>(base::count_byte(text, '\n') + 1, 0);
@@ -170,12 +169,28 @@ StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& pain
   const TextLink blank_link;
   // Without a pre-edit every mark shows over its own range: no ranges to split.
   const bool direct = !composition;
-  runs.spans.reserve(marks.size());
+  // Each list is made at its final size: a list grown by doubling moves every link
+  // record (strings and all) of a large field several times.
+  std::size_t links = 0, strikes = 0, styled = 0;
+  for (const Mark& m : marks) {
+    links += m.kind == MarkKind::Link ? 1 : 0;
+    strikes += m.kind == MarkKind::Strike ? 1 : 0;
+    styled += looks[static_cast<std::size_t>(m.kind)] ? 1 : 0;
+  }
+  // A pre-edit splits a mark in two at most; code lines add a span each, pending marks two.
+  const std::size_t pieces = direct ? 1 : 2;
+  const auto code_lines = static_cast<std::size_t>(std::count_if(
+      line_kinds.begin(), line_kinds.end(), [](std::uint16_t e) { return block_attr(e).kind == BlockKind::Code; }));
+  runs.spans.reserve(styled * pieces + code_lines + 2);
+  runs.links.reserve(links * pieces);
+  runs.edit_ranges.reserve(strikes * pieces);
   std::vector<TextRange> split;
   for (const Mark& m : marks) {
     if (direct && m.range.start >= m.range.end) continue;
-    if (direct) split.assign(1, m.range);
-    else split = display_ranges(m.range.start, m.range.end);
+    if (direct)
+      split.assign(1, m.range);
+    else
+      split = display_ranges(m.range.start, m.range.end);
     for (const TextRange r : split) {
       if (m.kind == MarkKind::Strike) runs.edit_ranges.push_back(WordRecord{r.start, r.end});
       if (m.kind == MarkKind::Link) {
@@ -202,8 +217,10 @@ StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& pain
           TextSpan span;
           span.start = s0;
           span.end = s0 + len;
-          if (p.kind == MarkKind::Bold) span.weight = std::clamp(style.weight + 250.0f, 600.0f, 900.0f);
-          else span.italic = true;
+          if (p.kind == MarkKind::Bold)
+            span.weight = std::clamp(style.weight + 250.0f, 600.0f, 900.0f);
+          else
+            span.italic = true;
           runs.spans.push_back(span);
         }
       }
@@ -220,7 +237,8 @@ StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& pain
     }
     const std::uint16_t fill = v < line_kinds.size() ? line_kinds[v] : 0;
     runs.line_kinds.resize(std::max(runs.line_kinds.size(), base::count_byte(t, '\n') + 1), fill);
-  } else {
+  } else if (!synced || synced->text_size != text.size() || synced->line_count != line_kinds.size()) {
+    // A synced state holds one entry per line already: only another one is counted.
     runs.line_kinds.resize(std::max(runs.line_kinds.size(), base::count_byte(t, '\n') + 1), 0);
   }
   // Code lines show in the code colour, after the mark spans.

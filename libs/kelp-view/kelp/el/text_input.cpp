@@ -17,6 +17,8 @@ bool plain_state(const EditState& s) {
 // in any text. A pill that the pre-edit covers shows no box (it no longer shows whole).
 std::vector<TextPill> field_pills(const EditState& s) {
   std::vector<TextPill> pills;
+  pills.reserve(static_cast<std::size_t>(
+      std::count_if(s.marks.begin(), s.marks.end(), [](const Mark& m) { return m.kind == MarkKind::Pill; })));
   for (const Mark& m : s.marks) {
     if (m.kind != MarkKind::Pill) continue;
     // Without a pre-edit a mark shows over its own range (marks are in their normal form).
@@ -39,8 +41,10 @@ std::vector<std::uint32_t> shown_soft_breaks(const EditState& s) {
   const auto last = static_cast<std::uint32_t>(s.line_of(std::max(s.anchor, s.caret)));
   std::vector<std::uint32_t> shown;
   for (const std::uint32_t line : s.soft_breaks) {
-    if (line <= first) shown.push_back(line);
-    else if (line > last) shown.push_back(line - (last - first));
+    if (line <= first)
+      shown.push_back(line);
+    else if (line > last)
+      shown.push_back(line - (last - first));
   }
   return shown;
 }
@@ -120,9 +124,10 @@ void sync_field_display(TextBody& body, const EditField& field, const EditState&
   // buffer of megabytes on each build.
   const bool marks_coloured = body.mark_paint && body.mark_paint->color;
   const std::size_t coloured =
-      marks_coloured ? body.decoration_runs.size()
-                     : static_cast<std::size_t>(std::count_if(body.decoration_runs.begin(), body.decoration_runs.end(),
-                                                              [](const DecorationRun& r) { return r.color.has_value(); }));
+      marks_coloured
+          ? body.decoration_runs.size()
+          : static_cast<std::size_t>(std::count_if(body.decoration_runs.begin(), body.decoration_runs.end(),
+                                                   [](const DecorationRun& r) { return r.color.has_value(); }));
   spans.reserve(spans.size() + 2 * field.spans.size() + coloured);
   for (const TextSpan& own : field.spans) {
     for (const TextRange r : state.display_ranges(own.start, own.end)) {
