@@ -7,6 +7,7 @@
 #include "kelp/el/edit_display.h"
 #include "kelp/el/wipe.h"
 #include "kelp/fields/edit_ops.h"
+#include "kelp/fields/follow_marks.h"
 #include "kelp/fields/history.h"
 #include "kelp/text/segment.h"
 
@@ -90,7 +91,7 @@ void splice_text(el::EditState& s, std::size_t start, std::size_t end, std::stri
                  std::uint8_t kind, std::uint8_t level, bool soft, bool synced) {
   const std::size_t n = text.size();
   // Whether the edit kept the synced form, as far as the steps below tell.
-  bool kept = synced && s.secure == 0 && n > 0 && !s.pending_marks && !s.block_kinds;
+  bool kept = synced && s.secure == 0 && !s.pending_marks && !s.block_kinds;
   const std::size_t c = base::count_byte(text, '\n');
   const bool shorter = has_no_structure(s) && typing.empty() && (kind == kInheritKind || kind == 0) && !soft;
   // The lines the range starts and ends on, counted once: the end's from the start's.
@@ -98,7 +99,10 @@ void splice_text(el::EditState& s, std::size_t start, std::size_t end, std::stri
   const std::size_t from = std::min(start, old_text.size());
   const std::size_t removed_lines =
       base::count_byte(old_text.substr(from, std::min(end, old_text.size()) - from), '\n');
-  if (!shorter && s.secure == 0) {
+  // A synced state has one block entry per line: an edit that neither removes nor inserts a
+  // line feed leaves its blocks and soft breaks as they are, wherever it lands.
+  const bool same_lines = synced && c == 0 && removed_lines == 0;
+  if (!shorter && s.secure == 0 && !same_lines) {
     const std::size_t v = s.line_of(start), w = v + removed_lines;
     // 1. What the merged line keeps.
     BlockAttr keep = s.block(v);
@@ -137,19 +141,30 @@ void splice_text(el::EditState& s, std::size_t start, std::size_t end, std::stri
     // Breaks added here may stand out of order.
     kept = kept && !(keep_soft && v > 0) && !(soft && c > 0);
     s.soft_breaks = std::move(breaks);
+  }
+  if (!shorter && s.secure == 0) {
     // 4. Marks: those after the range move by the change in length; those the range
-    // cuts into lose what it covers (a pill goes whole). A range that cuts no mark (the
-    // common keystroke) moves the marks where they are rather than into a new list.
+    // cuts into lose what it covers (a pill goes whole). A keystroke in a synced state
+    // (typed text without a line feed, or a deletion) moves them where they stand and
+    // checks only those at the edit; any other range that cuts no mark moves them in
+    // place too, rather than into a new list.
+    const std::optional<bool> followed =
+        synced && c == 0 ? follow_marks(s.marks, offset32(start), offset32(end), offset32(n), typing) : std::nullopt;
+    if (followed) kept = kept && *followed;
     const std::int64_t delta = static_cast<std::int64_t>(n) - static_cast<std::int64_t>(end - start);
     const auto shifted = [&](std::uint32_t o) { return offset32(static_cast<std::int64_t>(o) + delta); };
-    const bool cuts = std::any_of(s.marks.begin(), s.marks.end(),
-                                  [&](const Mark& m) { return m.range.end > start && m.range.start < end; });
+    const bool cuts = !followed && std::any_of(s.marks.begin(), s.marks.end(), [&](const Mark& m) {
+      return m.range.end > start && m.range.start < end;
+    });
     // A cut mark, or one the typed text takes, may leave marks out of order or apart
     // that merge.
-    kept = kept && !cuts &&
-           std::none_of(typing.begin(), typing.end(), [](const PendingMark& t) { return t.kind != MarkKind::Pill; });
+    kept = kept && !cuts && (followed || n > 0) &&
+           (followed || std::none_of(typing.begin(), typing.end(),
+                                     [](const PendingMark& t) { return t.kind != MarkKind::Pill; }));
     std::vector<Mark> next;
-    if (!cuts) {
+    if (followed) {
+      next = std::move(s.marks);
+    } else if (!cuts) {
       for (Mark& m : s.marks) {
         if (m.range.end > start) m.range = {shifted(m.range.start), shifted(m.range.end)};
       }
@@ -170,7 +185,7 @@ void splice_text(el::EditState& s, std::size_t start, std::size_t end, std::stri
         }
       }
     }
-    if (n > 0) {
+    if (n > 0 && !followed) {
       const bool newline = text == "\n";
       for (const PendingMark& t : typing) {
         if (t.kind == MarkKind::Pill) continue;

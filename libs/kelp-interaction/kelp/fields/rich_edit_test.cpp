@@ -156,6 +156,22 @@ TEST(RichMarks, EditsMoveMarksAfterTheirRangeAndCutTheOnesTheyCover) {
        "a\nb cd ef gh", "0[4,6) 5:L[7,9) 1[10,12) ", {bullet, 0}, {}},
       {"joining lines moves the later soft break", "ab cd\nef\ngh", {}, {2}, 4, 7,
        named_key(el::NamedKey::Backspace), "ab cf\ngh", "0[3,4) 5:L[4,5) 1[6,8) ", {0, 0}, {1}},
+      {"typing inside a bold run", "ab cd ef gh", {}, {}, 4, 4, typed("X"), "ab cXd ef gh", "0[3,6) 5:L[7,9) 1[10,12) ",
+       {0}, {}},
+      {"typing inside a link", "ab cd ef gh", {}, {}, 7, 7, typed("XY"), "ab cd eXYf gh",
+       "0[3,5) 5:L[6,10) 1[11,13) ", {0}, {}},
+      {"typing at a link's end", "ab cd ef gh", {}, {}, 8, 8, typed("X"), "ab cd efX gh", "0[3,5) 5:L[6,9) 1[10,12) ",
+       {0}, {}},
+      {"deleting inside a bold run", "ab cd ef gh", {}, {}, 5, 5, named_key(el::NamedKey::Backspace), "ab c ef gh",
+       "0[3,4) 5:L[5,7) 1[8,10) ", {0}, {}},
+      {"deleting a bold run's first character", "ab cd ef gh", {}, {}, 3, 4, named_key(el::NamedKey::Backspace),
+       "ab d ef gh", "0[3,4) 5:L[5,7) 1[8,10) ", {0}, {}},
+      {"deleting a whole link", "ab cd ef gh", {}, {}, 6, 8, named_key(el::NamedKey::Delete), "ab cd  gh",
+       "0[3,5) 1[7,9) ", {0}, {}},
+      {"deleting up to the next mark", "ab cd ef gh", {}, {}, 5, 9, named_key(el::NamedKey::Backspace), "ab cdgh",
+       "0[3,5) 1[5,7) ", {0}, {}},
+      {"typing inside a bold run on a soft line", "ab\ncd ef gh", {}, {1}, 4, 4, typed("X"), "ab\ncXd ef gh",
+       "0[3,6) 5:L[7,9) 1[10,12) ", {0, 0}, {1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,37 +196,62 @@ TEST(RichMarks, AnEditLeavesWhatAWholeSyncGives) {
   struct Case {
     const char* name;
     std::uint32_t anchor, caret;
-    el::KeyEvent key;
+    std::vector<el::KeyEvent> keys;
+    bool secure = false;
   };
-  // "ab cd ef\ngh Anne ij\nkl mn\nop", bold "cd", link "ef", a pill "Anne", italic "mn";
-  // line 1 a bullet item, line 2 its soft continuation, line 3 code.
+  const el::KeyEvent undo = shortcut(U'z');
+  const el::KeyEvent redo = {.key = el::CommandKey{U'z'}, .shift = true, .cmd = true, .ctrl = true};
+  const el::KeyEvent word_back = {.key = el::NamedKey::Backspace, .ctrl = true};
+  // "ab cd ef\ngh Anne ij\nkl mn\nop", bold "cd" and "gh", link "ef", a pill "Anne" that
+  // an underline covers too, italic "mn"; line 1 a bullet item, line 2 its soft
+  // continuation, line 3 code.
   const std::vector<Case> cases = {
-      {"typing between marks", 2, 2, typed("X")},
-      {"typing a character of two bytes", 11, 11, typed("\u00e9")},
-      {"typing before a pill", 12, 12, typed("Y")},
-      {"typing a line feed in a list item", 10, 10, typed("\n")},
-      {"typing a line feed on a soft line", 22, 22, typed("\n")},
-      {"typing on a code line", 28, 28, typed("Z")},
-      {"typing at a bold run's end", 5, 5, typed("X")},
-      {"deleting the space after a bold run", 5, 6, named_key(el::NamedKey::Backspace)},
-      {"deleting a line feed", 8, 9, named_key(el::NamedKey::Delete)},
-      {"replacing a selection over a pill", 10, 15, typed("W")},
+      {"typing between marks", 2, 2, {typed("X")}},
+      {"typing a character of two bytes", 11, 11, {typed("\u00e9")}},
+      {"typing before a pill", 12, 12, {typed("Y")}},
+      {"typing a line feed in a list item", 10, 10, {typed("\n")}},
+      {"typing a line feed on a soft line", 22, 22, {typed("\n")}},
+      {"typing on a code line", 28, 28, {typed("Z")}},
+      {"typing at a bold run's end", 5, 5, {typed("X")}},
+      {"deleting the space after a bold run", 5, 6, {named_key(el::NamedKey::Backspace)}},
+      {"deleting a line feed", 8, 9, {named_key(el::NamedKey::Delete)}},
+      {"replacing a selection over a pill", 10, 15, {typed("W")}},
+      {"typing inside a bold run", 4, 4, {typed("X"), typed("Y")}},
+      {"typing inside a link", 7, 7, {typed("X")}},
+      {"typing at a pill's end, where an underline ends too", 16, 16, {typed("X")}},
+      {"typing inside an italic run on a soft line", 24, 24, {typed("X")}},
+      {"typing with pending bold", 2, 2, {shortcut(U'b'), typed("X"), typed("Y")}},
+      {"deleting inside a bold run", 5, 5, {named_key(el::NamedKey::Backspace)}},
+      {"deleting a bold run's first character", 4, 4, {named_key(el::NamedKey::Backspace)}},
+      {"deleting a bold word", 5, 5, {word_back}},
+      {"deleting until two bold runs touch", 5, 9, {named_key(el::NamedKey::Delete)}},
+      {"deleting a pill's last character", 16, 16, {named_key(el::NamedKey::Backspace)}},
+      {"deleting across a pill", 11, 17, {named_key(el::NamedKey::Backspace)}},
+      {"deleting the line feed before a soft line", 19, 19, {named_key(el::NamedKey::Delete)}},
+      {"deleting on a code line", 28, 28, {named_key(el::NamedKey::Backspace)}},
+      {"undoing typing inside a bold run", 4, 4, {typed("X"), named_key(el::NamedKey::Right), undo}},
+      {"redoing a deletion across marks", 4, 7, {named_key(el::NamedKey::Delete), undo, redo}},
+      {"typing in a secure field", 3, 3, {typed("X")}, true},
+      {"deleting in a secure field", 3, 3, {named_key(el::NamedKey::Backspace)}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     el::EditState s = rich_state(
         "ab cd ef\ngh Anne ij\nkl mn\nop",
-        {make_mark(MarkKind::Bold, 3, 5), make_mark(MarkKind::Link, 6, 8, "L"), make_mark(MarkKind::Pill, 12, 16, "u:1"),
+        {make_mark(MarkKind::Bold, 3, 5), make_mark(MarkKind::Link, 6, 8, "L"), make_mark(MarkKind::Bold, 9, 11),
+         make_mark(MarkKind::Underline, 12, 16), make_mark(MarkKind::Pill, 12, 16, "u:1"),
          make_mark(MarkKind::Italic, 23, 25)},
         {{BlockKind::Paragraph, 0}, {BlockKind::Bullet, 0}, {BlockKind::Bullet, 0}, {BlockKind::Code, 0}});
     s.soft_breaks = {2};
+    if (c.secure) s.set_secure(true);
     s.after_edit();
     s.anchor = c.anchor;
     s.caret = c.caret;
-    on_key(s, c.key);
+    for (const el::KeyEvent& key : c.keys) on_key(s, key);
     el::EditState scratch = s;
     scratch.synced.reset();
     scratch.after_edit();
+    EXPECT_EQ(s.text, scratch.text);
     EXPECT_EQ(marks_text(s.marks), marks_text(scratch.marks));
     EXPECT_EQ(s.line_kinds, scratch.line_kinds);
     EXPECT_EQ(s.soft_breaks, scratch.soft_breaks);
