@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <span>
@@ -68,15 +69,29 @@ void line_break(const BreakInputs& in, TextLayout& layout, std::span<const ParaR
   if (layout.segments().empty()) layout.whole_shaped();
   const bool record = layout.pieces_are_paragraphs;
   Indents ind = indents(in.font_size, in.scale);
-  // The widths the lines of paragraph p are broken at.
-  const auto widths_of = [&](std::uint32_t p) {
-    BlockKind block = p < in.blocks.size() ? in.blocks[p] : BlockKind{};
-    if (block.kind > 4) block.kind = 0;
+  // The widths the lines of a paragraph of this block are broken at.
+  const auto block_widths = [&](BlockKind block) {
     const float indent = simple ? 0.0f : line_indent(block, ind, in.scale);
     const float right = block.kind == 4 ? ind.code_inset : 0.0f;
     const float max_adv = in.wrap ? std::max(in.max_width - indent - right, 1.0f) : unbounded;
     const float k = simple ? wrap_width : std::min(wrap_width, max_adv);
     return Widths{.indent = indent, .k = k, .align = std::max(k, wrap_width)};
+  };
+  // They depend on the block's kind and, in lists, its level up to the deepest indent:
+  // worked out once for each, not for each of thousands of paragraphs.
+  constexpr std::uint8_t kinds = 5, levels = 4;
+  std::array<Widths, kinds * levels> by_block;
+  for (std::uint8_t kind = 0; kind < kinds; ++kind) {
+    for (std::uint8_t level = 0; level < levels; ++level) {
+      by_block[kind * levels + level] = block_widths({.kind = kind, .level = level});
+    }
+  }
+  // The widths the lines of paragraph p are broken at.
+  const auto widths_of = [&](std::uint32_t p) {
+    const BlockKind block = p < in.blocks.size() ? in.blocks[p] : BlockKind{};
+    const std::uint8_t kind = block.kind < kinds ? block.kind : 0;
+    const std::uint8_t level = kind == 1 || kind == 2 ? std::min<std::uint8_t>(block.level, levels - 1) : 0;
+    return by_block[kind * levels + level];
   };
   const LineBreaker::Defaults defaults = line_defaults(layout);
   std::vector<Segment>& segments = layout.segments_mut();
@@ -89,9 +104,20 @@ void line_break(const BreakInputs& in, TextLayout& layout, std::span<const ParaR
     ParaPiece* piece = record && si < layout.pieces.size() ? &layout.pieces[si] : nullptr;
     if (piece != nullptr) {
       const Widths w = widths_of(p);
+      // The lines the segment holds (kept with its paragraph from the layout before an
+      // edit, or broken by this layout's last break) stand while they were broken at
+      // these widths.
+      const bool own = piece->lines_kept && seg.lines && !seg.lines->lines.empty() &&
+                       seg.lines->aligned != LineAlign::Justify && piece->break_indent == w.indent &&
+                       piece->break_width == w.k && piece->break_align == w.align;
       piece->break_indent = w.indent;
       piece->break_width = w.k;
       piece->break_align = w.align;
+      if (own) {
+        // Each piece holds one paragraph: every one but the last ends in its line feed.
+        if (!last) ++p;
+        continue;
+      }
       if (const Segment* from = lines_to_share(layout, sources, si, w.indent, w.k, w.align)) {
         seg.lines = from->lines;
         piece->lines_kept = true;

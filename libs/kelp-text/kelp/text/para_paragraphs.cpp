@@ -356,7 +356,9 @@ class ParagraphWalk {
 
   // The pieces [first, end) of `before`, which the edit left as they were but for where
   // they stand: `bytes` more bytes before them, their brushes numbered by `brush`. Their
-  // shaped blocks are not read but for the last one's size.
+  // shaped blocks are not read but for the last one's size. Each keeps its lines and the
+  // widths they were broken at, for the line breaker to keep while the widths stay; no
+  // source is named for them, so the line breaker reads nothing of `before`.
   template <class Brush>
   void copy(const base::Rc<ParaLayout>& before, std::uint32_t first, std::uint32_t end, std::int64_t bytes,
             Brush brush) {
@@ -367,25 +369,28 @@ class ParagraphWalk {
     const std::int64_t paragraphs = static_cast<std::int64_t>(next_paragraph_) - held[first].paragraph;
     if (out_.pieces.empty()) out_.rtl = before->rtl;
     std::vector<Segment>& segments = out_.segments_mut();
-    for (std::uint32_t i = first; i < end; ++i) {
-      ParaPiece piece = before->pieces[i];
-      const Segment& from = held[i];
+    // Lines are kept by paragraph only where each piece is one.
+    const bool lines = before->pieces_are_paragraphs;
+    // Copied as a block, then moved to their place.
+    const std::size_t base = out_.pieces.size();
+    out_.pieces.insert(out_.pieces.end(), before->pieces.begin() + first, before->pieces.begin() + end);
+    segments.insert(segments.end(), held.begin() + first, held.begin() + end);
+    for (std::size_t k = base; k < out_.pieces.size(); ++k) {
+      ParaPiece& piece = out_.pieces[k];
+      Segment& segment = segments[k];
       piece.text_start = static_cast<std::uint32_t>(piece.text_start + bytes);
       piece.text_end = static_cast<std::uint32_t>(piece.text_end + bytes);
       piece.brush_base = brush(piece.brush_base);
-      // Its lines are the line breaker's to record again.
-      piece.break_indent = piece.break_width = piece.break_align = 0;
-      piece.lines_kept = false;
-      segments.push_back({.shaped = from.shaped,
-                          .at = {.text = piece.text_start,
-                                 .cluster = static_cast<std::uint32_t>(from.at.cluster + clusters),
-                                 .run = static_cast<std::uint32_t>(from.at.run + runs),
-                                 .box = static_cast<std::uint32_t>(from.at.box + box_shift_)},
-                          .paragraph = static_cast<std::uint32_t>(from.paragraph + paragraphs),
-                          .brush_base = brush(from.brush_base)});
-      out_.pieces.push_back(piece);
-      if (sources_) sources_->push_back({.layout = before, .piece = i});
+      piece.lines_kept = piece.lines_kept && lines;
+      if (!piece.lines_kept) segment.lines = {};
+      segment.at = {.text = piece.text_start,
+                    .cluster = static_cast<std::uint32_t>(segment.at.cluster + clusters),
+                    .run = static_cast<std::uint32_t>(segment.at.run + runs),
+                    .box = static_cast<std::uint32_t>(segment.at.box + box_shift_)};
+      segment.paragraph = static_cast<std::uint32_t>(segment.paragraph + paragraphs);
+      segment.brush_base = brush(segment.brush_base);
     }
+    if (sources_) sources_->resize(out_.pieces.size());
     // What follows them: the numbering after the last, its line breaks and what it leaves.
     const Segment& last = segments.back();
     next_.cluster = last.at.cluster + static_cast<std::uint32_t>(last.shaped->clusters.size());

@@ -380,9 +380,11 @@ TEST_F(Paragraphs, AnEditedAsciiTextKeepsTheParagraphsTheEditLeaves) {
     const char* name;
     std::function<void(std::string&)> edit;  // none: the text stays
     std::vector<Rule> rules;
-    std::vector<std::string> pills;  // words holding a pill
-    bool kept;                       // built from the layout before
-    std::uint32_t max_shaped;        // paragraphs shaped anew at most
+    std::vector<std::string> pills;      // words holding a pill
+    bool kept;                           // built from the layout before
+    std::uint32_t max_shaped;            // paragraphs shaped anew at most
+    std::vector<BlockKind> blocks = {};  // none: the usual ones
+    float width = 160;
   };
   const auto insert = [](std::string what, std::string before) {
     return [what, before](std::string& t) { t.insert(t.find(before), what); };
@@ -461,6 +463,31 @@ TEST_F(Paragraphs, AnEditedAsciiTextKeepsTheParagraphsTheEditLeaves) {
       {"the empty paragraph filled", insert("now full", "\nthe last"), base_rules, {"alpha"}, true, 2},
       {"a final line break", [](std::string& t) { t += "\n"; }, base_rules, {"alpha"}, true, 2},
       {"typing on the empty last line", [](std::string& t) { t += "z"; }, base_rules, {"alpha"}, true, 1},
+      // The paragraphs an edit leaves keep their lines only while they are broken as before.
+      {"a letter typed at a wider width", insert("k", "gamma"), base_rules, {"alpha"}, true, 1, {}, 230},
+      {"and one at the first width", insert("k", "gamma"), base_rules, {"alpha"}, true, 1},
+      {"a quote made a list item and a letter typed",
+       insert("j", "zeta"),
+       base_rules,
+       {"alpha"},
+       true,
+       1,
+       {{1, 0}, {0, 0}, {2, 3}, {2, 1}, {4, 0}, {0, 0}, {1, 1}}},
+      {"a line feed typed: the blocks after move down one",
+       insert("\n", "zeta"),
+       base_rules,
+       {"alpha"},
+       true,
+       2,
+       {{1, 0}, {0, 0}, {0, 0}, {2, 3}, {2, 1}, {4, 0}, {0, 0}, {1, 1}}},
+      {"words typed: the paragraph wraps onto more lines",
+       insert(" and many more words to wrap", "zeta"),
+       base_rules,
+       {"alpha"},
+       true,
+       1,
+       {{1, 0}, {0, 0}, {0, 0}, {2, 3}, {2, 1}, {4, 0}, {0, 0}, {1, 1}}},
+      {"the line feed deleted with the blocks", erase("\n and"), base_rules, {"alpha"}, true, 2},
       {"a tab typed", insert("\t", "delta"), base_rules, {"alpha"}, false, 1},
       {"after the tab", insert("q", "alpha"), base_rules, {"alpha"}, false, 1},
       {"the tab removed", erase("\t"), base_rules, {"alpha"}, false, 1},
@@ -503,10 +530,10 @@ TEST_F(Paragraphs, AnEditedAsciiTextKeepsTheParagraphsTheEditLeaves) {
     r.text = t;
     r.spans = spans;
     r.inline_objects = objects;
-    r.blocks = blocks;
+    r.blocks = step.blocks.empty() ? blocks : step.blocks;
     r.style = &style;
     r.wrap = 1;
-    r.max_width = 160;
+    r.max_width = step.width;
     r.edit_flag = 1;
     return layout(*cx_, r);
   };
