@@ -68,7 +68,10 @@ El El::text_input(const EditState& app_state, const TextStyle& style) {
   body.break_anywhere = state.secure;
   body.secure = state.secure;
 
-  el.edit_ = Rc<EditField>::make(EditField{.state = std::move(state)});
+  // A state made rich makes the field rich: the key dispatch gives formatting shortcuts
+  // only to a rich field.
+  const std::uint8_t rich = state.rich ? 1 : 0;
+  el.edit_ = Rc<EditField>::make(EditField{.state = std::move(state), .rich = rich});
   el.sync_edit_decorations();
   el.sync_edit_display();
   return el;

@@ -43,6 +43,7 @@ el::EditState rich_document() {
   el::EditState s = el::EditState::from_text(text);
   s.mode = el::LineMode::Multi;
   s.rich = true;
+  s.format_kinds = 0x7F;  // the formatting shortcuts are on
   const auto at = [&](std::string_view word) { return static_cast<std::uint32_t>(text.find(word)); };
   s.marks.push_back({el::MarkKind::Bold, {at("bold"), at("bold") + 4}, std::nullopt});
   s.marks.push_back({el::MarkKind::Link, {at("link"), at("link") + 4}, "https://example.org/a"});
@@ -56,7 +57,8 @@ el::EditState rich_document() {
 }
 
 el::KeyEvent named(el::NamedKey k, bool shift = false) { return {.key = k, .shift = shift}; }
-el::KeyEvent command(char32_t ch) { return {.key = el::CommandKey{ch}, .cmd = true}; }
+// The primary modifier: Control here, with the command flag a shortcut also carries.
+el::KeyEvent command(char32_t ch) { return {.key = el::CommandKey{ch}, .cmd = true, .ctrl = true}; }
 el::KeyEvent typed(std::string_view t) { return {.key = el::TextKey{std::string(t)}}; }
 
 void focus(Window& w) {
