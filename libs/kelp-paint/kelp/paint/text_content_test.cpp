@@ -449,7 +449,7 @@ TEST_F(TextPaint, AScrolledLongRichTextPaintsInItsClipWhatAnUnculledPaintDoes) {
   t.links = links;
   t.mark_fills = fills;
   t.record_colours = colours;
-  ASSERT_GT(t.layout->line_count(), 300u);
+  ASSERT_GT(t.layout->line_count(), 200u);  // far more than the clip shows
   const float height = t.layout->height;
   const Vec4 clip{0, 0, 400, 150};
   // What a paint shows in the clip, without the clip it was cut by.

@@ -2,7 +2,7 @@
 // runtime frames: after every change of the view, the window shows the very nodes a
 // window that kept nothing shows (paths, parents, keys, roles, boxes, texts, paint and
 // inherited flags), whether the taken-over ranges stayed where they were, moved to
-// another index under the same paths, or moved to other paths.
+// another index under the same paths, or moved to other paths (built afresh there).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -128,7 +128,13 @@ struct Window {
   Doc& doc() { return static_cast<AppStateOf<Doc>&>(*rt->state).value; }
   std::vector<Shown> shown() const {
     std::vector<Shown> out;
+    // A removed section stays through its exit, after the live nodes, with its subtree; a
+    // fresh window never had it.
+    std::vector<bool> leaving;
     for (const commit::FlatNode& n : rt->nodes) {
+      leaving.push_back(rt->motion->presence_state(n.id).first == kelp_motion::Leaving ||
+                        (n.parent && leaving[*n.parent]));
+      if (leaving.back()) continue;
       out.push_back({.path = n.key_path,
                      .parent = n.parent,
                      .key = n.key,
@@ -169,13 +175,14 @@ TEST(ReusedRanges, EveryChangeShowsTheNodesAWindowThatKeptNothingShows) {
        .change = [](Doc& d) { d.sections.erase(d.sections.begin() + 1); },
        .reused = 3},
       {.name = "two sections swapped", .change = [](Doc& d) { std::swap(d.sections[0], d.sections[2]); }, .reused = 4},
+      // Memoised sections are found again by path: moved to other paths, they are built afresh.
       {.name = "unkeyed: a section in front moves the others to other paths",
        .change =
            [](Doc& d) {
              d.keyed = false;
              d.sections.insert(d.sections.begin(), {"new", {"x"}});
            },
-       .reused = 4},
+       .reused = 0},
       {.name = "the parent made inert", .change = [](Doc& d) { d.inert = true; }, .reused = 0},
   };
   for (const Case& c : cases) {
