@@ -280,6 +280,8 @@ class WaylandWorker final : public Backend {
     zwlr_data_control_device_v1_set_selection(device_, source);
     if (source_ != nullptr) zwlr_data_control_source_v1_destroy(source_);
     source_ = source;
+    // Sent before anyone hears of the write, as on X11.
+    wl_display_flush(display_);
     owner_.written(*owned_, std::chrono::steady_clock::now());
     if (owner_.cancelled()) give_up_selection();
   }

@@ -137,6 +137,10 @@ class X11Worker final : public Backend {
           owned_forms_ = offered(m.content);
           owned_ = std::move(m.content);
           xcb_set_selection_owner(c_, window_, clipboard_, XCB_CURRENT_TIME);
+          // Sent before anyone hears of the write: a read of it answered in this batch
+          // could otherwise let another program copy first and our claim, still
+          // buffered, take its copy off the clipboard.
+          xcb_flush(c_);
           owner_.written(*owned_, std::chrono::steady_clock::now());
           if (owner_.cancelled()) give_up();
           break;
