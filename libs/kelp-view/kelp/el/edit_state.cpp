@@ -51,6 +51,42 @@ std::optional<TextSpan> mark_look(MarkKind kind, const TextStyle& style, const F
   return std::nullopt;
 }
 
+// The span of every kind's look, made once: every mark of a kind looks the same, and
+// copying one span per mark is much cheaper than building each of tens of thousands anew.
+using MarkLooks = std::array<std::optional<TextSpan>, kMarkKindCount>;
+
+MarkLooks mark_looks(const TextStyle& style, const FieldPaint& paint) {
+  MarkLooks looks;
+  for (std::size_t k = 0; k < looks.size(); ++k) looks[k] = mark_look(static_cast<MarkKind>(k), style, paint);
+  return looks;
+}
+
+// The number of marks of each kind.
+using KindCounts = std::array<std::size_t, kMarkKindCount>;
+
+KindCounts kind_counts(const std::vector<Mark>& marks) {
+  KindCounts counts{};
+  for (const Mark& m : marks) ++counts[static_cast<std::size_t>(m.kind)];
+  return counts;
+}
+
+// What one shown piece of a mark gives the display: a strike its edit range, a link its
+// record, a kind with a look its span.
+void add_piece(StyledRuns& runs, const Mark& m, TextRange r, const MarkLooks& looks, const TextLink& blank_link) {
+  if (m.kind == MarkKind::Strike) {
+    runs.edit_ranges.push_back(WordRecord{r.start, r.end});
+  } else if (m.kind == MarkKind::Link) {
+    TextLink& link = runs.links.emplace_back(blank_link);
+    if (m.value) link.target = *m.value;
+    link.range = r;
+  }
+  const std::optional<TextSpan>& look = looks[static_cast<std::size_t>(m.kind)];
+  if (!look) return;
+  TextSpan& span = runs.spans.emplace_back(*look);
+  span.start = r.start;
+  span.end = r.end;
+}
+
 }  // namespace
 
 EditHistory::~EditHistory() {
@@ -160,49 +196,30 @@ std::vector<TextRange> EditState::display_ranges(std::uint32_t a, std::uint32_t 
 StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& paint) const {
   StyledRuns runs;
   if (secure) return runs;
-  // Every mark of a kind looks the same: its span is made once and copied per
-  // mark, which is much cheaper than building each of tens of thousands anew.
-  std::array<std::optional<TextSpan>, kMarkKindCount> looks;
-  for (std::size_t k = 0; k < looks.size(); ++k) looks[k] = mark_look(static_cast<MarkKind>(k), style, paint);
+  const MarkLooks looks = mark_looks(style, paint);
   // A link record is large: each is copied from one blank record rather than
   // value-initialised (zero-filled whole, then moved) on its own.
   const TextLink blank_link;
-  // Without a pre-edit every mark shows over its own range: no ranges to split.
-  const bool direct = !composition;
   // Each list is made at its final size: a list grown by doubling moves every link
   // record (strings and all) of a large field several times.
-  std::size_t links = 0, strikes = 0, styled = 0;
-  for (const Mark& m : marks) {
-    links += m.kind == MarkKind::Link ? 1 : 0;
-    strikes += m.kind == MarkKind::Strike ? 1 : 0;
-    styled += looks[static_cast<std::size_t>(m.kind)] ? 1 : 0;
-  }
+  const KindCounts counts = kind_counts(marks);
+  std::size_t styled = 0;
+  for (std::size_t k = 0; k < kMarkKindCount; ++k) styled += looks[k] ? counts[k] : 0;
   // A pre-edit splits a mark in two at most; code lines add a span each, pending marks two.
-  const std::size_t pieces = direct ? 1 : 2;
+  const std::size_t pieces = composition ? 2 : 1;
   const auto code_lines = static_cast<std::size_t>(std::count_if(
       line_kinds.begin(), line_kinds.end(), [](std::uint16_t e) { return block_attr(e).kind == BlockKind::Code; }));
   runs.spans.reserve(styled * pieces + code_lines + 2);
-  runs.links.reserve(links * pieces);
-  runs.edit_ranges.reserve(strikes * pieces);
-  std::vector<TextRange> split;
-  for (const Mark& m : marks) {
-    if (direct && m.range.start >= m.range.end) continue;
-    if (direct)
-      split.assign(1, m.range);
-    else
-      split = display_ranges(m.range.start, m.range.end);
-    for (const TextRange r : split) {
-      if (m.kind == MarkKind::Strike) runs.edit_ranges.push_back(WordRecord{r.start, r.end});
-      if (m.kind == MarkKind::Link) {
-        TextLink& link = runs.links.emplace_back(blank_link);
-        if (m.value) link.target = *m.value;
-        link.range = r;
-      }
-      const std::optional<TextSpan>& look = looks[static_cast<std::size_t>(m.kind)];
-      if (!look) continue;
-      TextSpan& span = runs.spans.emplace_back(*look);
-      span.start = r.start;
-      span.end = r.end;
+  runs.links.reserve(counts[static_cast<std::size_t>(MarkKind::Link)] * pieces);
+  runs.edit_ranges.reserve(counts[static_cast<std::size_t>(MarkKind::Strike)] * pieces);
+  if (composition) {
+    for (const Mark& m : marks) {
+      for (const TextRange r : display_ranges(m.range.start, m.range.end)) add_piece(runs, m, r, looks, blank_link);
+    }
+  } else {
+    // Without a pre-edit every mark shows over its own range: no ranges to split.
+    for (const Mark& m : marks) {
+      if (m.range.start < m.range.end) add_piece(runs, m, m.range, looks, blank_link);
     }
   }
   const std::string shown = composition ? display_text().text : std::string();
@@ -241,9 +258,11 @@ StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& pain
     // A synced state holds one entry per line already: only another one is counted.
     runs.line_kinds.resize(std::max(runs.line_kinds.size(), base::count_byte(t, '\n') + 1), 0);
   }
-  // Code lines show in the code colour, after the mark spans.
-  const bool any_code = std::any_of(runs.line_kinds.begin(), runs.line_kinds.end(),
-                                    [](std::uint16_t e) { return block_attr(e).kind == BlockKind::Code; });
+  // Code lines show in the code colour, after the mark spans. Without a pre-edit the
+  // lines are the state's own, counted above (a line added for the count is a paragraph).
+  const bool any_code = composition ? std::any_of(runs.line_kinds.begin(), runs.line_kinds.end(),
+                                                  [](std::uint16_t e) { return block_attr(e).kind == BlockKind::Code; })
+                                    : code_lines > 0;
   std::size_t start = 0;
   for (std::size_t line = 0; any_code && line < runs.line_kinds.size() && start <= t.size(); ++line) {
     const std::size_t nl = t.find('\n', start);
@@ -266,11 +285,13 @@ std::vector<DecorationRun> EditState::mark_runs() const {
   std::vector<DecorationRun> runs;
   if (secure) return runs;
   runs.reserve(marks.size());
-  for (const Mark& m : marks) {
-    if (!composition) {
-      if (m.range.start < m.range.end) runs.push_back({RunStyle{m.kind}, std::nullopt, m.range});
-      continue;
+  if (!composition) {
+    for (const Mark& m : marks) {
+      if (m.range.start < m.range.end) runs.emplace_back(RunStyle{m.kind}, std::nullopt, m.range);
     }
+    return runs;
+  }
+  for (const Mark& m : marks) {
     for (const TextRange r : display_ranges(m.range.start, m.range.end)) {
       runs.push_back({RunStyle{m.kind}, std::nullopt, r});
     }

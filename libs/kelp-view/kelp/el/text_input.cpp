@@ -19,13 +19,18 @@ std::vector<TextPill> field_pills(const EditState& s) {
   std::vector<TextPill> pills;
   pills.reserve(static_cast<std::size_t>(
       std::count_if(s.marks.begin(), s.marks.end(), [](const Mark& m) { return m.kind == MarkKind::Pill; })));
+  if (!s.composition) {
+    // Without a pre-edit a mark shows over its own range (marks are in their normal form).
+    for (const Mark& m : s.marks) {
+      if (m.kind != MarkKind::Pill) continue;
+      TextPill& pill = pills.emplace_back();
+      pill.start = m.range.start;
+      pill.end = m.range.end;
+    }
+    return pills;
+  }
   for (const Mark& m : s.marks) {
     if (m.kind != MarkKind::Pill) continue;
-    // Without a pre-edit a mark shows over its own range (marks are in their normal form).
-    if (!s.composition) {
-      pills.push_back(TextPill{.start = m.range.start, .end = m.range.end});
-      continue;
-    }
     const std::vector<TextRange> shown = s.display_ranges(m.range.start, m.range.end);
     if (shown.size() != 1 || shown[0].end - shown[0].start != m.range.end - m.range.start) continue;
     pills.push_back(TextPill{.start = shown[0].start, .end = shown[0].end});
@@ -47,6 +52,20 @@ std::vector<std::uint32_t> shown_soft_breaks(const EditState& s) {
       shown.push_back(line - (last - first));
   }
   return shown;
+}
+
+// The spans that colour a field's decoration runs: a run's own colour, else the mark paint's.
+void add_decoration_colours(std::vector<TextSpan>& spans, const TextBody& body) {
+  for (const DecorationRun& run : body.decoration_runs) {
+    std::optional<Color> c = run.color;
+    if (!c && body.mark_paint) c = body.mark_paint->color;
+    if (!c) continue;
+    TextSpan s;
+    s.start = run.range.start;
+    s.end = run.range.end;
+    s.color = c;
+    spans.push_back(s);
+  }
 }
 
 }  // namespace
@@ -140,16 +159,8 @@ void sync_field_display(TextBody& body, const EditField& field, const EditState&
       spans.push_back(copy);
     }
   }
-  for (const DecorationRun& run : body.decoration_runs) {
-    std::optional<Color> c = run.color;
-    if (!c && body.mark_paint) c = body.mark_paint->color;
-    if (!c) continue;
-    TextSpan s;
-    s.start = run.range.start;
-    s.end = run.range.end;
-    s.color = c;
-    spans.push_back(s);
-  }
+  // The count above is of the runs that add a span: with none, their pass is skipped.
+  if (coloured > 0) add_decoration_colours(spans, body);
   // Marks come sorted and mostly apart: a list already in order is used as it is.
   if (!spans_ordered(spans)) spans = normalize_spans(spans);
   for (TextSpan& s : spans) {
