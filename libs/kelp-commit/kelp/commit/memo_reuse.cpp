@@ -15,16 +15,6 @@ namespace {
 using kelp_layout::store::kNoIndex;
 using kelp_layout::store::LayoutStore;
 
-// Every node of the range is whole, owns its layout record, and the record is
-// unclaimed in this commit and not dirty.
-bool range_available(const FlatList& previous, std::uint32_t start, std::uint32_t end, const LayoutStore& store) {
-  for (std::uint32_t i = start; i < end; ++i) {
-    const FlatNode& n = previous[i];
-    if (n.taken || n.key_path.empty() || !store.claimable(n.id, n.layout_slot)) return false;
-  }
-  return true;
-}
-
 // The node's laid-out text; the next layout phase makes it again.
 void release_text_layout(FlatNode& n) {
   n.text_layout = Rc<text::ParaLayout>();
@@ -54,11 +44,59 @@ RangeScratch& range_scratch() {
   return scratch;
 }
 
+// Every node of the range is whole, owns its layout record, and the record is
+// unclaimed in this commit and not dirty. Out of line: in a function of its own the
+// loop keeps the store's tables in registers.
+[[gnu::noinline]] bool range_available(const FlatList& previous, std::uint32_t start, std::uint32_t end,
+                                       const LayoutStore& store) {
+  for (std::uint32_t i = start; i < end; ++i) {
+    const FlatNode& n = previous[i];
+    if (n.taken || n.key_path.empty() || !store.claimable(n.id, n.layout_slot)) return false;
+  }
+  return true;
+}
+
 std::optional<std::uint32_t> new_parent(const FlatNode& old_node, std::uint32_t i, std::uint32_t start,
                                         std::uint32_t new_first, const FlattenArgs& args) {
   if (i == start) return args.parent;
   if (!old_node.parent) return std::nullopt;
   return new_first + (*old_node.parent - start);
+}
+
+// Where the range lands and what its root takes from the new parent.
+struct Landing {
+  std::uint32_t new_first = 0;
+  std::optional<std::uint32_t> root_parent;
+  bool root_quiet_entry = false;
+  bool move = true;  // moved out of the previous list (else copied)
+};
+
+// The node as it enters the new list at `new_index`: it claims its layout record, and a
+// node below the root keeps its parent shifted by as much as the range moved.
+void settle_taken(FlatNode& node, std::uint32_t new_index, std::uint32_t shift, LayoutStore& store) {
+  store.claim(node.layout_slot, new_index);
+  if (node.parent) *node.parent += shift;  // modulo 2^32: the shift may be negative
+  node.quiet_entry = false;
+  reset_for_new_list(node);
+}
+
+// Takes the previous nodes [s, e) over under their own paths and ids, one node at a time
+// from old to new so that each is read and written while it is at hand: the node enters
+// the new list, the old one is left as the placeholder that keeps what the rest of the
+// commit reads of it. Out of line, so that the loop keeps its values in registers.
+[[gnu::noinline]] void take_same_paths(FlatList& previous, std::uint32_t s, std::uint32_t e, const Landing& at,
+                                       LayoutStore& store, FlatList& list) {
+  const std::uint32_t shift = at.new_first - s;
+  for (std::uint32_t i = s; i < e; ++i) {
+    FlatNode& old_node = previous[i];
+    FlatNode& node = at.move ? list.emplace_back(std::move(old_node)) : list.emplace_back(old_node);
+    if (at.move) leave_placeholder(old_node);
+    old_node.taken = true;
+    settle_taken(node, i + shift, shift, store);
+  }
+  FlatNode& root = list[at.new_first];
+  root.parent = at.root_parent;
+  root.quiet_entry = at.root_quiet_entry;
 }
 
 }  // namespace
@@ -93,29 +131,13 @@ std::optional<std::uint32_t> try_reuse(const el::El& element, const MemoEnv& env
   const bool same_paths = new_root_path == root.key_path;
 
   if (same_paths) {
-    // Every node keeps its id, and each owns its slot (the range is available). The
-    // range is moved (or copied) into the new list at once, a run of constructions
-    // without a capacity test and a call each; then, in one pass over the range, each
-    // node claims its slot and takes its new parent, and each old one is left as the
-    // placeholder that keeps what the rest of the commit reads of it.
-    const auto from = cx.previous.begin() + s;
-    const auto to = cx.previous.begin() + e;
-    if (cx.move_nodes) {
-      list.insert(list.end(), std::make_move_iterator(from), std::make_move_iterator(to));
-    } else {
-      list.insert(list.end(), from, to);
-    }
-    for (std::uint32_t i = s; i < e; ++i) {
-      FlatNode& old_node = cx.previous[i];
-      FlatNode& node = list[new_first + (i - s)];
-      store.claim(node.layout_slot, new_first + (i - s));
-      // The parent link is a plain value: the move left it in the old node too.
-      node.parent = new_parent(old_node, i, s, new_first, args);
-      if (cx.move_nodes) leave_placeholder(old_node);
-      old_node.taken = true;
-      node.quiet_entry = i == s && element.flags().quiet_entry;
-      reset_for_new_list(node);
-    }
+    // Every node keeps its id, and each owns its slot (the range is available).
+    take_same_paths(cx.previous, s, e,
+                    Landing{.new_first = new_first,
+                            .root_parent = args.parent,
+                            .root_quiet_entry = element.flags().quiet_entry,
+                            .move = cx.move_nodes},
+                    store, list);
   } else {
     // The range's ids and layout slots, as the store takes them, written in place.
     std::vector<NodeId>& old_ids = range.ids;

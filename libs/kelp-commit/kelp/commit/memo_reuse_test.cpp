@@ -84,6 +84,81 @@ TEST(MemoReuse, AnUnchangedMemoisedSubtreeTakesTheNodesOver) {
   }
 }
 
+// A keyed card taken over under its own paths, wherever its range lands: the new list
+// holds what a flatten into an empty window makes (parents shifted with the range, the
+// root's per-row flag from the element, no layout values), each record is claimed at the
+// node's new place with its children, and the old nodes are left as placeholders that
+// keep their id, parent and record.
+TEST(MemoReuse, ARangeTakenOverUnderItsPathsLeavesWhatAFreshFlattenMakes) {
+  struct Case {
+    const char* what;
+    int before_first, before_second;  // plain groups in front of the card, in each commit
+    bool quiet_entry = false;         // the per-row flag set on the card in the second commit
+  };
+  const Case cases[] = {
+      {"in place", 1, 1},
+      {"moved later", 0, 3},
+      {"moved earlier", 3, 1},
+      {"in place, entering quietly", 2, 2, true},
+      {"moved earlier, entering quietly", 2, 0, true},
+  };
+  const El cached = card(5, El::group().key("card"));
+  const auto view = [&](int groups, bool quiet) {
+    El column = El::column();
+    for (int g = 0; g < groups; ++g) column = std::move(column).child(El::group().key("g" + std::to_string(g)));
+    El c(cached);
+    c.flags_mut().quiet_entry = quiet;
+    return El::group().key("kelp-frame").child(std::move(column).child(std::move(c)));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Retained r;
+    install(r, flatten_root(r, view(c.before_first, false), 1.0f, {}));
+    for (FlatNode& n : r.list) n.rect = {1, 2, 3, 4};
+    const FlatList before = r.list;
+    Flattened taken = flatten_root(r, view(c.before_second, c.quiet_entry), 1.0f, {});
+    ASSERT_EQ(taken.runs.size(), 1u);
+    const SpliceRun run = taken.runs[0];
+    ASSERT_TRUE(run.same_paths && run.moved);
+    EXPECT_EQ(run.count, 4u);
+    for (std::uint32_t k = 0; k < run.count; ++k) {
+      const FlatNode& old_node = r.list[run.old_start + k];
+      const FlatNode& b = before[run.old_start + k];
+      EXPECT_TRUE(old_node.taken) << k;
+      EXPECT_TRUE(old_node.key_path.empty()) << k;
+      EXPECT_EQ(old_node.id, b.id) << k;
+      EXPECT_EQ(old_node.parent, b.parent) << k;
+      EXPECT_EQ(old_node.layout_slot, b.layout_slot) << k;
+      EXPECT_EQ(old_node.rect, b.rect) << k;
+      EXPECT_EQ(taken.list[run.new_start + k].id, b.id) << k;
+    }
+    Retained fresh;
+    const Flattened built = flatten_root(fresh, view(c.before_second, c.quiet_entry), 1.0f, {});
+    ASSERT_EQ(taken.list.size(), built.list.size());
+    for (std::uint32_t i = 0; i < built.list.size(); ++i) {
+      const FlatNode& a = taken.list[i];
+      const FlatNode& b = built.list[i];
+      EXPECT_EQ(a.key_path, b.key_path) << i;
+      EXPECT_EQ(a.parent, b.parent) << i;
+      EXPECT_EQ(a.key, b.key) << i;
+      EXPECT_EQ(a.role, b.role) << i;
+      EXPECT_EQ(a.quiet_entry, b.quiet_entry) << i;
+      EXPECT_EQ(a.rect, b.rect) << i;
+      EXPECT_FALSE(a.taken) << i;
+      const kelp_layout::store::LayoutStore& store = r.store;
+      const std::uint32_t slot = a.layout_slot;
+      EXPECT_EQ(store.flat_index(slot), i);
+      std::vector<std::uint32_t> children;
+      for (const FlatNode& n : taken.list) {
+        if (n.parent == i) children.push_back(n.layout_slot);
+      }
+      std::vector<std::uint32_t> stored;
+      for (std::uint32_t k = 0; k < store.node(slot).child_count(); ++k) stored.push_back(store.child(slot, k));
+      EXPECT_EQ(stored, children) << i;
+    }
+  }
+}
+
 TEST(MemoReuse, AnyDifferenceRebuilds) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
