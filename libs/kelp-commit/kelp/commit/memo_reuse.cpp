@@ -2,6 +2,8 @@
 
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/fatal.h"
@@ -37,7 +39,20 @@ struct RangeScratch {
   std::string root_path;  // the subtree root's new key path
   std::vector<NodeId> ids;
   std::vector<std::uint32_t> slots;
+  std::vector<std::string> paths;  // a moved subtree's new key paths
+  std::vector<NodeId> new_ids;
 };
+
+// `old_path` moved from under `old_root` to under `new_root`, made in one heap block.
+std::string moved_path(std::string_view new_root, std::string_view old_root, std::string_view old_path) {
+  if (!old_path.starts_with(old_root)) {
+    base::fatal("memo reuse: a node's key path does not start with its subtree root's");
+  }
+  std::string path;
+  path.reserve(new_root.size() + old_path.size() - old_root.size());
+  path.append(new_root).append(old_path.substr(old_root.size()));
+  return path;
+}
 
 RangeScratch& range_scratch() {
   thread_local RangeScratch scratch;
@@ -151,16 +166,12 @@ std::optional<std::uint32_t> try_reuse(const el::El& element, const MemoEnv& env
     // The subtree moved to another path: every node takes the id of its new
     // path, unless a node of this commit already holds that id.
     const std::string& old_root_path = root.key_path;
-    std::vector<std::string> paths;
-    std::vector<NodeId> new_ids;
-    paths.reserve(entry.count);
-    new_ids.reserve(entry.count);
+    std::vector<std::string>& paths = range.paths;
+    std::vector<NodeId>& new_ids = range.new_ids;
+    paths.clear();
+    new_ids.clear();
     for (std::uint32_t i = s; i < e; ++i) {
-      const std::string& old_path = cx.previous[i].key_path;
-      if (old_path.compare(0, old_root_path.size(), old_root_path) != 0) {
-        base::fatal("memo reuse: a node's key path does not start with its subtree root's");
-      }
-      paths.push_back(new_root_path + old_path.substr(old_root_path.size()));
+      paths.push_back(moved_path(new_root_path, old_root_path, cx.previous[i].key_path));
       const auto known = cx.path_map.find(paths.back());
       if (known == cx.path_map.end()) continue;
       const auto slot = store.ids().find(known->second);
@@ -174,14 +185,16 @@ std::optional<std::uint32_t> try_reuse(const el::El& element, const MemoEnv& env
     store.rekey_range(old_ids, slots, new_ids, new_first);
     for (std::uint32_t i = s; i < e; ++i) {
       FlatNode& old_node = cx.previous[i];
-      FlatNode node = old_node;
+      // The old path is set aside while the node is copied: the copy takes its new one.
+      std::string old_path = std::exchange(old_node.key_path, std::string());
+      FlatNode& node = list.emplace_back(old_node);
+      old_node.key_path = std::move(old_path);
+      node.key_path = std::move(paths[i - s]);
       old_node.taken = true;
       node.parent = new_parent(old_node, i, s, new_first, args);
-      node.key_path = std::move(paths[i - s]);
       node.id = new_ids[i - s];
       node.quiet_entry = i == s && element.flags().quiet_entry;
       reset_for_new_list(node);
-      list.push_back(std::move(node));
     }
   }
   cx.cursor = e;

@@ -206,6 +206,39 @@ TEST(MemoReuse, ASubtreeMovedToAnotherIndexTakesTheIdsOfItsNewPaths) {
   EXPECT_EQ(w.r.list[w.last.runs[0].new_start + 3].key_path, "kelp-frame/#0/#0/#1/#0");
 }
 
+// A subtree taken over under other paths is copied: the new nodes hold what a flatten
+// into an empty window makes, and the old ones keep their paths for a thrown-away pass.
+TEST(MemoReuse, ASubtreeMovedToOtherPathsLeavesTheOldNodesWhole) {
+  const El cached = card(4, El::group());
+  const auto view = [&](int groups) {
+    El column = El::column();
+    for (int g = 0; g < groups; ++g) column = std::move(column).child(El::group());
+    return El::group().key("kelp-frame").child(std::move(column).child(El(cached)));
+  };
+  Retained r;
+  install(r, flatten_root(r, view(2), 1.0f, {}));
+  const FlatList before = r.list;
+  const Flattened taken = flatten_root(r, view(1), 1.0f, {});
+  ASSERT_EQ(taken.runs.size(), 1u);
+  const SpliceRun run = taken.runs[0];
+  ASSERT_FALSE(run.same_paths);
+  Retained fresh;
+  const Flattened built = flatten_root(fresh, view(1), 1.0f, {});
+  ASSERT_EQ(taken.list.size(), built.list.size());
+  for (std::uint32_t k = 0; k < run.count; ++k) {
+    const FlatNode& a = taken.list[run.new_start + k];
+    const FlatNode& b = built.list[run.new_start + k];
+    EXPECT_EQ(a.key_path, b.key_path) << k;
+    EXPECT_EQ(a.parent, b.parent) << k;
+    EXPECT_EQ(a.role, b.role) << k;
+    EXPECT_FALSE(a.taken) << k;
+    const FlatNode& old_node = r.list[run.old_start + k];
+    EXPECT_EQ(old_node.key_path, before[run.old_start + k].key_path) << k;
+    EXPECT_TRUE(old_node.taken) << k;
+    EXPECT_TRUE(old_node.text.same_record(a.text)) << k;
+  }
+}
+
 TEST(MemoReuse, AThrownAwayPassGivesThePreviousListBackWhole) {
   Window w;
   const El cached = card(9, El::group().key("card"));
