@@ -1271,7 +1271,11 @@ void paint_node(Walk& w, std::size_t i) {
   const FlatNode& n = in.nodes[i];
   const bool flying = !w.ex.flights.empty() && is_flying(w.ex, n.id);
   const bool top_layer = in.any_top_layer && !flying && is_top_layer(n, in.top_layer_ids);
-  w.stack.close_for_entry(w.stream, in.nodes, i, flying || top_layer);
+  if (w.visits_every_node) {
+    w.stack.close_for_next(w.stream, in.nodes, i, flying || top_layer);
+  } else {
+    w.stack.close_for_entry(w.stream, in.nodes, i, flying || top_layer);
+  }
   const auto record = scene_record(out.scene_slots, *in.scene, i, n.id);
   if (!record) return leave_unpainted(w, i);
   const auto& resolved = record->node->resolved;
@@ -1283,8 +1287,8 @@ void paint_node(Walk& w, std::size_t i) {
   // replayable when it was kept and cannot have changed since: only what else it reads
   // is asked before its key.
   const bool has_child = next_is_child(w, i);
-  FreshVisit fresh{.flying = flying, .top_layer = top_layer, .has_child = has_child};
   VisitKey key;
+  bool keeps = false;  // the visit made afresh may be kept under `key`
   const VisitFate parent = out.visit_memo.open ? parent_fate(out.visit_memo, n.parent) : VisitFate::made;
   if (parent != VisitFate::made && replayable_now(w, i, n, *record, r)) {
     fill_visit_key(key, w, i, n, *record, has_child);
@@ -1300,10 +1304,12 @@ void paint_node(Walk& w, std::size_t i) {
         }
       }
     }
-    if (replayable_records(n)) {
-      fresh.key = &key;
-      fresh.start = visit_marks(w);
-    }
+    keeps = replayable_records(n);
+  }
+  FreshVisit fresh{.flying = flying, .top_layer = top_layer, .has_child = has_child};
+  if (keeps) {
+    fresh.key = &key;
+    fresh.start = visit_marks(w);
   }
   make_visit(w, i, *record, r, fresh);
 }
@@ -1707,7 +1713,7 @@ constexpr std::size_t prefetch_distance = 4;
 // record and its paint record.
 void prefetch_ahead(const Walk& w, std::size_t i) {
   if (i >= w.in.nodes.size()) return;
-  prefetch_scene_record(w.out.scene_slots, *w.in.scene, i);
+  prefetch_scene_record(w.out.scene_slots, i);
   __builtin_prefetch(&paint_of(w.in.nodes[i]));
 }
 

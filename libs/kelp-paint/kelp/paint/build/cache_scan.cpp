@@ -11,11 +11,6 @@
 
 namespace kelp::paint::build {
 
-bool is_cache_root(const commit::FlatNode& n) {
-  const el::Decoration* d = paint_of(n).decoration.get();
-  return d && d->cache_root;
-}
-
 namespace {
 
 constexpr std::uint64_t fx_seed = 0x517cc1b727220a95ull;

@@ -11,13 +11,18 @@
 #include <vector>
 
 #include "kelp/commit/flat_list.h"
+#include "kelp/commit/node_paint.h"
 #include "kelp/paint/build/content.h"
 #include "kelp/paint/link_looks.h"
 
 namespace kelp::paint::build {
 
-// Whether the node's subtree may be drawn once into a retained layer.
-bool is_cache_root(const commit::FlatNode& n);
+// Whether the node's subtree may be drawn once into a retained layer. Asked of every
+// node a build visits: inline.
+inline bool is_cache_root(const commit::FlatNode& n) {
+  const el::Decoration* d = paint_of(n).decoration.get();
+  return d && d->cache_root;
+}
 
 // One FxHash state.
 class FxHash {

@@ -14,6 +14,10 @@ namespace kelp::paint::build {
 struct SceneSlots {
   // Per flat position, the slot the node had when last found; `none` when it had none.
   std::vector<std::uint32_t> slots;
+  // Per flat position, where the scene held that slot's record when it was last found;
+  // only ever handed to a prefetch, which reads nothing: the scene may have moved its
+  // records since.
+  std::vector<const kelp_motion::SceneNode*> records;
   static constexpr std::uint32_t none = UINT32_MAX;
 };
 
@@ -25,14 +29,30 @@ struct SceneRecord {
   const kelp_motion::SceneNode* node = nullptr;
 };
 
+// The record found by asking the scene's id map, remembered for the position.
+std::optional<SceneRecord> find_scene_record(SceneSlots& table, const kelp_motion::Scene& scene, std::size_t index,
+                                             kelp_motion::NodeId id);
+
 // The scene slot of node `id` at flat position `index`, as `Scene::slot_of` gives it,
-// with the scene's record there.
-std::optional<SceneRecord> scene_record(SceneSlots& table, const kelp_motion::Scene& scene, std::size_t index,
-                                        kelp_motion::NodeId id);
+// with the scene's record there. Asked of every visit: inline while the kept slot holds
+// the node. Slots below the live count lie inside the scene's table, which never
+// shrinks; an id is alive in one slot at most.
+inline std::optional<SceneRecord> scene_record(SceneSlots& table, const kelp_motion::Scene& scene, std::size_t index,
+                                               kelp_motion::NodeId id) {
+  const std::uint32_t kept = table.slots[index];
+  if (kept != SceneSlots::none && kept < scene.node_count()) {
+    const kelp_motion::SceneNode& node = scene.node(kept);
+    if (node.alive != 0 && node.id == id) {
+      table.records[index] = &node;
+      return SceneRecord{.slot = kept, .node = &node};
+    }
+  }
+  return find_scene_record(table, scene, index, id);
+}
 
 // Asks the memory for the scene record the table holds for flat position `index`, ahead
 // of its visit; a position without a known slot is left alone.
-void prefetch_scene_record(const SceneSlots& table, const kelp_motion::Scene& scene, std::size_t index);
+void prefetch_scene_record(const SceneSlots& table, std::size_t index);
 
 // Where the node at `slot` comes to rest while its motion has moved it elsewhere, as
 // `Scene::destination_rect` gives it; the slot's goal record answers a node that was

@@ -40,4 +40,16 @@ void LayerScopeStack::close_for_entry(Stream& out, std::span<const commit::FlatN
   while (!entries_.empty() && !is_ancestor(nodes, index, entries_.back().owner)) close_top(out);
 }
 
+// Every open scope's owner is the node visited last or one of its ancestors, and the
+// nodes of a subtree are contiguous: the node entered next lies in the owner's subtree
+// exactly when its parent does not come before the owner.
+void LayerScopeStack::close_open_for_next(Stream& out, std::span<const commit::FlatNode> nodes, std::size_t index,
+                                          bool close_everything) {
+  if (close_everything) close_all(out);
+  if (entries_.empty()) return;
+  const std::optional<std::uint32_t> parent = nodes[index].parent;
+  if (parent && *parent >= index) base::fatal("parent index not before its child");
+  while (!entries_.empty() && !(parent && *parent >= entries_.back().owner)) close_top(out);
+}
+
 }  // namespace kelp::paint::build

@@ -50,8 +50,17 @@ class LayerScopeStack {
   // (flying and top-layer nodes) the whole stack.
   void close_for_entry(Stream& out, std::span<const commit::FlatNode> nodes, std::size_t index,
                        bool close_everything);
+  // The same for a walk that visits every node in flat order, entering node `index`
+  // right after node `index - 1`: without a walk up the node's ancestors.
+  void close_for_next(Stream& out, std::span<const commit::FlatNode> nodes, std::size_t index, bool close_everything) {
+    if (entries_.empty()) return;  // as most nodes find it: nothing to close
+    close_open_for_next(out, nodes, index, close_everything);
+  }
 
  private:
+  void close_open_for_next(Stream& out, std::span<const commit::FlatNode> nodes, std::size_t index,
+                           bool close_everything);
+
   std::vector<LayerScopeEntry>& entries_;
 };
 

@@ -52,11 +52,6 @@ std::pair<std::uint32_t, std::uint32_t> keep_tail(std::vector<T>& now, const std
 
 }  // namespace
 
-bool holds_records(const commit::FlatNode& n, const VisitRecords& r) {
-  return n.props.same_record(r.props) && n.visual.same_record(r.visual) && n.text.same_record(r.text) &&
-         n.text_layout.same_record(r.text_layout) && n.handlers.same_record(r.handlers);
-}
-
 // Every field of the state is compared below: one added to it must be added there.
 static_assert(sizeof(PaintState) == 372, "a paint state field outside the compare");
 
@@ -98,25 +93,8 @@ void begin_visit_memo(VisitMemo& memo, const VisitFrame& frame, std::size_t node
   memo.now_contents.clear();
 }
 
-VisitMemo::Entry* kept_visit(VisitMemo& memo, std::size_t index, const commit::FlatNode& n, const VisitKey& key) {
-  if (!memo.open) return nullptr;
-  if (index >= memo.entries.size()) base::fatal("visit memo position outside the node list");
-  VisitMemo::Entry& e = memo.entries[index];
-  if (e.build == 0 || e.build + 1 != memo.build || !same_visit_key(e.key, key) || !holds_records(n, e.records)) {
-    return nullptr;
-  }
-  return &e;
-}
-
-KeptContent* kept_content(VisitMemo& memo, const VisitMemo::Entry& e) {
-  if (e.content == VisitMemo::no_content) return nullptr;
-  if (e.content >= memo.last_contents.size()) base::fatal("kept content outside the visit memo");
-  return &memo.last_contents[e.content];
-}
-
-void take_back_visit(VisitMemo& memo, std::size_t index, VisitMemo::Entry& e, const VisitOutputs& out) {
-  if (index >= memo.fates.size() || &memo.entries[index] != &e) base::fatal("visit taken back at another position");
-  // Most visits, those of nodes off screen, wrote nothing: their ranges stay empty.
+void take_back_outputs(VisitMemo& memo, VisitMemo::Entry& e, const VisitOutputs& out) {
+  // A visit that kept only content leaves its ranges empty.
   if ((e.instance_count | e.hit_count | e.pointer_count) != 0) {
     append(out.instances, memo.last_instances, e.first_instance, e.instance_count);
     append(out.hits, memo.last_hits, e.first_hit, e.hit_count);
@@ -136,8 +114,6 @@ void take_back_visit(VisitMemo& memo, std::size_t index, VisitMemo::Entry& e, co
     e.content = static_cast<std::uint32_t>(memo.now_contents.size());
     memo.now_contents.push_back(*content);
   }
-  e.build = memo.build;
-  memo.fates[index] = static_cast<std::uint8_t>(VisitFate::taken_back);
 }
 
 void keep_visit(VisitMemo& memo, std::size_t index, const commit::FlatNode& n, const VisitKey& key,

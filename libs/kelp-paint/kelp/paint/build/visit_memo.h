@@ -128,7 +128,10 @@ struct VisitRecords {
 };
 
 // Whether the node holds the very records.
-bool holds_records(const commit::FlatNode& n, const VisitRecords& records);
+inline bool holds_records(const commit::FlatNode& n, const VisitRecords& r) {
+  return n.props.same_record(r.props) && n.visual.same_record(r.visual) && n.text.same_record(r.text) &&
+         n.text_layout.same_record(r.text_layout) && n.handlers.same_record(r.handlers);
+}
 
 // Whether two paint states hold the same bits in every field.
 bool same_paint_state(const PaintState& a, const PaintState& b);
@@ -206,15 +209,40 @@ struct VisitOutputs {
 };
 
 // The visit the position made in the last build with this key, while it may be taken
-// back; none when there is no such visit.
-VisitMemo::Entry* kept_visit(VisitMemo& memo, std::size_t index, const commit::FlatNode& n, const VisitKey& key);
+// back; none when there is no such visit. Asked of every visit: inline.
+inline VisitMemo::Entry* kept_visit(VisitMemo& memo, std::size_t index, const commit::FlatNode& n,
+                                    const VisitKey& key) {
+  if (!memo.open) return nullptr;
+  if (index >= memo.entries.size()) base::fatal("visit memo position outside the node list");
+  VisitMemo::Entry& e = memo.entries[index];
+  if (e.build == 0 || e.build + 1 != memo.build || !same_visit_key(e.key, key) || !holds_records(n, e.records)) {
+    return nullptr;
+  }
+  return &e;
+}
 
 // What the kept visit's content painting recorded; none when it painted no kept content.
-KeptContent* kept_content(VisitMemo& memo, const VisitMemo::Entry& entry);
+inline KeptContent* kept_content(VisitMemo& memo, const VisitMemo::Entry& e) {
+  if (e.content == VisitMemo::no_content) return nullptr;
+  if (e.content >= memo.last_contents.size()) base::fatal("kept content outside the visit memo");
+  return &memo.last_contents[e.content];
+}
+
+// What take_back_visit does for a visit that wrote anything or kept content.
+void take_back_outputs(VisitMemo& memo, VisitMemo::Entry& entry, const VisitOutputs& out);
 
 // Takes back the kept visit (see kept_visit) at the position: appends its instances,
 // hit regions and pointer rectangles and keeps them, with its content, for the next build.
-void take_back_visit(VisitMemo& memo, std::size_t index, VisitMemo::Entry& entry, const VisitOutputs& out);
+// Most visits, those of nodes off screen, wrote nothing and kept no content: theirs is
+// taken back inline.
+inline void take_back_visit(VisitMemo& memo, std::size_t index, VisitMemo::Entry& e, const VisitOutputs& out) {
+  if (index >= memo.fates.size() || &memo.entries[index] != &e) base::fatal("visit taken back at another position");
+  if ((e.instance_count | e.hit_count | e.pointer_count) != 0 || e.content != VisitMemo::no_content) {
+    take_back_outputs(memo, e, out);
+  }
+  e.build = memo.build;
+  memo.fates[index] = static_cast<std::uint8_t>(VisitFate::taken_back);
+}
 
 // Keeps the visit just made at the position with this key: what it appended to `out`
 // from the counts in `start` on, and the content painting's record when it was kept.
