@@ -137,14 +137,19 @@ void scan_cache(std::span<const commit::FlatNode> nodes, CacheFacts* facts, bool
   out.live.assign(n, 0);
   out.signature.assign(n, 0);
   out.pictures.assign(n, 0);
-  bool any = false;
-  for (std::size_t i = 0; i < n; ++i) {
+  // Before the first cache root no node is a member: membership is handed down from it on.
+  std::size_t first = n;
+  for (std::size_t i = 0; i < n && first == n; ++i) {
+    const auto& p = nodes[i].parent;
+    if (p && *p >= i) base::fatal("parent index not before its child");
+    if (is_cache_root(nodes[i])) first = i;
+  }
+  if (first == n) return;
+  for (std::size_t i = first; i < n; ++i) {
     const auto& p = nodes[i].parent;
     if (p && *p >= i) base::fatal("parent index not before its child");
     out.member[i] = is_cache_root(nodes[i]) ? 1 : (p ? out.member[*p] : 0);
-    any = any || out.member[i];
   }
-  if (!any) return;
   for (std::size_t k = n; k-- > 0;) {
     if (!out.member[k]) continue;
     const commit::FlatNode& node = nodes[k];

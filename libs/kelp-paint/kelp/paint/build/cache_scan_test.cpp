@@ -82,6 +82,30 @@ TEST(CacheScan, MembershipAndUncacheableSubtrees) {
   }
 }
 
+// Membership starts at the first cache root in the list, wherever it lies: nodes before
+// it, in other subtrees or above it, are members of none.
+TEST(CacheScan, MembershipFollowsEveryCacheRootWhereverTheFirstLies) {
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> roots;
+    std::vector<std::uint8_t> member;
+  } cases[] = {
+      {"the list's root", {0}, {1, 1, 1, 1, 1, 1, 1}},
+      {"the last node", {6}, {0, 0, 0, 0, 0, 0, 1}},
+      {"deep in the chain", {3}, {0, 0, 0, 1, 1, 1, 0}},
+      {"a second root after the first's subtree", {4, 6}, {0, 0, 0, 0, 1, 1, 1}},
+      {"a root inside another", {2, 4}, {0, 0, 1, 1, 1, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    Tree t = chain();
+    t.decoration(1).cache_root = false;
+    for (const std::size_t i : c.roots) t.cache_root(i);
+    CacheScan scan;
+    scan_cache(t.nodes, nullptr, false, scan);
+    EXPECT_EQ(scan.member, c.member) << c.what;
+  }
+}
+
 TEST(CacheScan, ATopLayerNodeMakesItsCachedAncestorsUncacheableButNotItself) {
   Tree t = chain();
   t.decoration(4).top_layer = true;  // c(5)
