@@ -9,7 +9,7 @@
 namespace kelp::paint::feed {
 
 bool BuiltHover::update() {
-  publish_input(tables_, window_.nodes, index_, window_.input.painted);
+  publish_input(tables_, window_.nodes, feed_.index(), window_.input.painted, since_, feed_.index_fills());
   window_.input.regions_stale = false;
   published_ = true;
   const bool held = input::hover::after_paint(window_, window_.input.pointer.pos);

@@ -215,6 +215,7 @@ bool EffectFeed::index_nodes(const window_state::WindowState& rt) {
     sticky = sticky || (n.visual && n.visual->sticky && n.visual->sticky->edge.has_value());
   }
   if (same) return sticky;
+  ++index_fills_;
   index_of_.clear();
   index_of_.reserve(count);
   indexed_ids_.resize(count);

@@ -108,6 +108,8 @@ class EffectFeed {
   FlightFeed& flights() { return flights_; }
   // The window's node ids to their flat positions, as the last gather found them.
   const commit::IdIndex& index() const { return index_of_; }
+  // How many times the index was filled anew: the same count, the same contents.
+  std::uint64_t index_fills() const { return index_fills_; }
 
   // Where painting takes video frames from (the runtime's players); none: the surfaces'
   // own frames.
@@ -151,6 +153,7 @@ class EffectFeed {
   commit::IdIndex index_of_;
   // The ids `index_of_` was filled from, in list order.
   std::vector<commit::NodeId> indexed_ids_;
+  std::uint64_t index_fills_ = 0;
   std::vector<paint::build::PendingRows> pending_rows_;
   std::unordered_map<std::string, commit::NodeId> paths_;  // key path -> node id, while rows are pending
 };

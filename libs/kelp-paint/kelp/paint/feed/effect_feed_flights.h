@@ -9,6 +9,7 @@
 
 #include "kelp/commit/apply/motion/flights.h"
 #include "kelp/paint/build/effect_inputs.h"
+#include "kelp/paint/feed/since_build.h"
 
 namespace kelp::paint::build {
 struct PaintTables;
@@ -27,13 +28,15 @@ class FlightFeed {
   // held; the flights still on their way go into `in`.
   void gather(const kelp_motion::Scene* scene, paint::build::EffectInputs& in);
   // After a build over `nodes`: how it placed each node, for the flights of the
-  // next commit, which start from where their nodes were seen.
+  // next commit, which start from where their nodes were seen. After the build that
+  // followed the one last recorded, only the nodes it did not take back are written.
   void record(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes);
 
  private:
   commit::apply::motion::FlightState* state_ = nullptr;
   std::vector<commit::NodeId> ids_;
   std::vector<commit::NodeId> held_;
+  SinceBuild recorded_;
 };
 
 }  // namespace kelp::paint::feed

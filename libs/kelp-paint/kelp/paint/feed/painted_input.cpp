@@ -51,28 +51,33 @@ el::Rect drawn_at(const paint::build::PaintTables& tables, std::size_t i) {
   return {.x = d.x, .y = d.y, .width = d.w, .height = d.h};
 }
 
-// Where each node was drawn: its place after scrolling, sticky placement and motion,
-// its scale, the clip its children lie in and its turned layer. A node the walk did
-// not paint has no clip of its own.
+// Where node i was drawn: its place after scrolling, sticky placement and motion, its
+// scale, the clip its children lie in and its turned layer. A node the walk did not
+// paint has no clip of its own.
+void publish_drawn_entry(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes,
+                         const Walked& walked, std::size_t i, window_state::PaintedInput& out) {
+  if (!walked(i)) {
+    out.visual[i] = carried(tables, nodes, i, walked_ancestor(walked, nodes, i));
+    out.drawn[i] = runtime::PaintEntry{};
+    return;
+  }
+  out.visual[i] = drawn_at(tables, i);
+  const paint::build::PaintState& st = tables.states[i];
+  out.drawn[i] = {.opacity = st.opacity,
+                  .scale = i < tables.drawn_scale.size() ? tables.drawn_scale[i] : 1.0f,
+                  .clip = st.child_clip.rect,
+                  .layer = st.turn_layer};
+}
+
+// Every node's drawn entry (those `fates` leave out are as they were), and the turned
+// layers and the sticky shifts.
 void publish_drawn(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes,
-                   window_state::PaintedInput& out) {
+                   std::span<const std::uint8_t> fates, window_state::PaintedInput& out) {
   const std::size_t count = nodes.size();
   const Walked walked(tables);
   out.drawn.resize(count);
   out.visual.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!walked(i)) {
-      out.visual[i] = carried(tables, nodes, i, walked_ancestor(walked, nodes, i));
-      out.drawn[i] = runtime::PaintEntry{};
-      continue;
-    }
-    out.visual[i] = drawn_at(tables, i);
-    const paint::build::PaintState& st = tables.states[i];
-    out.drawn[i] = {.opacity = st.opacity,
-                    .scale = i < tables.drawn_scale.size() ? tables.drawn_scale[i] : 1.0f,
-                    .clip = st.child_clip.rect,
-                    .layer = st.turn_layer};
-  }
+  each_changed(fates, count, [&](std::size_t i) { publish_drawn_entry(tables, nodes, walked, i, out); });
   out.sticky_shift = tables.effects.sticky_shift;
   out.layers = tables.turns.layers;
   out.turned.clear();
@@ -96,16 +101,58 @@ commit::Rect meet(const commit::Rect& a, const commit::Rect& b) {
   return {.x0 = larger(a.x0, b.x0), .y0 = larger(a.y0, b.y0), .x1 = smaller(a.x1, b.x1), .y1 = smaller(a.y1, b.y1)};
 }
 
+// How many entries the record holds; none of use when its tables differ in length, as
+// they never do once written.
+std::size_t held_entries(const commit::apply::LastPaint& out) {
+  const std::size_t n = out.ids.size();
+  const bool same = out.visible.size() == n && out.rects.size() == n && out.opacity.size() == n &&
+                    out.scales.size() == n && out.child_clips.size() == n && out.clipped.size() == n;
+  return same ? n : ~std::size_t{0};
+}
+
+// Entry i of the record; its parent's entry, when it has one, is this frame's already.
+void record_entry(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes,
+                  const Walked& walked, float s, std::size_t i, commit::apply::LastPaint& out) {
+  const commit::Rect unbounded{-kUnbounded, -kUnbounded, kUnbounded, kUnbounded};
+  const commit::FlatNode& node = nodes[i];
+  out.ids[i] = node.id;
+  if (!walked(i)) {
+    // A subtree replayed whole was seen as its painted root was; one left out was not.
+    const std::optional<std::uint32_t> a = walked_ancestor(walked, nodes, i);
+    const el::Rect d = carried(tables, nodes, i, a);
+    out.rects[i] = {.x = d.x, .y = d.y, .width = d.width, .height = d.height};
+    out.scales[i] = 1.0f;
+    out.child_clips[i] = unbounded;
+    const bool seen = a && *a < tables.on_screen.size() && tables.on_screen[*a] != 0;
+    out.visible[i] = seen ? 1 : 0;
+    out.opacity[i] = seen ? tables.states[*a].opacity : 0.0f;
+    out.clipped[i] = seen ? std::max(d.height, 0.0f) : 0.0f;
+    return;
+  }
+  const el::Rect d = drawn_at(tables, i);
+  out.rects[i] = {.x = d.x, .y = d.y, .width = d.width, .height = d.height};
+  out.opacity[i] = tables.states[i].opacity;
+  out.scales[i] = i < tables.drawn_scale.size() ? tables.drawn_scale[i] : 1.0f;
+  out.child_clips[i] = points_of(tables.states[i].child_clip.rect, s);
+  // The parent's clip is this frame's once its entry was written (a parent comes first).
+  const bool parent_clips = node.parent && *node.parent < i && walked(*node.parent);
+  const commit::Rect clip = parent_clips ? out.child_clips[*node.parent] : unbounded;
+  const commit::Rect shown = meet({.x0 = d.x, .y0 = d.y, .x1 = d.x + d.width, .y1 = d.y + d.height}, clip);
+  out.visible[i] = shown.x0 < shown.x1 && shown.y0 < shown.y1 ? 1 : 0;
+  out.clipped[i] = std::max(shown.y1 - shown.y0, 0.0f);
+}
+
 }  // namespace
 
 void record_last_paint(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes, float scale,
-                       commit::apply::LastPaint& out) {
+                       commit::apply::LastPaint& out, SinceBuild* since) {
   const std::size_t n = nodes.size();
   const float s = std::max(scale, 1e-4f);
-  const commit::Rect unbounded{-kUnbounded, -kUnbounded, kUnbounded, kUnbounded};
   const Walked walked(tables);
+  const std::span<const std::uint8_t> fates =
+      since ? since->fates(tables, &out, held_entries(out), n, scale) : std::span<const std::uint8_t>();
   out.valid = true;
-  // Every entry of every table is written below; resizing keeps the storage.
+  // Every entry of every table is written below or was written so; resizing keeps the storage.
   out.visible.resize(n);
   out.rects.resize(n);
   out.opacity.resize(n);
@@ -113,40 +160,22 @@ void record_last_paint(const paint::build::PaintTables& tables, std::span<const 
   out.child_clips.resize(n);
   out.ids.resize(n);
   out.clipped.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const commit::FlatNode& node = nodes[i];
-    out.ids[i] = node.id;
-    if (!walked(i)) {
-      // A subtree replayed whole was seen as its painted root was; one left out was not.
-      const std::optional<std::uint32_t> a = walked_ancestor(walked, nodes, i);
-      const el::Rect d = carried(tables, nodes, i, a);
-      out.rects[i] = {.x = d.x, .y = d.y, .width = d.width, .height = d.height};
-      out.scales[i] = 1.0f;
-      out.child_clips[i] = unbounded;
-      const bool seen = a && *a < tables.on_screen.size() && tables.on_screen[*a] != 0;
-      out.visible[i] = seen ? 1 : 0;
-      out.opacity[i] = seen ? tables.states[*a].opacity : 0.0f;
-      out.clipped[i] = seen ? std::max(d.height, 0.0f) : 0.0f;
-      continue;
-    }
-    const el::Rect d = drawn_at(tables, i);
-    out.rects[i] = {.x = d.x, .y = d.y, .width = d.width, .height = d.height};
-    out.opacity[i] = tables.states[i].opacity;
-    out.scales[i] = i < tables.drawn_scale.size() ? tables.drawn_scale[i] : 1.0f;
-    out.child_clips[i] = points_of(tables.states[i].child_clip.rect, s);
-    // The parent's clip is this frame's once its entry was written (a parent comes first).
-    const bool parent_clips = node.parent && *node.parent < i && walked(*node.parent);
-    const commit::Rect clip = parent_clips ? out.child_clips[*node.parent] : unbounded;
-    const commit::Rect shown = meet({.x0 = d.x, .y0 = d.y, .x1 = d.x + d.width, .y1 = d.y + d.height}, clip);
-    out.visible[i] = shown.x0 < shown.x1 && shown.y0 < shown.y1 ? 1 : 0;
-    out.clipped[i] = std::max(shown.y1 - shown.y0, 0.0f);
-  }
+  each_changed(fates, n, [&](std::size_t i) { record_entry(tables, nodes, walked, s, i, out); });
+  if (since) since->wrote(tables, &out, scale);
 }
 
 void publish_input(const paint::build::PaintTables& tables, std::span<const commit::FlatNode> nodes,
-                   const commit::IdIndex& index, window_state::PaintedInput& out) {
-  out.index = index;
-  publish_drawn(tables, nodes, out);
+                   const commit::IdIndex& index, window_state::PaintedInput& out, SinceBuild* since,
+                   std::uint64_t index_fill) {
+  if (!since || !since->holds_index(&out, index_fill)) out.index = index;
+  if (since) since->copied_index(index_fill);
+  // Both tables are resized together: another length means another record. Their
+  // entries are in points, whatever the device scale.
+  const std::size_t held = out.drawn.size() == out.visual.size() ? out.drawn.size() : ~std::size_t{0};
+  const std::span<const std::uint8_t> fates =
+      since ? since->fates(tables, &out, held, nodes.size(), 1.0f) : std::span<const std::uint8_t>();
+  publish_drawn(tables, nodes, fates, out);
+  if (since) since->wrote(tables, &out, 1.0f);
   out.hit_regions.clear();
   for (const paint::build::HitRegion& h : tables.regions.hits) {
     out.hit_regions.push_back({.id = h.node, .rect = rect_of(h.rect)});

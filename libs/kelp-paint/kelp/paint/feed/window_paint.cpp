@@ -68,7 +68,7 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   const std::vector<paint::SelectedRange> selected = selection::frame_ranges(rt);
   commit::index::tree_index(rt.nodes, tree);
   rt.input.painted.paint_order.assign(tree.paint_order.begin(), tree.paint_order.end());
-  BuiltHover hover(rt, tables_, feed_.index());
+  BuiltHover hover(rt, tables_, feed_, &published_);
   // Each build gathers its inputs afresh: a rebuild draws the offsets the requests
   // settled by the build before it moved.
   const auto gather = [&] {
@@ -126,8 +126,9 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   feed_.finish(rt, retained);
   // The loops of the visible nodes: a running one keeps frames coming.
   const paint::sequences::SequenceWakes& wakes = tables_.effects.wakes;
-  if (!hover.published()) publish_input(tables_, rt.nodes, feed_.index(), rt.input.painted);
-  if (last_paint_) record_last_paint(tables_, rt.nodes, rt.scale, *last_paint_);
+  if (!hover.published())
+    publish_input(tables_, rt.nodes, feed_.index(), rt.input.painted, &published_, feed_.index_fills());
+  if (last_paint_) record_last_paint(tables_, rt.nodes, rt.scale, *last_paint_, &recorded_);
   if (rt.rewind_tape) record_tape_frame(rt.rewind_tape, rt.nodes, tables_, frame.anim_t, rt.viewport);
   feed_.flights().record(tables_, rt.nodes);
   // Texts in flight are drawn above the rest of the frame.

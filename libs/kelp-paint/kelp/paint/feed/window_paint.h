@@ -25,6 +25,7 @@
 #include "kelp/paint/feed/effect_feed.h"
 #include "kelp/paint/feed/node_content.h"
 #include "kelp/paint/feed/observer_events.h"
+#include "kelp/paint/feed/since_build.h"
 #include "kelp/paint/feed/text_flights.h"
 #include "kelp/paint/window_images.h"
 #include "kelp/runtime/scroll_requests_pending.h"
@@ -108,6 +109,9 @@ class WindowPaint {
   commit::apply::motion::WordSchedules* reveals_ = nullptr;
   std::uint64_t builds_ = 0;
   std::uint16_t anim_why_ = 0;
+  // The builds input's drawn tables and the next commit's record were last written from.
+  SinceBuild published_;
+  SinceBuild recorded_;
   bool scene_animating_ = false;  // the scene's last frame has motion still running
   std::optional<std::vector<paint::FilteredFootprint>> marked_glyphs_;
 };
