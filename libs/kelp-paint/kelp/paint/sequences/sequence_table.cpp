@@ -8,8 +8,7 @@
 
 namespace kelp::paint::sequences {
 
-std::optional<NodeSequence> SequenceTable::find(const commit::FlatNode& node) const {
-  if (empty()) return std::nullopt;
+std::optional<NodeSequence> SequenceTable::find_running(const commit::FlatNode& node) const {
   const commit::NodeId id = node.id;
   const auto it = loops_->find(id);
   if (it == loops_->end()) return std::nullopt;

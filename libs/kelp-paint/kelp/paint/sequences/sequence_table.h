@@ -37,7 +37,11 @@ class SequenceTable {
       : loops_(loops), clocks_(clocks), clock_(clock), reduced_(reduced_motion), wakes_(wakes) {}
 
   bool empty() const { return !loops_ || loops_->empty(); }
-  std::optional<NodeSequence> find(const commit::FlatNode& node) const;
+  // Asked of every node a build visits: a window without loops answers at the call.
+  std::optional<NodeSequence> find(const commit::FlatNode& node) const {
+    if (empty()) return std::nullopt;
+    return find_running(node);
+  }
   // The loop's value at the node's clock time (its still pose under reduced motion).
   float value(const NodeSequence& s) const;
   // The value when the loop scales what its node paints (see `drives_value`).
@@ -52,6 +56,8 @@ class SequenceTable {
   bool wakes() const { return wakes_; }
 
  private:
+  std::optional<NodeSequence> find_running(const commit::FlatNode& node) const;
+
   const kelp_motion::Loops* loops_ = nullptr;
   const kelp_motion::Store* clocks_ = nullptr;
   SequenceClock clock_;
