@@ -11,6 +11,7 @@
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/input/links/links.h"
 #include "kelp/paint/build/help_bubble.h"
+#include "kelp/paint/feed/byte_scan.h"
 #include "kelp/runtime/index/flat_keys.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/text/layout.h"
@@ -48,15 +49,19 @@ void WindowCacheFacts::begin(const window_state::WindowState& rt, const commit::
   growth_ = growth;
   leaving_keys_.clear();
   if (!rt.motion || rt.motion->node_count() == 0) return;
+  const auto ask = [&](std::size_t i) {
+    const commit::FlatNode& n = rt.nodes[i];
+    if (leaving(rt, n.id)) leaving_keys_.push_back(n.key_path);
+  };
   // A current exit mask marks every leaving node (and its subtree): only those are asked.
   const window_state::ExitMask& mask = rt.key_state.exit_mask;
   const bool masked =
       mask.valid && mask.generation == rt.key_state.tree_generation && mask.flags.size() == rt.nodes.size();
-  for (std::size_t i = 0; i < rt.nodes.size(); ++i) {
-    if (masked && mask.flags[i] == 0) continue;
-    const commit::FlatNode& n = rt.nodes[i];
-    if (leaving(rt, n.id)) leaving_keys_.push_back(n.key_path);
+  if (masked) {
+    each_other_than(mask.flags, 0, ask);
+    return;
   }
+  for (std::size_t i = 0; i < rt.nodes.size(); ++i) ask(i);
 }
 
 bool WindowCacheFacts::changes_every_frame(std::size_t index, const commit::FlatNode& node) {

@@ -9,11 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/visit_memo.h"
+#include "kelp/paint/feed/byte_scan.h"
 
 namespace kelp::paint::feed {
 
@@ -43,27 +43,14 @@ class SinceBuild {
 };
 
 // Calls `write(i)` for every position below `count` whose entry may have changed: all
-// of them without fates for `count` nodes, else those whose visits were not taken
-// back, passed over eight at a time.
+// of them without fates for `count` nodes, else those whose visits were not taken back.
 template <class Write>
 void each_changed(std::span<const std::uint8_t> fates, std::size_t count, const Write& write) {
-  constexpr auto kept = static_cast<std::uint8_t>(paint::build::VisitFate::taken_back);
-  if (fates.size() != count || count == 0) {
+  if (fates.size() != count) {
     for (std::size_t i = 0; i < count; ++i) write(i);
     return;
   }
-  constexpr std::uint64_t all_kept = 0x0101010101010101ull * kept;
-  const std::uint8_t* fate = fates.data();
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, fate + i, sizeof word);
-    if (word == all_kept) continue;
-    for (std::size_t k = i; k < i + 8; ++k)
-      if (fate[k] != kept) write(k);
-  }
-  for (; i < count; ++i)
-    if (fate[i] != kept) write(i);
+  each_other_than(fates, static_cast<std::uint8_t>(paint::build::VisitFate::taken_back), write);
 }
 
 }  // namespace kelp::paint::feed
