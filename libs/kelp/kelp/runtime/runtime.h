@@ -31,7 +31,9 @@
 #include "kelp/runtime/events/inbox.h"
 #include "kelp/runtime/interaction/names.h"
 #include "kelp/runtime/interaction/rebuilt.h"
+#include "kelp/runtime/kept_nodes.h"
 #include "kelp/runtime/live/live_cell.h"
+#include "kelp/runtime/live/node_sources.h"
 #include "kelp/runtime/live/wake_handle.h"
 #include "kelp/runtime/playground_live.h"
 #include "kelp/runtime/reads/layout_reads.h"
@@ -208,6 +210,8 @@ class Runtime : public window_state::WindowState {
   bool live_dirty = false;
   // The generation of each node's live text last shown, by node id.
   std::unordered_map<commit::NodeId, std::uint64_t> live_text_seen;
+  // The nodes that read a live text or have bindings, kept while the node list stands.
+  KeptNodes live_readers{live::reads_live};
 
   // --- interaction ---
   interaction::names::NameInterner names;

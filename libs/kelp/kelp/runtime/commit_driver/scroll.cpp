@@ -34,10 +34,11 @@ namespace {
 // leaving, until it answers true; the states of containers that are gone or leaving
 // do not move.
 template <typename Visit>
-bool any_container(const window_state::WindowState& rt, commit::ScrollStates& scrolls, Visit visit) {
-  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+bool any_container(const window_state::WindowState& rt, std::span<const std::uint32_t> containers,
+                   commit::ScrollStates& scrolls, Visit visit) {
+  for (const std::uint32_t i : containers) {
     const commit::FlatNode& n = rt.nodes[i];
-    if (!n.visual || !n.visual->scrolls()) continue;
+    if (!scroll_container(n)) continue;
     const auto found = scrolls.find(n.id);
     if (found == scrolls.end() || runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), i)) continue;
     if (visit(*n.visual, found->second)) return true;
@@ -52,11 +53,19 @@ void clamp_axis(commit::scroll_requests::AxisScroll& axis, float room) {
 
 }  // namespace
 
+bool scroll_container(const commit::FlatNode& node) { return node.visual && node.visual->scrolls(); }
+
 void refresh_scroll_states(std::span<const commit::FlatNode> nodes, commit::ScrollStates& scrolls,
                            const window_state::FlingState* fling, const kelp_motion::Scene* scene) {
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
+  refresh_scroll_states(nodes, runtime::nodes_of_kind(nodes, scroll_container), scrolls, fling, scene);
+}
+
+void refresh_scroll_states(std::span<const commit::FlatNode> nodes, std::span<const std::uint32_t> containers,
+                           commit::ScrollStates& scrolls, const window_state::FlingState* fling,
+                           const kelp_motion::Scene* scene) {
+  for (const std::uint32_t i : containers) {
     const commit::FlatNode& n = nodes[i];
-    if (!n.visual || !n.visual->scrolls()) continue;
+    if (!scroll_container(n)) continue;
     // A viewport that sticks to its end starts there.
     const bool sticks = n.visual->scroll_kind == el::ScrollKind::StickToEnd;
     commit::ScrollState& s = scrolls.try_emplace(n.id, commit::ScrollState{.pinned = sticks}).first->second;
@@ -215,13 +224,14 @@ void StateScroll::step(runtime::Runtime& rt, float dt) {
   const float since_paint = std::exchange(rt.motion_time.since_paint, 0.0f);
   commit::ScrollStates& states = driver_.state.scroll_states;
   window_state::FlingState& fling = rt.input.touch.fling;
-  refresh_scroll_states(rt.nodes, states, &fling, rt.motion.get());
+  const std::span<const std::uint32_t> scrollers = containers(rt);
+  refresh_scroll_states(rt.nodes, scrollers, states, &fling, rt.motion.get());
   auto* motion = dynamic_cast<commit::apply::motion::SceneMotion*>(&driver_.motion());
   commit::apply::motion::FollowStacks* stacks = motion ? &motion->follow_stacks() : nullptr;
   const auto& pending = driver_.state.pending_scroll.requests;
-  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
+  for (const std::uint32_t i : scrollers) {
     const commit::FlatNode& n = rt.nodes[i];
-    if (!n.visual || !n.visual->scrolls()) continue;
+    if (!scroll_container(n)) continue;
     const auto found = states.find(n.id);
     if (found == states.end() || runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), i)) continue;
     commit::ScrollState& s = found->second;
@@ -252,9 +262,14 @@ void StateScroll::process_requests(runtime::Runtime& rt) { step(rt, 0.0f); }
 bool StateScroll::any_motion(const window_state::WindowState& rt) {
   const window_state::FlingState& fling = rt.input.touch.fling;
   if (fling.axis != window_state::TouchAxis::None && !fling.hold) return true;
-  return any_container(rt, driver_.state.scroll_states, [](const el::VisualRecord& v, const commit::ScrollState& s) {
-    return (v.scrolls_x() && input::scroll_x::moving(s.x)) || input::scroll_y::moving(s) || s.gap.value() > 0.0f;
-  });
+  return any_container(
+      rt, containers(rt), driver_.state.scroll_states, [](const el::VisualRecord& v, const commit::ScrollState& s) {
+        return (v.scrolls_x() && input::scroll_x::moving(s.x)) || input::scroll_y::moving(s) || s.gap.value() > 0.0f;
+      });
+}
+
+std::span<const std::uint32_t> StateScroll::containers(const window_state::WindowState& rt) {
+  return containers_.of(rt.nodes, rt.commit_generation);
 }
 
 // Each anchoring container's anchor goes in front of the handlers' requests, so that a

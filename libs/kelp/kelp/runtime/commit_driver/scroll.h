@@ -10,6 +10,7 @@
 
 #include "kelp/commit/scroll_requests.h"
 #include "kelp/commit/view_cx.h"
+#include "kelp/runtime/kept_nodes.h"
 #include "kelp/runtime/services_minimal.h"
 #include "kelp/window_state/touch_state.h"
 #include "kelp_motion/scene/scene.h"
@@ -26,6 +27,13 @@ class Driver;
 void refresh_scroll_states(std::span<const commit::FlatNode> nodes, commit::ScrollStates& scrolls,
                            const window_state::FlingState* fling = nullptr,
                            const kelp_motion::Scene* scene = nullptr);
+// The same over the scroll viewports of `nodes` at `containers` (all of them, in list order).
+void refresh_scroll_states(std::span<const commit::FlatNode> nodes, std::span<const std::uint32_t> containers,
+                           commit::ScrollStates& scrolls, const window_state::FlingState* fling,
+                           const kelp_motion::Scene* scene);
+
+// Whether the node is a scroll viewport.
+bool scroll_container(const commit::FlatNode& node);
 
 class StatePort final : public commit::scroll_requests::ScrollPort {
  public:
@@ -78,6 +86,9 @@ class StateScroll final : public runtime::MinimalScroll {
   void clear_requests(window_state::WindowState& rt) override;
   // Whether a live stack's built rows no longer cover its viewport at its offset.
   bool virtual_needs_rewindow(runtime::Runtime& rt, bool builder_only) override;
+  // The indices of the window's scroll viewports, in list order, kept while its node
+  // list stands.
+  std::span<const std::uint32_t> containers(const window_state::WindowState& rt);
 
  private:
   void add_anchors(runtime::Runtime& rt, runtime::Tx& tx);
@@ -85,6 +96,7 @@ class StateScroll final : public runtime::MinimalScroll {
   void drop_folded_requests();
   Driver& driver_;
   float follower_remainder_ = 0;  // time not yet stepped, carried to the next frame
+  runtime::KeptNodes containers_{scroll_container};
 };
 
 }  // namespace kelp::runtime::commit_driver

@@ -15,6 +15,8 @@ const std::vector<el::Binding>& bindings(const commit::FlatNode& node) {
   return node.visual ? node.visual->bindings : none;
 }
 
-bool reads_live(const commit::FlatNode& node) { return live_text(node) != nullptr || !bindings(node).empty(); }
+bool reads_live(const commit::FlatNode& node) {
+  return (node.text && node.text->live_source) || (node.visual && !node.visual->bindings.empty());
+}
 
 }  // namespace kelp::runtime::live

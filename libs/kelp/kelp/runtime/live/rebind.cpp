@@ -1,6 +1,7 @@
 // Subscribing the runtime to every live cell its nodes read.
 
 #include <algorithm>
+#include <span>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/visual.h"
@@ -26,8 +27,10 @@ bool has_scene_node(const Runtime& rt, commit::NodeId id) { return rt.motion->sl
 }  // namespace
 
 void Runtime::rebind_nodes() {
+  const std::span<const std::uint32_t> readers = live_readers.of(nodes, commit_generation);
   // Timed sources are read once so their moves start from the current value.
-  for (commit::FlatNode& node : nodes) {
+  for (const std::uint32_t i : readers) {
+    commit::FlatNode& node = nodes[i];
     if (!node.visual || node.visual->bindings.empty()) continue;
     for (el::Binding& b : commit::visual_mut(node).bindings) {
       if (b.source && b.source->timed) live::sample(*b.source, b.state, clock);
@@ -35,7 +38,8 @@ void Runtime::rebind_nodes() {
   }
   for (const auto& sub : subscriptions) sub->in_use.store(0, std::memory_order_release);
   bool reads = false;
-  for (const commit::FlatNode& node : nodes) {
+  for (const std::uint32_t i : readers) {
+    const commit::FlatNode& node = nodes[i];
     if (!live::reads_live(node) || !has_scene_node(*this, node.id)) continue;
     reads = true;
     for (const el::Binding& b : live::bindings(node)) {

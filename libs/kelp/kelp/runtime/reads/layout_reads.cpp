@@ -6,6 +6,7 @@
 #include "kelp/el/handlers.h"
 #include "kelp/el/visual.h"
 #include "kelp/runtime/index/flat_keys.h"
+#include "kelp/runtime/kept_nodes.h"
 #include "kelp_layout/anchor/place.h"
 
 namespace kelp::runtime::layout_read {
@@ -194,8 +195,17 @@ void refresh_answers(ReadState& state) {
   }
 }
 
+bool watches_layout(const commit::FlatNode& node) {
+  return node.handlers && (node.handlers->on_layout_tx || node.handlers->on_drawn_layout_tx);
+}
+
 bool collect_changes(LayoutChanges& changes, const ReadScene& scene, std::span<const commit::FlatNode> nodes,
                      const ChangeSteps& steps, bool silent, bool drawn) {
+  return collect_changes(changes, scene, nodes, nodes_of_kind(nodes, watches_layout), steps, silent, drawn);
+}
+
+bool collect_changes(LayoutChanges& changes, const ReadScene& scene, std::span<const commit::FlatNode> nodes,
+                     std::span<const std::uint32_t> watchers, const ChangeSteps& steps, bool silent, bool drawn) {
   // The last baseline becomes the one compared with; the new one is filled into the
   // storage of the one before, so a window without such handlers takes no heap block.
   std::unordered_map<commit::NodeId, el::Rect>& old = changes.spare[drawn];
@@ -204,7 +214,7 @@ bool collect_changes(LayoutChanges& changes, const ReadScene& scene, std::span<c
   fresh.clear();
   fresh.reserve(old.size());
   bool queued = false;
-  for (std::uint32_t i = 0; i < nodes.size(); ++i) {
+  for (const std::uint32_t i : watchers) {
     const commit::FlatNode& node = nodes[i];
     if (!node.handlers || !(drawn ? node.handlers->on_drawn_layout_tx : node.handlers->on_layout_tx)) continue;
     if (steps.is_exiting && steps.is_exiting(i)) continue;
@@ -229,11 +239,17 @@ bool collect_changes(LayoutChanges& changes, const ReadScene& scene, std::span<c
 
 bool set_window_origin(LayoutChanges& changes, std::int32_t& streak, float x, float y, const ReadScene& scene,
                        std::span<const commit::FlatNode> nodes, const ChangeSteps& steps) {
+  return set_window_origin(changes, streak, x, y, scene, nodes, nodes_of_kind(nodes, watches_layout), steps);
+}
+
+bool set_window_origin(LayoutChanges& changes, std::int32_t& streak, float x, float y, const ReadScene& scene,
+                       std::span<const commit::FlatNode> nodes, std::span<const std::uint32_t> watchers,
+                       const ChangeSteps& steps) {
   if (x == changes.origin_x && y == changes.origin_y) return false;
   changes.origin_x = x;
   changes.origin_y = y;
   streak = 0;
-  return collect_changes(changes, scene, nodes, steps, false, true);
+  return collect_changes(changes, scene, nodes, watchers, steps, false, true);
 }
 
 }  // namespace kelp::runtime::layout_read

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -78,11 +79,21 @@ struct ChangeSteps {
 // new rectangles without events. Returns whether an event was queued.
 bool collect_changes(LayoutChanges& changes, const ReadScene& scene, std::span<const commit::FlatNode> nodes,
                      const ChangeSteps& steps, bool silent, bool drawn);
+// The same over the nodes at `watchers`: every node with either handler, in list order.
+bool collect_changes(LayoutChanges& changes, const ReadScene& scene, std::span<const commit::FlatNode> nodes,
+                     std::span<const std::uint32_t> watchers, const ChangeSteps& steps, bool silent, bool drawn);
+
+// Whether the node has `on_layout_tx` or `on_drawn_layout_tx`.
+bool watches_layout(const commit::FlatNode& node);
 
 // The window moved on the screen: drawn layout changes for every element that has the
 // handler; `streak` (the layout-read streak) restarts.
 bool set_window_origin(LayoutChanges& changes, std::int32_t& streak, float x, float y, const ReadScene& scene,
                        std::span<const commit::FlatNode> nodes, const ChangeSteps& steps);
+// The same with the nodes at `watchers` (see `collect_changes`).
+bool set_window_origin(LayoutChanges& changes, std::int32_t& streak, float x, float y, const ReadScene& scene,
+                       std::span<const commit::FlatNode> nodes, std::span<const std::uint32_t> watchers,
+                       const ChangeSteps& steps);
 
 }  // namespace layout_read
 

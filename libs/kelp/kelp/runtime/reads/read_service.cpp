@@ -69,13 +69,18 @@ bool ReadService::aspect_changed(Runtime& rt) {
   return image_sizes_ && !commit::image_aspect::refresh(rt.nodes, *image_sizes_).empty();
 }
 
+std::span<const std::uint32_t> ReadService::watchers(const Runtime& rt) {
+  return watchers_.of(rt.nodes, rt.commit_generation);
+}
+
 bool ReadService::collect_changes(Runtime& rt, bool silent, bool drawn) {
-  return layout_read::collect_changes(rt.layout_changes, sized_scene(rt), rt.nodes, change_steps(rt), silent, drawn);
+  return layout_read::collect_changes(rt.layout_changes, sized_scene(rt), rt.nodes, watchers(rt), change_steps(rt),
+                                      silent, drawn);
 }
 
 bool ReadService::set_window_origin(Runtime& rt, float x, float y) {
   return layout_read::set_window_origin(rt.layout_changes, rt.read_streak, x, y, sized_scene(rt), rt.nodes,
-                                        change_steps(rt));
+                                        watchers(rt), change_steps(rt));
 }
 
 }  // namespace kelp::runtime

@@ -5,6 +5,8 @@
 // elements that watch their own rectangle.
 
 #include "kelp/pixels/image_sizes.h"
+#include "kelp/runtime/kept_nodes.h"
+#include "kelp/runtime/reads/layout_reads.h"
 #include "kelp/runtime/reads/read_scene.h"
 #include "kelp/runtime/services.h"
 
@@ -26,6 +28,9 @@ class ReadService final : public LayoutReadService {
   bool set_window_origin(Runtime& rt, float x, float y) override;
   // The picture sizes the aspect watch reads; none: no ratio ever changes.
   void watch_images(pixels::ImageSizes* sizes) { image_sizes_ = sizes; }
+  // The indices of the nodes with a layout-change handler, in list order, kept while
+  // the runtime's node list stands.
+  std::span<const std::uint32_t> watchers(const Runtime& rt);
 
  private:
   // The scene with the runtime's current window size.
@@ -33,6 +38,7 @@ class ReadService final : public LayoutReadService {
 
   ReadScene scene_;
   pixels::ImageSizes* image_sizes_ = nullptr;
+  KeptNodes watchers_{layout_read::watches_layout};
 };
 
 }  // namespace kelp::runtime
