@@ -261,6 +261,101 @@ TEST(RichMarks, AnEditLeavesWhatAWholeSyncGives) {
   }
 }
 
+// The stamp lets a sync be skipped, or cut to the selection's half: after any change,
+// whoever made it (an edit, the application in place, undo, an assignment), the state
+// that `after_edit` leaves is what a whole sync of it gives, and its stamp is the one
+// worked out afresh.
+TEST(RichMarks, AStampNeverOutlivesAChange) {
+  using Step = void (*)(el::EditState&);
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Step type_x = [](el::EditState& s) { on_key(s, typed("X")); };
+  const Step backspace = [](el::EditState& s) { on_key(s, named_key(el::NamedKey::Backspace)); };
+  const Step undo = [](el::EditState& s) { on_key(s, shortcut(U'z')); };
+  const Step redo = [](el::EditState& s) {
+    on_key(s, {.key = el::CommandKey{U'z'}, .shift = true, .cmd = true, .ctrl = true});
+  };
+  const Step caret_at_2 = [](el::EditState& s) { s.anchor = s.caret = 2; };
+  // At a caret the bold shortcut leaves bold pending there.
+  const Step bold_key = [](el::EditState& s) {
+    s.format_kinds = 0x7F;
+    on_key(s, shortcut(U'b'));
+  };
+  // "ab cd ef\ngh Anne ij\nkl mn\nop": bold "cd", link "ef", a pill "Anne" under an
+  // underline, italic "mn"; line 1 a bullet item, line 2 its soft continuation.
+  const std::vector<Case> cases = {
+      {"typing", {caret_at_2, type_x, type_x}},
+      {"deleting", {caret_at_2, backspace, backspace}},
+      {"typing, undo and redo", {caret_at_2, type_x, undo, redo, undo}},
+      {"the application adds a mark", {[](el::EditState& s) { s.marks.push_back(make_mark(MarkKind::Bold, 0, 2)); }}},
+      {"the application removes a mark", {[](el::EditState& s) { s.marks.erase(s.marks.begin()); }}},
+      {"the application adds a mark and removes another", {[](el::EditState& s) {
+         s.marks.erase(s.marks.begin());
+         s.marks.push_back(make_mark(MarkKind::Italic, 0, 2));
+       }}},
+      {"the application moves a mark in place", {[](el::EditState& s) {
+         s.marks[0].range = {2, 8};
+       }}},
+      {"the application makes a line code", {[](el::EditState& s) {
+         s.line_kinds[0] = el::block_entry({BlockKind::Code, 0});
+       }}},
+      {"the application breaks the pill's line", {[](el::EditState& s) { s.text[14] = '\n'; }}},
+      {"the application drops a soft break", {[](el::EditState& s) { s.soft_breaks.clear(); }}},
+      {"the application narrows the kinds", {[](el::EditState& s) { s.format_kinds = 0x02; }}},
+      {"the caret moves into the pill", {[](el::EditState& s) { s.anchor = s.caret = 14; }}},
+      {"a selection ends inside the pill", {[](el::EditState& s) {
+         s.anchor = 1;
+         s.caret = 13;
+       }}},
+      {"pending bold, then the caret moves", {caret_at_2, bold_key, [](el::EditState& s) { s.caret = 1; }}},
+      {"pending bold, then its line turns code",
+       {caret_at_2, bold_key,
+        [](el::EditState& s) {
+          s.line_kinds[0] = el::block_entry({BlockKind::Code, 0});
+        }}},
+      {"pending bold at the caret, then typing", {caret_at_2, bold_key, type_x}},
+      {"the state is assigned from another", {[](el::EditState& s) {
+         el::EditState other = rich_state("ab\ncd", {make_mark(MarkKind::Italic, 0, 1)});
+         other.anchor = other.caret = 4;
+         s = other;
+       }}},
+      {"the state is assigned from an unsynced copy", {[](el::EditState& s) {
+         el::EditState other = s;
+         other.marks.push_back(make_mark(MarkKind::Bold, 0, 9));
+         s = other;
+       }}},
+      {"the field turns secure", {[](el::EditState& s) { s.set_secure(true); }, type_x, backspace}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    el::EditState s = rich_state(
+        "ab cd ef\ngh Anne ij\nkl mn\nop",
+        {make_mark(MarkKind::Bold, 3, 5), make_mark(MarkKind::Link, 6, 8, "L"), make_mark(MarkKind::Underline, 12, 16),
+         make_mark(MarkKind::Pill, 12, 16, "u:1"), make_mark(MarkKind::Italic, 23, 25)},
+        {{BlockKind::Paragraph, 0}, {BlockKind::Bullet, 0}, {BlockKind::Bullet, 0}});
+    s.soft_breaks = {2};
+    s.after_edit();
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      SCOPED_TRACE(i);
+      c.steps[i](s);
+      el::EditState whole = s;
+      whole.synced.reset();
+      whole.after_edit();
+      s.after_edit();
+      EXPECT_EQ(s.text, whole.text);
+      EXPECT_EQ(marks_text(s.marks), marks_text(whole.marks));
+      EXPECT_EQ(s.line_kinds, whole.line_kinds);
+      EXPECT_EQ(s.soft_breaks, whole.soft_breaks);
+      EXPECT_EQ(std::make_pair(s.anchor, s.caret), std::make_pair(whole.anchor, whole.caret));
+      EXPECT_EQ(s.pending_marks, whole.pending_marks);
+      EXPECT_EQ(s.synced, whole.synced);
+      EXPECT_EQ(s.synced, s.sync_stamp());
+    }
+  }
+}
+
 TEST(RichMarks, TypingContinuesMarksAndPendingFormatting) {
   el::EditState s = rich_state("bold\nx", {make_mark(MarkKind::Bold, 0, 4)});
   s.anchor = s.caret = 4;

@@ -248,11 +248,9 @@ void EditState::snap_out_of_pills() {
   if (const Mark* pill = inside(caret)) caret = forward ? pill->range.end : pill->range.start;
 }
 
-SyncStamp EditState::sync_stamp() const {
+std::uint64_t EditState::content_digest() const {
   text::KeyHasher h;
   h.write(text::digest_bytes(text));
-  h.write((std::uint64_t{anchor} << 32) | caret);
-  h.write((std::uint64_t{pending_anchor} << 32) | pending_caret);
   h.write_bool(secure);
   h.write(format_kinds ? *format_kinds + 1ull : 0);
   h.write(block_kinds ? *block_kinds + 1ull : 0);
@@ -275,20 +273,41 @@ SyncStamp EditState::sync_stamp() const {
       {reinterpret_cast<const char*>(line_kinds.data()), line_kinds.size() * sizeof(std::uint16_t)}));
   h.write(text::digest_bytes(
       {reinterpret_cast<const char*>(soft_breaks.data()), soft_breaks.size() * sizeof(std::uint32_t)}));
+  return h.finish();
+}
+
+std::uint64_t EditState::selection_digest() const {
+  text::KeyHasher h;
+  h.write((std::uint64_t{anchor} << 32) | caret);
+  h.write((std::uint64_t{pending_anchor} << 32) | pending_caret);
   h.write(pending_marks ? pending_marks->size() + 1 : 0);
   if (pending_marks) {
     for (const PendingMark& p : *pending_marks) h.write(static_cast<std::uint64_t>(p.kind));
   }
-  return {.text_size = text.size(), .mark_count = marks.size(), .line_count = line_kinds.size(), .digest = h.finish()};
+  return h.finish();
+}
+
+SyncStamp EditState::sync_stamp() const {
+  return {.text_size = text.size(),
+          .mark_count = marks.size(),
+          .line_count = line_kinds.size(),
+          .digest = content_digest(),
+          .selection = selection_digest()};
 }
 
 void EditState::after_edit() {
   ++changes;
   // The sync is idempotent: a state that still is what the last one left needs none.
-  // The sizes tell most changed states apart before the digest is worked out.
+  // The sizes tell most changed states apart before the content's digest is worked out.
   if (synced && synced->text_size == text.size() && synced->mark_count == marks.size() &&
-      synced->line_count == line_kinds.size() && *synced == sync_stamp()) {
-    return;
+      synced->line_count == line_kinds.size()) {
+    if (content_digest() == synced->digest) {
+      // The content is in synced form; only the selection may have moved since.
+      if (synced->selection == selection_digest()) return;
+      sync_selection();
+      synced->selection = selection_digest();
+      return;
+    }
   }
   sync_structure();
   synced = sync_stamp();
@@ -300,16 +319,18 @@ void EditState::after_synced_edit() {
 }
 
 void EditState::sync_structure() {
-  const std::string_view t = text;
-  anchor = char_start(t, anchor);
-  caret = char_start(t, caret);
+  sync_content();
+  sync_selection();
+}
+
+void EditState::sync_content() {
   if (secure) {
     marks.clear();
     line_kinds.clear();
     soft_breaks.clear();
-    pending_marks.reset();
     return;
   }
+  const std::string_view t = text;
   const std::size_t lines = base::count_byte(t, '\n') + 1;
   line_kinds.resize(lines, 0);
   if (block_kinds) {
@@ -323,6 +344,16 @@ void EditState::sync_structure() {
     std::erase_if(soft_breaks, [&](std::uint32_t l) { return l == 0 || l >= lines; });
   }
   normalize_marks();
+}
+
+void EditState::sync_selection() {
+  const std::string_view t = text;
+  anchor = char_start(t, anchor);
+  caret = char_start(t, caret);
+  if (secure) {
+    pending_marks.reset();
+    return;
+  }
   snap_out_of_pills();
   if (pending_marks) {
     if (!pending_here() || block(line_of(anchor)).kind == BlockKind::Code) {

@@ -110,12 +110,15 @@ struct StyledRuns {
 // Whether a text input keeps its text on one line or lets it run over several.
 enum class LineMode : std::uint8_t { Single, Multi };
 
-// What the last structure sync left: the sizes that every edit changes and a digest
-// of everything the sync reads. A state that still matches it is in synced form, so
-// syncing it again changes nothing and can be skipped.
+// What the last structure sync left: the sizes that every edit changes and digests
+// of everything the sync reads, kept apart for the content (text, marks, lines and the
+// flags that rule them) and the selection (anchor, caret and pending marks). A state
+// that still matches it is in synced form, so syncing it again changes nothing and can
+// be skipped; one whose content still matches needs only its selection synced.
 struct SyncStamp {
   std::size_t text_size = 0, mark_count = 0, line_count = 0;
-  std::uint64_t digest = 0;
+  std::uint64_t digest = 0;     // the content
+  std::uint64_t selection = 0;  // the anchor, the caret and the pending marks
   bool operator==(const SyncStamp&) const = default;
 };
 
@@ -225,6 +228,12 @@ class EditState : public EditFields {
  private:
   void wipe_texts();
   void sync_structure();
+  // The sync's two halves: the content's steps read neither the anchor, the caret nor
+  // the pending marks, and the selection's change only those.
+  void sync_content();
+  void sync_selection();
+  std::uint64_t content_digest() const;
+  std::uint64_t selection_digest() const;
 };
 
 }  // namespace kelp::el
