@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "kelp/fields/edit_ops.h"
 #include "kelp/fields/history.h"
 
@@ -266,6 +268,10 @@ TEST(RichMarks, AnEditLeavesWhatAWholeSyncGives) {
 // that `after_edit` leaves is what a whole sync of it gives, and its stamp is the one
 // worked out afresh.
 TEST(RichMarks, AStampNeverOutlivesAChange) {
+  const auto read_by_sync = [](const el::EditState& s) {
+    return std::make_tuple(s.text, marks_text(s.marks), s.line_kinds, s.soft_breaks, s.secure, s.format_kinds,
+                           s.block_kinds, s.anchor, s.caret, s.pending_marks, s.pending_anchor, s.pending_caret);
+  };
   using Step = void (*)(el::EditState&);
   struct Case {
     const char* name;
@@ -301,6 +307,8 @@ TEST(RichMarks, AStampNeverOutlivesAChange) {
       {"the application makes a line code", {[](el::EditState& s) {
          s.line_kinds[0] = el::block_entry({BlockKind::Code, 0});
        }}},
+      {"the application changes a mark's kind in place",
+       {[](el::EditState& s) { s.marks[0].kind = MarkKind::Italic; }}},
       {"the application breaks the pill's line", {[](el::EditState& s) { s.text[14] = '\n'; }}},
       {"the application drops a soft break", {[](el::EditState& s) { s.soft_breaks.clear(); }}},
       {"the application narrows the kinds", {[](el::EditState& s) { s.format_kinds = 0x02; }}},
@@ -339,7 +347,10 @@ TEST(RichMarks, AStampNeverOutlivesAChange) {
     s.after_edit();
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
       SCOPED_TRACE(i);
+      const el::EditState before = s;
       c.steps[i](s);
+      // What the sync reads tells two states apart exactly when their stamps differ.
+      EXPECT_EQ(read_by_sync(s) == read_by_sync(before), s.sync_stamp() == before.synced);
       el::EditState whole = s;
       whole.synced.reset();
       whole.after_edit();
