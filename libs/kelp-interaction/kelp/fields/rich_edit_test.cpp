@@ -245,6 +245,7 @@ TEST(RichMarks, AnEditLeavesWhatAWholeSyncGives) {
          make_mark(MarkKind::Italic, 23, 25)},
         {{BlockKind::Paragraph, 0}, {BlockKind::Bullet, 0}, {BlockKind::Bullet, 0}, {BlockKind::Code, 0}});
     s.soft_breaks = {2};
+    s.format_kinds = 0x7F;  // the formatting shortcuts are on
     if (c.secure) s.set_secure(true);
     s.after_edit();
     s.anchor = c.anchor;
