@@ -15,13 +15,6 @@ using el::PendingMark;
 
 std::string_view value_of(const std::optional<std::string>& v) { return v ? std::string_view(*v) : std::string_view(); }
 
-// The sync's order of marks: by start, end and kind.
-bool before(const Mark& a, const Mark& b) {
-  if (a.range.start != b.range.start) return a.range.start < b.range.start;
-  if (a.range.end != b.range.end) return a.range.end < b.range.end;
-  return a.kind < b.kind;
-}
-
 // The first mark starting at or after `at`: the list is sorted by start.
 std::size_t first_from(const std::vector<Mark>& marks, std::uint32_t at) {
   return static_cast<std::size_t>(
@@ -71,7 +64,7 @@ std::optional<bool> insert(std::vector<Mark>& marks, std::uint32_t at, std::uint
   // at the caret): the list wants sorting again.
   for (std::size_t g = 0; g < grown; ++g) {
     const std::size_t i = grow[g];
-    if (i + 1 < marks.size() && !before(marks[i], marks[i + 1])) return false;
+    if (i + 1 < marks.size() && !el::in_mark_order(marks[i], marks[i + 1])) return false;
   }
   return true;
 }
@@ -115,7 +108,7 @@ std::optional<bool> erase(std::vector<Mark>& marks, std::uint32_t a, std::uint32
       const auto& end = ends_here[static_cast<std::size_t>(m.kind)];
       if (end && (m.kind != MarkKind::Link || value_of(marks[*end].value) == value_of(m.value))) normal = false;
     }
-    if (i > 0 && !before(marks[i - 1], m)) normal = false;
+    if (i > 0 && !el::in_mark_order(marks[i - 1], m)) normal = false;
   }
   return normal;
 }

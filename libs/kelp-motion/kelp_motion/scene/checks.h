@@ -35,9 +35,6 @@ struct PlacementContext {
   std::function<bool(NodeId)> text_unchanged;
 };
 
-bool same_placement(const PlacementContext& cx, const PlacementNode& old_node, const PlacementNode& new_node,
-                    bool check_motion);
-
 namespace placement {
 
 // What the pair itself decides: the same id and rectangle (a NaN never compares equal),
@@ -61,21 +58,26 @@ inline bool text_keeps(const PlacementContext& cx, const PlacementNode& o, NodeI
 
 }  // namespace placement
 
-// `same_placement` for the many pairs of one commit, answering as it does pair for
-// pair. The commit's tables are read once: empty lists of moving entries and listed
-// ids are not searched, and the nodes with a running track are gathered into a filter
-// that spares the store's probe of every node that runs nothing. The scene, its store
-// and the context's lists must not change while the scan is in use.
+// What a commit reads once to ask `same_placement` of its many pairs: empty lists of
+// moving entries and listed ids are not searched, and the nodes with a running track
+// (looked for when `check_motion` is set) are gathered into a filter that spares the
+// store's probe of every node that runs nothing. The scene, its store and the
+// context's lists must not change while the scan is in use.
 class PlacementScan {
  public:
   PlacementScan(const PlacementContext& cx, bool check_motion);
+
+  // Whether the element may keep its placement from the previous commit without
+  // touching its motion: the same id and rectangle, no forbidding byte, an old visual
+  // block at its defaults, (when asked) no running track, a scene node that is
+  // present, neither moving nor listed, and a text that passes the text check.
   // Inline: a commit asks it of every carried pair.
-  bool operator()(const PlacementNode& o, const PlacementNode& n) const {
+  friend bool same_placement(const PlacementScan& scan, const PlacementNode& o, const PlacementNode& n) {
     if (!placement::pair_keeps(o, n)) return false;
-    if (check_motion_ && may_run(n.id) && cx_.scene.store.has_motion(n.id)) return false;
-    if (cx_.scene.presence_state(n.id).first != Present) return false;
-    if (listed_ && placement::listed(cx_, n.id)) return false;
-    return placement::text_keeps(cx_, o, n.id);
+    if (scan.check_motion_ && scan.may_run(n.id) && scan.cx_.scene.store.has_motion(n.id)) return false;
+    if (scan.cx_.scene.presence_state(n.id).first != Present) return false;
+    if (scan.listed_ && placement::listed(scan.cx_, n.id)) return false;
+    return placement::text_keeps(scan.cx_, o, n.id);
   }
 
  private:

@@ -9,6 +9,21 @@
 namespace kelp_motion::scene {
 namespace {
 
+// One pair asked through a scan made for it alone.
+bool same_placement(const PlacementContext& cx, const PlacementNode& o, const PlacementNode& n, bool check_motion) {
+  return same_placement(PlacementScan(cx, check_motion), o, n);
+}
+
+// The rules read one by one for one pair, with the store probed for every node: what a
+// scan made once for a commit must answer for each of its pairs.
+bool by_each_rule(const PlacementContext& cx, const PlacementNode& o, const PlacementNode& n, bool check_motion) {
+  if (!placement::pair_keeps(o, n)) return false;
+  if (check_motion && cx.scene.store.has_motion(n.id)) return false;
+  if (cx.scene.presence_state(n.id).first != Present) return false;
+  if (placement::listed(cx, n.id)) return false;
+  return placement::text_keeps(cx, o, n.id);
+}
+
 TEST(SamePlacement, EveryConditionCanForbidKeeping) {
   Scene s;
   SceneNodeSpec spec;
@@ -123,14 +138,14 @@ TEST(PlacementScan, AnswersEveryPairAsTheSingleTest) {
       const PlacementScan scan(contexts[c], check_motion);
       for (const PlacementNode& o : nodes)
         for (const PlacementNode& n : nodes)
-          ASSERT_EQ(scan(o, n), same_placement(contexts[c], o, n, check_motion))
+          ASSERT_EQ(same_placement(scan, o, n), by_each_rule(contexts[c], o, n, check_motion))
               << "context " << c << ", motion checked " << check_motion << ", ids " << o.id << "/" << n.id;
     }
   }
   // The filter neither lets the running node through nor refuses its neighbour.
   const PlacementScan checked(contexts[0], true);
-  EXPECT_FALSE(checked(nodes[12], nodes[12]));
-  EXPECT_TRUE(checked(nodes[18], nodes[18]));
+  EXPECT_FALSE(same_placement(checked, nodes[12], nodes[12]));
+  EXPECT_TRUE(same_placement(checked, nodes[18], nodes[18]));
 }
 
 TEST(NodeInMotion, TracksThenLoops) {

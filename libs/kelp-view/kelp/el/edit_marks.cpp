@@ -150,10 +150,7 @@ bool already_normal(const EditState& s) {
     if (!on_char_start(t, m.range.start) || !on_char_start(t, m.range.end)) return false;
     if (i > 0) {
       const Mark& p = s.marks[i - 1];
-      const bool ordered = p.range.start != m.range.start ? p.range.start < m.range.start
-                           : p.range.end != m.range.end   ? p.range.end < m.range.end
-                                                          : p.kind < m.kind;
-      if (!ordered) return false;
+      if (!in_mark_order(p, m)) return false;
     }
     if (last[k]) {
       const Mark& p = s.marks[*last[k]];
@@ -220,11 +217,7 @@ void EditState::normalize_marks() {
   for (std::size_t k = 0; k < 5; ++k) merge_plain(groups[k], out);
   merge_links(groups[5], out);
   keep_pills(t, groups[6], out);
-  std::stable_sort(out.begin(), out.end(), [](const Mark& a, const Mark& b) {
-    if (a.range.start != b.range.start) return a.range.start < b.range.start;
-    if (a.range.end != b.range.end) return a.range.end < b.range.end;
-    return a.kind < b.kind;
-  });
+  std::stable_sort(out.begin(), out.end(), in_mark_order);
   marks = std::move(out);
 }
 

@@ -26,6 +26,13 @@ struct Mark {
   std::optional<std::string> value;  // links and pills
 };
 
+// The order of marks in normal form: by start, then end, then kind.
+inline bool in_mark_order(const Mark& a, const Mark& b) {
+  if (a.range.start != b.range.start) return a.range.start < b.range.start;
+  if (a.range.end != b.range.end) return a.range.end < b.range.end;
+  return a.kind < b.kind;
+}
+
 struct PendingMark {
   MarkKind kind = MarkKind::Bold;
   std::optional<std::string> value;

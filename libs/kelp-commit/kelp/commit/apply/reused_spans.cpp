@@ -19,7 +19,7 @@ kelp_motion::scene::PlacementNode placement_node(const FlatNode& n) {
 bool pair_kept(const kelp_motion::scene::PlacementScan& scan, const FlatNode& old_node, const FlatNode& new_node) {
   kelp_motion::scene::PlacementNode old_place = placement_node(old_node);
   old_place.has_text = old_place.has_text && old_node.text.get() != new_node.text.get();
-  return scan(old_place, placement_node(new_node));
+  return same_placement(scan, old_place, placement_node(new_node));
 }
 
 // The first-node test: the run's first node is where its old node was, under

@@ -827,8 +827,7 @@ bool translucent(const Walk& w, std::size_t i) {
 
 // The node's loop on its own clock, when the runtime runs one for it.
 std::optional<sequences::NodeSequence> sequence_of(const EffectInputs& ex, const FlatNode& n) {
-  // Most windows run no loop: an empty table is not asked.
-  return ex.sequences && !ex.sequences->empty() ? ex.sequences->find(n) : std::nullopt;
+  return ex.sequences ? ex.sequences->find(n) : std::nullopt;
 }
 
 // The node's snapped rectangle for its loop's wake-up. It is taken back from where the
