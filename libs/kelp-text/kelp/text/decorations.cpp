@@ -102,6 +102,12 @@ std::vector<RangeRect> range_rects(const TextLayout& l, std::uint32_t start, std
         continue;
       }
       const GlyphRun& g = line.runs[item.index];
+      // A piece's clusters hold its bytes in order: one outside the range has none in it,
+      // and only ends the rectangle open before it.
+      if (g.text_end <= start || g.text_start >= end) {
+        if (g.cluster_end > g.cluster_start) open = false;
+        continue;
+      }
       bool rtl = l.run(g.run).level & 1;
       float x = g.x;
       for (std::uint32_t n = 0; n < g.cluster_end - g.cluster_start; ++n) {

@@ -162,6 +162,77 @@ TEST_F(Decorations, RangeRectsLieOnTheLinesTheRangeCovers) {
   }
 }
 
+// A range's rectangles found by walking every cluster of every line, merging touching
+// clusters of the range left to right.
+std::vector<RangeRect> range_rects_cluster_by_cluster(const TextLayout& l, std::uint32_t start, std::uint32_t end) {
+  std::vector<RangeRect> out;
+  if (start >= end) return out;
+  for (std::size_t li = 0; li < l.line_count(); ++li) {
+    const Line line = l.line(li);
+    bool open = false;
+    const auto add = [&](bool in, float x, float w) {
+      if (in && open && std::fabs(out.back().x1 - x) < 0.01f) {
+        out.back().x1 = std::max(out.back().x1, x + w);
+      } else if (in) {
+        out.push_back({x, line.top, x + w, line.bottom, li});
+      }
+      open = in;
+    };
+    for (const LineItem& item : line.items) {
+      if (item.is_box) {
+        const std::uint32_t at = l.box(item.index).index;
+        add(at >= start && at < end, item.x, item.width);
+        continue;
+      }
+      const GlyphRun& g = line.runs[item.index];
+      const bool rtl = l.run(g.run).level & 1;
+      float x = g.x;
+      for (std::uint32_t n = 0; n < g.cluster_end - g.cluster_start; ++n) {
+        const std::uint32_t k = rtl ? g.cluster_end - 1 - n : g.cluster_start + n;
+        const Cluster c = l.cluster(k);
+        const float w = c.advance + (line.justify_gap(k, c.flags) ? line.justify_extra : 0.0f);
+        add(c.start < end && c.end > start, x, w);
+        x += w;
+      }
+    }
+  }
+  return out;
+}
+
+TEST_F(Decorations, RangeRectsMatchAWalkOverEveryCluster) {
+  // Runs split by styles and directions, a pill box, wrapped lines.
+  const std::string text =
+      "plain bold plain \u05E9\u05DC\u05D5\u05DD abc \u05E2\u05D5\u05DC\u05DD tail and a pill here to wrap";
+  TextSpan bold;
+  bold.weight = 700;
+  bold.start = 6;
+  bold.end = 10;
+  TextSpan big;
+  big.size = 20;
+  big.start = 50;
+  big.end = 56;
+  const std::vector<TextSpan> spans{bold, big};
+  const std::vector<InlineObject> pills{{.leading_icon = true, .start = 66, .end = 70}};
+  const auto l = lay(text, spans, 120, pills);
+  ASSERT_GE(l->line_count(), 3u);
+  const auto size = static_cast<std::uint32_t>(text.size());
+  std::size_t pieces = 0;
+  for (std::uint32_t start = 0; start < size; start += 3) {
+    for (std::uint32_t end : {start + 1, start + 4, start + 13, size}) {
+      const std::vector<RangeRect> got = range_rects(*l, start, std::min(end, size));
+      const std::vector<RangeRect> want = range_rects_cluster_by_cluster(*l, start, std::min(end, size));
+      ASSERT_EQ(got.size(), want.size()) << start << ".." << end;
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_TRUE(got[i].x0 == want[i].x0 && got[i].x1 == want[i].x1 && got[i].y0 == want[i].y0 &&
+                    got[i].y1 == want[i].y1 && got[i].line == want[i].line)
+            << start << ".." << end << " rect " << i;
+      }
+      pieces += got.size();
+    }
+  }
+  EXPECT_GT(pieces, 0u);
+}
+
 // Many pills over a wrapped text: each gets one box, on the line its label sits on, the
 // boxes in pill order.
 TEST_F(Decorations, EachPillOfAWrappedTextGetsOneBoxOnItsLine) {

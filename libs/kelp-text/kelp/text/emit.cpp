@@ -37,6 +37,7 @@ struct LayoutGlyphEntry {
   std::uint64_t serial = 0;       // which making of an entry under its key
   std::vector<std::pair<std::uint32_t, std::uint32_t>> lines;
   std::vector<CachedGlyph> glyphs;
+  std::uint64_t layout_cost = 0;  // what its layout's runs and their coordinates add to `cost`
   std::uint64_t cost = 0;
 };
 
@@ -44,17 +45,14 @@ namespace {
 
 constexpr std::uint32_t unbuilt = 0xFFFFFFFFu;
 
-std::uint64_t entry_cost(const LayoutGlyphEntry& e, const TextLayout* l) {
+std::uint64_t entry_cost(const LayoutGlyphEntry& e) {
+  return 528 + e.classes.size() + 8 * e.lines.size() + 56 * e.glyphs.size() + e.layout_cost;
+}
+
+std::uint64_t block_coords(const ShapedBlock& b) {
   std::uint64_t coords = 0;
-  if (l) {
-    // Read in the blocks: the count is the same in any numbering.
-    for (const Segment& s : l->segments()) {
-      if (!s.shaped) continue;
-      for (const ShapedRun& r : s.shaped->runs) coords += r.font.coords.size();
-    }
-  }
-  return 528 + e.classes.size() + 8 * e.lines.size() + 64 * (l ? l->run_count() : 0) + 56 * e.glyphs.size() +
-         2 * coords;
+  for (const ShapedRun& r : b.runs) coords += r.font.coords.size();
+  return coords;
 }
 
 std::uint64_t fnv(std::span<const std::uint8_t> bytes) {
@@ -79,7 +77,8 @@ void append_slot(TextCx& cx, const AtlasSlot& slot, const Phases& ph, std::int32
 // clusters cover disjoint glyph ranges in text order, and glyph order follows
 // text order forwards in a left-to-right run and backwards in a right-to-left
 // one; so while the glyphs come in order, a cursor over the clusters only
-// ever moves ahead, and a line costs its glyphs plus its clusters.
+// ever moves ahead, and a line costs its glyphs plus its clusters. The cluster
+// under the cursor is read from the layout once, when the cursor reaches it.
 class ClusterWalk {
  public:
   ClusterWalk(const TextLayout& layout, const GlyphRun& g, bool right_to_left)
@@ -87,63 +86,156 @@ class ClusterWalk {
         first_(g.cluster_start),
         end_(g.cluster_end),
         backwards_(right_to_left),
-        next_(right_to_left ? g.cluster_end : g.cluster_start) {}
-
-  // The layout's index of the cluster that holds glyph `gi`; none when no
-  // cluster does. Called with rising glyph indices.
-  std::optional<std::uint32_t> owner(std::uint32_t gi) {
-    while (remaining() && passed(ahead(), gi)) step();
-    if (!remaining()) return std::nullopt;
-    const Cluster& c = layout_.cluster(ahead());
-    if (gi < c.glyph_start) return std::nullopt;
-    return ahead();
+        next_(right_to_left ? g.cluster_end : g.cluster_start) {
+    load();
   }
+
+  // The cluster that holds glyph `gi`; none when no cluster does. Called with
+  // rising glyph indices; the cluster stays valid until the next call.
+  const Cluster* owner(std::uint32_t gi) {
+    while (remaining() && passed(gi)) step();
+    if (!remaining() || gi < ahead_.glyph_start) return nullptr;
+    return &ahead_;
+  }
+  // The layout's index of the cluster `owner` last answered.
+  std::uint32_t index() const { return ahead(); }
 
  private:
   bool remaining() const { return backwards_ ? next_ > first_ : next_ < end_; }
   std::uint32_t ahead() const { return backwards_ ? next_ - 1 : next_; }
-  void step() { backwards_ ? --next_ : ++next_; }
-  // Whether cluster k holds no glyph at or after `gi`.
-  bool passed(std::uint32_t k, std::uint32_t gi) const {
-    const Cluster& c = layout_.cluster(k);
-    return c.glyph_end <= c.glyph_start || c.glyph_end <= gi;
+  void step() {
+    backwards_ ? --next_ : ++next_;
+    load();
   }
+  void load() {
+    if (remaining()) ahead_ = layout_.cluster(ahead());
+  }
+  // Whether the cluster ahead holds no glyph at or after `gi`.
+  bool passed(std::uint32_t gi) const { return ahead_.glyph_end <= ahead_.glyph_start || ahead_.glyph_end <= gi; }
 
   const TextLayout& layout_;
   std::uint32_t first_, end_;
   bool backwards_;
   std::uint32_t next_;
+  Cluster ahead_;
 };
 
-template <class Visit>
-void visit_line_glyphs(const TextLayout& l, const Line& line, Visit&& visit) {
+// Calls `visit(run_index, glyph_id, x, y, text_index)` for every glyph of the line,
+// after `piece(run, run_index)` for each piece of a run the line holds, with the run
+// as read for it (valid until the next piece).
+template <class Piece, class Visit>
+void visit_line_glyphs(const TextLayout& l, const Line& line, Piece&& piece, Visit&& visit) {
   for (const GlyphRun& g : line.runs) {
-    const ShapedRun& r = l.run(g.run);
+    const ShapedRun r = l.run(g.run);
+    piece(r, g.run);
     ClusterWalk walk(l, g, (r.level & 1) != 0);
     float pen = g.x;
     for (std::uint32_t gi = g.glyph_start; gi < g.glyph_end; ++gi) {
       const ShapedGlyph& sg = r.glyphs[gi];
-      const std::optional<std::uint32_t> k = walk.owner(gi);
-      const auto text_index = static_cast<std::int32_t>(k ? l.cluster(*k).start : g.text_start);
+      const Cluster* c = walk.owner(gi);
+      const auto text_index = static_cast<std::int32_t>(c ? c->start : g.text_start);
       if (sg.id != no_glyph) visit(g.run, sg.id, pen + sg.x_offset, line.baseline + sg.y_offset, text_index);
       pen += sg.advance;
       // Justified lines widen their white space after its last glyph.
-      if (line.justify_extra > 0 && k) {
-        const Cluster& c = l.cluster(*k);
-        if (gi + 1 == c.glyph_end && line.justify_gap(*k, c.flags)) pen += line.justify_extra;
+      if (line.justify_extra > 0 && c) {
+        if (gi + 1 == c->glyph_end && line.justify_gap(walk.index(), c->flags)) pen += line.justify_extra;
       }
     }
   }
 }
 
+// Pens of one size and pixel offset snapped with integer steps: what the general
+// formula works out in doubles is exact integer arithmetic once the pen is rounded to
+// 1/256 pixel, so the phase count and the offsets' shares are found once.
+class PenSnap {
+ public:
+  PenSnap(float ppem, float pox, float poy)
+      : phases_(phase_count(ppem)),
+        phase_step_(60 / phases_),
+        shift_x_(static_cast<std::int64_t>(std::round(double(pox) * 4)) * 15),
+        shift_y_(static_cast<std::int64_t>(std::round(double(poy) * 4))) {}
+
+  Phases at(float x, float y) const {
+    // The pen in 1/256 pixel, then in 1/phases pixel rounded down: its whole pixel
+    // and the phase within it, in sixtieths of a pixel with the offset's share.
+    const std::int64_t fine = nearest(256.0 * double(x));
+    const std::int64_t whole = floor_div(fine, 256);
+    const std::int64_t phase = floor_div(fine * phases_, 256) - whole * phases_;
+    const std::int64_t t = whole * 60 + phase_step_ * phase + shift_x_;
+    const std::int64_t px = floor_div(t, 60);
+    const std::int64_t ty = nearest(double(y)) * 4 + shift_y_;
+    const std::int64_t py = floor_div(ty, 4);
+    return {.pixel_x = static_cast<std::int32_t>(px),
+            .pixel_y = static_cast<std::int32_t>(py),
+            .offset_x = static_cast<std::uint8_t>(t - 60 * px),
+            .offset_y = static_cast<std::uint8_t>(ty - 4 * py)};
+  }
+
+ private:
+  // std::round of a float's value (times a power of two): the half added is exact for
+  // every such value, so truncating the sum rounds halves away from zero.
+  static std::int64_t nearest(double v) { return static_cast<std::int64_t>(v + std::copysign(0.5, v)); }
+  static std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
+
+  std::int64_t phases_, phase_step_, shift_x_, shift_y_;
+};
+
+// What every glyph of one run shares when it is emitted: its font, size, darkening and snap.
+struct RunEmit {
+  const RunFont& font;
+  float ppem;
+  double dark;
+  PenSnap snap;
+};
+
+RunEmit run_emit(const TextCx& cx, const RunFont& font, float scale) {
+  const float ppem = font.size * scale;
+  return {.font = font,
+          .ppem = ppem,
+          .dark = cx.darken ? darkening(cx.contrast_classes, font.style, ppem) : 0.0,
+          .snap = PenSnap(ppem, cx.pixel_offset_x, cx.pixel_offset_y)};
+}
+
 }  // namespace
 
 struct LayoutGlyphCache {
+  // The variation coordinates of one shaped block, by the block's place in the layout
+  // last costed. The weak hold keeps the block's record from being reused or changed in
+  // place, so a segment holding the same block at that place holds these coordinates.
+  struct BlockCoords {
+    base::Weak<ShapedBlock> hold;
+    const ShapedBlock* block = nullptr;
+    std::uint64_t coords = 0;
+  };
   std::unordered_map<std::uint64_t, LayoutGlyphEntry> entries;
   std::uint64_t cost = 0;
   std::uint64_t serials = 0;
   std::uint64_t erasures = 0;  // trims that erased entries: the places of others may have moved
+  std::vector<BlockCoords> block_coords;
 };
+
+namespace {
+
+// What a layout's runs and their coordinates add to an entry's cost. A layout made from
+// another (an edited text) shares most of its blocks: their counts are taken over.
+std::uint64_t layout_cost(LayoutGlyphCache& cache, const TextLayout& l) {
+  const std::vector<Segment>& segments = l.segments();
+  if (cache.block_coords.size() < segments.size()) cache.block_coords.resize(segments.size());
+  std::uint64_t coords = 0;
+  // Read in the blocks: the count is the same in any numbering.
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const Segment& s = segments[i];
+    if (!s.shaped) continue;
+    LayoutGlyphCache::BlockCoords& known = cache.block_coords[i];
+    if (known.block != s.shaped.get()) {
+      known = {.hold = base::Weak<ShapedBlock>(s.shaped), .block = s.shaped.get(), .coords = block_coords(*s.shaped)};
+    }
+    coords += known.coords;
+  }
+  return 64 * l.run_count() + 2 * coords;
+}
+
+}  // namespace
 
 PaintState::PaintState() : layout_glyphs(std::make_unique<LayoutGlyphCache>()) {}
 PaintState::~PaintState() = default;
@@ -162,36 +254,16 @@ int phase_count(float ppem) {
   return std::min(static_cast<int>(std::floor(33.333332f / ppem)) + 1, 5);
 }
 
-Phases snap_position(float x, float y, float ppem, float pox, float poy) {
-  int n = phase_count(ppem);
-  double X = std::round(256.0 * double(x));
-  double q = std::floor(X / 256.0 * n) / n;
-  double i = std::floor(q);
-  double b = std::round((q - i) * n);
-  double p;
-  if (b >= n) {
-    i += 1;
-    p = 0;
-  } else {
-    p = std::trunc(std::clamp(60.0 / n * b, 0.0, 255.0));
-  }
-  double t = i * 60 + p + std::round(double(pox) * 4) * 15;
-  double px = std::floor(t / 60);
-  Phases out;
-  out.pixel_x = static_cast<std::int32_t>(px);
-  out.offset_x = static_cast<std::uint8_t>(t - 60 * px);
-  double ty = std::round(double(y)) * 4 + std::round(double(poy) * 4);
-  double py = std::floor(ty / 4);
-  out.pixel_y = static_cast<std::int32_t>(py);
-  out.offset_y = static_cast<std::uint8_t>(ty - 4 * py);
-  return out;
-}
+Phases snap_position(float x, float y, float ppem, float pox, float poy) { return PenSnap(ppem, pox, poy).at(x, y); }
 
-GlyphEmit emit_glyph(TextCx& cx, const RunFont& font, std::uint32_t glyph_id, float scale, float x, float y,
-                     std::int32_t text_index, std::vector<GlyphQuad>& glyphs) {
-  float ppem = font.size * scale;
-  double dark = cx.darken ? darkening(cx.contrast_classes, font.style, ppem) : 0.0;
-  Phases ph = snap_position(x, y, ppem, cx.pixel_offset_x, cx.pixel_offset_y);
+namespace {
+
+// One glyph of a run at pen (x, y), snapped to `ph`.
+GlyphEmit emit_snapped(TextCx& cx, const RunEmit& run, std::uint32_t glyph_id, const Phases& ph, float x, float y,
+                       std::int32_t text_index, std::vector<GlyphQuad>& glyphs) {
+  const RunFont& font = run.font;
+  const float ppem = run.ppem;
+  const double dark = run.dark;
   GlyphKey key{font.blob.key,     font.index,  glyph_id,    std::bit_cast<std::uint32_t>(ppem),
                font.instance_key, ph.offset_x, ph.offset_y, std::bit_cast<std::uint32_t>(static_cast<float>(dark)),
                cx.raster_flags(), font.oblique};
@@ -257,14 +329,23 @@ GlyphEmit emit_glyph(TextCx& cx, const RunFont& font, std::uint32_t glyph_id, fl
   return EmitDone{};
 }
 
+}  // namespace
+
+GlyphEmit emit_glyph(TextCx& cx, const RunFont& font, std::uint32_t glyph_id, float scale, float x, float y,
+                     std::int32_t text_index, std::vector<GlyphQuad>& glyphs) {
+  const RunEmit run = run_emit(cx, font, scale);
+  return emit_snapped(cx, run, glyph_id, run.snap.at(x, y), x, y, text_index, glyphs);
+}
+
 void draw_layout_glyphs_uncached(TextCx& cx, const TextLayout& l, float ox, float oy, std::vector<GlyphQuad>& glyphs,
                                  float scale, float top, float bottom) {
   const auto [first, end] = visible_lines(l, top, bottom);
-  for (std::size_t li = first; li < end; ++li) {
-    visit_line_glyphs(l, l.line(li), [&](std::uint32_t run, std::uint32_t id, float x, float y, std::int32_t ti) {
-      emit_glyph(cx, l.run(run).font, id, scale, ox + x, oy + y, ti, glyphs);
-    });
-  }
+  std::optional<RunEmit> emit;
+  const auto piece = [&](const ShapedRun& r, std::uint32_t) { emit.emplace(run_emit(cx, r.font, scale)); };
+  const auto visit = [&](std::uint32_t, std::uint32_t id, float x, float y, std::int32_t ti) {
+    emit_snapped(cx, *emit, id, emit->snap.at(ox + x, oy + y), ox + x, oy + y, ti, glyphs);
+  };
+  for (std::size_t li = first; li < end; ++li) visit_line_glyphs(l, l.line(li), piece, visit);
 }
 
 void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox, float oy,
@@ -297,6 +378,7 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
     e.lines.assign(l.line_count(), {unbuilt, unbuilt});
     e.atlas_epoch = cx.atlas.epoch();
     e.serial = ++cache.serials;
+    e.layout_cost = layout_cost(cache, l);
   }
   e.last_frame = cx.paint_frame;
   // A page reset, or an atlas made anew, may have taken the stored slots' masks.
@@ -308,23 +390,28 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
   for (std::size_t li = first; li < end; ++li) {
     if (e.lines[li].first == unbuilt) {
       auto start = static_cast<std::uint32_t>(e.glyphs.size());
-      visit_line_glyphs(l, l.line(li), [&](std::uint32_t run, std::uint32_t id, float x, float y, std::int32_t ti) {
-        e.glyphs.push_back({id, x, y, run, ti, false, {}, EmitDone{}});
-      });
+      visit_line_glyphs(
+          l, l.line(li), [](const ShapedRun&, std::uint32_t) {},
+          [&](std::uint32_t run, std::uint32_t id, float x, float y, std::int32_t ti) {
+            e.glyphs.push_back({id, x, y, run, ti, false, {}, EmitDone{}});
+          });
       e.lines[li] = {start, static_cast<std::uint32_t>(e.glyphs.size())};
     }
-    // A line's glyphs come a run at a time: each run is read once.
+    // A line's glyphs come a run at a time: each run is read, and what its glyphs share
+    // worked out, once.
     std::optional<ShapedRun> run;
+    std::optional<RunEmit> emit;
     std::uint32_t run_index = 0;
     for (std::uint32_t gi = e.lines[li].first; gi < e.lines[li].second; ++gi) {
       CachedGlyph& g = e.glyphs[gi];
       if (!run || run_index != g.run) {
+        emit.reset();
         run = l.run(g.run);
         run_index = g.run;
+        emit.emplace(run_emit(cx, run->font, scale));
       }
       const RunFont& font = run->font;
-      float ppem = font.size * scale;
-      Phases ph = snap_position(ox + g.x, oy + g.y, ppem, cx.pixel_offset_x, cx.pixel_offset_y);
+      const Phases ph = emit->snap.at(ox + g.x, oy + g.y);
       if (g.stored && g.phases.offset_x == ph.offset_x && g.phases.offset_y == ph.offset_y) {
         if (const auto* s = std::get_if<EmitSlot>(&g.result)) {
           append_slot(cx, s->slot, ph, g.text_index, font.style, glyphs);
@@ -332,13 +419,13 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
         }
         if (std::holds_alternative<EmitBlank>(g.result)) continue;
       }
-      GlyphEmit r = emit_glyph(cx, font, g.id, scale, ox + g.x, oy + g.y, g.text_index, glyphs);
+      GlyphEmit r = emit_snapped(cx, *emit, g.id, ph, ox + g.x, oy + g.y, g.text_index, glyphs);
       g.stored = !std::holds_alternative<EmitDone>(r);
       g.phases = ph;
       g.result = r;
     }
   }
-  std::uint64_t cost = entry_cost(e, &l);
+  const std::uint64_t cost = entry_cost(e);
   cache.cost = cache.cost - std::min(cache.cost, e.cost) + cost;
   e.cost = cost;
   if (TextUse* use = cx.paint->recording) {
@@ -382,22 +469,26 @@ std::optional<draw::Instance> glyph_instance(const GlyphQuad& q, const TextCx& c
 }
 
 void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spans) {
-  cx.contrast_classes.clear();
-  cx.luminance_levels.clear();
-  std::uint8_t bc = contrast_class(base), bl = luminance_level(base);
-  cx.contrast_classes.push_back(bc);
-  cx.luminance_levels.push_back(bl);
+  const std::uint8_t bc = contrast_class(base), bl = luminance_level(base);
+  // Sized once and written in place: a long text has tens of thousands of spans.
+  cx.contrast_classes.resize(spans.size() + 1);
+  cx.luminance_levels.resize(spans.size() + 1);
+  std::uint8_t* classes = cx.contrast_classes.data();
+  std::uint8_t* levels = cx.luminance_levels.data();
+  classes[0] = bc;
+  levels[0] = bl;
   // A long text's spans mostly repeat a few colours: each is converted once in a row.
   std::optional<Color> last;
   std::uint8_t lc = bc, ll = bl;
-  for (const auto& s : spans) {
-    if (s.color && !(last && *last == *s.color)) {
-      last = *s.color;
-      lc = contrast_class(*s.color);
-      ll = luminance_level(*s.color);
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const std::optional<Color>& colour = spans[i].color;
+    if (colour && !(last && *last == *colour)) {
+      last = *colour;
+      lc = contrast_class(*colour);
+      ll = luminance_level(*colour);
     }
-    cx.contrast_classes.push_back(s.color ? lc : bc);
-    cx.luminance_levels.push_back(s.color ? ll : bl);
+    classes[i + 1] = colour ? lc : bc;
+    levels[i + 1] = colour ? ll : bl;
   }
 }
 
@@ -443,6 +534,8 @@ void begin_paint(TextCx& cx, std::uint64_t frame, std::uint32_t retained_pages) 
 }
 
 std::size_t layout_glyph_cache_size(const TextCx& cx) { return cx.paint->layout_glyphs->entries.size(); }
+
+std::uint64_t layout_glyph_cache_cost(const TextCx& cx) { return cx.paint->layout_glyphs->cost; }
 
 namespace {
 

@@ -151,6 +151,8 @@ void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spa
 void begin_paint(TextCx& cx, std::uint64_t frame, std::uint32_t retained_pages = 0);
 
 std::size_t layout_glyph_cache_size(const TextCx& cx);
+// The cache's cost: what trimming weighs against its budget.
+std::uint64_t layout_glyph_cache_cost(const TextCx& cx);
 
 // Records into `use` what the painting until `end_use` draws from the caches.
 void begin_use(TextCx& cx, TextUse& use);

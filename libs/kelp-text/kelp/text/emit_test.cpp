@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "kelp/text/color.h"
 #include "kelp/text/layout.h"
@@ -38,6 +41,50 @@ TEST(Snapping, PhasesAndPixels) {
   EXPECT_EQ(phase_count(20), 2);
   EXPECT_EQ(phase_count(33.34f), 1);
   EXPECT_EQ(phase_count(0), 5);
+}
+
+// The snap as worked out in doubles, step by step: what the integer snap must agree with.
+Phases snap_by_doubles(float x, float y, float ppem, float pox, float poy) {
+  const int n = phase_count(ppem);
+  const double fine = std::round(256.0 * double(x));
+  const double q = std::floor(fine / 256.0 * n) / n;
+  double i = std::floor(q);
+  const double b = std::round((q - i) * n);
+  double p = 0;
+  if (b >= n) {
+    i += 1;
+  } else {
+    p = std::trunc(std::clamp(60.0 / n * b, 0.0, 255.0));
+  }
+  const double t = i * 60 + p + std::round(double(pox) * 4) * 15;
+  const double px = std::floor(t / 60);
+  const double ty = std::round(double(y)) * 4 + std::round(double(poy) * 4);
+  const double py = std::floor(ty / 4);
+  return {.pixel_x = static_cast<std::int32_t>(px),
+          .pixel_y = static_cast<std::int32_t>(py),
+          .offset_x = static_cast<std::uint8_t>(t - 60 * px),
+          .offset_y = static_cast<std::uint8_t>(ty - 4 * py)};
+}
+
+TEST(Snapping, AgreesWithTheStepsInDoublesAtEveryPhaseBoundary) {
+  // Pens on and beside the 1/256 grid, halves included, both signs, near and far from 0.
+  std::vector<float> pens;
+  for (int k = -1100; k <= 1100; ++k) {
+    const float on = static_cast<float>(k) / 512.0f;
+    pens.insert(pens.end(), {on, std::nextafter(on, -10.0f), std::nextafter(on, 10.0f), 0.3f * on});
+  }
+  for (float far : {-4097.5f, -123.3f, 299.99f, 1917.125f, 8191.998f, 65535.5f, 180000.7f}) pens.push_back(far);
+  const float sizes[] = {0, 6.5f, 7, 11, 12, 14.2f, 16.6666f, 20, 33.34f, 40};
+  const float offsets[] = {0, 0.125f, 0.3f, -0.375f, 0.49f, -0.5f, 0.5f, 0.625f};
+  for (float ppem : sizes) {
+    for (float po : offsets) {
+      for (std::size_t i = 0; i < pens.size(); ++i) {
+        const float x = pens[i], y = pens[pens.size() - 1 - i];
+        ASSERT_EQ(snap_position(x, y, ppem, po, -po), snap_by_doubles(x, y, ppem, po, -po))
+            << "x " << x << " y " << y << " ppem " << ppem << " offset " << po;
+      }
+    }
+  }
 }
 
 TEST(Darkening, GrowsTheGlyphWhateverItsWinding) {
@@ -178,6 +225,64 @@ TEST_F(Emission, LayoutGlyphCacheAndRelease) {
   EXPECT_EQ(layout_glyph_cache_size(*cx_), before - 1);
 }
 
+// The coordinates of a layout's variable runs.
+std::size_t variation_coords(const TextLayout& l) {
+  std::size_t n = 0;
+  for (std::size_t r = 0; r < l.run_count(); ++r) n += l.run(r).font.coords.size();
+  return n;
+}
+
+TEST(LayoutGlyphCost, AnEditedLayoutCostsWhatAFreshCacheCostsIt) {
+  // A variable face: its runs carry coordinates, as many as the runs a block holds.
+  const std::vector<std::vector<std::uint8_t>> fonts{testdata::crafted("hidden.ttf")};
+  TextCx warm(fonts, "Hidden Axes", "Hidden Axes");
+  const auto bold = [](std::uint32_t start, std::uint32_t end) {
+    TextSpan s;
+    s.weight = 700;
+    s.start = start;
+    s.end = end;
+    return s;
+  };
+  struct Step {
+    const char* name;
+    std::string text;
+    std::vector<TextSpan> spans;
+  };
+  const std::vector<Step> steps{
+      {"first", "aoa oXa\nXoo a\nooo aXa\nXa", {bold(0, 3), bold(14, 18)}},
+      {"a letter typed in the second paragraph", "aoa oXa\nXooa a\nooo aXa\nXa", {bold(0, 3), bold(15, 19)}},
+      {"the third paragraph made bold", "aoa oXa\nXooa a\nooo aXa\nXa", {bold(0, 3), bold(15, 23)}},
+      {"a paragraph split in two", "aoa\n oXa\nXooa a\nooo aXa\nXa", {bold(0, 3), bold(16, 24)}},
+      {"the bold dropped", "aoa\n oXa\nXooa a\nooo aXa\nXa", {}},
+  };
+  TextStyle style;
+  std::vector<base::Rc<TextLayout>> held;
+  std::size_t shared_blocks = 0;
+  for (const Step& step : steps) {
+    held.push_back(layout_plain(warm, step.text, step.spans, style, 1, 1, unbounded));
+    const TextLayout& l = *held.back();
+    if (held.size() > 1) {
+      for (const Segment& a : l.segments()) {
+        for (const Segment& b : held[held.size() - 2]->segments()) shared_blocks += a.shaped.same_record(b.shaped);
+      }
+    }
+    std::vector<GlyphQuad> quads;
+    set_run_colors(warm, {0, 0, 0, 1}, step.spans);
+    const std::uint64_t before = layout_glyph_cache_cost(warm);
+    draw_layout_glyphs(warm, held.back(), 0, 0, quads, 1, -INFINITY, INFINITY);
+    const std::uint64_t warm_cost = layout_glyph_cache_cost(warm) - before;
+    // A context that never costed a layout before.
+    TextCx cold(fonts, "Hidden Axes", "Hidden Axes");
+    set_run_colors(cold, {0, 0, 0, 1}, step.spans);
+    quads.clear();
+    draw_layout_glyphs(cold, held.back(), 0, 0, quads, 1, -INFINITY, INFINITY);
+    EXPECT_EQ(warm_cost, layout_glyph_cache_cost(cold)) << step.name;
+    EXPECT_GT(variation_coords(l), 0u) << step.name;
+  }
+  // The edits kept blocks of the layout before: the counts taken over were used.
+  EXPECT_GT(shared_blocks, 0u);
+}
+
 TEST_F(Emission, ColourEmojiBecomesAnImageQuad) {
   TextStyle style;
   auto l = layout_plain(*cx_, "\U0001F600", {}, style, 0, 1, unbounded);
@@ -233,6 +338,103 @@ TEST_F(Emission, EveryGlyphCarriesTheTextIndexOfItsCluster) {
     EXPECT_EQ(drawn, text_indices_by_search(*l)) << c.name;
     EXPECT_FALSE(drawn.empty()) << c.name;
   }
+}
+
+// The quads of the lines meeting [top, bottom], each glyph found, placed and emitted on
+// its own: its run read for it, its cluster searched for, its pen given to emit_glyph.
+std::vector<GlyphQuad> glyph_by_glyph(TextCx& cx, const TextLayout& l, float ox, float oy, float scale, float top,
+                                      float bottom) {
+  std::vector<GlyphQuad> out;
+  for (std::size_t li = 0; li < l.line_count(); ++li) {
+    const Line line = l.line(li);
+    if (line.bottom < top || line.top > bottom) continue;
+    for (const GlyphRun& g : line.runs) {
+      float pen = g.x;
+      for (std::uint32_t gi = g.glyph_start; gi < g.glyph_end; ++gi) {
+        const ShapedGlyph sg = l.run(g.run).glyphs[gi];
+        std::optional<std::uint32_t> owner;
+        for (std::uint32_t k = g.cluster_start; k < g.cluster_end && !owner; ++k) {
+          if (gi >= l.cluster(k).glyph_start && gi < l.cluster(k).glyph_end) owner = k;
+        }
+        const auto index = static_cast<std::int32_t>(owner ? l.cluster(*owner).start : g.text_start);
+        if (sg.id != no_glyph) {
+          emit_glyph(cx, l.run(g.run).font, sg.id, scale, ox + pen + sg.x_offset, oy + line.baseline + sg.y_offset,
+                     index, out);
+        }
+        pen += sg.advance;
+        if (line.justify_extra > 0 && owner && gi + 1 == l.cluster(*owner).glyph_end &&
+            line.justify_gap(*owner, l.cluster(*owner).flags)) {
+          pen += line.justify_extra;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+TEST_F(Emission, DrawnLinesMatchGlyphByGlyphEmission) {
+  const std::string text =
+      "Kelp draws the lines in view of a long text.\nA second paragraph, with words in bold and colour, wraps "
+      "over several lines.\n\u05E9\u05DC\u05D5\u05DD abc \u05E2\u05D5\u05DC\u05DD 123\nofficeffi "
+      "e\u0301a\u0300 the last.";
+  TextSpan bold;
+  bold.weight = 700;
+  bold.start = 60;
+  bold.end = 80;
+  TextSpan red;
+  red.color = Color{0.9f, 0.1f, 0.1f, 1};
+  red.size = 17;
+  red.start = 84;
+  red.end = 100;
+  const std::vector<TextSpan> spans{bold, red};
+  TextStyle style;
+  const auto l = layout_plain(*cx_, text, spans, style, 1, 1, 160);
+  ASSERT_GT(l->line_count(), 5u);
+  const float height = l->line(l->line_count() - 1).bottom;
+  struct Band {
+    float top, bottom;
+  };
+  const Band bands[] = {{-INFINITY, INFINITY}, {-30, 12}, {height * 0.3f, height * 0.6f}, {height - 5, height + 40}};
+  struct Placing {
+    float ox, oy, pixel_x, pixel_y, scale;
+    bool darken;
+  };
+  const Placing placings[] = {
+      {0, 0, 0, 0, 1, false},
+      {3.25f, 10, 0, 0, 1, true},
+      {-7.6f, 0.4f, 0.3f, -0.2f, 1, false},
+      {0.5f, -120.5f, -0.45f, 0.45f, 1.5f, true},
+      {1.01f, 33.7f, 0.1f, 0.25f, 2, false},
+  };
+  const bool darken = cx_->darken;
+  set_run_colors(*cx_, {0, 0, 0, 1}, spans);
+  std::uint64_t frame = 100;
+  for (const Placing& p : placings) {
+    // Two paints on, a layout drawn at another scale takes a new entry rather than
+    // being drawn past the cache.
+    begin_paint(*cx_, ++frame);
+    begin_paint(*cx_, ++frame);
+    cx_->darken = p.darken;
+    cx_->pixel_offset_x = p.pixel_x;
+    cx_->pixel_offset_y = p.pixel_y;
+    for (const Band& b : bands) {
+      const std::vector<GlyphQuad> expected = glyph_by_glyph(*cx_, *l, p.ox, p.oy, p.scale, b.top, b.bottom);
+      std::vector<GlyphQuad> uncached, built, stored;
+      draw_layout_glyphs_uncached(*cx_, *l, p.ox, p.oy, uncached, p.scale, b.top, b.bottom);
+      // The cached path twice: once building the lines' entries, once from what they stored.
+      draw_layout_glyphs(*cx_, l, p.ox, p.oy, built, p.scale, b.top, b.bottom);
+      draw_layout_glyphs(*cx_, l, p.ox, p.oy, stored, p.scale, b.top, b.bottom);
+      const std::string where = "origin " + std::to_string(p.ox) + "," + std::to_string(p.oy) + " scale " +
+                                std::to_string(p.scale) + " band " + std::to_string(b.top);
+      EXPECT_FALSE(expected.empty()) << where;
+      EXPECT_EQ(uncached, expected) << where;
+      EXPECT_EQ(built, expected) << where;
+      EXPECT_EQ(stored, expected) << where;
+    }
+  }
+  cx_->darken = darken;
+  cx_->pixel_offset_x = 0;
+  cx_->pixel_offset_y = 0;
 }
 
 TEST_F(Emission, InstancesAndContrast) {

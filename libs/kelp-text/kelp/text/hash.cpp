@@ -1,15 +1,18 @@
 #include "kelp/text/hash.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
 namespace kelp::text {
 
 std::uint64_t digest_bytes(std::string_view bytes) {
-  // Eight bytes at a time through the multiply-fold; a long text (a field of a megabyte
-  // is digested on every keystroke) in four lanes, so that four products are in flight,
-  // then the lanes, the last words and the tail. Shorter texts take one lane: for them
-  // joining the lanes would cost more than it saves.
+  // Sixteen bytes a product: a long text (a field of a megabyte is digested several times
+  // a keystroke) in four lanes, so that four products are in flight, then the lanes, the
+  // last blocks and the tail. Shorter texts take one lane: for them joining the lanes
+  // would cost more than it saves. The tail is zero-filled and its length (below 16) is
+  // put in its last byte, which no tail byte reaches: the length is never crossed with the
+  // text's own bytes, where a change of both could cancel out.
   const std::size_t n = bytes.size();
   const char* p = bytes.data();
   const auto word = [&](std::size_t at) {
@@ -17,22 +20,27 @@ std::uint64_t digest_bytes(std::string_view bytes) {
     std::memcpy(&w, p + at, 8);
     return w;
   };
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  PairLane h;
   std::size_t i = 0;
   if (n >= 256) {
-    std::uint64_t a = h, b = h ^ 0x452821E638D01377ull, c = h ^ 0xBE5466CF34E90C6Cull, d = h ^ 0xC0AC29B7C97C50DDull;
-    for (; i + 32 <= n; i += 32) {
-      a = KeyHasher::fold(a ^ word(i)) + 0x243F6A8885A308D3ull;
-      b = KeyHasher::fold(b ^ word(i + 8)) + 0x243F6A8885A308D3ull;
-      c = KeyHasher::fold(c ^ word(i + 16)) + 0x243F6A8885A308D3ull;
-      d = KeyHasher::fold(d ^ word(i + 24)) + 0x243F6A8885A308D3ull;
+    PairLane l1{.a = 0xBE5466CF34E90C6Cull, .b = 0xC0AC29B7C97C50DDull};
+    PairLane l2{.a = 0x3F84D5B5B5470917ull, .b = 0x9216D5D98979FB1Bull};
+    PairLane l3{.a = 0xD1310BA698DFB5ACull, .b = 0x2FFD72DBD01ADFB7ull};
+    for (; i + 64 <= n; i += 64) {
+      h.absorb(word(i), word(i + 8));
+      l1.absorb(word(i + 16), word(i + 24));
+      l2.absorb(word(i + 32), word(i + 40));
+      l3.absorb(word(i + 48), word(i + 56));
     }
-    h = KeyHasher::fold(KeyHasher::fold(KeyHasher::fold(a ^ std::rotl(b, 17)) ^ std::rotl(c, 31)) ^ std::rotl(d, 47));
+    h.absorb(l1.a, l1.b);
+    h.absorb(l2.a, l2.b);
+    h.absorb(l3.a, l3.b);
   }
-  for (; i + 8 <= n; i += 8) h = KeyHasher::fold(h ^ word(i)) + 0x243F6A8885A308D3ull;
-  std::uint64_t tail = 0;
-  for (std::size_t k = 0; i + k < n; ++k) tail |= std::uint64_t(std::uint8_t(p[i + k])) << (8 * k);
-  return KeyHasher::fold(h ^ tail ^ 0x13198A2E03707344ull);
+  for (; i + 16 <= n; i += 16) h.absorb(word(i), word(i + 8));
+  std::array<std::uint64_t, 2> tail{};
+  if (i < n) std::memcpy(tail.data(), p + i, n - i);
+  h.absorb(tail[0], tail[1] ^ (std::uint64_t{n - i} << 56) ^ 0xB8E1AFED6A267E96ull);
+  return h.finish();
 }
 
 std::uint64_t hash_str(std::string_view s) {

@@ -36,6 +36,23 @@ class KeyHasher {
   std::uint64_t s_ = 0;
 };
 
+// Two words at a time through one 128-bit product: the lane keeps two state words, each
+// crossed with one input word before they are multiplied, so that a factor is small only
+// where an input word matches the state it meets. The product's halves, each with the
+// other factor added back, are the new state: a zero factor loses nothing the other carries.
+// Half the products of `KeyHasher` for the same words, and no weaker mixing.
+struct PairLane {
+  std::uint64_t a = 0x9E3779B97F4A7C15ull, b = 0x452821E638D01377ull;
+  void absorb(std::uint64_t w0, std::uint64_t w1) {
+    __extension__ using u128 = unsigned __int128;
+    const std::uint64_t x = a ^ w0, y = b ^ w1;
+    const u128 p = static_cast<u128>(x) * y;
+    a = static_cast<std::uint64_t>(p) + y;
+    b = static_cast<std::uint64_t>(p >> 64) + x;
+  }
+  std::uint64_t finish() const { return KeyHasher::fold(KeyHasher::fold(a ^ 0x13198A2E03707344ull) ^ b); }
+};
+
 // The hash of one string.
 std::uint64_t hash_str(std::string_view s);
 

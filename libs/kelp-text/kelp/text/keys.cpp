@@ -1,6 +1,7 @@
 #include "kelp/text/keys.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -37,14 +38,77 @@ std::string feature_bytes(const std::vector<Feature>& v) {
   return out;
 }
 
+static_assert(sizeof(BlockKind) == 2 && offsetof(BlockKind, level) == 1);
+
+// Four blocks as one word, each its kind with its level, the level cleared for kinds it
+// means nothing to (only list items, kinds 1 and 2, nest): lists that differ only there
+// make the same words. Each 16-bit lane is worked on at once; no lane carries into the next.
+std::uint64_t block_word(std::uint64_t four) {
+  constexpr std::uint64_t kLanes = 0x0001000100010001ull;
+  const std::uint64_t kinds = four & (0x00FF * kLanes);
+  const std::uint64_t at_least_1 = kinds + 0x7FFF * kLanes;  // bit 15 of a lane: kind >= 1
+  const std::uint64_t at_least_3 = kinds + 0x7FFD * kLanes;  // bit 15 of a lane: kind >= 3
+  const std::uint64_t list = (at_least_1 & ~at_least_3 & (0x8000 * kLanes)) >> 15;
+  return kinds | (four & (list * 0xFF00));
+}
+
 void write_blocks(KeyHasher& h, const std::span<const BlockKind>* blocks) {
   h.write_bool(blocks != nullptr);
   if (blocks == nullptr) return;
+  // The count tells blocks of kind 0 from the zero filling of the last word.
   h.write(blocks->size());
-  for (const auto& b : *blocks) {
-    h.write(b.kind);
-    if (b.kind == 1 || b.kind == 2) h.write(b.level);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(blocks->data());
+  const std::size_t n = blocks->size() * sizeof(BlockKind);
+  const auto full = [&](std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes + at, 8);
+    return block_word(w);
+  };
+  const auto last = [&](std::size_t at) {  // at most eight bytes left from `at`
+    std::uint64_t w = 0;
+    if (at < n) std::memcpy(&w, bytes + at, n - at);
+    return block_word(w);
+  };
+  PairLane lane;
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) lane.absorb(full(i), full(i + 8));
+  if (i < n) lane.absorb(i + 8 <= n ? full(i) : last(i), last(i + 8));
+  h.write(lane.finish());
+}
+
+// A text of thousands of spans and pills is keyed on every edit: each span's range and its
+// weight and size take one product, and its four flags are gathered sixteen spans a word.
+std::uint64_t spans_key(std::span<const TextSpan> spans) {
+  PairLane lane;
+  std::uint64_t flags = 0;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const TextSpan& s = spans[i];
+    const std::uint64_t weight = s.weight ? std::bit_cast<std::uint32_t>(*s.weight) : 0u;
+    const std::uint64_t size = s.size ? std::bit_cast<std::uint32_t>(*s.size) : 0u;
+    lane.absorb(std::uint64_t{s.start} | (std::uint64_t{s.end} << 32), weight | (size << 32));
+    const std::uint64_t f = (s.code ? 1u : 0u) | (s.italic ? 2u : 0u) | (s.weight ? 4u : 0u) | (s.size ? 8u : 0u);
+    flags |= f << (4 * (i % 16));
+    if (i % 16 == 15 || i + 1 == spans.size()) {
+      lane.absorb(flags, 0xA4093822299F31D0ull);
+      flags = 0;
+    }
   }
+  return lane.finish();
+}
+
+// An object's range and flags take one product, its label's room one more.
+std::uint64_t objects_key(std::span<const InlineObject> objects) {
+  PairLane lane;
+  for (const InlineObject& o : objects) {
+    const std::uint64_t flags = (o.leading_icon ? 1u : 0u) | (o.label ? 2u : 0u);
+    lane.absorb(std::uint64_t{o.start} | (std::uint64_t{o.end} << 32), flags);
+    if (o.label) {
+      lane.absorb(std::bit_cast<std::uint32_t>(o.label->width) |
+                      (std::uint64_t{std::bit_cast<std::uint32_t>(o.label->extra)} << 32),
+                  0x082EFA98EC4E6C89ull);
+    }
+  }
+  return lane.finish();
 }
 
 }  // namespace
@@ -53,13 +117,8 @@ std::uint64_t style_key(std::string_view text, std::span<const TextSpan> spans, 
                         std::uint8_t edit_flag, float second_number) {
   KeyHasher h;
   h.write_str(text);
-  // Three words a span: a text of thousands of spans is keyed on every edit.
-  for (const auto& s : spans) {
-    h.write((std::uint64_t{s.start} << 32) | s.end);
-    const std::uint64_t flags = (s.code ? 1u : 0u) | (s.italic ? 2u : 0u) | (s.weight ? 4u : 0u) | (s.size ? 8u : 0u);
-    h.write(flags | (std::uint64_t{s.weight ? std::bit_cast<std::uint32_t>(*s.weight) : 0u} << 8));
-    h.write(s.size ? std::bit_cast<std::uint32_t>(*s.size) : 0u);
-  }
+  h.write(spans.size());
+  h.write(spans_key(spans));
   h.write_f32(style.font_size);
   h.write_f32(style.weight);
   h.write(std::to_underlying(style.family_kind));
@@ -85,16 +144,8 @@ std::uint64_t cache_key(std::string_view text, std::span<const TextSpan> spans, 
   KeyHasher h;
   h.write(key);
   h.write(edit_flag);
-  for (const auto& o : objects) {
-    h.write(o.start);
-    h.write(o.end);
-    h.write_bool(o.leading_icon);
-    h.write_bool(o.label.has_value());
-    if (o.label) {
-      h.write_f32(o.label->width);
-      h.write_f32(o.label->extra);
-    }
-  }
+  h.write(objects.size());
+  h.write(objects_key(objects));
   return h.finish();
 }
 

@@ -782,8 +782,9 @@ TextLayout full_layout(TextCx& cx, const LayoutRequest& req, const TextStyle& st
 // paragraphs the edit reached are built again (and only their spans and pills visited);
 // the others are kept, moved to their new place. None when no such layout serves, or
 // when the build has to be of the whole text (it then equals this one field by field).
+// `kept` receives where its pieces came from, for the reuse record.
 std::optional<TextLayout> edited_layout(TextCx& cx, const LayoutRequest& req, const TextStyle& style,
-                                        const BreakInputs& breaks_in) {
+                                        const BreakInputs& breaks_in, ParaReuse::EditedPieces& kept) {
   if (req.text.find('\n') == std::string_view::npos) return std::nullopt;
   std::vector<SpanShape> shapes;
   const std::uint64_t settings = basis_settings(style, req.scale, req.edit_flag);
@@ -837,6 +838,11 @@ std::optional<TextLayout> edited_layout(TextCx& cx, const LayoutRequest& req, co
     }
     built->basis = std::make_shared<const LayoutBasis>(
         layout_basis(std::move(shapes), req.inline_objects, spaced_spans, settings));
+    const auto kept_after = static_cast<std::uint32_t>(before->pieces.size() - (pieces.size() - rebuilt_end));
+    kept = {.before = before,
+            .first = static_cast<std::uint32_t>(from),
+            .rebuilt_end = static_cast<std::uint32_t>(rebuilt_end),
+            .after = kept_after};
     ++cx.edited_layouts;
     return built;
   }
@@ -908,13 +914,19 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
     ++cx.full_layouts;
   }
 
-  std::optional<TextLayout> edited = req.cacheable ? edited_layout(cx, req, style, breaks) : std::nullopt;
+  ParaReuse::EditedPieces kept;
+  std::optional<TextLayout> edited = req.cacheable ? edited_layout(cx, req, style, breaks, kept) : std::nullopt;
   TextLayout built = edited ? std::move(*edited) : full_layout(cx, req, style, breaks);
   align(built, req.alignment);
   built.secret = !req.cacheable;
   const std::uint32_t cost = text_cost(req.text.size());
   auto shared = base::Rc<TextLayout>::make(std::move(built));
-  if (!shared->pieces.empty()) cx.para_reuse.record(shared);
+  if (edited) {
+    // The paragraphs it kept are found where they were.
+    cx.para_reuse.record_edit(shared, kept);
+  } else if (!shared->pieces.empty()) {
+    cx.para_reuse.record(shared);
+  }
   if (req.cacheable) {
     auto& entry = cx.layouts[full_key] = CacheEntry<TextLayout>{shared, content_key, cx.text_frame, cost};
     make_latest(cx, content_key, full_key, entry);

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "kelp/text/layout.h"
+#include "kelp/text/prefetch.h"
 
 namespace kelp::text {
 
@@ -99,6 +100,8 @@ void line_break(const BreakInputs& in, TextLayout& layout, std::span<const ParaR
   std::uint32_t p = 0;
   for (std::size_t si = 0; si < segments.size(); ++si) {
     Segment& seg = segments[si];
+    // Whether a segment keeps its lines reads its line block.
+    if (si + prefetch_ahead < segments.size()) prefetch_value(segments[si + prefetch_ahead].lines);
     const bool last = si + 1 == segments.size();
     const std::uint32_t first_p = p;
     ParaPiece* piece = record && si < layout.pieces.size() ? &layout.pieces[si] : nullptr;

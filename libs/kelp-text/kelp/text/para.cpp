@@ -7,6 +7,7 @@
 #include "kelp/text/para_paragraphs.h"
 #include "kelp/text/para_props.h"
 #include "kelp/text/para_shape.h"
+#include "kelp/text/prefetch.h"
 #include "kelp/text/shaping.h"
 
 namespace kelp::text {
@@ -289,7 +290,10 @@ void LineBreaker::finish() {
 void finish_lines(ParaLayout& layout) {
   float width = 0, full = 0, height = 0;
   std::uint32_t line = 0;
-  for (Segment& s : layout.segments_mut()) {
+  std::vector<Segment>& segments = layout.segments_mut();
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    Segment& s = segments[i];
+    if (i + prefetch_ahead < segments.size()) prefetch_value(segments[i + prefetch_ahead].lines);
     s.line = line;
     s.y = height;
     if (!s.lines) continue;
@@ -333,7 +337,10 @@ void break_all_lines(ParaLayout& layout, float max_advance) {
 
 void align(ParaLayout& layout, LineAlign alignment) {
   layout.alignment = alignment;
-  for (Segment& s : layout.segments_mut()) {
+  std::vector<Segment>& segments = layout.segments_mut();
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    Segment& s = segments[i];
+    if (i + prefetch_ahead < segments.size()) prefetch_value(segments[i + prefetch_ahead].lines);
     if (!s.lines) continue;
     // Lines broken against no width are placed in the layout's.
     const float resolved = s.lines->unbounded ? layout.width : 0;

@@ -400,6 +400,17 @@ class ParaReuse {
   std::optional<Source> find(std::uint64_t key, std::string_view text);
   // The pieces of `layout` become the ones found under their keys.
   void record(const base::Rc<ParaLayout>& layout);
+  // Where the pieces of a layout built from the layout before an edit came from: its pieces
+  // [first, rebuilt_end) are new, those in front are the earlier layout's at the same
+  // index, and those after are its pieces from `after` on.
+  struct EditedPieces {
+    base::Rc<ParaLayout> before;
+    std::uint32_t first = 0, rebuilt_end = 0, after = 0;
+  };
+  // The same for a layout built from `edit.before`: only its new pieces are recorded; the
+  // kept ones stay found where they were, and are followed to `layout` once their layout
+  // is gone.
+  void record_edit(const base::Rc<ParaLayout>& layout, const EditedPieces& edit);
   void clear();
   std::size_t size() const { return entries_.size(); }
   // The living layouts recorded last, the latest first: an edited text is built from one.
@@ -410,11 +421,32 @@ class ParaReuse {
   std::uint32_t shaped = 0;
 
  private:
+  // A layout told apart from others while it is gone: the address its record held it at,
+  // which no other record takes while an observer keeps the record's node.
+  using Identity = const ParaLayout*;
   struct Entry {
     base::Weak<ParaLayout> layout;
+    Identity id = nullptr;
     std::uint32_t piece = 0;
   };
+  // An edit that built `to` from `from`: the pieces of `from` before `first` stand at the
+  // same index in `to`, those from `after` on `shift` further; the ones between are gone.
+  struct Forward {
+    base::Weak<ParaLayout> from, to;
+    Identity from_id = nullptr, to_id = nullptr;
+    std::uint32_t first = 0, after = 0;
+    std::int64_t shift = 0;
+  };
+  // The living layout holding an entry's piece, the entry moved along the edits made since
+  // its layout went; none when no living layout holds it.
+  base::Rc<ParaLayout> resolve(Entry& e) const;
+  void make_recent(const base::Rc<ParaLayout>& layout, const base::Weak<ParaLayout>& weak);
+  // Drops the entries no living layout holds, the others moved to the layout holding them.
+  void purge();
   std::unordered_map<std::uint64_t, Entry> entries_;
+  // The edits followed by entries of layouts that are gone, the latest last; emptied by a
+  // purge, which moves every entry to its layout.
+  std::vector<Forward> forwards_;
   std::size_t purge_at_ = 4096;
   std::vector<base::Weak<ParaLayout>> recent_;
 };

@@ -11,6 +11,7 @@
 #include "kelp/text/para_analysis.h"
 #include "kelp/text/para_props.h"
 #include "kelp/text/para_shape.h"
+#include "kelp/text/prefetch.h"
 #include "kelp/text/shaping.h"
 #include "kelp/text/span.h"
 
@@ -374,7 +375,14 @@ class ParagraphWalk {
     // Copied as a block, then moved to their place.
     const std::size_t base = out_.pieces.size();
     out_.pieces.insert(out_.pieces.end(), before->pieces.begin() + first, before->pieces.begin() + end);
-    segments.insert(segments.end(), held.begin() + first, held.begin() + end);
+    for (std::uint32_t i = first; i < end; ++i) {
+      // Each copy counts one more holder of the segment's two records.
+      if (i + prefetch_ahead < end) {
+        prefetch_count(held[i + prefetch_ahead].shaped);
+        prefetch_count(held[i + prefetch_ahead].lines);
+      }
+      segments.push_back(held[i]);
+    }
     for (std::size_t k = base; k < out_.pieces.size(); ++k) {
       ParaPiece& piece = out_.pieces[k];
       Segment& segment = segments[k];

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -655,6 +656,95 @@ TEST_F(Paragraphs, AStyleChangeBuildsTheNextEditWhole) {
     expect_same_shaping(*after, *fresh);
     expect_same_lines(*after, *fresh);
     expect_same_pieces(*after, *fresh);
+  }
+}
+
+// The reuse record of an edited text records only its new paragraphs and finds the kept
+// ones through the edits that moved them: after every edit (with the layouts before it
+// released, and past the edits followed before a purge) it finds what a record of every
+// layout whole finds, in the same shaped blocks, and nothing of the paragraphs replaced.
+TEST_F(Paragraphs, TheReuseRecordOfEditsFindsWhatARecordOfEachLayoutWholeFinds) {
+  struct Edit {
+    const char* name;
+    std::function<void(std::string&, int)> apply;  // given a number no paragraph holds yet
+  };
+  const auto at_paragraph = [](const std::string& t, int k) {
+    std::size_t at = 0;
+    for (int i = 0; i < k; ++i) at = t.find('\n', at) + 1;
+    return at;
+  };
+  const Edit edits[] = {
+      {"a letter in the middle", [&](std::string& t, int) { t.insert(at_paragraph(t, 5) + 3, "x"); }},
+      {"a letter at the start", [](std::string& t, int) { t.insert(0, "s"); }},
+      {"a letter at the end", [](std::string& t, int) { t += "e"; }},
+      {"a line feed typed",
+       [&](std::string& t, int n) { t.insert(at_paragraph(t, 3) + 4, "\nsplit " + std::to_string(n) + " "); }},
+      {"a line feed deleted", [&](std::string& t, int) { t.erase(at_paragraph(t, 7) - 1, 1); }},
+      {"text across paragraphs replaced",
+       [&](std::string& t, int n) {
+         const std::size_t from = at_paragraph(t, 9) + 2, to = at_paragraph(t, 11) + 2;
+         t.replace(from, to - from, "joined " + std::to_string(n) + "\nand ");
+       }},
+  };
+  std::string text;
+  for (int i = 0; i < 24; ++i) text += "paragraph " + std::to_string(i) + " with a few words\n";
+  text += "the last one";
+  TextStyle style;
+  const auto lay = [&](const std::string& t) {
+    LayoutRequest r;
+    r.text = t;
+    r.style = &style;
+    r.wrap = 1;
+    r.max_width = 150;
+    const base::Rc<TextLayout> out = layout(*cx_, r);
+    // The layout's only holder is the caller: the one before goes when it is replaced.
+    cx_->layouts.clear();
+    cx_->latest_layouts.clear();
+    return out;
+  };
+  struct Held {
+    std::uint64_t key;
+    std::string text;
+  };
+  const auto paragraphs = [](const TextLayout& l) {
+    std::vector<Held> out;
+    for (const ParaPiece& p : l.pieces) {
+      out.push_back({p.key, l.text.substr(p.text_start, p.text_end - p.text_start)});
+    }
+    return out;
+  };
+  clear_caches(*cx_);
+  base::Rc<TextLayout> held = lay(text);
+  ParaReuse whole;
+  whole.record(held);
+  int number = 100;
+  for (int round = 0; round < 4; ++round) {
+    for (const Edit& e : edits) {
+      SCOPED_TRACE(std::string(e.name) + " in round " + std::to_string(round));
+      std::vector<Held> asked = paragraphs(*held);
+      e.apply(text, ++number);
+      const std::uint32_t edited = cx_->edited_layouts;
+      held = lay(text);
+      ASSERT_EQ(cx_->edited_layouts - edited, 1u);
+      whole.record(held);
+      const std::vector<Held> now = paragraphs(*held);
+      asked.insert(asked.end(), now.begin(), now.end());
+      for (const Held& p : asked) {
+        const std::optional<ParaReuse::Source> lazy = cx_->para_reuse.find(p.key, p.text);
+        const std::optional<ParaReuse::Source> slow = whole.find(p.key, p.text);
+        ASSERT_EQ(lazy.has_value(), slow.has_value()) << p.text;
+        if (!lazy) continue;
+        EXPECT_EQ(lazy->layout->pieces[lazy->piece].key, p.key) << p.text;
+        EXPECT_TRUE(
+            lazy->layout->segments()[lazy->piece].shaped.same_record(slow->layout->segments()[slow->piece].shaped))
+            << p.text;
+      }
+      // Every paragraph of the layout is found; the replaced ones, held by no living layout, are not.
+      for (const Held& p : asked) {
+        const bool kept = std::any_of(now.begin(), now.end(), [&](const Held& q) { return q.key == p.key; });
+        EXPECT_EQ(cx_->para_reuse.find(p.key, p.text).has_value(), kept) << p.text;
+      }
+    }
   }
 }
 
