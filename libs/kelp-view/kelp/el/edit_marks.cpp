@@ -2,6 +2,7 @@
 // per-line blocks and soft breaks, and the structure sync every edit runs.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -250,10 +251,13 @@ std::uint64_t EditState::content_digest() const {
   // Of the values the sync reads only those of links that touch the link before them
   // (touching links with one target merge). The others are left out: reading tens of
   // thousands of scattered strings on every keystroke would cost more than the sync.
+  // Each mark's range and kind take one product of their own lane; the values read go
+  // to the main hash in mark order.
+  h.write(marks.size());
+  text::PairLane ranges;
   const Mark* last_link = nullptr;
   for (const Mark& m : marks) {
-    h.write((std::uint64_t{m.range.start} << 32) | m.range.end);
-    h.write(static_cast<std::uint64_t>(m.kind));
+    ranges.absorb(std::bit_cast<std::uint64_t>(m.range), static_cast<std::uint64_t>(m.kind));
     if (m.kind != MarkKind::Link) continue;
     if (last_link != nullptr && last_link->range.end == m.range.start) {
       h.write_str(last_link->value ? std::string_view(*last_link->value) : std::string_view());
@@ -262,6 +266,7 @@ std::uint64_t EditState::content_digest() const {
     }
     last_link = &m;
   }
+  h.write(ranges.finish());
   h.write(text::digest_bytes(
       {reinterpret_cast<const char*>(line_kinds.data()), line_kinds.size() * sizeof(std::uint16_t)}));
   h.write(text::digest_bytes(

@@ -6,6 +6,7 @@
 
 #include "base/count_byte.h"
 #include "kelp/el/edit_display.h"
+#include "kelp/el/spare_list.h"
 #include "kelp/el/wipe.h"
 
 namespace kelp::el {
@@ -70,13 +71,39 @@ KindCounts kind_counts(const std::vector<Mark>& marks) {
   return counts;
 }
 
+// Link records written in order over the records of a kept list (see `SpareList`), whose
+// strings keep their buffers, then appended; the records past the last one written go
+// when the writer does. Each record starts as a copy of the blank one.
+class LinkWriter {
+ public:
+  LinkWriter(std::vector<TextLink>& list, const TextLink& blank) : list_(list), blank_(blank) {}
+  LinkWriter(const LinkWriter&) = delete;
+  LinkWriter& operator=(const LinkWriter&) = delete;
+  ~LinkWriter() { list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(used_), list_.end()); }
+
+  TextLink& next() {
+    if (used_ == list_.size()) {
+      ++used_;
+      return list_.emplace_back(blank_);
+    }
+    TextLink& link = list_[used_++];
+    link = blank_;
+    return link;
+  }
+
+ private:
+  std::vector<TextLink>& list_;
+  const TextLink& blank_;
+  std::size_t used_ = 0;
+};
+
 // What one shown piece of a mark gives the display: a strike its edit range, a link its
 // record, a kind with a look its span.
-void add_piece(StyledRuns& runs, const Mark& m, TextRange r, const MarkLooks& looks, const TextLink& blank_link) {
+void add_piece(StyledRuns& runs, LinkWriter& links, const Mark& m, TextRange r, const MarkLooks& looks) {
   if (m.kind == MarkKind::Strike) {
     runs.edit_ranges.push_back(WordRecord{r.start, r.end});
   } else if (m.kind == MarkKind::Link) {
-    TextLink& link = runs.links.emplace_back(blank_link);
+    TextLink& link = links.next();
     if (m.value) link.target = *m.value;
     link.range = r;
   }
@@ -100,7 +127,12 @@ std::shared_ptr<EditHistory> EditHistory::snapshot(std::string_view text) {
 }
 
 EditState::EditState() { history = std::make_shared<EditHistory>(); }
-EditState::EditState(const EditState& other) = default;
+// A copy's marks are assigned over a released state's list: a field copied for its
+// element every build then allocates nothing for its marks and their values.
+EditState::EditState(const EditState& other) {
+  marks = SpareList<Mark>::take();
+  EditFields::operator=(other);
+}
 EditState::EditState(EditState&& other) noexcept : EditFields(std::move(other)) {}
 EditState& EditState::operator=(const EditState& other) {
   if (this != &other) {
@@ -117,7 +149,10 @@ EditState& EditState::operator=(EditState&& other) noexcept {
   return *this;
 }
 // A moved-from state still zero-fills what its objects hold inline.
-EditState::~EditState() { wipe_texts(); }
+EditState::~EditState() {
+  wipe_texts();
+  SpareList<Mark>::park(marks);
+}
 
 void EditState::wipe_texts() {
   wipe(text);
@@ -210,16 +245,21 @@ StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& pain
   const auto code_lines = static_cast<std::size_t>(std::count_if(
       line_kinds.begin(), line_kinds.end(), [](std::uint16_t e) { return block_attr(e).kind == BlockKind::Code; }));
   runs.spans.reserve(styled * pieces + code_lines + 2);
+  // The link records are written over those of a released list, kept for this.
+  runs.links = SpareList<TextLink>::take();
   runs.links.reserve(counts[static_cast<std::size_t>(MarkKind::Link)] * pieces);
   runs.edit_ranges.reserve(counts[static_cast<std::size_t>(MarkKind::Strike)] * pieces);
-  if (composition) {
-    for (const Mark& m : marks) {
-      for (const TextRange r : display_ranges(m.range.start, m.range.end)) add_piece(runs, m, r, looks, blank_link);
-    }
-  } else {
-    // Without a pre-edit every mark shows over its own range: no ranges to split.
-    for (const Mark& m : marks) {
-      if (m.range.start < m.range.end) add_piece(runs, m, m.range, looks, blank_link);
+  {
+    LinkWriter links(runs.links, blank_link);
+    if (composition) {
+      for (const Mark& m : marks) {
+        for (const TextRange r : display_ranges(m.range.start, m.range.end)) add_piece(runs, links, m, r, looks);
+      }
+    } else {
+      // Without a pre-edit every mark shows over its own range: no ranges to split.
+      for (const Mark& m : marks) {
+        if (m.range.start < m.range.end) add_piece(runs, links, m, m.range, looks);
+      }
     }
   }
   const std::string shown = composition ? display_text().text : std::string();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/el/spare_list.h"
 #include "kelp/el/wipe.h"
 
 namespace kelp::el {
@@ -30,6 +31,8 @@ TextBody::TextBody(TextBody&& other) noexcept : TextFields(std::move(other)) {
 }
 
 TextBody::~TextBody() {
+  // A field's many link records are written over again by the next field built.
+  SpareList<TextLink>::park(links);
   if (!secure) return;
   wipe(text);
   if (as_written) wipe(as_written->text);

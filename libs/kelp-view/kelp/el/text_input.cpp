@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kelp/el/el.h"
+#include "kelp/el/spare_list.h"
 #include "kelp/el/wipe.h"
 
 namespace kelp::el {
@@ -138,6 +139,8 @@ void sync_field_display(TextBody& body, const EditField& field, const EditState&
     body.decoration_runs.clear();
     return;
   }
+  // The links of an earlier sync are written over by this one's.
+  SpareList<TextLink>::park(body.links);
   StyledRuns runs = state.styled_runs(body.style, body.field_paint);
   std::vector<TextSpan> spans = std::move(runs.spans);
   // Room for what is added below, counted first: a field's own span splits in
