@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/bytes.h"
+#include "base/prefetch.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/image_aspect.h"
 #include "kelp/commit/key_path.h"
@@ -120,6 +121,27 @@ bool same_path(const std::string& previous, std::string_view path) {
   return previous.size() == path.size() && base::same_bytes(previous.data(), path.data(), path.size());
 }
 
+// A steady commit walks the previous list in step with the new one, and each node takes
+// over the one at the cursor: that node, its path string and its paint record lie far
+// apart in memory, and their first touch missed the cache on almost every node. They are
+// asked for a few nodes ahead, so those misses overlap the work on the nodes between.
+constexpr std::uint32_t kPrefetchNodes = 16;
+
+[[gnu::always_inline]] inline void prefetch_previous(const FlatList& previous, std::uint32_t next) {
+  if (next + kPrefetchNodes < previous.size()) base::prefetch_span(&previous[next + kPrefetchNodes], sizeof(FlatNode));
+  if (next + kPrefetchNodes / 2 < previous.size()) {
+    const FlatNode& n = previous[next + kPrefetchNodes / 2];
+    __builtin_prefetch(n.key_path.data());
+    if (n.props) base::prefetch_span(n.props.get(), sizeof(el::PaintProps));
+  }
+}
+
+// The element's children were built apart from the element and lie in blocks of their
+// own: each child is asked for before the work on the node that comes ahead of it.
+[[gnu::always_inline]] inline void prefetch_element(const el::El* element) {
+  base::prefetch_span(element, sizeof(el::El));
+}
+
 std::size_t child_count(const el::El& e) {
   const el::SharedChildren* shared = e.shared_children().get();
   return e.children().size() + (shared ? shared->items.size() : 0);
@@ -144,6 +166,7 @@ std::optional<std::uint32_t> node_id_for_path(std::string_view path, std::uint32
     FlatNode& p = cx.previous[previous_index];
     cx.pairs.emplace_back(previous_index, new_index);
     cx.cursor = previous_index + 1;
+    prefetch_previous(cx.previous, cx.cursor);
     key_path = std::move(p.key_path);
     p.key_path.clear();  // the previous node keeps an empty path
     id = p.id;
@@ -228,6 +251,7 @@ template <class Source>
 FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string& path,
                             kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx) {
   const el::El& element = source.element;
+  if (!element.children().empty()) prefetch_element(element.children().data());
   // 2, 3. Key path and identity.
   const std::size_t path_mark = path.size();
   key_path::push(path, element.key(), args.sibling_index);
@@ -384,8 +408,10 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
       ++child_args.sibling_index;
     }
   }
-  for (auto&& child : source.children()) {
-    const FlattenResult r = flatten_one(Source{child}, child_args, path, store, list, cx);
+  auto&& children = source.children();
+  for (auto child = children.begin(); child != children.end(); ++child) {
+    if (child + 1 != children.end()) prefetch_element(&*(child + 1));
+    const FlattenResult r = flatten_one(Source{*child}, child_args, path, store, list, cx);
     store.push_child(r.slot);
     changed |= r.changed;
     ++child_args.sibling_index;

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/key_path.h"
+#include "kelp/commit/memo/memo_table.h"
 #include "kelp/commit/memo_equal.h"
 #include "kelp/commit/node_context.h"
 #include "kelp/commit/node_paint.h"
@@ -85,6 +87,29 @@ TEST(Flatten, KeyPathSegmentsAppendToTheBuffer) {
   }
 }
 
+// The segment is copied in words and halves by its length: every length up to past the
+// longest copied so, and every digit count of an index, against plain concatenation.
+TEST(Flatten, KeyPathSegmentsOfEveryLengthMatchConcatenation) {
+  const auto joined = [](const std::string& parent, const std::string& segment) {
+    return parent.empty() ? segment : parent + "/" + segment;
+  };
+  for (const std::string parent : {"", "kelp-frame", "kelp-frame/a-longer-parent-path"}) {
+    for (std::size_t n = 0; n <= 40; ++n) {
+      std::string key;
+      for (std::size_t i = 0; i < n; ++i) key.push_back(static_cast<char>('a' + i % 26));
+      std::string buffer = parent;
+      key_path::push(buffer, key, 0);
+      EXPECT_EQ(buffer, joined(parent, key)) << parent << " + key of " << n;
+    }
+    for (const std::uint64_t index : {std::uint64_t{0}, std::uint64_t{7}, std::uint64_t{10}, std::uint64_t{99},
+                                      std::uint64_t{12345}, std::numeric_limits<std::uint64_t>::max()}) {
+      std::string buffer = parent;
+      key_path::push(buffer, std::nullopt, index);
+      EXPECT_EQ(buffer, joined(parent, "#" + std::to_string(index))) << parent << " + index " << index;
+    }
+  }
+}
+
 // Two elements hold one shared list: each flattens its entries without taking anything
 // from them, so both get whole nodes, the entries keep their parts, and the text records
 // are shared rather than copied.
@@ -150,6 +175,97 @@ TEST(Flatten, TakingOverAPreviousNodeReusesItsPathString) {
   const char* before = w.at("kelp-frame/" + key).key_path.data();
   w.commit(El::group().key(key));
   EXPECT_EQ(w.at("kelp-frame/" + key).key_path.data(), before);
+}
+
+// One row of the trees below: an optional key, a text, a background and a width.
+struct RowSpec {
+  std::optional<std::string> key;
+  std::string text;
+  float shade = 0.1f;
+  float width = 40;
+};
+
+El rows_view(const std::vector<RowSpec>& rows) {
+  El column = El::column().key("rows").gap(2);
+  for (const RowSpec& r : rows) {
+    El row = El::group().height(24).background({r.shade, r.shade, r.shade, 1}).child(El::text(r.text).width(r.width));
+    if (r.key) row = std::move(row).key(*r.key);
+    column = std::move(column).child(std::move(row));
+  }
+  return El::group().key("kelp-frame").child(std::move(column));
+}
+
+// What a flatten made, read back: the list and the layout records it marked dirty.
+struct Made {
+  Flattened flattened;
+  std::vector<std::uint32_t> dirty;
+};
+
+Made flatten_rows(Retained& r, const std::vector<RowSpec>& rows) {
+  Flattened f = flatten_root(r, rows_view(rows), 1.0f, {});
+  std::vector<std::uint32_t> dirty = r.store.dirty();
+  std::ranges::sort(dirty);
+  return {.flattened = std::move(f), .dirty = std::move(dirty)};
+}
+
+// A flatten against the window's previous list takes nodes over (by position where the
+// path is the one at the cursor, else through the id) and shares their records; what it
+// makes must not depend on that. The second tree of each pair is flattened against a
+// window that committed the first, against a twin whose previous nodes may not be taken
+// over, and into an empty window: every node agrees with the empty window's in all but
+// its id and layout slot, and with the twin's in its id, its layout slot and the layout
+// records marked dirty.
+TEST(Flatten, TakingNodesOverChangesNothingTheFlattenMakes) {
+  const std::vector<RowSpec> base = {{"a", "alpha"}, {"b", "beta"}, {std::nullopt, "gamma"}, {"d", "delta"}};
+  struct Case {
+    const char* name;
+    std::vector<RowSpec> next;
+  };
+  const Case cases[] = {
+      {"unchanged", base},
+      {"one text changed", {{"a", "alpha"}, {"b", "BETA"}, {std::nullopt, "gamma"}, {"d", "delta"}}},
+      {"keyed insert", {{"a", "alpha"}, {"new", "new"}, {"b", "beta"}, {std::nullopt, "gamma"}, {"d", "delta"}}},
+      {"keyed remove", {{"a", "alpha"}, {std::nullopt, "gamma"}, {"d", "delta"}}},
+      {"keyed move", {{"d", "delta"}, {"a", "alpha"}, {"b", "beta"}, {std::nullopt, "gamma"}}},
+      {"unkeyed insert in front",
+       {{std::nullopt, "front"}, {"a", "alpha"}, {"b", "beta"}, {std::nullopt, "gamma"}, {"d", "delta"}}},
+      {"style change", {{"a", "alpha"}, {"b", "beta", 0.1f, 60}, {std::nullopt, "gamma"}, {"d", "delta"}}},
+      {"paint change", {{"a", "alpha"}, {"b", "beta", 0.7f}, {std::nullopt, "gamma"}, {"d", "delta"}}},
+  };
+  for (const Case& c : cases) {
+    Retained taking;
+    Retained twin;
+    for (Retained* r : {&taking, &twin}) install(*r, flatten_rows(*r, base).flattened);
+    twin.memo_table->position_limit = 0;  // no previous node is matched, by position or by id
+    Retained empty;
+    const Made taken = flatten_rows(taking, c.next);
+    const Made untaken = flatten_rows(twin, c.next);
+    const Made fresh = flatten_rows(empty, c.next);
+    const FlatList& list = taken.flattened.list;
+    ASSERT_EQ(list.size(), fresh.flattened.list.size()) << c.name;
+    ASSERT_EQ(list.size(), untaken.flattened.list.size()) << c.name;
+    EXPECT_FALSE(taken.flattened.pairs.empty()) << c.name;
+    EXPECT_TRUE(untaken.flattened.pairs.empty()) << c.name;
+    EXPECT_EQ(taken.dirty, untaken.dirty) << c.name;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const FlatNode& n = list[i];
+      const FlatNode& f = fresh.flattened.list[i];
+      const FlatNode& u = untaken.flattened.list[i];
+      const std::string where = std::string(c.name) + ", " + n.key_path;
+      EXPECT_EQ(n.id, u.id) << where;
+      EXPECT_EQ(n.layout_slot, u.layout_slot) << where;
+      EXPECT_EQ(n.key_path, f.key_path) << where;
+      EXPECT_EQ(n.key, f.key) << where;
+      EXPECT_EQ(n.parent, f.parent) << where;
+      EXPECT_EQ(n.role, f.role) << where;
+      EXPECT_EQ(n.text ? n.text->text : "", f.text ? f.text->text : "") << where;
+      EXPECT_EQ(paint_of(n).background, paint_of(f).background) << where;
+      EXPECT_EQ(bool(n.props), bool(f.props)) << where;
+      EXPECT_EQ(bool(n.visual), bool(f.visual)) << where;
+      EXPECT_TRUE(taking.store.node(n.layout_slot).style.equals(empty.store.node(f.layout_slot).style)) << where;
+      EXPECT_EQ(taking.store.node(n.layout_slot).child_count(), empty.store.node(f.layout_slot).child_count()) << where;
+    }
+  }
 }
 
 TEST(Flatten, ANodeWithAnEditStateKeepsItsIdButIsNeverTakenOver) {

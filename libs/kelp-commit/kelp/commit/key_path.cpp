@@ -1,36 +1,73 @@
 #include "kelp/commit/key_path.h"
 
+#include <cstdint>
+#include <cstring>
 
 namespace kelp::commit::key_path {
+namespace {
 
-void push(std::string& path, const std::optional<std::string>& key, std::uint64_t sibling_index) {
-  if (key) {
-    // The separator and the key written at once: two appends measured as one more
-    // call and capacity check a node.
-    const std::size_t at = path.size();
-    const std::size_t separator = at == 0 ? 0 : 1;
-    const std::size_t n = key->size();
-    const std::size_t length = at + separator + n;
-    path.resize_and_overwrite(length, [&](char* buffer, std::size_t) {
-      if (separator != 0) buffer[at] = '/';
-      std::char_traits<char>::copy(buffer + at + separator, key->data(), n);
-      return length;
-    });
+// Copies a run of `n` bytes eight at a time, the last word overlapping the one before
+// it (shorter runs in two overlapping halves): a segment is a few bytes, and the call
+// of memcpy for it cost more than the copy. Long runs take the call.
+void copy_segment(char* to, const char* from, std::size_t n) {
+  if (n > 32) {
+    std::memcpy(to, from, n);
     return;
   }
-  // The segment is written backwards into a buffer and appended at once: every node
-  // pushes one, and the separate appends of separator, sign and digits cost more than
-  // writing the digits.
-  char segment[24];
-  char* const end = segment + sizeof segment;
-  char* start = end;
-  do {
-    *--start = static_cast<char>('0' + sibling_index % 10);
-    sibling_index /= 10;
-  } while (sibling_index != 0);
-  *--start = '#';
-  if (!path.empty()) *--start = '/';
-  path.append(start, static_cast<std::size_t>(end - start));
+  const auto copy_word = [&](std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, from + at, sizeof w);
+    std::memcpy(to + at, &w, sizeof w);
+  };
+  const auto copy_half = [&](std::size_t at) {
+    std::uint32_t w;
+    std::memcpy(&w, from + at, sizeof w);
+    std::memcpy(to + at, &w, sizeof w);
+  };
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) copy_word(i);
+    copy_word(n - 8);
+  } else if (n >= 4) {
+    copy_half(0);
+    copy_half(n - 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+}  // namespace
+
+void push(std::string& path, const std::optional<std::string>& key, std::uint64_t sibling_index) {
+  // An unkeyed element's segment is written backwards into a buffer of its own; either
+  // segment is then appended with its separator in one write: every node pushes one,
+  // and separate appends of separator, sign and digits cost more than writing them.
+  char digits[24];
+  const char* segment = nullptr;
+  std::size_t n = 0;
+  if (key) {
+    segment = key->data();
+    n = key->size();
+  } else {
+    char* const end = digits + sizeof digits;
+    char* start = end;
+    do {
+      *--start = static_cast<char>('0' + sibling_index % 10);
+      sibling_index /= 10;
+    } while (sibling_index != 0);
+    *--start = '#';
+    segment = start;
+    n = static_cast<std::size_t>(end - start);
+  }
+  const std::size_t at = path.size();
+  const std::size_t separator = at == 0 ? 0 : 1;
+  const std::size_t length = at + separator + n;
+  path.resize_and_overwrite(length, [&](char* buffer, std::size_t) {
+    if (separator != 0) buffer[at] = '/';
+    copy_segment(buffer + at + separator, segment, n);
+    return length;
+  });
 }
 
 std::string join(std::string_view parent, const std::optional<std::string>& key, std::uint64_t sibling_index) {

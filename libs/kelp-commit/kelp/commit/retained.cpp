@@ -36,6 +36,9 @@ Flattened flatten_root(Retained& r, el::El root, float scale, const std::optiona
   FlatList list = std::move(r.spare);
   list.clear();
   list.reserve(std::max<std::size_t>(32, r.list.size()));
+  // A pair for every node taken over: room for as many as the previous list has, so a
+  // commit after one that grew the list does not grow the buffer by doubling.
+  cx.pairs.reserve(r.list.size());
   std::string& path = r.path;
   path.clear();
   path.reserve(128);
@@ -62,7 +65,7 @@ bool map_matches(const IdMap& map, const FlatList& list) {
 
 }  // namespace
 
-void install(Retained& r, Flattened f, std::optional<std::size_t> tree_nodes) {
+void install(Retained& r, Flattened f, std::optional<std::size_t> tree_nodes, bool same_ids) {
   const auto produced = static_cast<std::uint32_t>(std::min(tree_nodes.value_or(f.list.size()), f.list.size()));
   // The list it replaces keeps its storage for the next flatten, unless the apply took
   // that storage already and left the spare the larger block.
@@ -73,7 +76,8 @@ void install(Retained& r, Flattened f, std::optional<std::size_t> tree_nodes) {
   }
   // A commit that kept every node where it was keeps the map as it stands: rebuilding it
   // frees and takes one heap block per node.
-  if (!map_matches(r.id_map, r.list)) {
+  const bool kept = same_ids && r.id_map.size() == r.list.size();
+  if (!kept && !map_matches(r.id_map, r.list)) {
     r.id_map.clear();
     r.id_map.reserve(r.list.size());
     for (std::uint32_t i = 0; i < r.list.size(); ++i) r.id_map.emplace(r.list[i].id, i);

@@ -63,6 +63,10 @@ Flattened flatten_root(Retained& retained, el::El root, float scale, const std::
 // nodes the view's tree made (absent: all of them); the apply appends the
 // leaving ghosts after them, and the next commit must never match those by
 // position.
-void install(Retained& retained, Flattened flattened, std::optional<std::size_t> produced = std::nullopt);
+// `same_ids` tells that the caller saw the new list hold the ids of the list it replaces,
+// index for index and no more: the map, which matched that list, is kept without a
+// look-up per node.
+void install(Retained& retained, Flattened flattened, std::optional<std::size_t> produced = std::nullopt,
+             bool same_ids = false);
 
 }  // namespace kelp::commit

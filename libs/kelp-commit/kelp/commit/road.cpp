@@ -23,16 +23,23 @@ const FlatNode* resolve(std::string_view path, const FlatList& nodes, const Path
   return at ? &nodes[*at] : nullptr;
 }
 
+// Nothing outside the retained tree keeps a partial road from being taken.
+bool same_window(const RoadFacts& f) {
+  const bool blocked = f.answers_changed || f.tx_reset || !f.partial_ok;
+  return !blocked && f.scale_unchanged && f.environment_unchanged && !f.playground;
+}
+
 }  // namespace
 
 Road choose_road(const RoadFacts& f) {
-  const bool blocked = f.answers_changed || f.tx_reset || !f.partial_ok;
-  const bool same_window = !blocked && f.scale_unchanged && f.environment_unchanged && !f.playground;
-  if (f.relayout_asked)
-    return same_window && f.store_matches && f.nodes_relayout_ok ? Road::Relayout : Road::Full;
-  const bool remount = same_window && f.has_stacks && !f.list_empty && f.store_matches && f.nodes_remount_ok &&
+  if (f.relayout_asked) return same_window(f) && f.store_matches && f.nodes_relayout_ok ? Road::Relayout : Road::Full;
+  const bool remount = same_window(f) && f.has_stacks && !f.list_empty && f.store_matches && f.nodes_remount_ok &&
                        f.stacks_qualify && !f.stacks_nested;
   return remount ? Road::Remount : Road::Full;
+}
+
+bool node_facts_matter(const RoadFacts& f) {
+  return same_window(f) && f.store_matches && (f.relayout_asked || (f.has_stacks && !f.list_empty));
 }
 
 bool nodes_allow_relayout(const FlatList& nodes) { return std::none_of(nodes.begin(), nodes.end(), node_blocks_partial); }

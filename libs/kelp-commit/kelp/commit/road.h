@@ -35,6 +35,11 @@ struct RoadFacts {
 
 Road choose_road(const RoadFacts& f);
 
+// Whether the road the facts `f` lead to can hang on the facts about the nodes
+// (`nodes_relayout_ok`, `nodes_remount_ok`), which look at every node; when not,
+// every value of them leads to the full road.
+bool node_facts_matter(const RoadFacts& f);
+
 // Per-node tests of the partial roads over the retained list.
 bool nodes_allow_relayout(const FlatList& nodes);
 bool nodes_allow_remount(const FlatList& nodes);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
 #include "kelp/el/visual.h"
@@ -76,6 +78,37 @@ TEST(DriverRoad, AnchoredFilledOrImageNodesAndLiveOrSecureTextsBlockPartialRoads
   secure[1].text = el::Rc<el::TextBody>::make(std::move(body));
   EXPECT_TRUE(nodes_allow_relayout(secure));
   EXPECT_FALSE(nodes_allow_remount(secure));
+}
+
+// The commit asks the node facts (a look at every node) only when the road can hang
+// on them: over every combination of the facts, when it does not ask, any values of
+// the node facts lead to the road the others alone lead to.
+TEST(DriverRoad, TheNodeFactsAreSkippedOnlyWhenTheRoadCannotHangOnThem) {
+  constexpr int kFacts = 14;
+  for (std::uint32_t bits = 0; bits < (1u << kFacts); ++bits) {
+    const auto bit = [&](int i) { return ((bits >> i) & 1u) != 0; };
+    const RoadFacts f{.relayout_asked = bit(0),
+                      .answers_changed = bit(1),
+                      .tx_reset = bit(2),
+                      .partial_ok = bit(3),
+                      .scale_unchanged = bit(4),
+                      .environment_unchanged = bit(5),
+                      .playground = bit(6),
+                      .store_matches = bit(7),
+                      .nodes_relayout_ok = bit(8),
+                      .nodes_remount_ok = bit(9),
+                      .list_empty = bit(10),
+                      .has_stacks = bit(11),
+                      .stacks_qualify = bit(12),
+                      .stacks_nested = bit(13)};
+    if (node_facts_matter(f)) continue;
+    RoadFacts unasked = f;
+    unasked.nodes_relayout_ok = false;
+    unasked.nodes_remount_ok = false;
+    ASSERT_EQ(choose_road(unasked), choose_road(f)) << bits;
+  }
+  // A changed application state (no partial road) skips them.
+  EXPECT_FALSE(node_facts_matter({.relayout_asked = true, .scale_unchanged = true, .store_matches = true}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
 
 namespace kelp::commit {
 namespace {

@@ -159,8 +159,9 @@ void drop_reset_motion(ApplyRun& run) {
 }
 
 void find_unseen_old_nodes(ApplyRun& run) {
-  run.old_covered =
-      old_ids_in_place(run.retained.list, run.flat.list) || old_nodes_covered(run.retained.list, new_list_index(run));
+  run.old_count = run.retained.list.size();
+  run.old_ids_in_place = old_ids_in_place(run.retained.list, run.flat.list);
+  run.old_covered = run.old_ids_in_place || old_nodes_covered(run.retained.list, new_list_index(run));
   if (run.old_covered && !rows_replaced(run.window.virtual_stacks)) {
     run.unseen_old.clear();
     return;
@@ -225,7 +226,9 @@ void give_back_scratch(ApplyRun& run) {
 
 void install_new_list(ApplyRun& run) {
   run.st.live_nodes = run.live_count;
-  install(run.retained, std::move(run.flat), run.live_count);
+  // No node came or went and none was appended since: the ids are the old list's.
+  const bool same_ids = run.old_ids_in_place && run.flat.list.size() == run.old_count;
+  install(run.retained, std::move(run.flat), run.live_count, same_ids);
 }
 
 void trim_node_tables(ApplyRun& run) {
@@ -249,9 +252,9 @@ void trim_key_index(ApplyRun& run, const MotionSteps& motion) {
 
 void summarize_list(ApplyRun& run) {
   // Images whose aspect ratio sizes them are watched for a changed ratio.
-  run.window.aspect_watch = std::ranges::any_of(
-      run.retained.list, [](const FlatNode& n) { return n.visual && n.visual->image_aspect.has_value(); });
-  run.st.summary = summarize(run.retained.list, run.st.pending_scroll);
+  const ListFlags flags = list_flags(run.retained.list, run.st.pending_scroll);
+  run.window.aspect_watch = flags.aspect_watch;
+  run.st.summary = flags.summary;
 }
 
 void trim_cache_layers(ApplyRun& run) {

@@ -40,6 +40,10 @@ struct ApplyRun {
   bool new_index_filled = false;  // scratch.new_index holds the new list
   // Every old node is in the new list: nothing leaves.
   bool old_covered = true;
+  // The new list began with the old list's ids, index for index, when the set-up
+  // looked (before the exits add their ghosts); `old_count` is the old list's length.
+  bool old_ids_in_place = false;
+  std::size_t old_count = 0;
   std::unordered_set<NodeId> unseen_old;  // old nodes the last paint did not show
   FlatList no_old;  // what the passes after the install see as the old list
   runtime::ChromeSettings chrome;  // what the commit asks of the window chrome

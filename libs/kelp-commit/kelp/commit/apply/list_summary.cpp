@@ -11,24 +11,41 @@ namespace {
 
 bool sticks(const FlatNode& n) { return n.visual && n.visual->sticky && n.visual->sticky->edge; }
 
+bool kept_in_place_of(const runtime::scroll_requests::PendingScroll& pending) {
+  return std::ranges::any_of(pending.requests,
+                             [](const runtime::scroll_requests::ScrollRequest& r) { return r.inner.has_value(); });
+}
+
 }  // namespace
 
-runtime::ListSummary summarize(std::span<const FlatNode> nodes, bool kept_in_place) {
-  runtime::ListSummary s{.sticky = kept_in_place};
+ListFlags list_flags(std::span<const FlatNode> nodes, bool kept_in_place) {
+  ListFlags f{.summary = {.sticky = kept_in_place}};
+  runtime::ListSummary& s = f.summary;
+  // Most nodes have neither a decoration nor a visual record: only those are read further.
   for (const FlatNode& n : nodes) {
-    const el::Decoration* d = paint_of(n).decoration.get();
-    s.cache_layers = s.cache_layers || (d && d->cache_root);
-    s.top_layer = s.top_layer || (d && d->top_layer);
-    s.sticky = s.sticky || sticks(n);
-    s.loops = s.loops || (n.visual && n.visual->loop.has_value());
+    if (const el::Decoration* d = paint_of(n).decoration.get()) {
+      s.cache_layers = s.cache_layers || d->cache_root;
+      s.top_layer = s.top_layer || d->top_layer;
+    }
+    if (n.visual) {
+      s.sticky = s.sticky || sticks(n);
+      s.loops = s.loops || n.visual->loop.has_value();
+      f.aspect_watch = f.aspect_watch || n.visual->image_aspect.has_value();
+    }
   }
-  return s;
+  return f;
+}
+
+ListFlags list_flags(std::span<const FlatNode> nodes, const runtime::scroll_requests::PendingScroll& pending) {
+  return list_flags(nodes, kept_in_place_of(pending));
+}
+
+runtime::ListSummary summarize(std::span<const FlatNode> nodes, bool kept_in_place) {
+  return list_flags(nodes, kept_in_place).summary;
 }
 
 runtime::ListSummary summarize(std::span<const FlatNode> nodes, const runtime::scroll_requests::PendingScroll& pending) {
-  const bool kept_in_place = std::ranges::any_of(
-      pending.requests, [](const runtime::scroll_requests::ScrollRequest& r) { return r.inner.has_value(); });
-  return summarize(nodes, kept_in_place);
+  return summarize(nodes, kept_in_place_of(pending));
 }
 
 bool needs_paint_order(const runtime::ListSummary& summary, bool ghosts, bool flights) {

@@ -16,6 +16,15 @@ runtime::ListSummary summarize(std::span<const FlatNode> nodes, bool kept_in_pla
 // The same, with `kept_in_place` read off the pending scroll requests.
 runtime::ListSummary summarize(std::span<const FlatNode> nodes, const runtime::scroll_requests::PendingScroll& pending);
 
+// The summary and whether some image's aspect ratio sizes its node (the window then
+// watches the images for a changed ratio), gathered in one pass over the list.
+struct ListFlags {
+  runtime::ListSummary summary;
+  bool aspect_watch = false;
+};
+ListFlags list_flags(std::span<const FlatNode> nodes, bool kept_in_place);
+ListFlags list_flags(std::span<const FlatNode> nodes, const runtime::scroll_requests::PendingScroll& pending);
+
 // Exit ghosts, flights, sticky and top-layer nodes change the paint order;
 // without any of them the list paints in document order.
 bool needs_paint_order(const runtime::ListSummary& summary, bool ghosts, bool flights);

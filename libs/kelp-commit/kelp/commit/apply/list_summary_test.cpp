@@ -31,6 +31,7 @@ TEST(ListSummary, EachFlagIsSetByOneNodeThatNeedsIt) {
     std::function<void(FlatList&)> touch;
     bool kept_in_place;
     runtime::ListSummary want;
+    bool aspect_watch = false;
   };
   const Case cases[] = {
       {"plain", [](FlatList&) {}, false, {}},
@@ -41,6 +42,14 @@ TEST(ListSummary, EachFlagIsSetByOneNodeThatNeedsIt) {
       {"sticky spec without an edge", [](FlatList& n) { stick(n[1], std::nullopt); }, false, {}},
       {"kept in place", [](FlatList&) {}, true, {.sticky = true}},
       {"loop", [](FlatList& n) { visual_mut(n[0]).loop = kelp_motion::LoopSpec{}; }, false, {.loops = true}},
+      {"image sized by its aspect", [](FlatList& n) { visual_mut(n[2]).image_aspect = 1.5f; }, false, {}, true},
+      {"loop and sticky on one node",
+       [](FlatList& n) {
+         stick(n[1], el::StickyEdge::Bottom);
+         visual_mut(n[1]).loop = kelp_motion::LoopSpec{};
+       },
+       false,
+       {.sticky = true, .loops = true}},
   };
   for (const Case& c : cases) {
     FlatList nodes = three_nodes();
@@ -50,6 +59,8 @@ TEST(ListSummary, EachFlagIsSetByOneNodeThatNeedsIt) {
     EXPECT_EQ(got.sticky, c.want.sticky) << c.name;
     EXPECT_EQ(got.top_layer, c.want.top_layer) << c.name;
     EXPECT_EQ(got.loops, c.want.loops) << c.name;
+    // The image watch is gathered in the same pass.
+    EXPECT_EQ(list_flags(nodes, c.kept_in_place).aspect_watch, c.aspect_watch) << c.name;
   }
 }
 

@@ -1,5 +1,8 @@
 #include "kelp/commit/apply/motion/node_pass.h"
 
+#include <span>
+
+#include "base/fatal.h"
 #include "kelp/commit/apply/motion/presence.h"
 #include "kelp/commit/apply/motion/props.h"
 #include "kelp/commit/apply/motion/springs.h"
@@ -27,14 +30,17 @@ bool same_frame(const Frame& a, const Frame& b) {
 
 // Carries the scale marks of a reused span over; returns the index after it.
 std::uint32_t skip_span(PassContext& cx, const ReusedSpan& span) {
-  const FlatList& old_nodes = cx.plan.old_nodes;
-  FlatList& new_nodes = cx.plan.new_nodes;
+  // Both ranges are checked once: the loop then walks them without a check per node.
+  const std::span<const FlatNode> old_nodes(cx.plan.old_nodes);
+  const std::span<FlatNode> new_nodes(cx.plan.new_nodes);
+  if (span.old_start + span.count > old_nodes.size() || span.new_start + span.count > new_nodes.size())
+    base::fatal("reused span outside the node lists");
+  const FlatNode* old = old_nodes.data() + span.old_start;
+  FlatNode* now = new_nodes.data() + span.new_start;
   // A taken old node's mark went into the new list with its contents (what a move
   // leaves behind holds none).
-  for (std::uint64_t k = 0; k < span.count; ++k) {
-    const FlatNode& old = old_nodes.at(span.old_start + k);
-    if (!old.taken) new_nodes.at(span.new_start + k).scale_tracked = old.scale_tracked;
-  }
+  for (std::uint64_t k = 0; k < span.count; ++k)
+    if (!old[k].taken) now[k].scale_tracked = old[k].scale_tracked;
   // The node after the span most likely follows the span's last old node.
   cx.lookup.cursor = span.old_start + span.count;
   return static_cast<std::uint32_t>(span.new_start + span.count);
