@@ -117,7 +117,13 @@ void Scene::resolve_now() {
 
 void Scene::resolve() {
   if (!any_dirty_) return;
-  for (std::uint32_t slot : order_) resolve_node(slot);
+  // A node is resolved when it or its parent is dirty (a parent comes first in the
+  // order and stays dirty until the end): the test is made here, so that the clean
+  // nodes of a mostly settled scene cost no call.
+  for (std::uint32_t slot : order_) {
+    const SceneNode& n = nodes_[slot];
+    if (n.dirty != 0 || (n.parent != kNoSlot && nodes_[n.parent].dirty != 0)) resolve_node(slot);
+  }
   for (std::uint32_t slot : order_) nodes_[slot].dirty = 0;
   any_dirty_ = false;
 }

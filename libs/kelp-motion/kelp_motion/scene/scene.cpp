@@ -16,20 +16,11 @@ std::uint32_t prop_bits(PropId prop) {
 
 Scene::Scene() = default;
 
-std::uint32_t Scene::checked(std::uint32_t slot) const {
-  if (slot >= nodes_.size()) {
-    base::fatal("index out of bounds: the len is " + std::to_string(nodes_.size()) + " but the index is " +
-                std::to_string(slot));
-  }
-  return slot;
+void Scene::out_of_bounds(std::uint32_t slot) const {
+  base::fatal("index out of bounds: the len is " + std::to_string(nodes_.size()) + " but the index is " +
+              std::to_string(slot));
 }
 Scene::~Scene() = default;
-
-std::optional<std::uint32_t> Scene::slot_of(NodeId id) const {
-  auto it = id_map_.find(id);
-  if (it == id_map_.end()) return std::nullopt;
-  return it->second;
-}
 
 bool Scene::slot_live(const std::optional<PropSlot>& s) const { return s && store.is_live(s->track, s->version); }
 
@@ -124,12 +115,6 @@ void Scene::set_trace_names(NodeId id, std::optional<std::pair<std::string, std:
   if (trace_->set_names(id, std::move(names))) {
     if (auto s = slot_of(id)) touch(nodes_[*s]);
   }
-}
-
-std::pair<std::int32_t, std::uint32_t> Scene::presence_state(NodeId id) const {
-  auto s = slot_of(id);
-  if (!s) return {-1, 0};
-  return {nodes_[*s].state, nodes_[*s].exit_epoch};
 }
 
 std::optional<ResolvedNode> Scene::resolved(NodeId id) const {

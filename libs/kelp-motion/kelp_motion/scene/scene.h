@@ -215,7 +215,12 @@ class Scene {
   void remove(std::uint32_t slot);
   void remove_id(NodeId id);
   void rebuild_order();
-  std::optional<std::uint32_t> slot_of(NodeId id) const;
+  // Inline, as is `presence_state`: a commit and the paint ask them of every node.
+  std::optional<std::uint32_t> slot_of(NodeId id) const {
+    const auto it = id_map_.find(id);
+    if (it == id_map_.end()) return std::nullopt;
+    return it->second;
+  }
   const SceneNode& node(std::uint32_t slot) const { return nodes_[checked(slot)]; }
   std::size_t node_count() const { return id_map_.size(); }
   // The nodes playing their exit (presence state Leaving), kept as their states change:
@@ -225,7 +230,12 @@ class Scene {
   void set_trailing(NodeId id, bool trailing);
   void set_label(NodeId id, std::optional<std::string_view> label);
   void set_trace_names(NodeId id, std::optional<std::pair<std::string, std::string>> names);
-  std::pair<std::int32_t, std::uint32_t> presence_state(NodeId id) const;
+  // (-1, 0) for an id without a scene node.
+  std::pair<std::int32_t, std::uint32_t> presence_state(NodeId id) const {
+    const auto s = slot_of(id);
+    if (!s) return {-1, 0};
+    return {nodes_[*s].state, nodes_[*s].exit_epoch};
+  }
   std::optional<ResolvedNode> resolved(NodeId id) const;
   std::optional<std::span<const float>> prop_lanes(std::uint32_t slot, PropId prop) const;
   bool slot_live(const std::optional<PropSlot>& s) const;
@@ -334,8 +344,14 @@ class Scene {
     if (state == Leaving) ++leaving_;
     n.state = state;
   }
-  // A slot outside the node table is a broken invariant.
-  std::uint32_t checked(std::uint32_t slot) const;
+  // A slot outside the node table is a broken invariant. Inline: paint asks it of every
+  // node; only the failure is out of line.
+  std::uint32_t checked(std::uint32_t slot) const {
+    if (slot >= nodes_.size()) [[unlikely]]
+      out_of_bounds(slot);
+    return slot;
+  }
+  [[noreturn, gnu::cold]] void out_of_bounds(std::uint32_t slot) const;
   // Marks a node for the next resolve; an untouched scene resolves nothing.
   void touch(SceneNode& n) {
     n.dirty = 1;

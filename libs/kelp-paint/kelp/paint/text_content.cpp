@@ -388,10 +388,10 @@ el::Color glyph_colour(const TextContent& t, std::span<const ColouredRange> reco
   return out;
 }
 
-// The glyphs of the lines in view (`shown`, the lines of the band the glyphs are drawn for).
+// The glyphs of the lines meeting `band` (`shown`, the reach of those lines).
 void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const std::vector<LinkLook>& looks,
-            const el::Color& colour, float opacity, float c, float r, const text::WindowReach& shown,
-            std::uint32_t& glyph_count) {
+            const el::Color& colour, float opacity, float c, float r, const std::pair<float, float>& band,
+            const text::WindowReach& shown, std::uint32_t& glyph_count) {
   text::TextCx& cx = *f.text;
   // The quads go to the context's buffer, kept from text to text; a secure field's are
   // its own and go with its painting.
@@ -399,7 +399,7 @@ void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const st
   std::vector<text::GlyphQuad>& quads = t.edit && t.edit->state->secure ? own : cx.paint->quads;
   quads.clear();
   text::set_run_colors(cx, colour, t.spans);
-  const auto [lo, hi] = vertical_band(f, t, tf, c, r);
+  const auto [lo, hi] = band;
   cx.pixel_offset_x = tf.snap.x;
   cx.pixel_offset_y = tf.snap.y;
   const Pt e = tf.glyph_origin;
@@ -493,8 +493,8 @@ void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, 
   const TextFrame tf = text_frame(f, t, p, c);
   // A long text is painted for the lines in the band its glyphs are drawn for: the
   // marks, links and boxes of the others are not computed.
-  const auto [lo, hi] = vertical_band(f, t, tf, c, rs.raster);
-  const text::LineWindow shown = text::visible_lines(*t.layout, lo, hi);
+  const std::pair<float, float> band = vertical_band(f, t, tf, c, rs.raster);
+  const text::LineWindow shown = text::visible_lines(*t.layout, band.first, band.second);
   std::vector<LinkLook> looks =
       t.links.empty() ? std::vector<LinkLook>{}
                       : link_looks(t.links, t.link_state, t.spans, t.color, !t.box_ranges.empty(), t.elided);
@@ -530,7 +530,7 @@ void paint_text(ContentFrame& f, const TextContent& t, const el::Color& colour, 
   text_boxes(f, t, tf, colour, c, looks, t.reveal, pill_icons, shown);
   if (!t.pills.empty()) pills(f, t, tf, colour, c, rs.raster, pill_icons);
   if (t.selected) selection_highlight(f, t, tf, p, c);
-  glyphs(f, t, tf, looks, colour, p.opacity, c, rs.raster, reach, glyph_count);
+  glyphs(f, t, tf, looks, colour, p.opacity, c, rs.raster, band, reach, glyph_count);
   if (caret) {
     const auto& r = p.caret_rect;
     f.instances->push_back(

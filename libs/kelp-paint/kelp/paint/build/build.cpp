@@ -117,7 +117,9 @@ void start_effects(Walk& w) {
   e.unseen.clear();
   e.scale_settling = false;
   e.wakes.clear();
-  if (ex.group_translucency) {
+  // Without a parent that fades its children as groups every mark would be 0: an empty
+  // table reads as that.
+  if (ex.group_translucency && any_group_fade(nodes)) {
     mark_translucent(nodes, w.in.paint_order, *w.in.scene, ex.sequences, e.translucent);
   } else {
     e.translucent.marks.clear();

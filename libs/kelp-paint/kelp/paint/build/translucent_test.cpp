@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kelp/commit/node_paint.h"
 #include "kelp/paint/build/opacity.h"
 
@@ -83,6 +85,60 @@ TEST(TranslucentMembers, PaintOrderShorterThanTheNodesFallsBackToDocumentOrder) 
   const TranslucentMarks m = v.marks(order);
   EXPECT_EQ(m.marks, (std::vector<std::uint8_t>{0, 0, 1}));
   EXPECT_EQ(m.group_hover, (std::vector<float>{0, 0, 0}));
+}
+
+TEST(TranslucentMembers, WithoutAGroupFadeTheFullPassMarksNothing) {
+  // The build skips the pass where no node fades its children as groups: the full
+  // pass over each list must then mark nothing, hover-driven or translucent nodes aside.
+  struct Case {
+    const char* what;
+    void (*build)(GroupView&);
+    bool fade;
+    bool marked;
+  } cases[] = {
+      {"translucent children, no fade",
+       [](GroupView& v) {
+         v.add(1, std::nullopt, 0.5f);
+         v.add(2, 0, 0.5f);
+         v.add(3, 1, 0.3f);
+       },
+       false, false},
+      {"a hover-driven parent, no fade",
+       [](GroupView& v) {
+         paint_mut(v.add(1, std::nullopt)).further_colors[0].a = 1;
+         v.add(2, 0, 0.5f);
+       },
+       false, false},
+      {"a fade on the parent",
+       [](GroupView& v) {
+         v.add(1, std::nullopt);
+         v.add(2, 0, 0.5f);
+         v.group_fade(0);
+       },
+       true, true},
+      {"a fade on a leaf",
+       [](GroupView& v) {
+         v.add(1, std::nullopt);
+         v.add(2, 0, 0.5f);
+         v.group_fade(1);
+       },
+       true, false},
+      {"a fade two levels down",
+       [](GroupView& v) {
+         v.add(1, std::nullopt);
+         v.add(2, 0);
+         v.add(3, 1, 0.5f);
+         v.group_fade(1);
+       },
+       true, true},
+  };
+  for (const Case& c : cases) {
+    GroupView v;
+    c.build(v);
+    const TranslucentMarks m = v.marks();
+    EXPECT_EQ(any_group_fade(v.nodes), c.fade) << c.what;
+    EXPECT_EQ(std::ranges::count(m.marks, 1) > 0, c.marked) << c.what;
+  }
 }
 
 }  // namespace
