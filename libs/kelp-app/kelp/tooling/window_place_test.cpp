@@ -16,6 +16,7 @@
 #include "base/testing/temp_dir.h"
 #include "json/reader.h"
 #include "json/value.h"
+#include "kelp/app/app.h"
 #include "kelp/el/el.h"
 #include "kelp/tooling/headless.h"
 

@@ -40,29 +40,15 @@ bool registered(const window_state::WindowState& rt, std::uint32_t node) {
   return true;
 }
 
-bool dismissable(const FlatNode& n) {
-  const auto& dismiss = input::handlers_of(n).on_dismiss;
-  return dismiss && dismiss->fn;
-}
-
-const std::vector<std::uint32_t>& dismiss_nodes(window_state::WindowState& rt) {
-  window_state::DismissNodes& d = rt.key_state.dismiss_nodes;
-  if (d.valid && d.generation == rt.key_state.tree_generation && d.list == rt.nodes.data() &&
-      d.count == rt.nodes.size())
-    return d.indices;
-  d.indices.clear();
-  for (std::uint32_t i = 0; i < rt.nodes.size(); ++i)
-    if (dismissable(rt.nodes[i])) d.indices.push_back(i);
-  d.valid = true;
-  d.generation = rt.key_state.tree_generation;
-  d.list = rt.nodes.data();
-  d.count = rt.nodes.size();
-  return d.indices;
+// The nodes with a dismiss handler, found again for every list.
+std::span<const std::uint32_t> dismiss_nodes(window_state::WindowState& rt) {
+  return rt.key_state.dismiss_nodes.of(rt.nodes, rt.commit_generation, &rt.node_succession,
+                                       rt.key_state.tree_generation);
 }
 
 // The last node with a dismiss handler that is on screen and not leaving.
 std::optional<std::uint32_t> find_modal(window_state::WindowState& rt) {
-  const std::vector<std::uint32_t>& candidates = dismiss_nodes(rt);
+  const std::span<const std::uint32_t> candidates = dismiss_nodes(rt);
   for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
     if (!input::exit_mask::is_exiting(rt, *it) && registered(rt, *it)) return *it;
   }
@@ -121,12 +107,24 @@ void drop_composition(el::EditState& s) {
   s.composition.reset();
 }
 
-bool sync_fields(window_state::WindowState& rt, const std::optional<std::string>& key) {
+// Calls `f` with each node of `rt.nodes`, or only with those `looked_at` lists.
+template <typename F>
+void each_node(const window_state::WindowState& rt, const std::optional<std::span<const std::uint32_t>>& looked_at,
+               F&& f) {
+  if (!looked_at) {
+    for (const FlatNode& n : rt.nodes) f(n);
+    return;
+  }
+  for (const std::uint32_t i : *looked_at) f(rt.nodes[i]);
+}
+
+bool sync_fields(window_state::WindowState& rt, const std::optional<std::string>& key,
+                 const std::optional<std::span<const std::uint32_t>>& looked_at) {
   const el::HandlerStates states = rt.handler_states();
   bool changed = false;
-  for (const FlatNode& n : rt.nodes) {
+  each_node(rt, looked_at, [&](const FlatNode& n) {
     if (n.edit) changed |= sync_edit_focus(*n.edit, states, key == n.key_path);
-  }
+  });
   for (const auto& [path, field] : rt.input.retained_fields) changed |= sync_edit_focus(field, states, key == path);
   return changed;
 }
@@ -177,10 +175,10 @@ void mark_playground_slot(window_state::WindowState& rt) {
 }
 
 // Elements whose hover look also follows the visible focus inside them look again.
-bool refresh_focus_hover(window_state::WindowState& rt) {
-  const bool any = std::ranges::any_of(rt.nodes, [](const FlatNode& n) {
-    return n.visual && n.visual->hover_style && n.visual->hover_style->focus_within;
-  });
+bool refresh_focus_hover(window_state::WindowState& rt,
+                         const std::optional<std::span<const std::uint32_t>>& looked_at) {
+  bool any = false;
+  each_node(rt, looked_at, [&](const FlatNode& n) { any = any || follows_focus_within(n); });
   return any && input::hover::update(rt, std::nullopt);
 }
 
@@ -224,19 +222,24 @@ bool sync_edit_focus(const el::EditField& field, const el::HandlerStates& states
   return changed;
 }
 
-bool set_focus(window_state::WindowState& rt, std::optional<std::string> key, bool visible) {
+bool follows_focus_within(const commit::FlatNode& n) {
+  return n.visual && n.visual->hover_style && n.visual->hover_style->focus_within;
+}
+
+bool set_focus(window_state::WindowState& rt, std::optional<std::string> key, bool visible,
+               std::optional<std::span<const std::uint32_t>> looked_at) {
   rt.input.pointer.presses.set_keys(key);
   const bool change = key != rt.focused_key;
   if (change) note_focus_change(rt);
   selection_on_focus_move(rt, key, visible);
   bool changed = change && tell_focus_lost(rt);
-  changed |= sync_fields(rt, key);
+  changed |= sync_fields(rt, key, looked_at);
   if (key) rt.key_state.focus.last_focused_key = *key;
   rt.focused_key = std::move(key);
   rt.key_state.focus.focus_visible = visible;
   rt.key_state.focus.programmatic_focus = false;
   mark_playground_slot(rt);
-  changed |= refresh_focus_hover(rt);
+  changed |= refresh_focus_hover(rt, looked_at);
   return changed;
 }
 

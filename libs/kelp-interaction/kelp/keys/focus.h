@@ -8,10 +8,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "kelp/el/edit_field.h"
 #include "kelp/el/states.h"
+
+namespace kelp::commit {
+struct FlatNode;
+}  // namespace kelp::commit
 
 namespace kelp::window_state {
 struct WindowState;
@@ -26,9 +31,15 @@ namespace kelp::focus {
 // nodes and the nodes anchored to an allowed element.
 void refresh_modal_mask(window_state::WindowState& rt);
 
+// The node's hover look follows the focus inside it.
+bool follows_focus_within(const commit::FlatNode& n);
+
 // Moves the focus to `key` (none clears it) and stores `visible` as the
 // focus-visible flag. True when a text field's application state changed.
-bool set_focus(window_state::WindowState& rt, std::optional<std::string> key, bool visible);
+// `looked_at`, when given, lists (ascending) every node that has an edit record or
+// `follows_focus_within`, and maybe others: only these are looked at.
+bool set_focus(window_state::WindowState& rt, std::optional<std::string> key, bool visible,
+               std::optional<std::span<const std::uint32_t>> looked_at = std::nullopt);
 
 // Brings one text field's application edit state in line with whether it
 // holds the focus: its focused flag, line mode, secure and reveal settings, and the composition

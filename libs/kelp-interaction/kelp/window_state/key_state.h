@@ -16,6 +16,7 @@
 #include "kelp/commit/scroll_requests.h"
 #include "kelp/el/handler_args.h"
 #include "kelp/el/states.h"
+#include "kelp/runtime/index/kept_nodes.h"
 #include "kelp/window_state/retained_map.h"
 
 namespace kelp::window_state {
@@ -50,16 +51,10 @@ struct ExitMask {
   std::vector<std::uint8_t> flags;
 };
 
-// The nodes of the list that carry a dismiss handler, in list order: where the modal
-// search looks. Found again for every list (a new tree generation, or another list
-// storage or length), so that a paint between two commits does not visit every node.
-struct DismissNodes {
-  bool valid = false;
-  std::uint64_t generation = 0;        // `tree_generation` when found
-  const void* list = nullptr;          // the list's storage when found
-  std::size_t count = 0;               // and its length
-  std::vector<std::uint32_t> indices;  // ascending
-};
+// The kinds of node the keyboard code keeps lists of: those with a dismiss handler,
+// where the modal search looks, and those that hear key releases.
+bool has_dismiss_handler(const commit::FlatNode& n);
+bool hears_key_up(const commit::FlatNode& n);
 
 struct KeyUpTracker {
   std::optional<std::string> remembered_target;  // focused at the last counted press
@@ -93,7 +88,10 @@ using FieldMenuOpen = std::function<bool(const std::string& key_path, el::Tx&, f
 struct KeyState {
   FocusState focus;
   ExitMask exit_mask;
-  DismissNodes dismiss_nodes;
+  // Found again for every list (a new tree generation, or another list storage or
+  // length), so that a paint between two commits does not visit every node.
+  runtime::KeptNodes dismiss_nodes{has_dismiss_handler};
+  runtime::KeptNodes key_up_nodes{hears_key_up};
   std::uint64_t tree_generation = 0;  // raised by every tree apply
   KeyUpTracker key_up;
   bool key_up_listeners = false;  // some node has `on_key_up` (set by the apply)

@@ -25,6 +25,7 @@
 #include "kelp/runtime/caption_state.h"
 #include "kelp/runtime/events/clipboard_requests.h"
 #include "kelp/runtime/events/event_queue.h"
+#include "kelp/runtime/index/kept_nodes.h"
 #include "kelp/runtime/interaction/key_fallback.h"
 #include "kelp/runtime/interaction/log.h"
 #include "kelp/runtime/playground_live.h"
@@ -79,6 +80,8 @@ struct WindowState {
 
   // --- retained state ---
   commit::FlatList nodes;
+  // How `nodes` came from the list before them, which the kept node lists follow.
+  runtime::ListSuccession node_succession;
   std::optional<std::string> focused_key;
   bool pointer_focus = false;  // the focus came from the input dispatcher
   bool opens_links = false;

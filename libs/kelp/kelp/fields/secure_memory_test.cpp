@@ -149,6 +149,17 @@ TEST(SecureMemory, NoSecretSurvivesInFreedMemory) {
          *other = std::move(*other).wrap().color(Color{1, 0, 0, 1});  // clones the shared record
          auto line = std::make_unique<El>(std::move(*input).single_line());
        }},
+      {"secure input built over the kept marks of a released rich field",
+       [](std::string_view secret) {
+         EditState rich = EditState::from_text(std::string(600, 'x'));
+         for (std::uint32_t i = 0; i < 300; ++i) {
+           rich.marks.push_back({MarkKind::Link, {2 * i, 2 * i + 1}, "https://example.org/" + std::to_string(i)});
+         }
+         { const auto released = std::make_unique<El>(El::text_input(rich, TextStyle{})); }
+         auto state = std::make_unique<EditState>(secure(secret, false));
+         state->marks = rich.marks;  // dropped by the sync of a secure state
+         auto input = std::make_unique<El>(El::text_input(*state, TextStyle{}));
+       }},
       {"reset text replaces the secret",
        [](std::string_view secret) {
          auto state = std::make_unique<EditState>(EditState::from_text(secret));

@@ -5,7 +5,7 @@
 // of a window whose tree changes: viewports added, scrolled and removed (some leaving
 // with an exit motion whose ghosts are dropped later), a live reader and layout
 // watchers appearing and leaving.
-#include "kelp/runtime/kept_nodes.h"
+#include "kelp/runtime/index/kept_nodes.h"
 
 #include <gtest/gtest.h>
 

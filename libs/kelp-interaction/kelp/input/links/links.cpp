@@ -127,7 +127,9 @@ std::vector<LinkRect> link_rects(const commit::FlatNode& n, float text_scale, fl
                                         : text::LineWindow{};
   const text::WindowReach reach = text::window_reach(*n.text_layout, lines);
   for (std::uint64_t i = 0; i < spans.size(); ++i) {
-    const auto [s, e] = paint::displayed_link_range(spans[i].range.start, spans[i].range.end, elided);
+    // A text shown whole shows each link at its own bytes.
+    const auto [s, e] = elided ? paint::displayed_link_range(spans[i].range.start, spans[i].range.end, elided)
+                               : std::pair(spans[i].range.start, spans[i].range.end);
     if (!reach.reaches(std::min(s, shown), std::min(e, shown))) continue;
     for (const text::RangeRect& b : text::range_rects(*n.text_layout, std::min(s, shown), std::min(e, shown))) {
       out.push_back({.link = i,

@@ -2,6 +2,7 @@
 #include <xcb/shape.h>
 #include <xcb/xfixes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <atomic>
 #include <cstdlib>

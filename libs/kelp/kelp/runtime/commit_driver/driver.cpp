@@ -76,6 +76,11 @@ std::vector<std::string> reason_list(std::uint16_t reasons) {
 }
 
 void warn_over_budget(runtime::timing::CommitBudgetGuard& budget, std::uint16_t reasons) {
+  // The reasons are named only for a budget that can be overrun.
+  if (!budget.watched()) {
+    budget.finish({});
+    return;
+  }
   const std::vector<std::string> names = reason_list(reasons);
   const std::vector<std::string_view> views(names.begin(), names.end());
   if (const std::optional<std::string> line = budget.finish(views)) runtime::timing::print_budget_warning(*line);
@@ -154,7 +159,7 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     const Lend lend(rt, retained);
     // Open the commit: view state kept for this commit alone lives in its scope.
     const commit::CommitScopeGuard scope;
-    rt.commit_generation = state.applies + 1;
+    const std::uint64_t replaced_generation = std::exchange(rt.commit_generation, state.applies + 1);
     const std::uint64_t memo_runs_before = memo_runs.run;
     // The memos handlers asked to have built again are forgotten before the view
     // runs; only the whole view builds them again.
@@ -166,6 +171,8 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     // end of the selection.
     commit::visible_row_keys(rt.virtual_stacks, retained.list, retained.path_map, retained.id_map, state.last_paint);
     pin_selection_rows(rt.virtual_stacks, kept_selection_rows(rt));
+    // What the focus carry looks at in the installed list, before the view moves nodes out of it.
+    focus_lists_.find_installed(rt, retained.list, replaced_generation);
     // Choose the road and run it.
     last_road = commit::choose_road(facts(rt, tx, std::exchange(partial_ok, false) && !memos_forgotten));
     ViewRun run = prepare(rt, tx, last_road);
@@ -175,7 +182,9 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     run = settle(rt, std::move(run));
     // Focus carried to the new tree; a moved focus runs the view again, and its reads
     // settle again.
-    if (focus_carry::carry_focus(rt, retained.list, run.prepared.flat.list, run.prepared.parked, state.focus_carry)) {
+    focus_lists_.find(retained.list, run.prepared.flat.runs, run.prepared.flat.list);
+    if (focus_carry::carry_focus(rt, retained.list, run.prepared.flat.list, run.prepared.parked, state.focus_carry,
+                                 &focus_lists_)) {
       adopt(run.prepared);
       run = settle(rt, full_view(rt));
     }
@@ -185,7 +194,9 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
       adopt(run.prepared);
       run = settle(rt, full_view(rt));
     }
-    // Apply.
+    // Apply; the runs it carries over let the kept node lists follow the new list.
+    rt.node_succession.open(runtime::stamp_of(replaced_generation, retained.list), rt.key_state.tree_generation,
+                            run.prepared.flat.runs);
     commit::apply::apply(apply_window(rt), retained, state, std::move(run.prepared), tx, *motion_);
     // After the apply: the store's instant-commit switch is off again, and what the
     // apply noted of the commit joins the frame's activity.
@@ -195,6 +206,7 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     // kept belong to elements that are gone.
     if (memo_runs.run > memo_runs_before) memo_runs.drop_older_than(*retained.memo_table, memo_runs.run);
   }
+  rt.node_succession.close(runtime::stamp_of(rt.commit_generation, rt.nodes));
   // The runtime holds the new list again: what the keyboard code derives from
   // it, the focus kept where the user expects it, and the rows that hold the focus.
   keys::after_apply(rt);
@@ -209,6 +221,16 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
 }
 
 commit::RoadFacts Driver::facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool partial) const {
+  commit::RoadFacts f = window_facts(rt, tx, partial);
+  // The node tests look at every node: asked only when a partial road is still open.
+  if (commit::node_facts_matter(f)) {
+    f.nodes_relayout_ok = commit::nodes_allow_relayout(retained.list);
+    f.nodes_remount_ok = commit::nodes_allow_remount(retained.list);
+  }
+  return f;
+}
+
+commit::RoadFacts Driver::window_facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool partial) const {
   const commit::FlatList& nodes = retained.list;
   return {.relayout_asked = rt.needs_relayout,
           .answers_changed = answers_changed || rt.read_changed,
@@ -218,8 +240,8 @@ commit::RoadFacts Driver::facts(const runtime::Runtime& rt, const runtime::Tx& t
           .environment_unchanged = state.applies != 0 && built_env_ == commit::environment_key(view_env(rt)),
           .playground = rt.playground_live != nullptr,
           .store_matches = retained.store.assigned() == nodes.size(),
-          .nodes_relayout_ok = commit::nodes_allow_relayout(nodes),
-          .nodes_remount_ok = commit::nodes_allow_remount(nodes),
+          .nodes_relayout_ok = false,
+          .nodes_remount_ok = false,
           .list_empty = nodes.empty(),
           .has_stacks = !rt.virtual_stacks.empty(),
           .stacks_qualify = commit::stacks_qualify(rt.virtual_stacks, nodes, retained.path_map, retained.id_map),
@@ -251,14 +273,15 @@ Driver::ViewRun Driver::prepare(runtime::Runtime& rt, const runtime::Tx&, commit
 
 Driver::ViewRun Driver::settle(runtime::Runtime& rt, ViewRun run) {
   runtime::ReadState reads = read_state(rt);
+  const auto rerun = [&] {
+    adopt(run.prepared);
+    run = full_view(rt);
+  };
+  // Each step holds one reference, which the function keeps without a heap block.
   const runtime::layout_read::SettleSteps steps{
-      .take_reads = [&] { return std::exchange(run.reads, {}); },
-      .nodes = [&] { return runtime::NodeSet{.nodes = run.prepared.flat.list, .ranges = selected_}; },
-      .install_and_rerun =
-          [&] {
-            adopt(run.prepared);
-            run = full_view(rt);
-          }};
+      .take_reads = [&run] { return std::exchange(run.reads, {}); },
+      .nodes = [&run, this] { return runtime::NodeSet{.nodes = run.prepared.flat.list, .ranges = selected_}; },
+      .install_and_rerun = [&rerun] { rerun(); }};
   runtime::layout_read::settle_reads(reads, steps);
   return run;
 }

@@ -15,6 +15,7 @@
 #include "kelp/commit/memo/memo_runs.h"
 #include "kelp/commit/retained.h"
 #include "kelp/commit/road.h"
+#include "kelp/runtime/focus_carry/focus_carry.h"
 #include "kelp/runtime/reads/layout_reads.h"
 #include "kelp/runtime/services.h"
 
@@ -44,6 +45,8 @@ class Driver final : public runtime::CommitService {
   commit::Road last_road = commit::Road::Full;  // the road the last commit took
   // The runs over the window's memo table and when each memo was last recorded.
   commit::memo::MemoRuns memo_runs;
+  // The nodes the last commit's focus carry looked at.
+  const focus_carry::CarryLists& focus_lists() const { return focus_lists_; }
   // The motion half of the apply (its following stacks feed painting's growing rows).
   const commit::apply::MotionSteps& motion() const { return *motion_; }
   commit::apply::MotionSteps& motion() { return *motion_; }
@@ -67,6 +70,8 @@ class Driver final : public runtime::CommitService {
   runtime::ReadState read_state(runtime::Runtime& rt);
   std::optional<commit::apply::Prepared> remount_rows(runtime::Runtime& rt, bool relayout_only);
   commit::RoadFacts facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool partial) const;
+  // The facts about the window, with the node facts false (not asked).
+  commit::RoadFacts window_facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool partial) const;
 
   std::unique_ptr<commit::apply::MotionSteps> motion_;
   float scene_scale_ = 1.0f;  // the scale of the tree the commit's reads measure
@@ -75,6 +80,7 @@ class Driver final : public runtime::CommitService {
   // view again.
   std::optional<std::uint64_t> built_env_;
   runtime::ReadScene scene_;  // over `state.scroll_states` and `scene_scale_`
+  focus_carry::CarryLists focus_lists_;  // the nodes the focus carry looks at
   // The selection as keyed ranges, taken before the view runs again, so that
   // reads of it measure the new tree.
   std::vector<runtime::SelectedRange> selected_;

@@ -18,15 +18,16 @@ namespace {
 
 using el::El;
 
-struct Feed {};
+struct TallRowsFeed {};
 
 // A viewport 100 points tall holding 300 points of other content, then a list of 400
 // rows 20 points tall, built by a row builder.
-El view_of(const Feed&) {
-  El list = El::column().key("list").virtual_rows([](const Feed&, std::uint64_t i) { return "r" + std::to_string(i); },
-                                                  [](const Feed&, std::uint64_t) { return El::column().height(20); },
-                                                  400, 20)
-                     .growth({});
+El tall_rows_view(const TallRowsFeed&) {
+  El list = El::column()
+                .key("list")
+                .virtual_rows([](const TallRowsFeed&, std::uint64_t i) { return "r" + std::to_string(i); },
+                              [](const TallRowsFeed&, std::uint64_t) { return El::column().height(20); }, 400, 20)
+                .growth({});
   return El::column().key("app").child(
       El::column().key("vp").scroll(el::ScrollKind::Plain).height(100).child(El().height(300)).child(std::move(list)));
 }
@@ -37,7 +38,8 @@ class PaintedRows : public ::testing::Test {
     Services services = runtime::paint::window_services();
     driver = &dynamic_cast<Driver&>(*services.commit);
     rt = std::make_unique<Runtime>(
-        WindowDescription{}, [](el::StateRef s) { return view_of(s.as<Feed>()); }, app_state(Feed{}), true,
+        WindowDescription{}, [](el::StateRef s) { return tall_rows_view(s.as<TallRowsFeed>()); },
+        app_state(TallRowsFeed{}), true,
         std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320.0f, 480.0f,
         1.0f, std::move(services));
     frame();

@@ -269,7 +269,7 @@ bool StateScroll::any_motion(const window_state::WindowState& rt) {
 }
 
 std::span<const std::uint32_t> StateScroll::containers(const window_state::WindowState& rt) {
-  return containers_.of(rt.nodes, rt.commit_generation);
+  return containers_.of(rt.nodes, rt.commit_generation, &rt.node_succession);
 }
 
 // Each anchoring container's anchor goes in front of the handlers' requests, so that a

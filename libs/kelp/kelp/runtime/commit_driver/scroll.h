@@ -10,7 +10,7 @@
 
 #include "kelp/commit/scroll_requests.h"
 #include "kelp/commit/view_cx.h"
-#include "kelp/runtime/kept_nodes.h"
+#include "kelp/runtime/index/kept_nodes.h"
 #include "kelp/runtime/services_minimal.h"
 #include "kelp/window_state/touch_state.h"
 #include "kelp_motion/scene/scene.h"

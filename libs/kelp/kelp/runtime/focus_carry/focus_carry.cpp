@@ -31,6 +31,32 @@ bool detached_holds(const FocusCarry& carry, const void* identity) {
                      [&](const std::weak_ptr<const void>& w) { return w.lock().get() == identity; });
 }
 
+// The first node the carry may look at, in list order, for which `f` holds.
+template <typename F>
+std::optional<std::uint32_t> first_where(const commit::FlatList& nodes, const LookedAt& looked_at, F&& f) {
+  if (looked_at) {
+    for (const std::uint32_t i : *looked_at)
+      if (f(i)) return i;
+    return std::nullopt;
+  }
+  for (std::uint32_t i = 0; i < nodes.size(); ++i)
+    if (f(i)) return i;
+  return std::nullopt;
+}
+
+// The same from the end of the list.
+template <typename F>
+std::optional<std::uint32_t> last_where(const commit::FlatList& nodes, const LookedAt& looked_at, F&& f) {
+  if (looked_at) {
+    for (auto it = looked_at->rbegin(); it != looked_at->rend(); ++it)
+      if (f(*it)) return *it;
+    return std::nullopt;
+  }
+  for (std::uint32_t i = static_cast<std::uint32_t>(nodes.size()); i-- > 0;)
+    if (f(i)) return i;
+  return std::nullopt;
+}
+
 bool has_child(const commit::FlatList& nodes, std::uint32_t i) {
   return i + 1 < nodes.size() && nodes[i + 1].parent == i;
 }
@@ -70,23 +96,28 @@ std::optional<std::string> successor_in(const commit::FlatList& nodes, std::stri
 std::optional<std::string> successor_target(const CarryInputs& in, const FocusCarry& carry) {
   const std::optional<std::string>& f = in.focused ? in.focused : carry.remembered;
   if (!f || in.new_nodes.empty()) return std::nullopt;
-  for (std::uint32_t i = static_cast<std::uint32_t>(in.old_nodes.size()); i-- > 0;) {
+  std::optional<std::string> target;
+  last_where(in.old_nodes, in.old_looked_at, [&](std::uint32_t i) {
     const commit::FlatNode& n = in.old_nodes[i];
-    if (!n.interaction || !n.interaction->focus_successor) continue;
-    if (in.old_exiting && in.old_exiting(i)) continue;
-    if (commit::index_of_path(in.new_nodes, n.key_path)) continue;
+    if (!n.interaction || !n.interaction->focus_successor) return false;
+    if (in.old_exiting && in.old_exiting(i)) return false;
+    if (commit::index_of_path(in.new_nodes, n.key_path)) return false;
     const auto k = standing_key(in, i);
-    if (!k || !inside(*f, *k)) continue;
-    if (auto target = successor_in(in.new_nodes, *n.interaction->focus_successor)) return target;
-  }
-  return std::nullopt;
+    if (!k || !inside(*f, *k)) return false;
+    target = successor_in(in.new_nodes, *n.interaction->focus_successor);
+    return target.has_value();
+  });
+  return target;
 }
 
 // Whether a field asking for focus on arrival was already in the old tree.
 bool was_old(const CarryInputs& in, std::string_view path, const void* identity) {
-  return std::any_of(in.old_nodes.begin(), in.old_nodes.end(), [&](const commit::FlatNode& o) {
-    return appears(o) && (o.key_path == path || (identity != nullptr && identity_of(o) == identity));
-  });
+  return first_where(in.old_nodes, in.old_looked_at,
+                     [&](std::uint32_t i) {
+                       const commit::FlatNode& o = in.old_nodes[i];
+                       return appears(o) && (o.key_path == path || (identity != nullptr && identity_of(o) == identity));
+                     })
+      .has_value();
 }
 
 // The focused element is a field that asks for focus on arrival.
@@ -103,18 +134,21 @@ std::optional<std::string> arrival_target(const CarryInputs& in, const FocusCarr
   const auto arrived = [&](std::string_view path, const void* identity) {
     return path != in.focused && !was_old(in, path, identity) && !(on_field && detached_holds(carry, identity));
   };
-  for (std::uint32_t j = 0; j < in.new_nodes.size(); ++j) {
-    const commit::FlatNode& n = in.new_nodes[j];
-    if (appears(n) && eligible(in.new_nodes, j) && arrived(n.key_path, identity_of(n))) return n.key_path;
-  }
+  const std::optional<std::uint32_t> j = first_where(in.new_nodes, in.new_looked_at, [&](std::uint32_t i) {
+    const commit::FlatNode& n = in.new_nodes[i];
+    return appears(n) && eligible(in.new_nodes, i) && arrived(n.key_path, identity_of(n));
+  });
+  if (j) return in.new_nodes[*j].key_path;
   for (const auto& [path, field] : in.parked)
     if (appears(field.get()) && arrived(path, identity_of(field.get()))) return path;
   return std::nullopt;
 }
 
 std::optional<std::string> first_asking(const CarryInputs& in) {
-  for (std::uint32_t j = 0; j < in.new_nodes.size(); ++j)
-    if (appears(in.new_nodes[j]) && eligible(in.new_nodes, j)) return in.new_nodes[j].key_path;
+  const std::optional<std::uint32_t> j = first_where(in.new_nodes, in.new_looked_at, [&](std::uint32_t i) {
+    return appears(in.new_nodes[i]) && eligible(in.new_nodes, i);
+  });
+  if (j) return in.new_nodes[*j].key_path;
   for (const auto& [path, field] : in.parked)
     if (appears(field.get())) return path;
   return std::nullopt;
@@ -134,8 +168,8 @@ std::optional<std::string> remaining_target(const CarryInputs& in) {
 }
 
 bool carries_identity(const CarryInputs& in, const void* identity) {
-  for (const commit::FlatNode& n : in.new_nodes)
-    if (identity_of(n) == identity) return true;
+  const auto carries = [&](std::uint32_t i) { return identity_of(in.new_nodes[i]) == identity; };
+  if (first_where(in.new_nodes, in.new_looked_at, carries)) return true;
   for (const auto& [path, field] : in.parked)
     if (identity_of(field.get()) == identity) return true;
   return false;
@@ -143,14 +177,39 @@ bool carries_identity(const CarryInputs& in, const void* identity) {
 
 }  // namespace
 
+bool carry_looks_at(const commit::FlatNode& n) {
+  return n.edit || (n.interaction && n.interaction->focus_successor) || focus::follows_focus_within(n);
+}
+
+void CarryLists::find_installed(const runtime::Runtime& rt, const commit::FlatList& installed,
+                                std::uint64_t generation) {
+  installed_ = installed_kept_.of(installed, generation, &rt.node_succession);
+}
+
+void CarryLists::find(const commit::FlatList& old_nodes, std::span<const commit::SpliceRun> runs,
+                      const commit::FlatList& new_nodes) {
+  // A placeholder holds none of the records the carry looks at: the installed list's
+  // looked-at nodes that are still in place are the old list's.
+  old_.clear();
+  for (const std::uint32_t i : installed_)
+    if (i < old_nodes.size() && carry_looks_at(old_nodes[i])) old_.push_back(i);
+  if (carried_runs(runs, old_nodes.size(), new_nodes.size(), runs_)) {
+    carry_kind(installed_, runs_, new_nodes, carry_looks_at, new_);
+  } else {
+    carry_kind({}, {}, new_nodes, carry_looks_at, new_);
+  }
+}
+
 void note_detached(const CarryInputs& in, FocusCarry& carry) {
-  for (const commit::FlatNode& o : in.old_nodes) {
-    if (!appears(o) || !o.edit->identity) continue;
+  first_where(in.old_nodes, in.old_looked_at, [&](std::uint32_t i) {
+    const commit::FlatNode& o = in.old_nodes[i];
+    if (!appears(o) || !o.edit->identity) return false;
     const void* id = o.edit->identity.get();
     if (commit::index_of_path(in.new_nodes, o.key_path) || carries_identity(in, id) || detached_holds(carry, id))
-      continue;
+      return false;
     carry.detached.push_back(o.edit->identity);
-  }
+    return false;
+  });
 }
 
 std::optional<std::string> focus_target(const CarryInputs& in, const FocusCarry& carry) {
@@ -170,10 +229,11 @@ namespace {
 
 // The focus moves on the new tree: its handlers and field upkeep read the
 // runtime's list, so the new list stands in for the retained one meanwhile.
-bool move_focus_on(runtime::Runtime& rt, commit::FlatList& new_nodes, std::optional<std::string> target) {
+bool move_focus_on(runtime::Runtime& rt, commit::FlatList& new_nodes, std::optional<std::string> target,
+                   const LookedAt& looked_at) {
   std::swap(rt.nodes, new_nodes);
   rt.key_state.exit_mask.valid = false;
-  const bool fields_changed = focus::set_focus(rt, std::move(target), rt.key_state.focus.focus_visible);
+  const bool fields_changed = focus::set_focus(rt, std::move(target), rt.key_state.focus.focus_visible, looked_at);
   std::swap(rt.nodes, new_nodes);
   rt.key_state.exit_mask.valid = false;
   return fields_changed;
@@ -188,18 +248,32 @@ void remember_focus(const runtime::Runtime& rt, FocusCarry& carry) {
 }  // namespace
 
 bool carry_focus(runtime::Runtime& rt, const commit::FlatList& old_nodes, commit::FlatList& new_nodes,
-                 const commit::EditStates& parked, FocusCarry& carry) {
+                 const commit::EditStates& parked, FocusCarry& carry, const CarryLists* lists) {
   // A vanished element that is playing its exit decides nothing.
   const auto leaving = [&](std::uint32_t i) { return input::exit_mask::is_exiting_in(rt, old_nodes, i); };
-  const CarryInputs in{
-      .old_nodes = old_nodes, .new_nodes = new_nodes, .focused = rt.focused_key, .parked = parked, .old_exiting = leaving};
+  const LookedAt old_looked_at = lists ? LookedAt(lists->old_looked_at()) : std::nullopt;
+  const LookedAt new_looked_at = lists ? LookedAt(lists->new_looked_at()) : std::nullopt;
+  const CarryInputs in{.old_nodes = old_nodes,
+                       .new_nodes = new_nodes,
+                       .focused = rt.focused_key,
+                       .parked = parked,
+                       .old_exiting = leaving,
+                       .old_looked_at = old_looked_at,
+                       .new_looked_at = new_looked_at};
   note_detached(in, carry);
   std::optional<std::string> target = focus_target(in, carry);
   const bool moved = target != rt.focused_key;
-  const bool fields_changed = move_focus_on(rt, new_nodes, std::move(target));
+  // The new list stands in place while the focus moves: the looked-at indices hold.
+  const bool fields_changed = move_focus_on(rt, new_nodes, std::move(target), new_looked_at);
   pointer::let_go_of_removed(rt, new_nodes);
   remember_focus(rt, carry);
-  trim_detached({.old_nodes = old_nodes, .new_nodes = new_nodes, .focused = rt.focused_key, .parked = parked}, carry);
+  trim_detached({.old_nodes = old_nodes,
+                 .new_nodes = new_nodes,
+                 .focused = rt.focused_key,
+                 .parked = parked,
+                 .old_looked_at = old_looked_at,
+                 .new_looked_at = new_looked_at},
+                carry);
   return moved || fields_changed;
 }
 

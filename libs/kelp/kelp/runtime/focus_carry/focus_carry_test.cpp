@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "kelp/commit/flat_node.h"
 
@@ -45,13 +46,34 @@ commit::FlatList list(const std::vector<N>& specs) {
   return out;
 }
 
-std::optional<std::string> target(const commit::FlatList& old_nodes, const commit::FlatList& new_nodes,
-                                  std::optional<std::string> focused, FocusCarry& carry) {
-  const commit::EditStates parked;
-  const CarryInputs in{.old_nodes = old_nodes, .new_nodes = new_nodes, .focused = focused, .parked = parked};
+std::optional<std::string> carried_target(const CarryInputs& in, FocusCarry& carry) {
   note_detached(in, carry);
   auto t = focus_target(in, carry);
   trim_detached(in, carry);
+  return t;
+}
+
+std::size_t detached_count(const FocusCarry& carry) { return carry.detached.size(); }
+
+// The target over every node; the same carry given only the looked-at nodes of each
+// list must reach the same target and leave the same detached fields.
+std::optional<std::string> target(const commit::FlatList& old_nodes, const commit::FlatList& new_nodes,
+                                  std::optional<std::string> focused, FocusCarry& carry) {
+  const commit::EditStates parked;
+  FocusCarry listed_carry = carry;
+  const std::vector<std::uint32_t> old_looked_at = nodes_of_kind(old_nodes, carry_looks_at);
+  const std::vector<std::uint32_t> new_looked_at = nodes_of_kind(new_nodes, carry_looks_at);
+  const std::optional<std::string> listed = carried_target({.old_nodes = old_nodes,
+                                                            .new_nodes = new_nodes,
+                                                            .focused = focused,
+                                                            .parked = parked,
+                                                            .old_looked_at = old_looked_at,
+                                                            .new_looked_at = new_looked_at},
+                                                           listed_carry);
+  const std::optional<std::string> t =
+      carried_target({.old_nodes = old_nodes, .new_nodes = new_nodes, .focused = focused, .parked = parked}, carry);
+  EXPECT_EQ(listed, t);
+  EXPECT_EQ(detached_count(listed_carry), detached_count(carry));
   return t;
 }
 

@@ -160,7 +160,7 @@ void refresh_bindings(Runtime& rt, commit::FlatNode& node) {
 bool Runtime::apply_live_values(bool force) {
   if (!active || subscriptions.empty() || !(force || live_dirty)) return false;
   live_dirty = false;
-  for (const std::uint32_t i : live_readers.of(nodes, commit_generation)) {
+  for (const std::uint32_t i : live_readers.of(nodes, commit_generation, &node_succession)) {
     commit::FlatNode& node = nodes[i];
     refresh_text(*this, node);
     refresh_bindings(*this, node);

@@ -27,7 +27,7 @@ bool has_scene_node(const Runtime& rt, commit::NodeId id) { return rt.motion->sl
 }  // namespace
 
 void Runtime::rebind_nodes() {
-  const std::span<const std::uint32_t> readers = live_readers.of(nodes, commit_generation);
+  const std::span<const std::uint32_t> readers = live_readers.of(nodes, commit_generation, &node_succession);
   // Timed sources are read once so their moves start from the current value.
   for (const std::uint32_t i : readers) {
     commit::FlatNode& node = nodes[i];

@@ -5,8 +5,9 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/handlers.h"
 #include "kelp/el/visual.h"
+#include "kelp/runtime/cx.h"
 #include "kelp/runtime/index/flat_keys.h"
-#include "kelp/runtime/kept_nodes.h"
+#include "kelp/runtime/index/kept_nodes.h"
 #include "kelp_layout/anchor/place.h"
 
 namespace kelp::runtime::layout_read {
@@ -107,7 +108,8 @@ void store(LayoutReads& stored, const std::vector<LayoutRead>& reads, std::vecto
   }
 }
 
-void clear_selection(LayoutReads& stored) { stored.selection_rects = std::make_shared<const std::vector<el::Rect>>(); }
+// The shared empty list: no block is taken for a selection that is not there.
+void clear_selection(LayoutReads& stored) { stored.selection_rects = no_selection_rects(); }
 
 }  // namespace
 

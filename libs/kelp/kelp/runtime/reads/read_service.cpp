@@ -70,7 +70,7 @@ bool ReadService::aspect_changed(Runtime& rt) {
 }
 
 std::span<const std::uint32_t> ReadService::watchers(const Runtime& rt) {
-  return watchers_.of(rt.nodes, rt.commit_generation);
+  return watchers_.of(rt.nodes, rt.commit_generation, &rt.node_succession);
 }
 
 bool ReadService::collect_changes(Runtime& rt, bool silent, bool drawn) {

@@ -5,7 +5,7 @@
 // elements that watch their own rectangle.
 
 #include "kelp/pixels/image_sizes.h"
-#include "kelp/runtime/kept_nodes.h"
+#include "kelp/runtime/index/kept_nodes.h"
 #include "kelp/runtime/reads/layout_reads.h"
 #include "kelp/runtime/reads/read_scene.h"
 #include "kelp/runtime/services.h"

@@ -49,6 +49,8 @@ class CommitBudgetGuard {
   ~CommitBudgetGuard();
 
   bool outermost() const { return outermost_; }
+  // The commit can overrun a budget: it is the outermost and a budget is set.
+  bool watched() const { return outermost_ && budget_ms_.has_value(); }
   // Ends the commit: the line to print, when it is the outermost, a budget is
   // set, it ran over it and the thread printed no line in the last second.
   std::optional<std::string> finish(std::span<const std::string_view> reasons);

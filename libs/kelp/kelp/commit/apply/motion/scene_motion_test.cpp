@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "kelp/commit/apply/motion/testing/motion_window.h"
 #include "kelp/commit/memo/memo_table.h"
 #include "kelp/commit/node_paint.h"
@@ -464,6 +467,77 @@ TEST_F(SceneMotionTest, LoopClocksRunOnlyWithRatesAndAGhostKeepsItsParentsRate) 
   commit(std::move(without_3));
   ASSERT_EQ(ids(), (std::vector<NodeId>{1, 2, 4, 3}));
   EXPECT_EQ(scene().store.clock_rate(3), 2.0f);  // the ghost's own rate counts as 1
+}
+
+struct IdRow {
+  NodeId id;
+  float opacity = 1.0f;
+  bool cache_root = false;
+};
+
+// The id map an apply leaves gives every installed node its own index and holds nothing
+// else, whether the apply kept the old map (the ids stayed where they were) or built it
+// again.
+
+// A root (id 1) over one row per entry, stacked 20 points apart from `top`.
+FlatList id_rows(const std::vector<IdRow>& of, float top) {
+  FlatList nodes(of.size() + 1);
+  nodes[0].id = 1;
+  nodes[0].key_path = "app";
+  nodes[0].frame = {0, 0, 200, 400};
+  for (std::size_t i = 0; i < of.size(); ++i) {
+    FlatNode& n = nodes[i + 1];
+    n.id = of[i].id;
+    n.parent = 0;
+    n.key_path = "app/" + std::to_string(of[i].id);
+    n.frame = {0, top + 20.0f * static_cast<float>(i), 100, 20};
+    if (of[i].opacity != 1.0f) paint_mut(n).opacity = of[i].opacity;
+    if (of[i].cache_root) paint_mut(n).decoration.make_mut().cache_root = true;
+  }
+  return nodes;
+}
+
+// The map as a fresh build over the list would make it: each node's index, nothing more.
+::testing::AssertionResult maps_each_node(const IdMap& map, const FlatList& list) {
+  if (map.size() != list.size())
+    return ::testing::AssertionFailure() << map.size() << " entries for " << list.size() << " nodes";
+  for (std::uint32_t i = 0; i < list.size(); ++i) {
+    const auto at = map.find(list[i].id);
+    if (at == map.end()) return ::testing::AssertionFailure() << "id " << list[i].id << " missing";
+    if (at->second != i) return ::testing::AssertionFailure() << "id " << list[i].id << " maps to " << at->second;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class InstalledIds : public testing::MotionWindow {};
+
+TEST_F(InstalledIds, TheMapGivesEveryInstalledNodeItsIndex) {
+  struct Step {
+    const char* name;
+    std::vector<IdRow> rows;
+    float top = 0;
+    int frames = 1;  // scene frames after the commit
+  };
+  const Step steps[] = {
+      {"first", {{2}, {3}, {4}}},
+      {"the same list again", {{2}, {3}, {4}}},
+      {"moved: travel starts", {{2}, {3}, {4}}, 30},
+      {"moved again in flight", {{2}, {3}, {4}}, 60},
+      {"an opacity change", {{2}, {3, 0.5f}, {4}}, 60},
+      {"a cached layer", {{2}, {3, 0.5f, true}, {4}}, 60},
+      {"added at the end", {{2}, {3}, {4}, {5}}, 60},
+      {"removed: a ghost follows the list", {{2}, {4}, {5}}, 60},
+      {"the ghost still leaving, the same ids", {{2}, {4}, {5}}, 60},
+      {"the ghost gone", {{2}, {4}, {5}}, 60, 120},
+      {"two swapped", {{4}, {2}, {5}}, 60},
+      {"one replaced, as many nodes", {{4}, {6}, {5}}, 60},
+      {"the same ids once more", {{4}, {6}, {5}}, 60},
+  };
+  for (const Step& s : steps) {
+    commit(id_rows(s.rows, s.top));
+    EXPECT_TRUE(maps_each_node(retained.id_map, retained.list)) << s.name;
+    frames(s.frames);
+  }
 }
 
 }  // namespace
