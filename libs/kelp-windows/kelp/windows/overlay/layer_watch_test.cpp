@@ -71,7 +71,19 @@ TEST(OverlayLayerWatch, AHungUpConnectionEndsTheWatch) {
   EXPECT_EQ(wakes.load(), after_end);
 }
 
+// Whether the detached thread of every earlier watch has ended within a second.
+bool no_watch_thread_left() {
+  for (int i = 0; i < 1000; ++i) {
+    if (!base::testing::thread_switches(getpid(), "kelp-layer-watch").has_value()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 TEST(OverlayLayerWatch, AQuietConnectionLetsTheWatchSleepAndAStopEndsItAtOnce) {
+  // The threads are found by name: an earlier test's watch, whose thread is
+  // detached and may still be ending, would be read in place of this one's.
+  ASSERT_TRUE(no_watch_thread_left());
   Pipe p;
   std::optional<std::uint64_t> before;
   {
@@ -89,12 +101,7 @@ TEST(OverlayLayerWatch, AQuietConnectionLetsTheWatchSleepAndAStopEndsItAtOnce) {
     // once (while it was still starting).
     EXPECT_LE(*after - *before, 1);
   }
-  bool gone = false;
-  for (int i = 0; i < 1000 && !gone; ++i) {
-    gone = !base::testing::thread_switches(getpid(), "kelp-layer-watch").has_value();
-    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_TRUE(gone) << "the stopped watch was still running a second later";
+  EXPECT_TRUE(no_watch_thread_left()) << "the stopped watch was still running a second later";
 }
 
 }  // namespace
