@@ -9,6 +9,7 @@
 #include "base/count_byte.h"
 #include "kelp/el/edit_display.h"
 #include "kelp/el/edit_state.h"
+#include "kelp/el/stamp_digest.h"
 #include "kelp/text/hash.h"
 
 namespace kelp::el {
@@ -244,7 +245,7 @@ void EditState::snap_out_of_pills() {
 
 std::uint64_t EditState::content_digest() const {
   text::KeyHasher h;
-  h.write(text::digest_bytes(text));
+  h.write(stamp_text_digest(text));
   h.write_bool(secure);
   h.write(format_kinds ? *format_kinds + 1ull : 0);
   h.write(block_kinds ? *block_kinds + 1ull : 0);
