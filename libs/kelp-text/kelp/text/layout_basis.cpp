@@ -83,9 +83,10 @@ SpanShape span_shape(const TextSpan& span) {
 }
 
 std::vector<SpanShape> span_shapes(std::span<const TextSpan> spans) {
-  std::vector<SpanShape> out;
-  out.reserve(spans.size());
-  for (const TextSpan& s : spans) out.push_back(span_shape(s));
+  // Made at its size and written in place: a text of tens of thousands of spans has this
+  // made on every edit.
+  std::vector<SpanShape> out(spans.size());
+  for (std::size_t i = 0; i < spans.size(); ++i) out[i] = span_shape(spans[i]);
   return out;
 }
 

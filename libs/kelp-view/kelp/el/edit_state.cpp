@@ -73,7 +73,9 @@ KindCounts kind_counts(const std::vector<Mark>& marks) {
 
 // Link records written in order over the records of a kept list (see `SpareList`), whose
 // strings keep their buffers, then appended; the records past the last one written go
-// when the writer does. Each record starts as a copy of the blank one.
+// when the writer does. Each record starts blank: a new one as a copy of the blank one, a
+// kept one with each field cleared (most are clear already, which costs a test, where
+// assigning the whole blank record over it writes every field).
 class LinkWriter {
  public:
   LinkWriter(std::vector<TextLink>& list, const TextLink& blank) : list_(list), blank_(blank) {}
@@ -87,24 +89,47 @@ class LinkWriter {
       return list_.emplace_back(blank_);
     }
     TextLink& link = list_[used_++];
-    link = blank_;
+    clear(link);
     return link;
   }
 
  private:
+  // A field added to either record is to be cleared below too.
+  static_assert(sizeof(TextLink) == 408 && sizeof(LinkStyle) == 84, "clear() clears every field of a link");
+  // The record as a default one, its target's buffer kept.
+  static void clear(TextLink& link) {
+    link.target.clear();
+    link.title.reset();
+    link.tooltip.reset();
+    link.color.reset();
+    clear(link.hover);
+    link.press.reset();
+    link.focus.reset();
+    link.hit = 0;
+    link.range = TextRange{};
+  }
+  static void clear(LinkStyle& style) {
+    style.text_color.reset();
+    style.background.reset();
+    style.border.reset();
+    style.underline.reset();
+  }
+
   std::vector<TextLink>& list_;
   const TextLink& blank_;
   std::size_t used_ = 0;
 };
 
 // What one shown piece of a mark gives the display: a strike its edit range, a link its
-// record, a kind with a look its span.
-void add_piece(StyledRuns& runs, LinkWriter& links, const Mark& m, TextRange r, const MarkLooks& looks) {
+// record, a kind with a look its span. Inlined: it runs once per mark of a field that may
+// hold tens of thousands.
+[[gnu::always_inline]] inline void add_piece(StyledRuns& runs, LinkWriter& links, const Mark& m, TextRange r,
+                                             const MarkLooks& looks) {
   if (m.kind == MarkKind::Strike) {
     runs.edit_ranges.push_back(WordRecord{r.start, r.end});
   } else if (m.kind == MarkKind::Link) {
     TextLink& link = links.next();
-    if (m.value) link.target = *m.value;
+    if (m.value) link.target.assign(*m.value);
     link.range = r;
   }
   const std::optional<TextSpan>& look = looks[static_cast<std::size_t>(m.kind)];

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "kelp/el/el.h"
+#include "kelp/el/spare_list.h"
 
 namespace kelp::el {
 namespace {
@@ -234,6 +236,80 @@ TEST(StyledRuns, TheElementCarriesTheStatesRunsAndPills) {
         EXPECT_FALSE(p.icon || p.picture || p.color);
       }
       EXPECT_EQ(got_pills, want_pills);
+    }
+  }
+}
+
+// Every field of a link record, for comparing records whole.
+using LinkFields = std::tuple<std::string, std::optional<std::string>, std::optional<std::string>, std::optional<Color>,
+                              std::optional<Color>, std::optional<Color>, std::optional<std::pair<Color, float>>,
+                              std::optional<Color>, bool, bool, std::uint64_t, TextRange>;
+std::vector<LinkFields> link_fields(const std::vector<TextLink>& links) {
+  std::vector<LinkFields> out;
+  for (const TextLink& l : links) {
+    out.emplace_back(l.target, l.title, l.tooltip, l.color, l.hover.text_color, l.hover.background, l.hover.border,
+                     l.hover.underline, l.press.has_value(), l.focus.has_value(), l.hit, l.range);
+  }
+  return out;
+}
+
+// A field's link records written over a kept list of records that carry every field (as
+// a released text of styled links does) read as records made fresh: blank but for the
+// target and range, none left over, none missing, whether the kept list is longer or
+// shorter than the field's and whether a link has a target or not.
+TEST(StyledRuns, LinksWrittenOverKeptRecordsReadAsFreshOnes) {
+  const auto state = [](std::size_t links) {
+    std::string text;
+    EditState s;
+    for (std::size_t i = 0; i < links; ++i) {
+      const auto at = static_cast<std::uint32_t>(text.size());
+      text += "a link here, ";
+      std::optional<std::string> target;
+      if (i % 3 != 0) target = "https://example.org/a/long/enough/target/" + std::to_string(i);
+      s.marks.push_back({MarkKind::Link, {at + 2, at + 6}, target});
+    }
+    s.text = text;
+    s.line_kinds = {0};
+    s.rich = true;
+    s.after_edit();
+    return s;
+  };
+  const auto park_styled_links = [](std::size_t count) {
+    TextBody released;
+    for (std::size_t i = 0; i < count; ++i) {
+      TextLink& l = released.links.emplace_back();
+      l.target = "https://elsewhere.example.net/" + std::to_string(i);
+      l.title = "title";
+      l.tooltip = "a tooltip long enough to sit on the heap";
+      l.color = Color{1, 0, 0, 1};
+      l.hover = LinkStyle{.text_color = Color{0, 1, 0, 1},
+                          .background = Color{0, 0, 1, 1},
+                          .border = std::pair{Color{1, 1, 0, 1}, 2.0f},
+                          .underline = Color{0, 1, 1, 1}};
+      l.press = l.hover;
+      l.focus = l.hover;
+      l.hit = 7 + i;
+      l.range = {1, 2};
+    }
+  };
+  const TextStyle style{.weight = 400};
+  const FieldPaint paint;
+  for (const std::size_t kept : {std::size_t{300}, std::size_t{500}}) {
+    for (const std::size_t links : {std::size_t{280}, std::size_t{400}}) {
+      SCOPED_TRACE(std::to_string(links) + " links over " + std::to_string(kept) + " kept records");
+      const EditState s = state(links);
+      SpareList<TextLink>::take();
+      const StyledRuns fresh = s.styled_runs(style, paint);
+      SpareList<TextLink>::take();
+      park_styled_links(kept);
+      ASSERT_GE(SpareList<TextLink>::kept_capacity(), kept) << "the released records are kept";
+      const StyledRuns over = s.styled_runs(style, paint);
+      EXPECT_EQ(SpareList<TextLink>::kept_capacity(), 0u) << "the runs took the kept records";
+      ASSERT_EQ(fresh.links.size(), links);
+      EXPECT_EQ(link_fields(over.links), link_fields(fresh.links));
+      TextLink blank;
+      blank.range = {2, 6};
+      EXPECT_EQ(link_fields({blank}), link_fields({over.links[0]})) << "a link without a target is blank";
     }
   }
 }

@@ -3,13 +3,17 @@
 namespace kelp::el {
 
 std::vector<text::InlineObject> pill_objects(std::span<const TextPill> pills) {
-  std::vector<text::InlineObject> out;
-  out.reserve(pills.size());
-  for (const TextPill& p : pills) {
+  // Made at its size and written in place: a field of thousands of pills has this made
+  // for its key and its layout on every edit.
+  std::vector<text::InlineObject> out(pills.size());
+  for (std::size_t i = 0; i < pills.size(); ++i) {
+    const TextPill& p = pills[i];
+    text::InlineObject& o = out[i];
     // A picture's room is its side; a pill's is its padding, gap and icon.
-    std::optional<text::MeasuredLabel> room;
-    if (p.picture) room = text::MeasuredLabel{.width = p.picture->size, .extra = 0};
-    out.push_back({.leading_icon = !p.picture && p.icon != nullptr, .label = room, .start = p.start, .end = p.end});
+    if (p.picture) o.label = text::MeasuredLabel{.width = p.picture->size, .extra = 0};
+    o.leading_icon = !p.picture && p.icon != nullptr;
+    o.start = p.start;
+    o.end = p.end;
   }
   return out;
 }

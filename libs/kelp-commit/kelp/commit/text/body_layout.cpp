@@ -4,6 +4,9 @@
 #include <bit>
 #include <cctype>
 #include <charconv>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 #include "kelp/el/edit_state.h"
 #include "kelp/text/keys.h"
@@ -94,6 +97,12 @@ bool is_secure(const el::TextBody& body) { return body.secure; }
 
 namespace {
 
+// A line entry holds the kind in its low byte and the level in its high one: in memory of
+// the machine's byte order that is a block's kind then its level.
+constexpr bool kBlocksAreEntries = std::endian::native == std::endian::little && sizeof(text::BlockKind) == 2 &&
+                                   offsetof(text::BlockKind, kind) == 0 && offsetof(text::BlockKind, level) == 1 &&
+                                   std::is_trivially_copyable_v<text::BlockKind>;
+
 bool plain_lines(const el::TextBody& body) {
   for (const std::uint16_t k : body.line_kinds) {
     if ((k & 0xFF) != 0) return false;
@@ -158,10 +167,16 @@ text::LayoutLookup lookup(const BodyInputs& in, std::uint64_t key, std::optional
 std::vector<text::BlockKind> layout_blocks(const el::TextBody& body) {
   std::vector<text::BlockKind> blocks;
   if (plain_lines(body)) return blocks;
-  blocks.reserve(body.line_kinds.size());
-  for (const std::uint16_t k : body.line_kinds) {
-    const el::BlockAttr a = el::block_attr(k);
-    blocks.push_back({.kind = static_cast<std::uint8_t>(a.kind), .level = a.level});
+  blocks.resize(body.line_kinds.size());
+  if constexpr (kBlocksAreEntries) {
+    // A line's entry holds its block's bytes in the block's order: the list is copied whole.
+    std::memcpy(static_cast<void*>(blocks.data()), body.line_kinds.data(),
+                body.line_kinds.size() * sizeof(std::uint16_t));
+  } else {
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      const el::BlockAttr a = el::block_attr(body.line_kinds[i]);
+      blocks[i] = {.kind = static_cast<std::uint8_t>(a.kind), .level = a.level};
+    }
   }
   return blocks;
 }
