@@ -83,10 +83,9 @@ SpanShape span_shape(const TextSpan& span) {
 }
 
 std::vector<SpanShape> span_shapes(std::span<const TextSpan> spans) {
-  // Made at its size and written in place: a text of tens of thousands of spans has this
-  // made on every edit.
-  std::vector<SpanShape> out(spans.size());
-  for (std::size_t i = 0; i < spans.size(); ++i) out[i] = span_shape(spans[i]);
+  std::vector<SpanShape> out;
+  out.reserve(spans.size());
+  for (const TextSpan& s : spans) out.push_back(span_shape(s));
   return out;
 }
 
