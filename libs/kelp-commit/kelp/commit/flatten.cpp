@@ -37,6 +37,10 @@ void set_direction_row(Style& style) {
 // taken it and no live editing or interaction state rides on it.
 bool node_free(const FlatNode& n) { return !n.taken && !n.edit && (!n.interaction || !n.interaction->text); }
 
+// `FlatNode::has_follow`, read inline: every node asks it of its parent, and the call
+// cost more than the test.
+bool follows(const FlatNode& n) { return n.visual && n.visual->follow.has_value(); }
+
 bool same_context(const Rc<NodeContext>& a, const Rc<NodeContext>& b) {
   if (!a || !b) return !a && !b;
   return a.same_record(b) || *a == *b;
@@ -60,7 +64,7 @@ MemoEnv env_of(const FlattenArgs& args, const FlatList& list, const FlattenConte
     const FlatNode& p = list[*args.parent];
     env.context = p.context;
     env.scene_labels = p.visual ? p.visual->inherited_scene_labels : kNoLabels;
-    env.parent_follows = p.has_follow();
+    env.parent_follows = follows(p);
     env.parent_instant = p.instant;
     env.parent_inert = p.inert;
   }
@@ -271,7 +275,7 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   const bool anchored = visual && visual->anchor.key.has_value();
   const bool presence = element.presence() != nullptr;
   const PresenceMode mode = presence_mode_of(args.presence_mode, presence, anchored);
-  const bool parent_follows = parent != nullptr && parent->has_follow();
+  const bool parent_follows = parent != nullptr && follows(*parent);
   const PresenceMode children_mode =
       mode == PresenceMode::own && parent_follows ? (presence ? PresenceMode::as_row : PresenceMode::with_row) : mode;
   const el::ElFlags& flags = element.flags();

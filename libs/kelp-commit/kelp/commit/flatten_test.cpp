@@ -320,6 +320,33 @@ TEST(Flatten, PresenceModesAndInheritedFlags) {
   EXPECT_FALSE(w.at("kelp-frame").inert);
 }
 
+// What lies inside a row of a following stack moves with that row: as part of it, or as a
+// row of the stack itself when the row has presence. Under a stack that does not follow,
+// everything moves on its own.
+TEST(Flatten, WhatLiesInsideARowOfAFollowingStackMovesWithTheRow) {
+  struct Case {
+    bool stack_follows;
+    bool row_presence;
+    PresenceMode inside_mode;
+  };
+  const Case cases[] = {{true, false, PresenceMode::with_row},
+                        {true, true, PresenceMode::as_row},
+                        {false, false, PresenceMode::own},
+                        {false, true, PresenceMode::own}};
+  for (const Case& c : cases) {
+    El row = El::group().key("row");
+    if (c.row_presence) row = std::move(row).presence({});
+    El stack = El::column().key("stack");
+    if (c.stack_follows) stack = std::move(stack).follow({});
+    Window w;
+    w.commit(std::move(stack).child(std::move(row).child(El::group().key("inside"))));
+    const std::string where = std::to_string(c.stack_follows) + std::to_string(c.row_presence);
+    EXPECT_EQ(w.at("kelp-frame/stack").presence_mode, PresenceMode::own) << where;
+    EXPECT_EQ(w.at("kelp-frame/stack/row").presence_mode, PresenceMode::own) << where;
+    EXPECT_EQ(w.at("kelp-frame/stack/row/inside").presence_mode, c.inside_mode) << where;
+  }
+}
+
 TEST(Flatten, LayoutBordersAreSnappedToDevicePixels) {
   struct Case {
     float width, scale, points;
