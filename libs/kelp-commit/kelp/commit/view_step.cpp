@@ -59,7 +59,12 @@ void reset_outputs(runtime::Cx* vc, const ViewStep& step) {
   vc->result_float = step.time_scale;
   vc->result_byte = step.reduced_motion ? 1 : 0;
   vc->sticky = false;
-  vc->reads = std::make_unique<runtime::ReadList>();
+  // The list is emptied in place: its storage serves every pass and commit.
+  if (vc->reads) {
+    vc->reads->clear();
+  } else {
+    vc->reads = std::make_unique<runtime::ReadList>();
+  }
 }
 
 ViewOutputs take_outputs(runtime::Cx* vc, const ViewStep& step, bool scope_rerun) {

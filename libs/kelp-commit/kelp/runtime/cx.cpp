@@ -32,6 +32,11 @@ void ReadList::merge(const std::vector<LayoutRead>& reads) {
   }
 }
 
+void ReadList::clear() {
+  WriteBorrow held(*this);
+  (*held).clear();
+}
+
 const SelectionRects& no_selection_rects() {
   static const SelectionRects none = std::make_shared<const std::vector<el::Rect>>();
   return none;
@@ -45,6 +50,10 @@ Cx*& published() {
 }  // namespace
 
 Cx* Cx::current() { return published(); }
+
+Cx::Cx(std::unique_ptr<ReadList> given) : reads(given ? std::move(given) : std::make_unique<ReadList>()) {
+  reads->clear();
+}
 
 Cx::Publish::Publish(Cx& cx) : previous_(std::exchange(published(), &cx)) {}
 

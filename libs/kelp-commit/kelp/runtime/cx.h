@@ -34,6 +34,8 @@ class ReadList {
   void merge(const std::vector<LayoutRead>& reads);
   void push(LayoutRead read) { merge({std::move(read)}); }
   std::size_t size() const { return reads_.size(); }
+  // Empties the list (a write borrow), keeping its storage for the next run's reads.
+  void clear();
 
   // Holds the list for writing while alive (for the code that edits it in place).
   class WriteBorrow;
@@ -84,6 +86,8 @@ const SelectionRects& no_selection_rects();
 class Cx {
  public:
   Cx() = default;
+  // A context whose reads go to `reads`, emptied; none: a list of its own.
+  explicit Cx(std::unique_ptr<ReadList> reads);
   Cx(Cx&&) noexcept = default;
   Cx& operator=(Cx&&) noexcept = default;
 

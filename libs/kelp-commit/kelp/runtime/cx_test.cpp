@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace kelp::runtime {
 namespace {
 
@@ -74,6 +78,35 @@ TEST(CxForkJoinDeathTest, BorrowMisuseStops) {
         Cx child = Cx::fork(parent);
         auto held = parent.reads->borrow_mut();
         Cx::join(parent, std::move(child));
+      },
+      "already borrowed");
+}
+
+// A context made over a list kept from an earlier run starts with none of its reads,
+// as a context with a list of its own does, and writes into that very list.
+TEST(CxReads, AContextOverAKeptListStartsEmptyAndWritesIntoIt) {
+  auto kept = std::make_unique<ReadList>();
+  kept->push({.key = "earlier"});
+  kept->push({.key = "older"});
+  const ReadList* const list = kept.get();
+  for (const bool given : {true, false}) {
+    Cx cx(given ? std::move(kept) : nullptr);
+    EXPECT_EQ(cx.reads->size(), 0u) << given;
+    EXPECT_EQ(cx.reads.get() == list, given);
+    cx.read_rect("now");
+    cx.read_rect("now");
+    const std::vector<LayoutRead> reads = cx.reads->copy();
+    ASSERT_EQ(reads.size(), 1u) << given;
+    EXPECT_EQ(reads[0].key, "now");
+  }
+}
+
+TEST(CxReadsDeathTest, ClearingABorrowedListStops) {
+  EXPECT_DEATH(
+      {
+        ReadList reads;
+        auto held = reads.borrow_mut();
+        reads.clear();
       },
       "already borrowed");
 }

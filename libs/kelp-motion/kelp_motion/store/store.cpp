@@ -92,9 +92,9 @@ std::uint32_t Store::track(NodeId node, PropId prop, ValueKind kind, std::span<c
   t.running_pos = -1;
   t.clock = clock;
   t.idle_reported = 0;
-  track_map_[{node, prop}] = id;
+  spare_track_keys_.put(track_map_, {node, prop}, id);
   if (prop < prop_tracks_.size()) ++prop_tracks_[prop];
-  node_first_[node] = id;
+  spare_node_heads_.put(node_first_, node, id);
   return id;
 }
 
@@ -196,7 +196,7 @@ void Store::release_track(std::uint32_t track) {
     drop_pending(t.first + i);
   }
   remove_running(track);
-  if (track_map_.erase({t.rec.node, t.rec.prop}) != 0 && t.rec.prop < prop_tracks_.size()) {
+  if (spare_track_keys_.erase(track_map_, {t.rec.node, t.rec.prop}) && t.rec.prop < prop_tracks_.size()) {
     --prop_tracks_[t.rec.prop];
   }
   free_blocks_[t.count].push_back(t.first);
@@ -215,7 +215,7 @@ void Store::unlink(NodeId node, std::uint32_t track) {
   const std::int32_t next = slot(track).rec.next;
   if (it->second == track) {
     if (next < 0) {
-      node_first_.erase(it);
+      spare_node_heads_.erase(node_first_, it);
     } else {
       it->second = static_cast<std::uint32_t>(next);
     }
@@ -241,7 +241,7 @@ void Store::release_node(NodeId node) {
   auto it = node_first_.find(node);
   if (it == node_first_.end()) return;
   std::int32_t cur = static_cast<std::int32_t>(it->second);
-  node_first_.erase(it);
+  spare_node_heads_.erase(node_first_, it);
   while (cur >= 0) {
     const std::int32_t next = tracks_[cur].rec.next;
     release_track(static_cast<std::uint32_t>(cur));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kelp_motion/segment.h"
+#include "kelp_motion/store/spare_nodes.h"
 #include "kelp_motion/value.h"
 
 namespace kelp_motion {
@@ -264,6 +265,9 @@ class Store {
   // animates (most reads of a frame) is answered without hashing into the map.
   std::array<std::uint32_t, 128> prop_tracks_{};
   std::unordered_map<NodeId, std::uint32_t> node_first_;
+  // The nodes of both maps' erased entries, which the next tracks' entries take.
+  SpareNodes<std::unordered_map<Key, std::uint32_t, KeyHash>> spare_track_keys_;
+  SpareNodes<std::unordered_map<NodeId, std::uint32_t>> spare_node_heads_;
   std::unordered_map<NodeId, std::uint32_t> node_clock_;
   double time_ = 0.0;
   float scale_ = 2.0f;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace kelp_motion {
 namespace {
@@ -231,6 +234,43 @@ TEST(StoreNodes, UnlinkMiddleOfChain) {
   EXPECT_EQ(s.node_tracks(kStoredNode), (std::vector<std::uint32_t>{a.track}));
   s.unlink(kStoredNode, a.track);
   EXPECT_TRUE(s.node_tracks(kStoredNode).empty());
+}
+
+// Erased entries leave their map nodes for the next tracks: a store whose tracks are
+// made, released and made again on other nodes answers as a store that only ever made
+// the last ones, whether the new entries took kept nodes (the first rounds) or fresh
+// ones (more entries than were kept).
+TEST(StoreNodes, TracksMadeOnKeptEntriesAnswerAsFreshOnes) {
+  struct Made {
+    NodeId node;
+    PropId prop;
+  };
+  const std::vector<Made> first{{kStoredNode, 1}, {kStoredNode, 2}, {kStoredNode + 1, 1}};
+  const std::vector<Made> then{
+      {kStoredNode + 2, 2}, {kStoredNode + 3, 1}, {kStoredNode + 3, 2}, {kStoredNode + 4, 1}, {kStoredNode + 5, 2}};
+  Store reused;
+  for (const Made& m : first) reused.jump4(m.node, m.prop, ValueKind::Point, {1, 2, 3, 4});
+  reused.release_node(kStoredNode);
+  const std::uint32_t single = *reused.find(kStoredNode + 1, 1);
+  reused.unlink(kStoredNode + 1, single);
+  reused.release_track(single);
+  Store fresh;
+  for (const Made& m : then) {
+    const float v = static_cast<float>(m.node * 10 + m.prop);
+    reused.jump4(m.node, m.prop, ValueKind::Point, {v, v, v, v});
+    fresh.jump4(m.node, m.prop, ValueKind::Point, {v, v, v, v});
+  }
+  for (NodeId node = kStoredNode; node <= kStoredNode + 5; ++node) {
+    EXPECT_EQ(reused.has_tracks(node), fresh.has_tracks(node)) << node;
+    EXPECT_EQ(reused.node_tracks(node).size(), fresh.node_tracks(node).size()) << node;
+    for (const PropId prop : {PropId{1}, PropId{2}}) {
+      EXPECT_EQ(reused.find(node, prop).has_value(), fresh.find(node, prop).has_value()) << node << " " << prop;
+      EXPECT_EQ(reused.value4(node, prop), fresh.value4(node, prop)) << node << " " << prop;
+    }
+  }
+  EXPECT_FALSE(reused.has_tracks(kStoredNode));
+  EXPECT_FALSE(reused.has_tracks(kStoredNode + 1));
+  EXPECT_EQ(reused.value4(kStoredNode + 3, 2), (std::array<float, 4>{102, 102, 102, 102}));
 }
 
 }  // namespace

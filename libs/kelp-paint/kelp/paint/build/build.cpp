@@ -21,6 +21,7 @@
 #include "kelp/paint/build/node_clip.h"
 #include "kelp/paint/build/node_snap.h"
 #include "kelp/paint/build/opacity.h"
+#include "kelp/paint/build/plain_content.h"
 #include "kelp/paint/build/scene_slots.h"
 #include "kelp/paint/build/top_layer.h"
 #include "kelp/paint/build/visit_memo.h"
@@ -70,6 +71,8 @@ struct Walk {
   // What the visit's content painting recorded to be kept, and whether it may be.
   KeptContent kept_content;
   std::optional<bool> content_kept;
+  // How the content painter tells which texts it keeps, asked once per build.
+  KeepRule keep_rule = KeepRule::ask;
 };
 
 const el::Decoration* decoration_of(const FlatNode& n) { return paint_of(n).decoration.get(); }
@@ -215,6 +218,7 @@ void start_frame(Walk& w) {
   out.ime_area.reset();
   out.turns.clear();
   out.cached_instances = 0;
+  w.keep_rule = w.in.content ? w.in.content->keep_rule() : KeepRule::ask;
   w.use_paint_order = decide_paint_order(w.in, w.ex);
   w.visits_every_node = !w.use_paint_order;
   size_node_tables(out, n, w.visits_every_node);
@@ -1187,13 +1191,17 @@ bool replayable_now(const Walk& w, std::size_t i, const FlatNode& n, const Scene
   // Where a node its motion moved comes to rest is more than its resolved record.
   if ((r.flags & 3u) != 0 && in.scene->goal_of(record.slot).moved != 0) return false;
   if ((w.ring.standard_ring && w.ring.focused_node == i) || is_leaving(in, i) || w.pending_cache) return false;
-  if (in.content && n.text && !in.content->keepable(i)) return false;
+  if (in.content && n.text && !(w.keep_rule == KeepRule::plain ? plain_content(n) : in.content->keepable(i))) {
+    return false;
+  }
   if (w.ex.cache_layers && is_cache_root(n)) return false;
   const kelp_motion::Store& store = in.scene->store;
   if (store.track_count() != 0 && store.has_tracks(n.id)) return false;
   const ScaleMemory& scales = w.out.scale_memory;
   if (!scales.empty() && scales.contains(n.id)) return false;
   if (sequence_of(w.ex, n) || translucent(w, i)) return false;
+  // Without growth input the tables hold the resting values for every node.
+  if (!w.ex.growth) return true;
   const GrowthTables& g = w.out.effects.growth;
   return std::bit_cast<std::uint32_t>(g.offset[i]) == 0 && g.height[i] < 0 && g.reveal[i] < 0;
 }

@@ -132,11 +132,6 @@ std::uint64_t interaction_hash(commit::NodeId id, const InteractionValues& v) {
 
 void scan_cache(std::span<const commit::FlatNode> nodes, CacheFacts* facts, bool material_option, CacheScan& out) {
   const std::size_t n = nodes.size();
-  out.member.assign(n, 0);
-  out.uncacheable.assign(n, 0);
-  out.live.assign(n, 0);
-  out.signature.assign(n, 0);
-  out.pictures.assign(n, 0);
   // Before the first cache root no node is a member: membership is handed down from it on.
   std::size_t first = n;
   for (std::size_t i = 0; i < n && first == n; ++i) {
@@ -144,6 +139,16 @@ void scan_cache(std::span<const commit::FlatNode> nodes, CacheFacts* facts, bool
     if (p && *p >= i) base::fatal("parent index not before its child");
     if (is_cache_root(nodes[i])) first = i;
   }
+  // Without a root every table is zero: tables the last scan left zero at this size
+  // are not written again.
+  const bool zero_already = out.zeroed && out.member.size() == n;
+  out.zeroed = first == n;
+  if (first == n && zero_already) return;
+  out.member.assign(n, 0);
+  out.uncacheable.assign(n, 0);
+  out.live.assign(n, 0);
+  out.signature.assign(n, 0);
+  out.pictures.assign(n, 0);
   if (first == n) return;
   for (std::size_t i = first; i < n; ++i) {
     const auto& p = nodes[i].parent;

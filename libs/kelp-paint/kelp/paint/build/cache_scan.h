@@ -88,7 +88,10 @@ struct CacheScan {
   // instances hash the same: this sum is what tells its texture from the new look.
   std::vector<std::uint64_t> pictures;
   std::uint64_t salt = 0;
+  // The tables hold zeros only, as a scan without a cache root leaves them.
+  bool zeroed = false;
   void clear() {
+    zeroed = false;
     member.clear();
     uncacheable.clear();
     live.clear();

@@ -7,8 +7,10 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/edit_field.h"
@@ -282,6 +284,50 @@ TEST(CacheScan, FrameSaltSeesTheFocusStyleAndTheSelection) {
   };
   std::set<std::uint64_t> seen{frame_salt(base)};
   for (const Case& c : cases) EXPECT_TRUE(seen.insert(frame_salt(c.in)).second) << c.what;
+}
+
+// A scan over nodes without a cache root leaves every table zero at the node count;
+// after such a scan at the same count it writes nothing again. Whatever came before it
+// (a scan with a root, a rootless one at another count or at the same), it leaves what
+// a first scan leaves.
+TEST(CacheScan, ARootlessScanLeavesWhatAFirstScanLeaves) {
+  Tree plain = chain();
+  plain.decoration(1).cache_root = false;
+  Tree shorter;
+  shorter.add(1, std::nullopt);
+  shorter.add(2, 0);
+  Facts facts;
+  facts.hover[4] = 0.5f;
+  struct Case {
+    const char* what;
+    const Tree* before;
+  };
+  const Tree with_root = chain();
+  for (const Case c :
+       {Case{"after a root", &with_root}, Case{"after another count", &shorter}, Case{"after the same", &plain}}) {
+    CacheScan first;
+    scan_cache(plain.nodes, &facts, false, first);
+    CacheScan again;
+    scan_cache(c.before->nodes, &facts, false, again);
+    scan_cache(plain.nodes, &facts, false, again);
+    EXPECT_EQ(again.member, first.member) << c.what;
+    EXPECT_EQ(again.uncacheable, first.uncacheable) << c.what;
+    EXPECT_EQ(again.live, first.live) << c.what;
+    EXPECT_EQ(again.signature, first.signature) << c.what;
+    EXPECT_EQ(again.pictures, first.pictures) << c.what;
+    EXPECT_EQ(again.member, std::vector<std::uint8_t>(plain.nodes.size(), 0)) << c.what;
+    EXPECT_EQ(again.signature, std::vector<std::uint64_t>(plain.nodes.size(), 0)) << c.what;
+  }
+  // And a root after rootless scans is scanned whole.
+  CacheScan rootless_then_root;
+  scan_cache(plain.nodes, &facts, false, rootless_then_root);
+  scan_cache(plain.nodes, &facts, false, rootless_then_root);
+  scan_cache(with_root.nodes, &facts, false, rootless_then_root);
+  CacheScan root_only;
+  scan_cache(with_root.nodes, &facts, false, root_only);
+  EXPECT_EQ(rootless_then_root.member, root_only.member);
+  EXPECT_EQ(rootless_then_root.signature, root_only.signature);
+  EXPECT_EQ(rootless_then_root.member[1], 1);
 }
 
 }  // namespace

@@ -54,6 +54,12 @@ struct KeptContent {
   std::uint32_t glyphs = 0;
 };
 
+// How a painter answers `keepable` over the nodes of the build about to run.
+enum class KeepRule : std::uint8_t {
+  ask = 0,    // only `keepable` knows, node by node
+  plain = 1,  // `keepable(i)` is `plain_content` of the build's node `i`: the build asks that itself
+};
+
 // Content painting, called once per painted node at its place in the order. It appends
 // to `out` and advances `cached_instances` by the glyphs it drew.
 class ContentPainter {
@@ -65,6 +71,8 @@ class ContentPainter {
   // selected range and the painter's frame values: painted again with the same, it draws
   // the same instances.
   virtual bool keepable(std::size_t) { return false; }
+  // Asked once at the start of each build, after the painter was begun for its nodes.
+  virtual KeepRule keep_rule() { return KeepRule::ask; }
   // Paints as `paint` does and records in `kept` what drawing the same instances again
   // needs; false when the painting drew what is not drawn again so (it stays painted).
   virtual bool paint_kept(std::size_t node, const ContentContext& context, std::span<const SelectedRange> selected,

@@ -35,7 +35,7 @@ std::optional<kelp_motion::Rect> destination_at(const kelp_motion::Scene& scene,
   return scene.destination_rect(id);
 }
 
-float settled_opacity(const kelp_motion::Scene& scene, const SceneRecord& record) {
+float tracked_settled_opacity(const kelp_motion::Scene& scene, const SceneRecord& record) {
   const kelp_motion::SceneNode& n = *record.node;
   const auto goal = [&](kelp_motion::PropId prop) -> std::optional<float> {
     const std::optional<kelp_motion::PropSlot>& s = n.props[prop];

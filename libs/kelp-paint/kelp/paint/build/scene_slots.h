@@ -3,6 +3,7 @@
 // each node's scene record by index instead of probing the scene's id map. A slot is
 // taken only when the scene still holds the node there; any other case asks the scene.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -61,7 +62,19 @@ std::optional<kelp_motion::Rect> destination_at(const kelp_motion::Scene& scene,
                                                 kelp_motion::NodeId id);
 
 // The opacity the record's node resolves to once the motions now running settle: the
-// presence look its entry or exit heads for times its opacity track's goal.
-float settled_opacity(const kelp_motion::Scene& scene, const SceneRecord& record);
+// presence look its entry or exit heads for times its opacity track's goal. Asked of
+// every visit a build may keep: a node that holds no presence or opacity track, as
+// most do, is answered inline.
+float tracked_settled_opacity(const kelp_motion::Scene& scene, const SceneRecord& record);
+inline float settled_opacity(const kelp_motion::Scene& scene, const SceneRecord& record) {
+  const kelp_motion::SceneNode& n = *record.node;
+  if (n.props[kelp_motion::prop::Presence] || n.props[kelp_motion::prop::Opacity]) {
+    return tracked_settled_opacity(scene, record);
+  }
+  // The tracked answer without either track: the presence at its end, the base opacity.
+  const float p = 1.0f;
+  const float look = n.look_a[0] * (1.0f - p) + n.look_b[0] * p;
+  return std::clamp(look * n.base_opacity, 0.0f, 1.0f);
+}
 
 }  // namespace kelp::paint::build

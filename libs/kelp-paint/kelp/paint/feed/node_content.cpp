@@ -11,6 +11,7 @@
 #include "kelp/el/visual.h"
 #include "kelp/input/links/links.h"
 #include "kelp/paint/build/colours.h"
+#include "kelp/paint/build/plain_content.h"
 #include "kelp/paint/field_view.h"
 #include "kelp/pixels/pixels.h"
 #include "kelp/text/emit.h"
@@ -227,13 +228,16 @@ void NodeContent::paint(std::size_t node, const paint::build::ContentContext& co
 bool NodeContent::keepable(std::size_t node) {
   if (node >= nodes_.size()) return false;
   const commit::FlatNode& n = nodes_[node];
-  const el::Decoration* d = paint_of(n).decoration.get();
-  if (n.edit || (d && (d->image || d->icon || d->shape))) return false;
+  if (!paint::build::plain_content(n)) return false;
   if (flights_ && !flights_->empty()) return false;
-  if (!n.text) return true;
-  const el::TextBody& body = *n.text;
-  if (!body.links.empty() || !body.pills.empty()) return false;
-  return !(reveals_ && !reveals_->empty() && reveals_->contains(n.id));
+  return !(n.text && reveals_ && !reveals_->empty() && reveals_->contains(n.id));
+}
+
+paint::build::KeepRule NodeContent::keep_rule() {
+  // Without flights or revealing words, `keepable` asks the node's records alone.
+  const bool flights = flights_ && !flights_->empty();
+  const bool reveals = reveals_ && !reveals_->empty();
+  return flights || reveals ? paint::build::KeepRule::ask : paint::build::KeepRule::plain;
 }
 
 std::uint64_t NodeContent::frame_word() const {

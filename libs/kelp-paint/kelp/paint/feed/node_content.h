@@ -60,6 +60,7 @@ class NodeContent final : public paint::build::ContentPainter {
   // follow hover, press and focus), no edit state, no pills (their pictures are placed
   // afresh), no words still revealing and no text flights in the frame.
   bool keepable(std::size_t node) override;
+  paint::build::KeepRule keep_rule() override;
   bool paint_kept(std::size_t node, const paint::build::ContentContext& context,
                   std::span<const paint::SelectedRange> selected, std::uint64_t& cached_instances,
                   std::vector<draw::Instance>& out, paint::build::KeptContent& kept) override;

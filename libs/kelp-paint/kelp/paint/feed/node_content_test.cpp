@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/apply/motion/word_reveal.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/edit_field.h"
+#include "kelp/el/text_body.h"
 #include "kelp/paint/build/build.h"
+#include "kelp/paint/build/plain_content.h"
+#include "kelp/paint/feed/text_flights.h"
 #include "kelp/text/icon.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/text_cx.h"
@@ -144,6 +149,57 @@ TEST(NodeContent, TextIconAndShapeOfLaidOutNodesAreEmittedInTheBuild) {
   EXPECT_GE(strokes, 1u);
   // The build counts the glyphs drawn, not the icon or the strokes.
   EXPECT_EQ(t.cached_instances, glyphs);
+}
+
+// A painter that answers every text by its records alone says so once per build, and
+// then its per-node answer is the records' answer; with a text in flight or words
+// still revealing it asks to be asked node by node.
+TEST(NodeContent, TheKeepRuleAnswersAsKeepableDoes) {
+  std::vector<commit::FlatNode> nodes(6);
+  const auto text = [](el::TextBody body) { return el::Rc<el::TextBody>::make(std::move(body)); };
+  nodes[0].text = text(el::TextBody("plain"));
+  el::TextBody linked("linked");
+  linked.links.push_back({.target = "https://example.org"});
+  nodes[1].text = text(std::move(linked));
+  el::TextBody pilled("pilled");
+  pilled.pills.push_back({.start = 0, .end = 3});
+  nodes[2].text = text(std::move(pilled));
+  nodes[3].text = text(el::TextBody("edited"));
+  nodes[3].edit = el::Rc<el::EditField>::make({});
+  nodes[4].text = text(el::TextBody("pictured"));
+  paint_mut(nodes[4]).decoration = el::Rc<el::Decoration>::make({.image = el::ImageSource{.source = "a.png"}});
+  // nodes[5]: no text at all
+  for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i].id = i + 1;
+
+  TextFlights flights;
+  commit::apply::motion::WordSchedules reveals;
+  reveals[1] = {};
+  struct Case {
+    const char* what;
+    const TextFlights* flights;
+    const commit::apply::motion::WordSchedules* reveals;
+    paint::build::KeepRule rule;
+    std::vector<bool> keeps;
+  };
+  TextFlights flying;
+  flying.start({.source = "a", .target = "b"});
+  const Case cases[] = {
+      {"plain frame", &flights, nullptr, paint::build::KeepRule::plain, {true, false, false, false, false, true}},
+      {"a text in flight", &flying, nullptr, paint::build::KeepRule::ask, {false, false, false, false, false, false}},
+      // The revealing text is the plain one; the node without text keeps.
+      {"words revealing", &flights, &reveals, paint::build::KeepRule::ask, {false, false, false, false, false, true}},
+  };
+  for (const Case& c : cases) {
+    NodeContent content;
+    content.begin(nodes, {}, nullptr, nullptr, nullptr, c.flights);
+    content.read_reveals(c.reveals);
+    ASSERT_EQ(content.keep_rule(), c.rule) << c.what;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      const bool keeps = content.keepable(i);
+      if (c.rule == paint::build::KeepRule::plain) EXPECT_EQ(keeps, paint::build::plain_content(nodes[i])) << i;
+      EXPECT_EQ(keeps, c.keeps[i]) << c.what << " " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -103,8 +103,8 @@ void close_frame_flags(runtime::Runtime& rt, runtime::Tx& tx) {
 
 // The context a view run, or the row builders of a remount, read layout through:
 // the answers of the last read pass, and the reads they make.
-runtime::Cx view_context(const runtime::Runtime& rt) {
-  runtime::Cx cx;
+runtime::Cx view_context(const runtime::Runtime& rt, std::unique_ptr<runtime::ReadList> reads = nullptr) {
+  runtime::Cx cx(std::move(reads));
   cx.answers = rt.layout_reads.answers;
   cx.selection_rects = rt.layout_reads.selection_rects;
   return cx;
@@ -313,7 +313,7 @@ void Driver::adopt(commit::apply::Prepared& prepared) {
 Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
   const el::HandlerStates states = rt.handler_states();
   // The view's context: the answers of the last read pass, and the reads it makes.
-  runtime::Cx view_cx = view_context(rt);
+  runtime::Cx view_cx = view_context(rt, std::move(spare_reads_));
   SelectionRows selection_rows(kept_selection_rows(rt));
   commit::ViewCx cx{.retained = retained,
             .stacks = rt.virtual_stacks,
@@ -360,14 +360,16 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
     return commit::rebuild_view(cx, step, 0);
   }();
   built_env_ = commit::environment_key(env);
-  return {.prepared = {.flat = std::move(prepared.flat),
-                       .time_scale = prepared.outputs.time_scale,
-                       .reduced_motion = prepared.outputs.reduced_motion != 0,
-                       .caret = prepared.outputs.rerun,
-                       .left_rows = std::move(cx.left_rows),
-                       .parked = std::move(cx.kept_edits),
-                       .chrome = state.chrome.settings},
-          .reads = view_cx.reads->copy()};
+  ViewRun run{.prepared = {.flat = std::move(prepared.flat),
+                           .time_scale = prepared.outputs.time_scale,
+                           .reduced_motion = prepared.outputs.reduced_motion != 0,
+                           .caret = prepared.outputs.rerun,
+                           .left_rows = std::move(cx.left_rows),
+                           .parked = std::move(cx.kept_edits),
+                           .chrome = state.chrome.settings},
+              .reads = view_cx.reads->copy()};
+  spare_reads_ = std::move(view_cx.reads);
+  return run;
 }
 
 std::optional<commit::apply::Prepared> Driver::remount_rows(runtime::Runtime& rt, bool relayout_only) {

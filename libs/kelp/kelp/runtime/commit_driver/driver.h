@@ -15,6 +15,7 @@
 #include "kelp/commit/memo/memo_runs.h"
 #include "kelp/commit/retained.h"
 #include "kelp/commit/road.h"
+#include "kelp/runtime/cx.h"
 #include "kelp/runtime/focus_carry/focus_carry.h"
 #include "kelp/runtime/reads/layout_reads.h"
 #include "kelp/runtime/services.h"
@@ -84,6 +85,9 @@ class Driver final : public runtime::CommitService {
   // The selection as keyed ranges, taken before the view runs again, so that
   // reads of it measure the new tree.
   std::vector<runtime::SelectedRange> selected_;
+  // The layout read list of the last view run, emptied, which the next run's context
+  // writes into instead of a list of its own.
+  std::unique_ptr<runtime::ReadList> spare_reads_;
 };
 
 }  // namespace kelp::runtime::commit_driver
