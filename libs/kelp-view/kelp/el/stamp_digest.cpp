@@ -1,5 +1,7 @@
 #include "kelp/el/stamp_digest.h"
 
+#include <string.h>
+
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -86,10 +88,12 @@ constexpr std::uint32_t kPrime = 0x9E3779B1u;
   for (; i + kStripe <= n; i += kStripe, ++s) stripe(acc, p + i, s);
   if (i < n) {
     // The last bytes zero-filled to a stripe; the length, folded in below, tells them
-    // from the same bytes followed by zeros.
+    // from the same bytes followed by zeros. The copy is zero-filled again after: the
+    // text may be a secret, and the stack it lies on is released.
     alignas(32) std::array<char, kStripe> last{};
     std::memcpy(last.data(), p + i, n - i);
     stripe(acc, last.data(), s);
+    explicit_bzero(last.data(), last.size());
   }
   alignas(32) std::array<std::uint64_t, 8> lanes{};
   _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.data()), acc[0]);
@@ -127,7 +131,17 @@ std::uint64_t vector_text_digest(std::string_view text) {
 
 std::uint64_t stamp_text_digest(std::string_view text) {
   if (text.size() >= kMinVectorBytes && detail::stamp_vectors()) return detail::vector_text_digest(text);
-  return text::digest_bytes(text);
+  // The byte digest takes the whole 16-byte blocks, read in place; the last bytes are
+  // copied into a word pair here, which is zero-filled after: the byte digest's own copy
+  // of them would stay behind on the released stack, and the text may be a secret.
+  const std::size_t whole = text.size() & ~std::size_t{15};
+  text::PairLane h;
+  h.absorb(text::digest_bytes(text.substr(0, whole)), text.size());
+  std::array<std::uint64_t, 2> tail{};
+  std::memcpy(tail.data(), text.data() + whole, text.size() - whole);
+  h.absorb(tail[0], tail[1] ^ 0xB8E1AFED6A267E96ull);
+  explicit_bzero(tail.data(), sizeof tail);
+  return h.finish();
 }
 
 }  // namespace kelp::el

@@ -22,8 +22,9 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
 #include "kelp/el/text_spec.h"
-#include "kelp/fields/testing/field_tree.h"
+#include "kelp/el/wipe.h"
 #include "kelp/fields/route.h"
+#include "kelp/fields/testing/field_tree.h"
 #include "kelp/runtime/events/clipboard_requests.h"
 #include "kelp/runtime/tx.h"
 
@@ -205,6 +206,15 @@ TEST(SecureMemory, NoSecretSurvivesInFreedMemory) {
          el.text_mut().text_case = TextCase::Lower;
          text_spec::prepare(el.text_mut());
          el.text_mut().secure = 1;
+       }},
+      {"secure input over a text long enough for its stamp's digest to read it in vectors",
+       [](std::string_view secret) {
+         std::string text;
+         text.reserve(1200);  // one buffer, wiped below: no copy of the secret is released unwiped
+         while (text.size() < 1100) text.append(secret);
+         auto state = std::make_unique<EditState>(secure(text, true));
+         wipe(text);
+         auto input = std::make_unique<El>(El::text_input(*state, TextStyle{}));
        }},
   };
   for (const std::string_view secret : {kShort, kLong}) {
