@@ -196,7 +196,9 @@ TEST(NodeContent, TheKeepRuleAnswersAsKeepableDoes) {
     ASSERT_EQ(content.keep_rule(), c.rule) << c.what;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
       const bool keeps = content.keepable(i);
-      if (c.rule == paint::build::KeepRule::plain) EXPECT_EQ(keeps, paint::build::plain_content(nodes[i])) << i;
+      if (c.rule == paint::build::KeepRule::plain) {
+        EXPECT_EQ(keeps, paint::build::plain_content(nodes[i])) << i;
+      }
       EXPECT_EQ(keeps, c.keeps[i]) << c.what << " " << i;
     }
   }
