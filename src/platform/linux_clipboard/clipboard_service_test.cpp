@@ -6,10 +6,11 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/testing/x_clients.h"
-#include "platform/testing/x_server_test.h"
+#include "base/testing/pseudo_random_bytes.h"
 #include "platform/linux_clipboard/clipboard_prefetch.h"
 #include "platform/linux_clipboard/clipboard_reader.h"
+#include "platform/testing/x_clients.h"
+#include "platform/testing/x_server_test.h"
 
 namespace talvo::platform {
 namespace {
@@ -22,19 +23,6 @@ using namespace std::chrono_literals;
 // Long enough that a loaded machine never runs out of it: these tests are
 // about the bytes, not the limit.
 constexpr auto kPatient = 10min;
-
-// Bytes that look like nothing in particular, so a lost or moved chunk shows.
-std::string pattern(std::size_t size) {
-  std::string out(size, '\0');
-  std::uint32_t x = 2463534242u;
-  for (char& c : out) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return out;
-}
 
 std::vector<std::string> lines(const std::string& s) {
   std::vector<std::string> out;
@@ -112,11 +100,12 @@ TEST_F(ClipboardService, RequestWithoutPropertyIsAnsweredOnTheTargetAtom) {
 }
 
 TEST_F(ClipboardService, RestoresEveryTargetByteForByte) {
-  const std::string png = pattern(3 * 1024 * 1024 + 7);
-  ClipboardPeer peer(PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, "before the paste"},
-                                             {"image/png", "image/png", 8, png},
-                                             {"application/x-words", "INTEGER", 32, pattern(64)}},
-                                 .also_listed = {"TIMESTAMP", "MULTIPLE"}});
+  const std::string png = base::testing::pseudo_random_bytes(3 * 1024 * 1024 + 7);
+  ClipboardPeer peer(
+      PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, "before the paste"},
+                              {"image/png", "image/png", 8, png},
+                              {"application/x-words", "INTEGER", 32, base::testing::pseudo_random_bytes(64)}},
+                  .also_listed = {"TIMESTAMP", "MULTIPLE"}});
   auto snapshot = x11_clipboard_service("the transcript", {.target = kPatient, .total = kPatient});
   ASSERT_TRUE(snapshot) << snapshot.error().full();
   ASSERT_TRUE(snapshot->entries());
@@ -140,12 +129,12 @@ TEST_F(ClipboardService, RestoresEveryTargetByteForByte) {
   ASSERT_TRUE(words) << words.error().full();
   EXPECT_EQ(words->type, XCB_ATOM_INTEGER);
   EXPECT_EQ(words->format, 32);
-  EXPECT_EQ(words->bytes, pattern(64));
+  EXPECT_EQ(words->bytes, base::testing::pseudo_random_bytes(64));
 }
 
 TEST_F(ClipboardService, LargeOwnTargetsAreServedThroughIncr) {
   // Bigger than one request even with BIG-REQUESTS.
-  const std::string big = pattern(17 * 1024 * 1024);
+  const std::string big = base::testing::pseudo_random_bytes(17 * 1024 * 1024);
   auto snapshot = x11_clipboard_service(big);
   ASSERT_TRUE(snapshot) << snapshot.error().full();
   auto reader = open_clipboard_reader();
@@ -157,7 +146,7 @@ TEST_F(ClipboardService, LargeOwnTargetsAreServedThroughIncr) {
 }
 
 TEST_F(ClipboardService, RequestorGoneDuringIncrIsForgotten) {
-  const std::string big = pattern(17 * 1024 * 1024);
+  const std::string big = base::testing::pseudo_random_bytes(17 * 1024 * 1024);
   auto snapshot = x11_clipboard_service(big);
   ASSERT_TRUE(snapshot) << snapshot.error().full();
   {
@@ -210,7 +199,7 @@ TEST_F(ClipboardService, SnapshotFailuresLeaveTheClipboardAlone) {
     std::string message;            // "%" stands for the atom number of "odd/type"
     std::vector<std::string> causes;
   };
-  const std::string big = pattern(400 * 1024);
+  const std::string big = base::testing::pseudo_random_bytes(400 * 1024);
   const Case cases[] = {
       {"declined",
        {.targets = {{"UTF8_STRING", "UTF8_STRING", 8, "x"}, {"odd/type", "odd/type", 8, "y"}}, .decline = "odd/type"},
@@ -280,7 +269,7 @@ PeerOptions counted_clipboard(const std::string& text, const std::string& png, s
 }
 
 TEST_F(ClipboardService, ThePasteKeepsWhatWasReadWhileTheKeyWasHeld) {
-  const std::string png = pattern(1024 * 1024 + 3);
+  const std::string png = base::testing::pseudo_random_bytes(1024 * 1024 + 3);
   // One paste without a read ahead: how many requests one reading takes.
   std::atomic<int> one_read = 0;
   {
@@ -309,7 +298,8 @@ TEST_F(ClipboardService, ThePasteKeepsWhatWasReadWhileTheKeyWasHeld) {
 
 TEST_F(ClipboardService, ACopyMadeWhileTheKeyIsHeldIsReadAgain) {
   std::atomic<int> requests = 0;
-  auto before = std::make_unique<ClipboardPeer>(counted_clipboard("before", pattern(64), requests));
+  auto before =
+      std::make_unique<ClipboardPeer>(counted_clipboard("before", base::testing::pseudo_random_bytes(64), requests));
   prefetch_clipboard({.target = kPatient, .total = kPatient});
   // The user copies something else before letting go, once the read ahead
   // has asked for the targets (it may or may not have finished).

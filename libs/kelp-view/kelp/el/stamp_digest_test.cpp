@@ -12,20 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/testing/pseudo_random_bytes.h"
+
 namespace kelp::el {
 namespace {
-
-std::string noise(std::size_t size) {
-  std::string out(size, '\0');
-  std::uint32_t x = 2463534242u;
-  for (char& c : out) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>('a' + x % 26);
-  }
-  return out;
-}
 
 using Digest = std::uint64_t (*)(std::string_view);
 
@@ -37,7 +27,7 @@ std::vector<std::pair<const char*, Digest>> roads() {
 
 TEST(StampDigest, AnyChangeToATextChangesItsDigest) {
   // Two whole blocks of 1024 bytes, stripes of 64 after them and a tail of 37 bytes.
-  const std::string base = noise(2048 + 3 * 64 + 37);
+  const std::string base = ::base::testing::pseudo_random_bytes(2048 + 3 * 64 + 37);
   const auto set = [](std::size_t at) { return [at](std::string& t) { t[at] = t[at] == 'Z' ? 'Y' : 'Z'; }; };
   struct Case {
     const char* name;
@@ -81,7 +71,7 @@ TEST(StampDigest, AnyChangeToATextChangesItsDigest) {
 TEST(StampDigest, TheEndOfATextCountsAtEveryLength) {
   for (const std::size_t size : {1023u, 1024u, 1025u, 1087u, 1088u, 1089u, 2047u, 2048u, 2049u}) {
     SCOPED_TRACE(size);
-    const std::string base = noise(size);
+    const std::string base = ::base::testing::pseudo_random_bytes(size);
     std::string last = base;
     last.back() = last.back() == 'Z' ? 'Y' : 'Z';
     std::string longer = base;
