@@ -7,6 +7,8 @@
 #include <functional>
 #include <utility>
 
+#include "base/vector_registers.h"
+
 namespace kelp::el {
 
 void wipe(std::string& s) {
@@ -16,6 +18,9 @@ void wipe(std::string& s) {
   s.clear();
   // Releases a heap buffer (already zero); a short text stays in the object.
   s.shrink_to_fit();
+  // The copies that moved the text last left its bytes in vector registers, which
+  // a signal or a lazy symbol binding would save onto the stack.
+  base::zero_vector_registers();
 }
 
 void wipe_assign(std::string& s, std::string&& next) {

@@ -11,6 +11,12 @@
 // lived in, and a later record copied through that frame carries the bytes of
 // its unset fields (an empty optional, padding) into the heap. So each case is
 // also followed by a search of the stack its calls used and have released.
+//
+// Registers count too: the library's copy routines leave the last bytes they
+// moved in vector registers, and the first call through a library symbol not yet
+// bound (here, the first grapheme iterator the key route makes) saves them all
+// onto the stack. So the case over a long secret comes before the key route, in
+// whose released stack a copy it left in the registers would show.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -161,6 +167,15 @@ TEST(SecureMemory, NoSecretSurvivesInFreedMemory) {
          state->marks = rich.marks;  // dropped by the sync of a secure state
          auto input = std::make_unique<El>(El::text_input(*state, TextStyle{}));
        }},
+      {"secure input over a text long enough for its stamp's digest to read it in vectors",
+       [](std::string_view secret) {
+         std::string text;
+         text.reserve(1200);  // one buffer, wiped below: no copy of the secret is released unwiped
+         while (text.size() < 1100) text.append(secret);
+         auto state = std::make_unique<EditState>(secure(text, true));
+         wipe(text);
+         auto input = std::make_unique<El>(El::text_input(*state, TextStyle{}));
+       }},
       {"reset text replaces the secret",
        [](std::string_view secret) {
          auto state = std::make_unique<EditState>(EditState::from_text(secret));
@@ -206,15 +221,6 @@ TEST(SecureMemory, NoSecretSurvivesInFreedMemory) {
          el.text_mut().text_case = TextCase::Lower;
          text_spec::prepare(el.text_mut());
          el.text_mut().secure = 1;
-       }},
-      {"secure input over a text long enough for its stamp's digest to read it in vectors",
-       [](std::string_view secret) {
-         std::string text;
-         text.reserve(1200);  // one buffer, wiped below: no copy of the secret is released unwiped
-         while (text.size() < 1100) text.append(secret);
-         auto state = std::make_unique<EditState>(secure(text, true));
-         wipe(text);
-         auto input = std::make_unique<El>(El::text_input(*state, TextStyle{}));
        }},
   };
   for (const std::string_view secret : {kShort, kLong}) {
