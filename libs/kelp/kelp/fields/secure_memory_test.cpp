@@ -16,9 +16,12 @@
 // moved in vector registers, and the first call through a library symbol not yet
 // bound (here, the first grapheme iterator the key route makes) saves them all
 // onto the stack. So the case over a long secret comes before the key route, in
-// whose released stack a copy it left in the registers would show.
+// whose released stack a copy it left in the registers would show; and since an
+// earlier test may have bound that symbol already, each case is also followed by
+// a read of the registers themselves.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <string.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +79,33 @@ __attribute__((noinline, no_sanitize_address)) bool secret_in_released_stack(std
   for (std::size_t at = 0; at < kStackDepth; ++at) bytes[at] = 0;
   return found;
 }
+
+#if defined(__x86_64__)
+// Whether a vector register still holds the watched secret: what a signal frame
+// or a lazy symbol binding would save onto the stack next, read at once rather
+// than left to whichever of them comes first.
+[[gnu::target("avx"), gnu::noinline]] bool secret_in_vector_registers(std::string_view secret) {
+  if (!__builtin_cpu_supports("avx")) return false;
+  alignas(32) unsigned char saved[16 * 32];
+  asm volatile(
+      "vmovdqu %%ymm0, 0(%0)\n\tvmovdqu %%ymm1, 32(%0)\n\tvmovdqu %%ymm2, 64(%0)\n\tvmovdqu %%ymm3, 96(%0)\n\t"
+      "vmovdqu %%ymm4, 128(%0)\n\tvmovdqu %%ymm5, 160(%0)\n\tvmovdqu %%ymm6, 192(%0)\n\tvmovdqu %%ymm7, 224(%0)\n\t"
+      "vmovdqu %%ymm8, 256(%0)\n\tvmovdqu %%ymm9, 288(%0)\n\tvmovdqu %%ymm10, 320(%0)\n\tvmovdqu %%ymm11, 352(%0)\n\t"
+      "vmovdqu %%ymm12, 384(%0)\n\tvmovdqu %%ymm13, 416(%0)\n\tvmovdqu %%ymm14, 448(%0)\n\tvmovdqu %%ymm15, 480(%0)"
+      :
+      : "r"(saved)
+      : "memory");
+  const std::string_view regs(reinterpret_cast<const char*>(saved), sizeof saved);
+  bool found = false;
+  for (std::size_t i = 0; !found && i + 4 <= secret.size(); ++i) {
+    found = regs.find(secret.substr(i, 4)) != std::string_view::npos;
+  }
+  explicit_bzero(saved, sizeof saved);
+  return found;
+}
+#else
+bool secret_in_vector_registers(std::string_view) { return false; }
+#endif
 
 }  // namespace
 
@@ -228,9 +258,11 @@ TEST(SecureMemory, NoSecretSurvivesInFreedMemory) {
       secret_in_released_stack(secret);  // clears what earlier work left
       Watch watch(secret);
       c.run(secret);
+      const bool in_registers = secret_in_vector_registers(secret);
       const std::size_t in_heap = watch.found();
       EXPECT_EQ(in_heap, 0u) << c.name << " / " << secret;
       EXPECT_FALSE(secret_in_released_stack(secret)) << c.name << " / " << secret;
+      EXPECT_FALSE(in_registers) << c.name << " / " << secret;
     }
   }
 }
