@@ -370,7 +370,6 @@ class Scene {
                     const Transition& tr, float trace_duration);
   void jump_frame(std::uint32_t slot, Rect r);
   std::array<float, 2> ancestor_offset(std::uint32_t slot) const;
-  bool travelling_now(std::uint32_t slot) const { return nodes_[slot].travel.active != 0; }
   bool ancestor_moving(std::uint32_t slot) const;
   void resolve_node(std::uint32_t slot);
   Rect snap(float x, float y, float w, float h) const;

@@ -1,5 +1,7 @@
 #include "kelp/text/hash.h"
 
+#include <string.h>  // explicit_bzero
+
 #include <array>
 #include <bit>
 #include <cstring>
@@ -40,6 +42,9 @@ std::uint64_t digest_bytes(std::string_view bytes) {
   std::array<std::uint64_t, 2> tail{};
   if (i < n) std::memcpy(tail.data(), p + i, n - i);
   h.absorb(tail[0], tail[1] ^ (std::uint64_t{n - i} << 56) ^ 0xB8E1AFED6A267E96ull);
+  // The copy of the last bytes goes before the frame is released: the text may be a
+  // secret (a field's stamp, a revealed secure field's layout key).
+  explicit_bzero(tail.data(), sizeof tail);
   return h.finish();
 }
 

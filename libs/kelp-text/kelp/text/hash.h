@@ -25,11 +25,6 @@ class KeyHasher {
     write(digest_bytes(s) ^ static_cast<std::uint64_t>(s.size()));
     write(0xFF);
   }
-  template <class T>
-  void write_opt_f32(const std::optional<T>& v) {
-    write_bool(v.has_value());
-    if (v) write_f32(*v);
-  }
   std::uint64_t finish() const { return fold(s_); }
 
  private:

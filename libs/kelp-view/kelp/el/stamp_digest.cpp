@@ -131,17 +131,7 @@ std::uint64_t vector_text_digest(std::string_view text) {
 
 std::uint64_t stamp_text_digest(std::string_view text) {
   if (text.size() >= kMinVectorBytes && detail::stamp_vectors()) return detail::vector_text_digest(text);
-  // The byte digest takes the whole 16-byte blocks, read in place; the last bytes are
-  // copied into a word pair here, which is zero-filled after: the byte digest's own copy
-  // of them would stay behind on the released stack, and the text may be a secret.
-  const std::size_t whole = text.size() & ~std::size_t{15};
-  text::PairLane h;
-  h.absorb(text::digest_bytes(text.substr(0, whole)), text.size());
-  std::array<std::uint64_t, 2> tail{};
-  std::memcpy(tail.data(), text.data() + whole, text.size() - whole);
-  h.absorb(tail[0], tail[1] ^ 0xB8E1AFED6A267E96ull);
-  explicit_bzero(tail.data(), sizeof tail);
-  return h.finish();
+  return text::digest_bytes(text);
 }
 
 }  // namespace kelp::el
