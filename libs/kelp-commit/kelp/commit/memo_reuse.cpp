@@ -131,7 +131,8 @@ struct Landing {
 
 // The node as it enters the new list at `new_index`: it claims its layout record, and a
 // node below the root keeps its parent shifted by as much as the range moved.
-void settle_taken(FlatNode& node, std::uint32_t new_index, std::uint32_t shift, LayoutStore& store) {
+[[gnu::always_inline]] inline void settle_taken(FlatNode& node, std::uint32_t new_index, std::uint32_t shift,
+                                                LayoutStore& store) {
   store.claim(node.layout_slot, new_index);
   if (node.parent) *node.parent += shift;  // modulo 2^32: the shift may be negative
   node.quiet_entry = false;
@@ -145,12 +146,22 @@ void settle_taken(FlatNode& node, std::uint32_t new_index, std::uint32_t shift, 
 [[gnu::noinline]] void take_same_paths(FlatList& previous, std::uint32_t s, std::uint32_t e, const Landing& at,
                                        LayoutStore& store, FlatList& list) {
   const std::uint32_t shift = at.new_first - s;
-  for (std::uint32_t i = s; i < e; ++i) {
-    FlatNode& old_node = previous[i];
-    FlatNode& node = at.move ? list.emplace_back(std::move(old_node)) : list.emplace_back(old_node);
-    if (at.move) leave_placeholder(old_node);
-    old_node.taken = true;
-    settle_taken(node, i + shift, shift, store);
+  // One loop for each way, so that neither tests the way for every node; the placeholder
+  // a moved node leaves is marked taken already.
+  if (at.move) {
+    for (std::uint32_t i = s; i < e; ++i) {
+      FlatNode& old_node = previous[i];
+      FlatNode& node = list.emplace_back(std::move(old_node));
+      leave_placeholder(old_node);
+      settle_taken(node, i + shift, shift, store);
+    }
+  } else {
+    for (std::uint32_t i = s; i < e; ++i) {
+      FlatNode& old_node = previous[i];
+      FlatNode& node = list.emplace_back(old_node);
+      old_node.taken = true;
+      settle_taken(node, i + shift, shift, store);
+    }
   }
   FlatNode& root = list[at.new_first];
   root.parent = at.root_parent;
