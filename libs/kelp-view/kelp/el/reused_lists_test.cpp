@@ -112,8 +112,8 @@ Reading read(const El& input) {
 }
 
 void drop_kept_lists() {
-  SpareList<Mark>::take();
-  SpareList<TextLink>::take();
+  SpareList<Mark>::drop();
+  SpareList<TextLink>::drop();
 }
 
 struct Case {
@@ -192,6 +192,50 @@ TEST(ReusedLists, AFieldBuiltOverAReleasedFieldsListsReadsAsOneBuiltFresh) {
       }
     }
   }
+}
+
+// A frame that runs its view twice builds the field twice: each build takes the lists of
+// one released field, and both read as fields built fresh.
+TEST(ReusedLists, TwoFieldsBuiltInARowEachTakeAReleasedFieldsLists) {
+  const TextStyle style{.size = 15};
+  const std::vector<Case> cases = edits();
+  const EditState smaller = document(300, "https://example.org/");
+  const EditState larger = document(400, "https://another.example.net/a/longer/path/");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool styled = !c.state.secure && !c.state.marks.empty();
+    drop_kept_lists();
+    const Reading fresh = read(El::text_input(c.state, style));
+    drop_kept_lists();
+    {
+      const El first = El::text_input(smaller, style);
+      const El second = El::text_input(larger, style);
+    }
+    const std::size_t larger_marks = SpareList<Mark>::kept_capacity();
+    ASSERT_GT(larger_marks, 0u) << "both released fields' lists are kept";
+    const El one = El::text_input(c.state, style);
+    ASSERT_GT(SpareList<Mark>::kept_capacity(), 0u) << "the first build took one list of marks";
+    EXPECT_LT(SpareList<Mark>::kept_capacity(), larger_marks) << "the larger one";
+    EXPECT_GT(SpareList<TextLink>::kept_capacity(), 0u) << "the links of one field at least are left";
+    const El two = El::text_input(c.state, style);
+    EXPECT_EQ(SpareList<Mark>::kept_capacity(), 0u) << "the second build took the other";
+    EXPECT_EQ(SpareList<TextLink>::kept_capacity() == 0, styled);
+    EXPECT_TRUE(read(one) == fresh);
+    EXPECT_TRUE(read(two) == fresh);
+  }
+}
+
+// A third released list is kept only in place of a smaller one.
+TEST(ReusedLists, TheTwoLargestReleasedListsAreKept) {
+  SpareList<Mark>::drop();
+  for (const std::size_t n : {std::size_t{300}, std::size_t{500}, std::size_t{400}}) {
+    std::vector<Mark> list;
+    list.reserve(n);
+    SpareList<Mark>::park(list);
+  }
+  EXPECT_EQ(SpareList<Mark>::take().capacity(), 500u);
+  EXPECT_EQ(SpareList<Mark>::take().capacity(), 400u);
+  EXPECT_EQ(SpareList<Mark>::take().capacity(), 0u);
 }
 
 TEST(ReusedLists, OnlyLargeListsAreKept) {

@@ -298,9 +298,9 @@ TEST(StyledRuns, LinksWrittenOverKeptRecordsReadAsFreshOnes) {
     for (const std::size_t links : {std::size_t{280}, std::size_t{400}}) {
       SCOPED_TRACE(std::to_string(links) + " links over " + std::to_string(kept) + " kept records");
       const EditState s = state(links);
-      SpareList<TextLink>::take();
+      SpareList<TextLink>::drop();
       const StyledRuns fresh = s.styled_runs(style, paint);
-      SpareList<TextLink>::take();
+      SpareList<TextLink>::drop();
       park_styled_links(kept);
       ASSERT_GE(SpareList<TextLink>::kept_capacity(), kept) << "the released records are kept";
       const StyledRuns over = s.styled_runs(style, paint);
