@@ -1,6 +1,7 @@
 #include "kelp/fields/edit_ops.h"
 
 #include <algorithm>
+#include <span>
 
 #include "kelp/el/wipe.h"
 #include "kelp/fields/history.h"
@@ -56,9 +57,12 @@ void replace_range(el::EditState& s, std::size_t start, std::size_t end, std::st
     return;
   }
   if (!synced) s.after_edit();
-  widen_to_pills(s, start, end);
+  // Synced: the marks are in their normal form, so the scans below stop past the range.
+  widen_to_pills(s, start, end, true);
   if (!coalesce) history_mut(s);
-  const bool pill_in_range = std::any_of(s.marks.begin(), s.marks.end(), [&](const el::Mark& m) {
+  const std::span<const el::Mark> reaching =
+      end == 0 ? std::span<const el::Mark>{} : marks_starting_by(s, end - 1, true);
+  const bool pill_in_range = std::any_of(reaching.begin(), reaching.end(), [&](const el::Mark& m) {
     return m.kind == el::MarkKind::Pill && m.range.start < end && start < m.range.end;
   });
   if (std::string_view(s.text).substr(start, end - start) == with && !s.pending_marks && !pill_in_range) {
@@ -69,7 +73,7 @@ void replace_range(el::EditState& s, std::size_t start, std::size_t end, std::st
   }
   std::optional<el::EditSnapshot> before = step_start(s);
   MarkKinds typing;
-  if (!with.empty()) typing = typing_marks_for(s, start, end);
+  if (!with.empty()) typing = typing_marks_for(s, start, end, true);
   s.pending_marks.reset();
   // Synced above; what ran since changed only the range, the history and the pending marks.
   splice_synced(s, start, end, with, typing);

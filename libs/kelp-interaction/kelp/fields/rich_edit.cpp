@@ -242,10 +242,17 @@ void splice_synced(el::EditState& s, std::size_t start, std::size_t end, std::st
   splice_text(s, start, end, text, typing, kInheritKind, 0, false, true);
 }
 
-MarkKinds typing_marks_at(const el::EditState& s, std::size_t p) {
+std::span<const Mark> marks_starting_by(const el::EditState& s, std::size_t last, bool normal_form) {
+  if (!normal_form) return s.marks;
+  const auto after =
+      std::partition_point(s.marks.begin(), s.marks.end(), [&](const Mark& m) { return m.range.start <= last; });
+  return {s.marks.begin(), after};
+}
+
+MarkKinds typing_marks_at(const el::EditState& s, std::size_t p, bool normal_form) {
   MarkKinds out;
   if (s.marks.empty() || p == 0 || p > s.text.size() || s.text[p - 1] == '\n' || on_code_line_at(s, p)) return out;
-  for (const Mark& m : s.marks) {
+  for (const Mark& m : marks_starting_by(s, p - 1, normal_form)) {
     if (m.kind == MarkKind::Pill || !(m.range.start < p && p <= m.range.end)) continue;
     if (std::any_of(out.begin(), out.end(), [&](const PendingMark& o) { return o.kind == m.kind; })) continue;
     out.push_back({m.kind, m.value});
@@ -253,17 +260,17 @@ MarkKinds typing_marks_at(const el::EditState& s, std::size_t p) {
   return out;
 }
 
-MarkKinds typing_marks_for(const el::EditState& s, std::size_t start, std::size_t end) {
+MarkKinds typing_marks_for(const el::EditState& s, std::size_t start, std::size_t end, bool normal_form) {
   if (s.pending_here()) return *s.pending_marks;
   if (start < end) {
     MarkKinds out;
     if (on_code_line_at(s, start)) return out;
-    for (const Mark& m : s.marks) {
+    for (const Mark& m : marks_starting_by(s, start, normal_form)) {
       if (m.range.start <= start && start < m.range.end) out.push_back({m.kind, m.value});
     }
     return out;
   }
-  return typing_marks_at(s, start);
+  return typing_marks_at(s, start, normal_form);
 }
 
 MarkKinds active_marks(const el::EditState& s) {
@@ -481,10 +488,11 @@ std::size_t word_left(const el::EditState& s, std::size_t pos) {
   }
 }
 
-void widen_to_pills(const el::EditState& s, std::size_t& start, std::size_t& end) {
+void widen_to_pills(const el::EditState& s, std::size_t& start, std::size_t& end, bool normal_form) {
   if (s.secure != 0) return;
   const auto inside = [&](std::size_t p) -> const Mark* {
-    for (const Mark& m : s.marks) {
+    if (p == 0) return nullptr;
+    for (const Mark& m : marks_starting_by(s, p - 1, normal_form)) {
       if (m.kind == MarkKind::Pill && m.range.start < p && p < m.range.end) return &m;
     }
     return nullptr;

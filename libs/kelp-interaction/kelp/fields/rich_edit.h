@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -37,11 +38,18 @@ void splice(el::EditState& s, std::size_t start, std::size_t end, std::string_vi
 void splice_synced(el::EditState& s, std::size_t start, std::size_t end, std::string_view text,
                    const MarkKinds& typing);
 
+// The marks that start at or before `last`: every mark, or with `normal_form` (the
+// caller has just synced the state, so its marks are sorted by start) only those in
+// front of the first that starts past `last`; a mark that holds an offset up to `last`
+// is among them either way.
+std::span<const el::Mark> marks_starting_by(const el::EditState& s, std::size_t last, bool normal_form);
+
 // The marks text typed at `p` continues: none at a line start or on a code
 // line, else every mark with start < p <= end, one per kind, pills excluded.
-MarkKinds typing_marks_at(const el::EditState& s, std::size_t p);
+// `normal_form`: see `marks_starting_by`.
+MarkKinds typing_marks_at(const el::EditState& s, std::size_t p, bool normal_form = false);
 // The marks a replacement of [start, end) hands its inserted text.
-MarkKinds typing_marks_for(const el::EditState& s, std::size_t start, std::size_t end);
+MarkKinds typing_marks_for(const el::EditState& s, std::size_t start, std::size_t end, bool normal_form = false);
 // The formatting in effect for the selection.
 MarkKinds active_marks(const el::EditState& s);
 
@@ -67,8 +75,8 @@ std::size_t word_left(const el::EditState& s, std::size_t pos);
 std::size_t word_right(const el::EditState& s, std::size_t pos);
 
 // [start, end) widened to whole pills (an insertion point inside a pill goes
-// to its end).
-void widen_to_pills(const el::EditState& s, std::size_t& start, std::size_t& end);
+// to its end). `normal_form`: see `marks_starting_by`.
+void widen_to_pills(const el::EditState& s, std::size_t& start, std::size_t& end, bool normal_form = false);
 // Puts the caret at `pos` (over a pill to its far edge); `extend` keeps the anchor.
 void place_caret(el::EditState& s, std::size_t pos, bool extend);
 // As a caret key moves it: a selection collapses to its edge first.

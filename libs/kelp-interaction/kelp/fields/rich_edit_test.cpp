@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "kelp/fields/edit_ops.h"
@@ -432,6 +433,58 @@ TEST(RichPills, CaretAndEditsTreatAPillAsOneUnit) {
   add_mark(add, {MarkKind::Pill, "new"});
   EXPECT_EQ(marks_text(add.marks), "6:new[0,5) ")
       << "a selection reaching into a pill grows over it, and the new pill replaces the old";
+}
+
+// The scans of a synced state's marks that stop at the first mark starting past the
+// caret or range find what the scans of every mark find: at every offset and over
+// ranges across marks, at their edges, inside a link and a pill, at a line start, with a
+// mark that starts where the scan stops and one that covers the whole text.
+TEST(RichMarks, ScansThatStopPastTheCaretFindWhatWholeScansFind) {
+  const std::string text = "bold link Ann\nmore words and Bob at the end";
+  const el::EditState synced = rich_state(
+      text, {make_mark(MarkKind::Italic, 0, 43), make_mark(MarkKind::Bold, 0, 4),
+             make_mark(MarkKind::Link, 5, 9, "https://example.org/"), make_mark(MarkKind::Pill, 10, 13, "user:ann"),
+             make_mark(MarkKind::Bold, 14, 18), make_mark(MarkKind::Link, 18, 24, "https://example.net/"),
+             make_mark(MarkKind::Pill, 29, 32, "user:bob")});
+  ASSERT_TRUE(std::is_sorted(synced.marks.begin(), synced.marks.end(),
+                             [](const Mark& a, const Mark& b) { return a.range.start < b.range.start; }));
+  const auto n = synced.text.size();
+  for (std::size_t a = 0; a <= n; ++a) {
+    EXPECT_EQ(typing_marks_at(synced, a, true), typing_marks_at(synced, a, false)) << a;
+    for (const std::size_t b : {a, a + 1, a + 4, a + 20}) {
+      if (b > n) continue;
+      SCOPED_TRACE(std::to_string(a) + ".." + std::to_string(b));
+      EXPECT_EQ(typing_marks_for(synced, a, b, true), typing_marks_for(synced, a, b, false));
+      std::size_t fast_a = a, fast_b = b, whole_a = a, whole_b = b;
+      widen_to_pills(synced, fast_a, fast_b, true);
+      widen_to_pills(synced, whole_a, whole_b, false);
+      EXPECT_EQ(std::make_pair(fast_a, fast_b), std::make_pair(whole_a, whole_b));
+    }
+  }
+  // The stopped scans find something: a pill widened, a link and the covering mark continued.
+  std::size_t in_pill = 11, pill_end = 11;
+  widen_to_pills(synced, in_pill, pill_end, true);
+  EXPECT_EQ(std::make_pair(in_pill, pill_end), std::make_pair(std::size_t{13}, std::size_t{13}));
+  EXPECT_EQ(typing_marks_at(synced, 7, true),
+            (MarkKinds{{MarkKind::Italic, std::nullopt}, {MarkKind::Link, "https://example.org/"}}));
+
+  // Marks an application wrote out of order are not in normal form, where a stopped scan
+  // would miss the marks after the first one past the caret: an edit syncs them before
+  // its scans, so typing into them gives what typing into the synced state gives.
+  el::EditState written = synced;
+  std::reverse(written.marks.begin(), written.marks.end());
+  ASSERT_FALSE(std::is_sorted(written.marks.begin(), written.marks.end(),
+                              [](const Mark& a, const Mark& b) { return a.range.start < b.range.start; }));
+  for (const std::uint32_t at : {0u, 2u, 7u, 11u, 13u, 14u, 20u, 29u, 43u}) {
+    SCOPED_TRACE(at);
+    el::EditState direct = written;
+    el::EditState sorted = synced;
+    direct.anchor = direct.caret = sorted.anchor = sorted.caret = at;
+    on_key(direct, typed("x"));
+    on_key(sorted, typed("x"));
+    EXPECT_EQ(direct.text, sorted.text);
+    EXPECT_EQ(marks_text(direct.marks), marks_text(sorted.marks));
+  }
 }
 
 TEST(RichBlocks, KeysChangeBlocksAndLevels) {
