@@ -37,9 +37,9 @@ void Store::check_lanes(NodeId node, PropId prop, std::uint32_t have, std::size_
 }
 
 std::uint32_t Store::track(NodeId node, PropId prop, ValueKind kind, std::span<const float> initial, std::size_t n) {
-  if (auto it = track_map_.find({node, prop}); it != track_map_.end()) {
-    check_lanes(node, prop, tracks_[it->second].count, n);
-    return it->second;
+  if (const std::uint32_t* id = track_map_.find({node, prop})) {
+    check_lanes(node, prop, tracks_[*id].count, n);
+    return *id;
   }
   if (!(n > 0 && n <= MAX_LANES)) base::fatal("assertion failed: n > 0 && n <= MAX_LANES");
   std::uint32_t first;
@@ -69,7 +69,7 @@ std::uint32_t Store::track(NodeId node, PropId prop, ValueKind kind, std::span<c
     lane_spec_[lane] = MotionSpec::jump();
   }
   std::int32_t head = -1;
-  if (auto it = node_first_.find(node); it != node_first_.end()) head = static_cast<std::int32_t>(it->second);
+  if (const std::uint32_t* first_track = node_first_.find(node)) head = static_cast<std::int32_t>(*first_track);
   std::uint32_t clock = 0;
   if (auto it = node_clock_.find(node); it != node_clock_.end()) clock = it->second;
 
@@ -92,9 +92,9 @@ std::uint32_t Store::track(NodeId node, PropId prop, ValueKind kind, std::span<c
   t.running_pos = -1;
   t.clock = clock;
   t.idle_reported = 0;
-  spare_track_keys_.put(track_map_, {node, prop}, id);
+  track_map_.put({node, prop}, id);
   if (prop < prop_tracks_.size()) ++prop_tracks_[prop];
-  spare_node_heads_.put(node_first_, node, id);
+  node_first_.put(node, id);
   return id;
 }
 
@@ -168,9 +168,9 @@ void Store::jump(std::uint32_t track, std::span<const float> values) {
 }
 
 TrackHandle Store::jump_n(NodeId node, PropId prop, ValueKind kind, std::span<const float> v) {
-  if (auto it = track_map_.find({node, prop}); it != track_map_.end()) {
-    check_lanes(node, prop, tracks_[it->second].count, v.size());
-    if (settled_at(it->second, v)) return {it->second, tracks_[it->second].rec.version, false};
+  if (const std::uint32_t* id = track_map_.find({node, prop})) {
+    check_lanes(node, prop, tracks_[*id].count, v.size());
+    if (settled_at(*id, v)) return {*id, tracks_[*id].rec.version, false};
   }
   const std::uint32_t id = track(node, prop, kind, v, v.size());
   jump(id, v);
@@ -196,7 +196,7 @@ void Store::release_track(std::uint32_t track) {
     drop_pending(t.first + i);
   }
   remove_running(track);
-  if (spare_track_keys_.erase(track_map_, {t.rec.node, t.rec.prop}) && t.rec.prop < prop_tracks_.size()) {
+  if (track_map_.erase({t.rec.node, t.rec.prop}) && t.rec.prop < prop_tracks_.size()) {
     --prop_tracks_[t.rec.prop];
   }
   free_blocks_[t.count].push_back(t.first);
@@ -210,18 +210,18 @@ void Store::release_track(std::uint32_t track) {
 }
 
 void Store::unlink(NodeId node, std::uint32_t track) {
-  auto it = node_first_.find(node);
-  if (it == node_first_.end()) return;
+  std::uint32_t* first = node_first_.find(node);
+  if (first == nullptr) return;
   const std::int32_t next = slot(track).rec.next;
-  if (it->second == track) {
+  if (*first == track) {
     if (next < 0) {
-      spare_node_heads_.erase(node_first_, it);
+      node_first_.erase(node);
     } else {
-      it->second = static_cast<std::uint32_t>(next);
+      *first = static_cast<std::uint32_t>(next);
     }
     return;
   }
-  std::int32_t cur = static_cast<std::int32_t>(it->second);
+  std::int32_t cur = static_cast<std::int32_t>(*first);
   while (cur >= 0) {
     TrackSlot& c = tracks_[cur];
     if (c.rec.next == static_cast<std::int32_t>(track)) {
@@ -238,10 +238,10 @@ void Store::release_node(NodeId node) {
     node_clock_.erase(it);
     if (c != 0 && --clocks_[c].users == 0) free_clocks_.push_back(c);
   }
-  auto it = node_first_.find(node);
-  if (it == node_first_.end()) return;
-  std::int32_t cur = static_cast<std::int32_t>(it->second);
-  spare_node_heads_.erase(node_first_, it);
+  const std::uint32_t* first = node_first_.find(node);
+  if (first == nullptr) return;
+  std::int32_t cur = static_cast<std::int32_t>(*first);
+  node_first_.erase(node);
   while (cur >= 0) {
     const std::int32_t next = tracks_[cur].rec.next;
     release_track(static_cast<std::uint32_t>(cur));
@@ -285,9 +285,9 @@ void Store::shift(std::uint32_t track, std::span<const float> deltas) {
 
 std::optional<std::uint32_t> Store::find(NodeId node, PropId prop) const {
   if (prop < prop_tracks_.size() && prop_tracks_[prop] == 0) return std::nullopt;
-  auto it = track_map_.find({node, prop});
-  if (it == track_map_.end()) return std::nullopt;
-  return it->second;
+  const std::uint32_t* id = track_map_.find({node, prop});
+  if (id == nullptr) return std::nullopt;
+  return *id;
 }
 
 bool Store::is_live(std::uint32_t track, std::uint32_t version) const {
@@ -409,18 +409,18 @@ bool Store::has_motion(NodeId node) const {
   // A store with nothing running answers without a probe of the node table: the apply
   // asks this of every node it keeps in place.
   if (running_.empty()) return false;
-  auto it = node_first_.find(node);
-  if (it == node_first_.end()) return false;
-  for (std::int32_t cur = static_cast<std::int32_t>(it->second); cur >= 0; cur = tracks_[cur].rec.next) {
+  const std::uint32_t* first = node_first_.find(node);
+  if (first == nullptr) return false;
+  for (std::int32_t cur = static_cast<std::int32_t>(*first); cur >= 0; cur = tracks_[cur].rec.next) {
     if (tracks_[cur].running_pos >= 0) return true;
   }
   return false;
 }
 std::vector<std::uint32_t> Store::node_tracks(NodeId node) const {
   std::vector<std::uint32_t> out;
-  auto it = node_first_.find(node);
-  if (it == node_first_.end()) return out;
-  for (std::int32_t cur = static_cast<std::int32_t>(it->second); cur >= 0; cur = tracks_[cur].rec.next) {
+  const std::uint32_t* first = node_first_.find(node);
+  if (first == nullptr) return out;
+  for (std::int32_t cur = static_cast<std::int32_t>(*first); cur >= 0; cur = tracks_[cur].rec.next) {
     out.push_back(static_cast<std::uint32_t>(cur));
   }
   return out;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "kelp_motion/segment.h"
-#include "kelp_motion/store/spare_nodes.h"
+#include "kelp_motion/store/flat_index.h"
 #include "kelp_motion/value.h"
 
 namespace kelp_motion {
@@ -260,14 +260,12 @@ class Store {
   std::size_t visible_ = 0;
   std::vector<Clock> clocks_;
   std::vector<std::uint32_t> free_clocks_;
-  std::unordered_map<Key, std::uint32_t, KeyHash> track_map_;
+  FlatIndex<Key, KeyHash> track_map_;
   // How many tracks each of the first properties has: a read of a property no node
   // animates (most reads of a frame) is answered without hashing into the map.
   std::array<std::uint32_t, 128> prop_tracks_{};
-  std::unordered_map<NodeId, std::uint32_t> node_first_;
-  // The nodes of both maps' erased entries, which the next tracks' entries take.
-  SpareNodes<std::unordered_map<Key, std::uint32_t, KeyHash>> spare_track_keys_;
-  SpareNodes<std::unordered_map<NodeId, std::uint32_t>> spare_node_heads_;
+  // Each node's newest track, the head of its chain.
+  FlatIndex<NodeId, std::hash<NodeId>> node_first_;
   std::unordered_map<NodeId, std::uint32_t> node_clock_;
   double time_ = 0.0;
   float scale_ = 2.0f;

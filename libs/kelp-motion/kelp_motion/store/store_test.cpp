@@ -236,10 +236,9 @@ TEST(StoreNodes, UnlinkMiddleOfChain) {
   EXPECT_TRUE(s.node_tracks(kStoredNode).empty());
 }
 
-// Erased entries leave their map nodes for the next tracks: a store whose tracks are
+// Erased entries leave their index slots for the next tracks: a store whose tracks are
 // made, released and made again on other nodes answers as a store that only ever made
-// the last ones, whether the new entries took kept nodes (the first rounds) or fresh
-// ones (more entries than were kept).
+// the last ones.
 TEST(StoreNodes, TracksMadeOnKeptEntriesAnswerAsFreshOnes) {
   struct Made {
     NodeId node;
