@@ -621,13 +621,19 @@ std::uint32_t style_inputs(TextCx& cx, BuildInputs& in, const TextStyle& style, 
 }
 
 // Features: monospace text never ligates; tracking-only spacing keeps the standard ligatures.
+// The features without ligatures are made only for a text that reads them (monospace, or
+// with a code run): most texts are neither.
 void text_features(BuildInputs& in, const TextStyle& style, float base_ls, bool any_spacing) {
-  auto no_liga = set_features(without_trak(style.features),
-                              {{tag("liga"), 0}, {tag("clig"), 0}, {tag("calt"), 0}, {tag("dlig"), 0}});
-  in.features_no_liga = no_liga;
-  if (style.monospace_kind()) {
-    in.features = no_liga;
-  } else if (style.letter_spacing == 0 && (base_ls != 0 || any_spacing)) {
+  const bool mono = style.monospace_kind();
+  const bool code = std::any_of(in.runs.begin(), in.runs.end(), [](const TextSpan& r) { return r.code; });
+  if (mono || code) {
+    auto no_liga = set_features(without_trak(style.features),
+                                {{tag("liga"), 0}, {tag("clig"), 0}, {tag("calt"), 0}, {tag("dlig"), 0}});
+    if (mono) in.features = no_liga;
+    if (code) in.features_no_liga = std::move(no_liga);
+  }
+  if (mono) return;
+  if (style.letter_spacing == 0 && (base_ls != 0 || any_spacing)) {
     in.features = set_features(without_trak(style.features), {{tag("liga"), 1}, {tag("clig"), 1}});
   } else {
     in.features = without_trak(style.features);

@@ -218,6 +218,40 @@ TEST_F(Layout, TabsWidenToStopsInMonospace) {
   (void)x_of;
 }
 
+// Code and monospace text never ligate; other text keeps its features whether or not a
+// code span elsewhere in it asks for the ones without ligatures.
+TEST_F(Layout, LigaturesStayOutOfCodeAndMonospace) {
+  const std::string text = "code office affix";
+  const auto clusters_in = [](const TextLayout& l, std::uint32_t from, std::uint32_t to) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+    for (std::size_t k = 0; k < l.cluster_count(); ++k) {
+      const Cluster c = l.cluster(k);
+      if (c.start >= from && c.end <= to) out.emplace_back(c.start, c.end);
+    }
+    return out;
+  };
+  const auto one_byte_each = [](std::uint32_t from, std::uint32_t to) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+    for (std::uint32_t b = from; b < to; ++b) out.emplace_back(b, b + 1);
+    return out;
+  };
+  TextSpan code;
+  code.code = true;
+  code.start = 5;
+  code.end = 11;  // "office"
+  const std::vector<TextSpan> code_span{code};
+  const auto with_code = lay(text, unbounded, 0, LineAlign::Start, nullptr, code_span);
+  EXPECT_EQ(clusters_in(*with_code, 5, 11), one_byte_each(5, 11));
+  TextStyle mono;
+  mono.family_kind = FamilyKind::Mono;
+  const auto monospace = lay(text, unbounded, 0, LineAlign::Start, &mono);
+  EXPECT_EQ(clusters_in(*monospace, 0, 17), one_byte_each(0, 17));
+  // "affix" after the code span is shaped as in the text without one.
+  const auto plain = lay(text);
+  EXPECT_EQ(clusters_in(*with_code, 12, 17), clusters_in(*plain, 12, 17));
+  EXPECT_FALSE(clusters_in(*plain, 12, 17).empty());
+}
+
 TEST_F(Layout, BlockIndents) {
   struct Case {
     float size;

@@ -4,6 +4,7 @@
 #include <unicode/utext.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "kelp/text/span.h"
@@ -11,7 +12,30 @@
 
 namespace kelp::text {
 
+namespace {
+
+// The buffers of texts gone, each all zeros: a few, so that the texts alive at once (a
+// layout inside another's build) each find one, and none longer than a label or a
+// short paragraph, so that a huge text passing once leaves nothing behind.
+struct SpareBuffers {
+  std::vector<char16_t> units;
+  std::vector<std::uint32_t> to_byte;
+};
+constexpr std::size_t kSpareCount = 2;
+constexpr std::size_t kSpareUnits = 1024;
+thread_local std::array<SpareBuffers, kSpareCount> spare_buffers;
+thread_local std::size_t spare_count = 0;
+
+}  // namespace
+
 Utf16Text::Utf16Text(std::string_view text) {
+  if (spare_count > 0) {
+    SpareBuffers& spare = spare_buffers[--spare_count];
+    units_ = std::move(spare.units);
+    to_byte_ = std::move(spare.to_byte);
+  }
+  // No more units than bytes: the reserve is the only allocation, and none on a spare
+  // that holds the text.
   units_.reserve(text.size());
   to_byte_.reserve(text.size() + 1);
   for (std::size_t i = 0; i < text.size();) {
@@ -31,7 +55,14 @@ Utf16Text::Utf16Text(std::string_view text) {
 }
 
 Utf16Text::~Utf16Text() {
-  wipe(units_);
+  // Only the units written may hold the text: those past them were never written or
+  // were wiped when the text before gave the buffer back.
+  wipe_bytes(units_.data(), units_.size() * sizeof(char16_t));
+  if (spare_count < kSpareCount && units_.capacity() <= kSpareUnits) {
+    units_.clear();
+    to_byte_.clear();
+    spare_buffers[spare_count++] = {.units = std::move(units_), .to_byte = std::move(to_byte_)};
+  }
 }
 
 namespace {

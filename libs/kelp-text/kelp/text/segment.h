@@ -9,6 +9,8 @@
 
 namespace kelp::text {
 
+// The two buffers of a short text are taken from the thread's spares and given back,
+// wiped, when it goes: a label laid out every frame takes no heap block for them.
 class Utf16Text {
  public:
   explicit Utf16Text(std::string_view utf8);
