@@ -39,7 +39,9 @@ void matches_map(std::uint32_t seed, std::uint64_t key_range, int steps) {
       const auto found = map.find(k);
       const std::uint32_t* got = index.find(k);
       ASSERT_EQ(got != nullptr, found != map.end()) << "step " << step << " key " << k;
-      if (got) EXPECT_EQ(*got, found->second) << "step " << step << " key " << k;
+      if (got) {
+        EXPECT_EQ(*got, found->second) << "step " << step << " key " << k;
+      }
     }
   }
 }
