@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "kelp/text/emit.h"
@@ -293,6 +295,63 @@ TEST_F(Layout, SecureTextStaysOutOfCaches) {
   EXPECT_EQ(l->line_count(), 1u);
   EXPECT_EQ(cx_->layouts.size(), before);
   EXPECT_EQ(cx_->latest_layouts.size(), index);
+}
+
+// A build reads the text's analysis from lists the thread keeps from one build to the
+// next (a secret text's build from lists of its own): a layout comes out the same
+// whatever was built before it, a longer text, a right-to-left one, a secret one, or a
+// text so long that its lists were freed after it.
+TEST_F(Layout, LayoutsDoNotDependOnTheTextBuiltBefore) {
+  struct Shape {
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint8_t>> clusters;
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> runs;  // glyph count, level
+    std::size_t lines = 0;
+    float width = 0;
+    bool rtl = false;
+    bool operator==(const Shape&) const = default;
+  };
+  const auto shape_of = [&](const std::string& text, bool secret) {
+    clear_caches(*cx_);
+    LayoutRequest r;
+    r.text = text;
+    r.style = &style_;
+    r.max_width = 200;
+    r.wrap = 1;
+    r.cacheable = !secret;
+    const base::Rc<TextLayout> l = layout(*cx_, r);
+    Shape s{.lines = l->line_count(), .width = l->width, .rtl = l->rtl};
+    for (std::size_t k = 0; k < l->cluster_count(); ++k) {
+      const Cluster c = l->cluster(k);
+      s.clusters.emplace_back(c.start, c.end, c.glyph_end - c.glyph_start, c.flags | (c.break_before ? 8 : 0));
+    }
+    for (std::size_t i = 0; i < l->run_count(); ++i) s.runs.emplace_back(l->run(i).glyphs.size(), l->run(i).level);
+    return s;
+  };
+  std::string very_long;
+  while (very_long.size() < 6000) very_long += "a long line of words\r\n";
+  const std::vector<std::string> texts{
+      "short label",
+      "words that wrap over more than one line of two hundred pixels",
+      "\u05E9\u05DC\u05D5\u05DD and some English after it",
+      "e\u0301 caf\u00E9 \U0001F600 emoji",
+      "crlf\r\nsecond",
+  };
+  std::vector<Shape> first;
+  for (const std::string& t : texts) first.push_back(shape_of(t, false));
+  const struct {
+    const char* name;
+    std::string text;
+    bool secret;
+  } before[] = {{"after a very long text", very_long, false},
+                {"after a secret text", "hunter2 hunter3", true},
+                {"after a right-to-left text", texts[2], false},
+                {"after a longer text", texts[1], false}};
+  for (const auto& b : before) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      shape_of(b.text, b.secret);
+      EXPECT_EQ(shape_of(texts[i], false), first[i]) << b.name << ": " << texts[i];
+    }
+  }
 }
 
 TEST_F(Layout, SizeRunDoublesLineHeight) {

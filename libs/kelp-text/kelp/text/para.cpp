@@ -12,6 +12,61 @@
 
 namespace kelp::text {
 
+namespace {
+
+// The lists a whole-text build reads the text's analysis from, kept by the thread from
+// one build to the next: a label laid out every frame takes no heap block for them.
+// A secret text's build uses lists of its own, freed with it: what they hold (where
+// its spaces are, its scripts) stays with the text. A list grown past `kKeep` by a
+// long text is freed after its build.
+struct AnalysisLists {
+  BidiLevels bidi;
+  std::vector<std::uint32_t> bounds;
+  std::vector<Grapheme> graphemes;
+  std::vector<bool> can_break;
+  std::vector<std::uint32_t> line_breaks;
+
+  static constexpr std::size_t kKeep = 4096;
+  template <class T>
+  static void trim(std::vector<T>& v) {
+    if (v.capacity() > kKeep) std::vector<T>().swap(v);
+  }
+  void trim() {
+    trim(bidi.levels);
+    trim(bidi.paragraphs);
+    trim(bounds);
+    trim(graphemes);
+    trim(can_break);
+    trim(line_breaks);
+  }
+};
+
+thread_local AnalysisLists thread_lists;
+thread_local bool thread_lists_taken = false;
+
+// The thread's lists for one build, or lists of its own for a secret text or a build
+// inside another's.
+class BuildLists {
+ public:
+  explicit BuildLists(bool secret) : shared_(!secret && !thread_lists_taken) {
+    if (shared_) thread_lists_taken = true;
+  }
+  ~BuildLists() {
+    if (!shared_) return;
+    thread_lists.trim();
+    thread_lists_taken = false;
+  }
+  BuildLists(const BuildLists&) = delete;
+  BuildLists& operator=(const BuildLists&) = delete;
+  AnalysisLists& get() { return shared_ ? thread_lists : own_; }
+
+ private:
+  bool shared_;
+  AnalysisLists own_;
+};
+
+}  // namespace
+
 ParagraphBuild ParaBuilder::paragraph_build(std::string_view text) const {
   return {.text = text,
           .scale = scale_,
@@ -43,15 +98,19 @@ ParaLayout ParaBuilder::build(const FontCollection& collection, ParaReuse* reuse
 
   // ICU reads a UTF-16 copy that we own and wipe.
   const Utf16Text u16(text);
-  BidiLevels bidi = byte_levels(text, u16);
+  BuildLists build_lists(secret_);
+  AnalysisLists& lists = build_lists.get();
+  byte_levels(text, u16, lists.bidi);
   ShapedBlock& block = out.whole_shaped();
-  block.paragraphs = std::move(bidi.paragraphs);
+  block.paragraphs = std::move(lists.bidi.paragraphs);
   out.rtl = !block.paragraphs.empty() && (block.paragraphs.front().level & 1) != 0;
-  const std::vector<Grapheme> graphemes = script_graphemes(text, grapheme_bounds(text, u16));
+  grapheme_bounds(text, u16, lists.bounds);
+  script_graphemes(text, lists.bounds, std::nullopt, lists.graphemes);
+  const std::vector<Grapheme>& graphemes = lists.graphemes;
   const std::vector<const Face*> faces =
       choose_faces(text, graphemes, intervals, collection, {.emoji = emoji_, .families = last_resort_}, secret_);
-  const std::vector<bool> can_break = break_opportunities(text, u16, secret_);
-  const BreakRules breaks{.opportunities = can_break, .anywhere = intervals.break_anywhere()};
+  break_opportunities(text, u16, secret_, lists.can_break, lists.line_breaks);
+  const BreakRules breaks{.opportunities = lists.can_break, .anywhere = intervals.break_anywhere()};
   out.boxes = sorted_boxes(boxes_);
 
   // A cluster holds at least one grapheme or is a box; each box comes before the
@@ -60,11 +119,11 @@ ParaLayout ParaBuilder::build(const FontCollection& collection, ParaReuse* reuse
   std::uint32_t next_box = 0;
   const auto add_boxes_up_to = [&](std::uint32_t at) {
     for (; next_box < out.boxes.size() && out.boxes[next_box].index <= at; ++next_box) {
-      block.clusters.push_back(box_cluster(out.boxes[next_box], next_box, n, can_break));
+      block.clusters.push_back(box_cluster(out.boxes[next_box], next_box, n, lists.can_break));
     }
   };
   ShapeBuffer buffer(secret_, n);
-  for (const Item& item : itemize(text, graphemes, faces, bidi.levels, intervals, out.boxes)) {
+  for (const Item& item : itemize(text, graphemes, faces, lists.bidi.levels, intervals, out.boxes)) {
     add_boxes_up_to(item.start);
     ShapedItem shaped = shape_item(text, item, intervals.props[item.piece], scale_, fallback, buffer);
     ShapedRun& run = shaped.run;

@@ -13,18 +13,31 @@ bool is_space_cp(char32_t c) {
 bool is_newline_cp(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x85; }
 
 BidiLevels byte_levels(std::string_view text, const Utf16Text& u16) {
-  const auto n = static_cast<std::uint32_t>(text.size());
-  BidiLevels out{.levels = std::vector<std::uint8_t>(n, 0), .paragraphs = {}};
-  if (is_ascii(text)) return out;
-  BidiLevels bidi = resolve_bidi(u16, n);
-  if (bidi.levels.size() == n) out.levels = std::move(bidi.levels);
-  out.paragraphs = std::move(bidi.paragraphs);
+  BidiLevels out;
+  byte_levels(text, u16, out);
   return out;
 }
 
-std::vector<std::uint32_t> grapheme_bounds(std::string_view text, const Utf16Text& u16) {
+void byte_levels(std::string_view text, const Utf16Text& u16, BidiLevels& out) {
   const auto n = static_cast<std::uint32_t>(text.size());
-  std::vector<std::uint32_t> g = is_ascii(text) ? std::vector<std::uint32_t>() : boundaries(u16, Boundary::grapheme);
+  out.levels.assign(n, 0);
+  out.paragraphs.clear();
+  if (is_ascii(text)) return;
+  BidiLevels bidi = resolve_bidi(u16, n);
+  if (bidi.levels.size() == n) out.levels = std::move(bidi.levels);
+  out.paragraphs = std::move(bidi.paragraphs);
+}
+
+std::vector<std::uint32_t> grapheme_bounds(std::string_view text, const Utf16Text& u16) {
+  std::vector<std::uint32_t> g;
+  grapheme_bounds(text, u16, g);
+  return g;
+}
+
+void grapheme_bounds(std::string_view text, const Utf16Text& u16, std::vector<std::uint32_t>& g) {
+  const auto n = static_cast<std::uint32_t>(text.size());
+  g.clear();
+  if (!is_ascii(text)) boundaries(u16, Boundary::grapheme, g);
   if (g.empty()) {
     g.reserve(n + 1);
     for (std::uint32_t i = 0; i <= n; ++i) {
@@ -32,12 +45,18 @@ std::vector<std::uint32_t> grapheme_bounds(std::string_view text, const Utf16Tex
       g.push_back(i);
     }
   }
-  return g;
 }
 
 std::vector<Grapheme> script_graphemes(std::string_view text, std::span<const std::uint32_t> bounds,
                                        std::optional<UScriptCode> lead) {
   std::vector<Grapheme> graphemes;
+  script_graphemes(text, bounds, lead, graphemes);
+  return graphemes;
+}
+
+void script_graphemes(std::string_view text, std::span<const std::uint32_t> bounds, std::optional<UScriptCode> lead,
+                      std::vector<Grapheme>& graphemes) {
+  graphemes.clear();
   graphemes.reserve(bounds.size());
   UScriptCode prev = USCRIPT_INVALID_CODE;
   for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
@@ -63,18 +82,27 @@ std::vector<Grapheme> script_graphemes(std::string_view text, std::span<const st
     if (!gr.common) break;
     gr.script = first;
   }
-  return graphemes;
 }
 
 std::vector<bool> break_opportunities(std::string_view text, const Utf16Text& u16, bool secret) {
+  std::vector<bool> can_break;
+  std::vector<std::uint32_t> breaks;
+  break_opportunities(text, u16, secret, can_break, breaks);
+  return can_break;
+}
+
+void break_opportunities(std::string_view text, const Utf16Text& u16, bool secret, std::vector<bool>& can_break,
+                         std::vector<std::uint32_t>& line_breaks) {
   const auto n = static_cast<std::uint32_t>(text.size());
-  const std::vector<std::uint32_t> line_breaks =
-      secret ? secret_line_boundaries(text) : boundaries(u16, Boundary::line);
-  std::vector<bool> can_break(n + 1, false);
+  if (secret) {
+    line_breaks = secret_line_boundaries(text);
+  } else {
+    boundaries(u16, Boundary::line, line_breaks);
+  }
+  can_break.assign(n + 1, false);
   for (const std::uint32_t b : line_breaks) {
     if (b <= n) can_break[b] = true;
   }
-  return can_break;
 }
 
 }  // namespace kelp::text

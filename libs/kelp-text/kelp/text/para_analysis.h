@@ -22,10 +22,13 @@ bool is_newline_cp(char32_t c);
 // The embedding level of each of the text's bytes (all 0 for ASCII) and the
 // direction of each of its paragraphs (none for ASCII). `u16` is the text.
 BidiLevels byte_levels(std::string_view text, const Utf16Text& u16);
+// The same into `out`, its lists' capacity kept.
+void byte_levels(std::string_view text, const Utf16Text& u16, BidiLevels& out);
 
 // Grapheme boundaries in bytes, from 0 to the text's length. An ASCII text is
 // one byte a grapheme, but for CR LF, which stays one line break.
 std::vector<std::uint32_t> grapheme_bounds(std::string_view text, const Utf16Text& u16);
+void grapheme_bounds(std::string_view text, const Utf16Text& u16, std::vector<std::uint32_t>& out);
 
 struct Grapheme {
   std::uint32_t start = 0, end = 0;
@@ -41,9 +44,14 @@ struct Grapheme {
 // script a paragraph inherits from the text before it), else the first real script.
 std::vector<Grapheme> script_graphemes(std::string_view text, std::span<const std::uint32_t> bounds,
                                        std::optional<UScriptCode> lead = std::nullopt);
+void script_graphemes(std::string_view text, std::span<const std::uint32_t> bounds, std::optional<UScriptCode> lead,
+                      std::vector<Grapheme>& out);
 
 // Whether a line may break before each byte and at the end: ICU's line-break
 // opportunities, or for a secret text the end of each run of spaces.
 std::vector<bool> break_opportunities(std::string_view text, const Utf16Text& u16, bool secret);
+// The same into `out`, with `breaks` for ICU's boundaries.
+void break_opportunities(std::string_view text, const Utf16Text& u16, bool secret, std::vector<bool>& out,
+                         std::vector<std::uint32_t>& breaks);
 
 }  // namespace kelp::text

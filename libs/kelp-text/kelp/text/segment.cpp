@@ -102,6 +102,12 @@ void detach(icu::BreakIterator& it) {
 
 std::vector<std::uint32_t> boundaries(const Utf16Text& text, Boundary kind) {
   std::vector<std::uint32_t> out;
+  boundaries(text, kind, out);
+  return out;
+}
+
+void boundaries(const Utf16Text& text, Boundary kind, std::vector<std::uint32_t>& out) {
+  out.clear();
   // At most one boundary a code unit, and the end; the list lives only while a layout is built.
   out.reserve(static_cast<std::size_t>(text.size()) + 1);
   UErrorCode status = U_ZERO_ERROR;
@@ -121,7 +127,6 @@ std::vector<std::uint32_t> boundaries(const Utf16Text& text, Boundary kind) {
   }
   utext_close(&ut);
   if (out.empty()) out = {0, text.byte_at(text.size())};
-  return out;
 }
 
 std::vector<std::uint32_t> secret_line_boundaries(std::string_view text) {

@@ -32,6 +32,8 @@ enum class Boundary { grapheme, line, word };
 
 // Boundary offsets in bytes, from 0 to the text length inclusive.
 std::vector<std::uint32_t> boundaries(const Utf16Text& text, Boundary kind);
+// The same into `out`, whose earlier contents are dropped (its capacity kept).
+void boundaries(const Utf16Text& text, Boundary kind, std::vector<std::uint32_t>& out);
 
 // Line-break opportunities of a secret text: after each run of spaces. ICU's dictionary
 // breakers keep copies of the text they segment, so a secret text never reaches them.
