@@ -12,12 +12,6 @@ bool is_space_cp(char32_t c) {
 
 bool is_newline_cp(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x85; }
 
-BidiLevels byte_levels(std::string_view text, const Utf16Text& u16) {
-  BidiLevels out;
-  byte_levels(text, u16, out);
-  return out;
-}
-
 void byte_levels(std::string_view text, const Utf16Text& u16, BidiLevels& out) {
   const auto n = static_cast<std::uint32_t>(text.size());
   out.levels.assign(n, 0);

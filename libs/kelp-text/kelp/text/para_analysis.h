@@ -20,9 +20,8 @@ bool is_space_cp(char32_t c);
 bool is_newline_cp(char32_t c);
 
 // The embedding level of each of the text's bytes (all 0 for ASCII) and the
-// direction of each of its paragraphs (none for ASCII). `u16` is the text.
-BidiLevels byte_levels(std::string_view text, const Utf16Text& u16);
-// The same into `out`, its lists' capacity kept.
+// direction of each of its paragraphs (none for ASCII), into `out`, its lists'
+// capacity kept. `u16` is the text.
 void byte_levels(std::string_view text, const Utf16Text& u16, BidiLevels& out);
 
 // Grapheme boundaries in bytes, from 0 to the text's length. An ASCII text is
