@@ -25,10 +25,21 @@ run: deps
 # longest step, and full debug information tripled the objects and the links.
 FAST_BUILD := -DTALVO_UNITY=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
 
+# CTest starts the longest tests first when it knows their costs, which it
+# learns only from an earlier run in the same folder; a fresh clone would start
+# them in declaration order, the slowest programs last, and wait for them at the
+# end. A build folder with no costs of its own starts from the recorded ones
+# (refresh scripts/test-costs.txt from Testing/Temporary/CTestCostData.txt
+# when the suite changes much; a test missing from it gets the default cost).
+SEED_TEST_COSTS := mkdir -p build/test/Testing/Temporary && \
+  { [ -f build/test/Testing/Temporary/CTestCostData.txt ] || \
+    cp scripts/test-costs.txt build/test/Testing/Temporary/CTestCostData.txt; }
+
 test: deps
 	@cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTALVO_SANITIZE=ON $(FAST_BUILD) \
 	  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 > /dev/null
 	@cmake --build build/test -j $(JOBS)
+	@$(SEED_TEST_COSTS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure --timeout 300 -j $(JOBS)
 
