@@ -85,6 +85,9 @@ void Scene::animate4(NodeId id, PropId prop, Invalidation inv, Color c, float du
 }
 
 void Scene::release(NodeId id, PropId prop) {
+  if (prop == prop::Frame) {
+    if (const auto s = slot_of(id)) hold_frame(*s);
+  }
   const auto track = store.find(id, prop);
   if (!track) return;
   store.unlink(id, *track);

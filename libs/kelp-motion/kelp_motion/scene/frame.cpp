@@ -30,6 +30,7 @@ bool Scene::ancestor_moving(std::uint32_t slot) const {
 }
 
 FrameOutput Scene::frame() {
+  let_go_resting_frames();
   store.step();
   if (reported_ > removed_.size()) base::fatal("removed ids were reported beyond the list");
   removed_.erase(removed_.begin(), removed_.begin() + static_cast<std::ptrdiff_t>(reported_));

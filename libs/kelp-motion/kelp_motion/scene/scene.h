@@ -135,6 +135,10 @@ struct SceneNode {
   std::uint8_t alive = 0;
   std::uint8_t trailing = 0;
   std::uint8_t dirty = 0;
+  // 1 while the node's frame track, come to rest exactly at its layout, is let go: the
+  // node reads as resting there, and whatever moves its frame or its layout makes the
+  // track again first.
+  std::uint8_t frame_let_go = 0;
 };
 
 struct SceneNodeSpec {
@@ -261,6 +265,14 @@ class Scene {
   void start_travel(std::uint32_t slot, Edges from, const TravelSpec& spec);
   void stop_travel(std::uint32_t slot);
   void settle_travel(NodeId id);
+  // Where the node's frame heads: its frame track's goal, or the layout its let-go track
+  // rested at; none for a node whose frame never had a track.
+  std::optional<Rect> frame_goal(NodeId id) const;
+  // Whether the node's frame track rested at its layout and was let go.
+  bool frame_let_go(NodeId id) const {
+    const auto s = slot_of(id);
+    return s && nodes_[*s].frame_let_go != 0;
+  }
   Edges travel_rect(std::uint32_t slot, const TravelRecord& record, std::array<float, 2> ancestor) const;
   Edges frame_rect(std::uint32_t slot) const;
   Edges world_rect(std::uint32_t slot) const;
@@ -312,7 +324,9 @@ class Scene {
   void animate2(NodeId id, PropId prop, Invalidation inv, const MotionSpec& spec, std::array<float, 2> v);
   // A colour springs in OKLab from the colour it shows now.
   void animate4(NodeId id, PropId prop, Invalidation inv, Color c, float duration, float bounce);
-  bool track_of(NodeId id, PropId prop) const { return store.find(id, prop).has_value(); }
+  bool track_of(NodeId id, PropId prop) const {
+    return store.find(id, prop).has_value() || (prop == prop::Frame && frame_let_go(id));
+  }
   // The track of (node, property) unlinked and its lanes freed; nothing without one.
   void release(NodeId id, PropId prop);
   // Changes in the order they were made; each commit clears them before its own.
@@ -374,6 +388,13 @@ class Scene {
   void resolve_node(std::uint32_t slot);
   Rect snap(float x, float y, float w, float h) const;
   void remove_from_travelling(std::uint32_t slot);
+  // Resting frame tracks: a frame track that rests exactly at the node's layout is let
+  // go at the start of a frame, so that a settled node holds no track; one that is to
+  // move again is made again first, as the resting track it stood for.
+  void let_go_resting_frames();
+  void let_go_if_resting(NodeId id);
+  bool rests_at_layout(const SceneNode& n, std::uint32_t track) const;
+  void hold_frame(std::uint32_t slot);
 
   std::vector<SceneNode> nodes_;
   std::vector<std::uint32_t> free_slots_;
@@ -395,6 +416,8 @@ class Scene {
   std::vector<TraceEvent> trace_events_;
   std::unique_ptr<trace::Trace> trace_;
   std::vector<Invalidated> invalidated_;
+  // Nodes whose frame track was made again since the last frame: looked at again then.
+  std::vector<NodeId> frames_held_;
   void invalidate(bool changed, NodeId id, Invalidation inv) {
     if (changed) invalidated_.push_back({id, inv});
   }

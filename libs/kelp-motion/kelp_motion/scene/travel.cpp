@@ -37,6 +37,7 @@ void Scene::place(NodeId id, Rect r) {
   const std::uint32_t slot = *s;
   const SceneNode& n = nodes_[slot];
   if (r == n.layout && n.travel.active == 0 && !store.is_running(id, prop::Frame)) return;
+  hold_frame(slot);
   if (r.width != n.layout.width) propagate_trailing(slot, r.width - n.layout.width);
   stop_travel(slot);
   mut(slot).layout = r;
@@ -49,9 +50,11 @@ void Scene::place_with(NodeId id, Rect r, const TravelSpec& spec, std::array<flo
   const std::uint32_t slot = *s;
   {
     const SceneNode& n = nodes_[slot];
+    // A let-go frame track would rest where `r` is, so nothing would move: the same return.
     if (r == n.layout && n.travel.active == 0 && !n.props[prop::Frame]) return;
-    if (r.width != n.layout.width) propagate_trailing(slot, r.width - n.layout.width);
   }
+  hold_frame(slot);
+  if (r.width != nodes_[slot].layout.width) propagate_trailing(slot, r.width - nodes_[slot].layout.width);
   const bool instant = spec.is_instant();
   const bool travelling = nodes_[slot].travel.active != 0;
   const bool frame_running = store.is_running(id, prop::Frame);
@@ -147,6 +150,7 @@ void Scene::place_with(NodeId id, Rect r, const TravelSpec& spec, std::array<flo
 }
 
 void Scene::start_travel(std::uint32_t slot, Edges from, const TravelSpec& spec) {
+  hold_frame(slot);
   const auto [sx, sy] = ancestor_offset(slot);
   const Rect r = nodes_[slot].layout;
   const float tl = r.x + sx, tr = r.x + r.width + sx, tt = r.y + sy, tb = r.y + r.height + sy;
@@ -316,6 +320,7 @@ void Scene::propagate_trailing(std::uint32_t slot, float dw) {
   for (std::uint32_t c = nodes_[slot].first_child; c != kNoSlot; c = nodes_[c].next) {
     SceneNode& child = nodes_[c];
     if (child.trailing == 0) continue;
+    hold_frame(c);
     child.layout.x += dw;
     if (child.travel.active != 0) child.travel.to[0] += dw;
     touch(child);

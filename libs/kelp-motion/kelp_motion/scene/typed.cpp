@@ -96,6 +96,9 @@ bool Scene::move(std::uint32_t slot, PropId prop, ValueKind kind, std::span<cons
 }
 
 bool Scene::jump_write(NodeId id, PropId prop, ValueKind kind, std::span<const float> lanes, int form) {
+  if (prop == prop::Frame) {
+    if (const auto s = slot_of(id)) hold_frame(*s);
+  }
   if (goal_guard) {
     if (auto t = store.find(id, prop); t && store.track_running(*t)) {
       std::array<float, 4> g{};
@@ -124,6 +127,7 @@ bool Scene::motion_write(NodeId id, PropId prop, ValueKind kind, std::span<const
                          const Transition& tr, float trace_duration) {
   auto slot = slot_of(id);
   if (!slot) return false;
+  if (prop == prop::Frame) hold_frame(*slot);
   bool changed = false;
   if (!builtin_equal(nodes_[*slot], prop, lanes, form)) {
     seed(*slot, prop, kind, lanes.size(), form);

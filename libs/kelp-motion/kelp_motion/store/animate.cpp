@@ -215,6 +215,7 @@ void Store::step() {
   events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(visible_));
   changes_.clear();
   for (const auto& [track, version] : pending_changes_) {
+    tracks_[track].change_waiting = 0;
     if (is_live(track, version)) changes_.emplace_back(track, version);
   }
   pending_changes_.clear();

@@ -92,6 +92,7 @@ std::uint32_t Store::track(NodeId node, PropId prop, ValueKind kind, std::span<c
   t.running_pos = -1;
   t.clock = clock;
   t.idle_reported = 0;
+  t.change_waiting = 0;
   track_map_.put({node, prop}, id);
   if (prop < prop_tracks_.size()) ++prop_tracks_[prop];
   node_first_.put(node, id);
@@ -164,6 +165,12 @@ void Store::jump(std::uint32_t track, std::span<const float> values) {
   }
   t.rec.serial += 1;
   remove_running(track);
+  list_change(track);
+}
+
+void Store::list_change(std::uint32_t track) {
+  TrackSlot& t = slot(track);
+  t.change_waiting = 1;
   pending_changes_.emplace_back(track, t.rec.version);
 }
 
@@ -278,7 +285,7 @@ void Store::shift(std::uint32_t track, std::span<const float> deltas) {
     value_[lane] += d;
     for (std::int32_t p = pending_head_[lane]; p >= 0; p = pending_[p].next) pending_[p].target += d;
   }
-  pending_changes_.emplace_back(track, t.rec.version);
+  list_change(track);
 }
 
 // --- reads ---

@@ -168,6 +168,8 @@ class Store {
   std::uint32_t first_lane(std::uint32_t track) const { return slot(track).first; }
   std::uint32_t lane_count(std::uint32_t track) const { return slot(track).count; }
   bool track_running(std::uint32_t track) const { return slot(track).running_pos >= 0; }
+  // Whether a jump or shift of the track waits for the next step to list it among the changes.
+  bool change_waiting(std::uint32_t track) const { return slot(track).change_waiting != 0; }
   std::uint32_t track_clock(std::uint32_t track) const { return slot(track).clock; }
   std::span<const float> lane_values() const { return value_; }
   const Segment& lane_segment(std::uint32_t lane) const { return segment_[lane_check(lane)]; }
@@ -192,6 +194,7 @@ class Store {
     TrackRecord rec;
     std::uint32_t clock = 0;
     std::uint8_t idle_reported = 0;
+    std::uint8_t change_waiting = 0;  // listed in pending_changes_
   };
   struct Stacked {
     Segment seg;
@@ -234,6 +237,7 @@ class Store {
   void apply_due(std::uint32_t track, double t);
   void refresh_window(std::uint32_t track);
   void on_animated(std::uint32_t track, std::uint64_t token, double expected_end);
+  void list_change(std::uint32_t track);
   std::uint32_t clock_for_rate(float rate);
 
   // lanes

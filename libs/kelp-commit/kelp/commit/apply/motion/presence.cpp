@@ -82,7 +82,7 @@ PresenceOutcome presence_on_commit(PassContext& cx, std::uint32_t i) {
   if (!in_scene || leaving) {
     kelp_motion::Rect rect = node.frame;
     if (leaving)
-      if (const auto goal = cx.scene.store.goal_rect_of(node.id, kelp_motion::prop::Frame)) rect = *goal;
+      if (const auto goal = cx.scene.frame_goal(node.id)) rect = *goal;
     const kelp_motion::SceneNodeSpec spec{
         .parent = parent ? std::optional<kelp_motion::NodeId>(parent->id) : std::nullopt,
         .rect = rect,

@@ -23,12 +23,10 @@ bool is_virtual_stack(const PassContext& cx, const FlatNode& node) {
   return cx.window.virtual_stacks.contains(node.key_path);
 }
 
-// Where the node's frame is heading, else where it is; none before any motion.
+// Where the node's frame is heading (where it rests, once its motion settled); none
+// before any motion.
 std::optional<kelp_motion::Rect> shown_goal(const kelp_motion::Scene& scene, kelp_motion::NodeId id) {
-  if (const auto goal = scene.store.goal_rect_of(id, kelp_motion::prop::Frame)) return goal;
-  if (const auto v = scene.store.value4(id, kelp_motion::prop::Frame))
-    return kelp_motion::Rect{(*v)[0], (*v)[1], (*v)[2] - (*v)[0], (*v)[3] - (*v)[1]};
-  return std::nullopt;
+  return scene.frame_goal(id);
 }
 
 bool jumps(const Transition& t) { return t.spec.kind == MotionSpec::Jump; }
