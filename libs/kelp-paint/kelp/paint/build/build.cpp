@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <numeric>
 
 #include "base/fatal.h"
 #include "kelp/commit/node_paint.h"
@@ -14,6 +15,7 @@
 #include "kelp/paint/build/cache_scan.h"
 #include "kelp/paint/build/clip_scopes.h"
 #include "kelp/paint/build/colours.h"
+#include "kelp/paint/build/decoration_scan.h"
 #include "kelp/paint/build/geometry.h"
 #include "kelp/paint/build/gradients.h"
 #include "kelp/paint/build/inset_shadows.h"
@@ -120,16 +122,17 @@ void start_effects(Walk& w) {
   e.unseen.clear();
   e.scale_settling = false;
   e.wakes.clear();
+  const DecorationScan decorations = scan_decorations(nodes, ex.cache_layers, ex.group_translucency);
   // Without a parent that fades its children as groups every mark would be 0: an empty
   // table reads as that.
-  if (ex.group_translucency && any_group_fade(nodes)) {
+  if (decorations.group_fade) {
     mark_translucent(nodes, w.in.paint_order, *w.in.scene, ex.sequences, e.translucent);
   } else {
     e.translucent.marks.clear();
     e.translucent.group_hover.clear();
   }
   if (ex.cache_layers) {
-    scan_cache(nodes, ex.cache_facts, ex.material_option, e.cache);
+    scan_cache(nodes, decorations.first_cache_root, ex.cache_facts, ex.material_option, e.cache);
     SaltInputs salt = ex.salt;
     salt.selected = w.in.selected_ranges;  // a selection change repaints the highlight in a cached layer
     e.cache.salt = frame_salt(salt);
@@ -1184,26 +1187,54 @@ bool replayable_records(const FlatNode& n) {
   return !(d && (d->material || d->backdrop_blur > 0 || d->video || d->outline || d->image || d->icon || d->shape));
 }
 
-bool replayable_now(const Walk& w, std::size_t i, const FlatNode& n, const SceneRecord& record,
-                    const kelp_motion::ResolvedNode& r) {
+// What refuses a take-back alike for every visit of a run of visits taken back: the
+// frame's inputs, and what only a visit made afresh changes (an open cached layer, the
+// remembered scales). Read where such a run starts, and by every visit made afresh.
+struct ReplayGates {
+  static constexpr std::size_t no_node = SIZE_MAX;
+  std::size_t ring_node = no_node;  // the node the standard focus ring goes to
+  bool leaving = false;             // some node is leaving
+  bool pending_cache = false;       // a cached layer is open
+  bool content = false;             // texts are painted by a content painter
+  bool plain_rule = false;          // which keeps the plain ones (see KeepRule)
+  bool cache_layers = false;
+  bool scales = false;  // some node's scale is remembered
+  bool sequences = false;
+  bool translucency = false;  // some node is marked translucent
+  bool growth = false;
+};
+
+ReplayGates replay_gates(const Walk& w) {
+  return {.ring_node = w.ring.standard_ring && w.ring.focused_node ? *w.ring.focused_node : ReplayGates::no_node,
+          .leaving = !w.in.exiting.empty(),
+          .pending_cache = w.pending_cache.has_value(),
+          .content = w.in.content != nullptr,
+          .plain_rule = w.keep_rule == KeepRule::plain,
+          .cache_layers = w.ex.cache_layers,
+          .scales = !w.out.scale_memory.empty(),
+          .sequences = w.ex.sequences != nullptr,
+          .translucency = !w.out.effects.translucent.marks.empty(),
+          .growth = w.ex.growth != nullptr};
+}
+
+// Asked of every visit, by the run of take-backs and by paint_node: inline in both.
+[[gnu::always_inline]] inline bool replayable_now(const Walk& w, const ReplayGates& g, std::size_t i, const FlatNode& n,
+                                                  const SceneRecord& record, const kelp_motion::ResolvedNode& r) {
   const BuildInputs& in = w.in;
   if (n.edit || n.ime_target || n.interaction || n.scale != 1.0f || n.scale_tracked) return false;
   // Where a node its motion moved comes to rest is more than its resolved record.
   if ((r.flags & 3u) != 0 && in.scene->goal_of(record.slot).moved != 0) return false;
-  if ((w.ring.standard_ring && w.ring.focused_node == i) || is_leaving(in, i) || w.pending_cache) return false;
-  if (in.content && n.text && !(w.keep_rule == KeepRule::plain ? plain_content(n) : in.content->keepable(i))) {
-    return false;
-  }
-  if (w.ex.cache_layers && is_cache_root(n)) return false;
+  if (g.ring_node == i || (g.leaving && is_leaving(in, i)) || g.pending_cache) return false;
+  if (g.content && n.text && !(g.plain_rule ? plain_content(n) : in.content->keepable(i))) return false;
+  if (g.cache_layers && is_cache_root(n)) return false;
   const kelp_motion::Store& store = in.scene->store;
   if (store.track_count() != 0 && store.has_tracks(n.id)) return false;
-  const ScaleMemory& scales = w.out.scale_memory;
-  if (!scales.empty() && scales.contains(n.id)) return false;
-  if (sequence_of(w.ex, n) || translucent(w, i)) return false;
+  if (g.scales && w.out.scale_memory.contains(n.id)) return false;
+  if ((g.sequences && sequence_of(w.ex, n)) || (g.translucency && translucent(w, i))) return false;
   // Without growth input the tables hold the resting values for every node.
-  if (!w.ex.growth) return true;
-  const GrowthTables& g = w.out.effects.growth;
-  return std::bit_cast<std::uint32_t>(g.offset[i]) == 0 && g.height[i] < 0 && g.reveal[i] < 0;
+  if (!g.growth) return true;
+  const GrowthTables& gt = w.out.effects.growth;
+  return std::bit_cast<std::uint32_t>(gt.offset[i]) == 0 && gt.height[i] < 0 && gt.reveal[i] < 0;
 }
 
 // The selected range of a selectable text, which content painting highlights.
@@ -1215,9 +1246,9 @@ std::optional<std::array<std::uint32_t, 2>> selected_of(const BuildInputs& in, s
 }
 
 // Writes every field of the key: a key is made for each visit that may be taken back,
-// so it is filled in place rather than built and copied.
-void fill_visit_key(VisitKey& key, const Walk& w, std::size_t i, const FlatNode& n, const SceneRecord& record,
-                    bool has_child) {
+// so it is filled in place rather than built and copied, inline where it is asked.
+[[gnu::always_inline]] inline void fill_visit_key(VisitKey& key, const Walk& w, std::size_t i, const FlatNode& n,
+                                                  const SceneRecord& record, bool has_child) {
   const auto b = [](float v) { return std::bit_cast<std::uint32_t>(v); };
   const auto flag = [](bool on, VisitFlag f) { return on ? static_cast<std::uint32_t>(f) : 0u; };
   const std::optional<std::array<std::uint32_t, 2>> selected = selected_of(w.in, i, n);
@@ -1300,7 +1331,7 @@ void paint_node(Walk& w, std::size_t i) {
   VisitKey key;
   bool keeps = false;  // the visit made afresh may be kept under `key`
   const VisitFate parent = out.visit_memo.open ? parent_fate(out.visit_memo, n.parent) : VisitFate::made;
-  if (parent != VisitFate::made && replayable_now(w, i, n, *record, r)) {
+  if (parent != VisitFate::made && replayable_now(w, replay_gates(w), i, n, *record, r)) {
     fill_visit_key(key, w, i, n, *record, has_child);
     if (leaves_last_state(parent)) {
       if (VisitMemo::Entry* kept = kept_visit(out.visit_memo, i, n, key)) {
@@ -1727,11 +1758,60 @@ void prefetch_ahead(const Walk& w, std::size_t i) {
   __builtin_prefetch(&paint_of(w.in.nodes[i]));
 }
 
+// Whether the walk takes runs of visits back (see take_back_run): in flat order with
+// the memo open, so that no node flies or lies in the top layer.
+bool takes_back_runs(const Walk& w) {
+  return w.visits_every_node && w.out.visit_memo.open && w.ex.flights.empty() && !w.in.any_top_layer;
+}
+
+// Takes back the visits from position `from` on as paint_node would, while each may be
+// taken back without content of its own; returns the first position not taken back,
+// which paint_node visits (the scopes closed for it stay closed: closing again closes
+// nothing). A visit taken back opens no scope or cached layer and remembers no scale:
+// what refuses a take-back alike for every visit is read once for the run.
+std::size_t take_back_run(Walk& w, std::size_t from) {
+  const ReplayGates gates = replay_gates(w);
+  if (gates.pending_cache) return from;
+  const BuildInputs& in = w.in;
+  PaintTables& out = w.out;
+  VisitMemo& memo = out.visit_memo;
+  const auto nodes = in.nodes;
+  const std::size_t n = nodes.size();
+  for (std::size_t i = from; i < n; ++i) {
+    prefetch_ahead(w, i + prefetch_distance);
+    const FlatNode& node = nodes[i];
+    w.stack.close_for_next(w.stream, nodes, i, false);
+    const auto record = scene_record(out.scene_slots, *in.scene, i, node.id);
+    if (!record || !record->node->resolved) return i;
+    const kelp_motion::ResolvedNode& r = *record->node->resolved;
+    if (!leaves_last_state(parent_fate(memo, node.parent)) || !replayable_now(w, gates, i, node, *record, r)) {
+      return i;
+    }
+    const bool has_child = i + 1 < n && nodes[i + 1].parent == i;
+    VisitKey key;
+    fill_visit_key(key, w, i, node, *record, has_child);
+    VisitMemo::Entry* kept = kept_visit(memo, i, node, key);
+    // Kept content is asked whether it still stands for its painting by paint_node.
+    if (!kept || kept->content != VisitMemo::no_content) return i;
+    take_back_visit(memo, i, *kept, visit_outputs(out));
+    out.stored[i] = 1;
+    if (kept->forgets_snap) pixel_snap::forget_history(out.pixel_snap, node.id);
+  }
+  return n;
+}
+
 void walk(Walk& w) {
   const std::size_t n = w.in.nodes.size();
   auto& positions = w.out.paint_positions;
   if (positions) positions->resize(n, 0);
+  const bool runs = takes_back_runs(w);
+  // In flat order every node's paint position is its index.
+  if (positions && w.visits_every_node) std::iota(positions->begin(), positions->end(), 0u);
   for (w.position = 0; w.position < n;) {
+    if (runs) {
+      w.position = take_back_run(w, w.position);
+      if (w.position == n) break;
+    }
     std::size_t i = w.position;
     if (w.use_paint_order) {
       if (w.position >= w.in.paint_order.size()) base::fatal("paint order shorter than the node list");

@@ -130,15 +130,14 @@ std::uint64_t interaction_hash(commit::NodeId id, const InteractionValues& v) {
   return h.value();
 }
 
-void scan_cache(std::span<const commit::FlatNode> nodes, CacheFacts* facts, bool material_option, CacheScan& out) {
+void scan_cache(std::span<const commit::FlatNode> nodes, std::size_t first_root, CacheFacts* facts,
+                bool material_option, CacheScan& out) {
   const std::size_t n = nodes.size();
   // Before the first cache root no node is a member: membership is handed down from it on.
-  std::size_t first = n;
-  for (std::size_t i = 0; i < n && first == n; ++i) {
-    const auto& p = nodes[i].parent;
-    if (p && *p >= i) base::fatal("parent index not before its child");
-    if (is_cache_root(nodes[i])) first = i;
+  if (first_root > n || (first_root < n && !is_cache_root(nodes[first_root]))) {
+    base::fatal("first cache root not a cache root");
   }
+  const std::size_t first = first_root;
   // Without a root every table is zero: tables the last scan left zero at this size
   // are not written again.
   const bool zero_already = out.zeroed && out.member.size() == n;

@@ -101,8 +101,11 @@ struct CacheScan {
   }
 };
 
-// Fills the four tables (storage kept) for the nodes; `facts` may be null.
-void scan_cache(std::span<const commit::FlatNode> nodes, CacheFacts* facts, bool material_option, CacheScan& out);
+// Fills the four tables (storage kept) for the nodes; `facts` may be null. `first_root`
+// is the first cache root's index, the node count when there is none (see
+// scan_decorations): no node before it is a member.
+void scan_cache(std::span<const commit::FlatNode> nodes, std::size_t first_root, CacheFacts* facts,
+                bool material_option, CacheScan& out);
 
 // Whether a node's hover, press or link state shows in its look.
 bool has_interaction_look(const commit::FlatNode& node);

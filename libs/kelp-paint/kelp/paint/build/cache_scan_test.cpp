@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/edit_field.h"
 #include "kelp/el/visual.h"
+#include "kelp/paint/build/decoration_scan.h"
 
 namespace kelp::paint::build {
 namespace {
@@ -49,6 +51,11 @@ struct Facts : CacheFacts {
   }
 };
 
+// The scan as the build runs it, after the decoration pass found the first cache root.
+void scan_tables(std::span<const FlatNode> nodes, CacheFacts* facts, bool material_option, CacheScan& out) {
+  scan_cache(nodes, scan_decorations(nodes, true, false).first_cache_root, facts, material_option, out);
+}
+
 // root(1) > cached(2) > a(3) > b(4) > c(5) > d(6); root > other(7)
 Tree chain() {
   Tree t;
@@ -78,7 +85,7 @@ TEST(CacheScan, MembershipAndUncacheableSubtrees) {
     Facts f;
     f.moving = c.moving;
     CacheScan scan;
-    scan_cache(t.nodes, &f, false, scan);
+    scan_tables(t.nodes, &f, false, scan);
     EXPECT_EQ(scan.member, (std::vector<std::uint8_t>{0, 1, 1, 1, 1, 1, 0})) << c.what;
     EXPECT_EQ(scan.uncacheable, c.uncacheable) << c.what;
   }
@@ -103,7 +110,7 @@ TEST(CacheScan, MembershipFollowsEveryCacheRootWhereverTheFirstLies) {
     t.decoration(1).cache_root = false;
     for (const std::size_t i : c.roots) t.cache_root(i);
     CacheScan scan;
-    scan_cache(t.nodes, nullptr, false, scan);
+    scan_tables(t.nodes, nullptr, false, scan);
     EXPECT_EQ(scan.member, c.member) << c.what;
   }
 }
@@ -112,7 +119,7 @@ TEST(CacheScan, ATopLayerNodeMakesItsCachedAncestorsUncacheableButNotItself) {
   Tree t = chain();
   t.decoration(4).top_layer = true;  // c(5)
   CacheScan scan;
-  scan_cache(t.nodes, nullptr, false, scan);
+  scan_tables(t.nodes, nullptr, false, scan);
   EXPECT_EQ(scan.uncacheable, (std::vector<std::uint8_t>{0, 1, 1, 1, 0, 0, 0}));
 }
 
@@ -121,7 +128,7 @@ TEST(CacheScan, ContentThatNeverSettlesMakesTheRootUncacheable) {
     Tree t = chain();
     change(t);
     CacheScan scan;
-    scan_cache(t.nodes, nullptr, true, scan);
+    scan_tables(t.nodes, nullptr, true, scan);
     return scan.uncacheable[1] != 0;
   };
   EXPECT_FALSE(uncacheable_root([](Tree&) {}));
@@ -145,7 +152,7 @@ TEST(CacheScan, SignatureFollowsInteractionState) {
     Facts f;
     if (present) f.hover[5] = hover;
     CacheScan scan;
-    scan_cache(t.nodes, &f, false, scan);
+    scan_tables(t.nodes, &f, false, scan);
     return scan.signature[1];
   };
   EXPECT_EQ(signature(0, true), signature(0, false));  // hover 0 and no hover hash alike
@@ -181,7 +188,7 @@ TEST(CacheScan, NoCacheRootsLeaveTheTablesZero) {
   Tree t = chain();
   t.decoration(1).cache_root = false;
   CacheScan scan;
-  scan_cache(t.nodes, nullptr, false, scan);
+  scan_tables(t.nodes, nullptr, false, scan);
   EXPECT_EQ(scan.member, std::vector<std::uint8_t>(7, 0));
   EXPECT_EQ(scan.signature, std::vector<std::uint64_t>(7, 0));
 }
@@ -263,7 +270,7 @@ TEST(CacheScan, SignatureCountsHoverPressGroupsPressScalesAndLinks) {
     c.give(t.nodes[4]);
     Facts f;
     CacheScan scan;
-    scan_cache(t.nodes, &f, false, scan);
+    scan_tables(t.nodes, &f, false, scan);
     EXPECT_EQ(scan.signature[1] != 0, c.counted) << c.what;
   }
 }
@@ -306,10 +313,10 @@ TEST(CacheScan, ARootlessScanLeavesWhatAFirstScanLeaves) {
   for (const Case c :
        {Case{"after a root", &with_root}, Case{"after another count", &shorter}, Case{"after the same", &plain}}) {
     CacheScan first;
-    scan_cache(plain.nodes, &facts, false, first);
+    scan_tables(plain.nodes, &facts, false, first);
     CacheScan again;
-    scan_cache(c.before->nodes, &facts, false, again);
-    scan_cache(plain.nodes, &facts, false, again);
+    scan_tables(c.before->nodes, &facts, false, again);
+    scan_tables(plain.nodes, &facts, false, again);
     EXPECT_EQ(again.member, first.member) << c.what;
     EXPECT_EQ(again.uncacheable, first.uncacheable) << c.what;
     EXPECT_EQ(again.live, first.live) << c.what;
@@ -320,11 +327,11 @@ TEST(CacheScan, ARootlessScanLeavesWhatAFirstScanLeaves) {
   }
   // And a root after rootless scans is scanned whole.
   CacheScan rootless_then_root;
-  scan_cache(plain.nodes, &facts, false, rootless_then_root);
-  scan_cache(plain.nodes, &facts, false, rootless_then_root);
-  scan_cache(with_root.nodes, &facts, false, rootless_then_root);
+  scan_tables(plain.nodes, &facts, false, rootless_then_root);
+  scan_tables(plain.nodes, &facts, false, rootless_then_root);
+  scan_tables(with_root.nodes, &facts, false, rootless_then_root);
   CacheScan root_only;
-  scan_cache(with_root.nodes, &facts, false, root_only);
+  scan_tables(with_root.nodes, &facts, false, root_only);
   EXPECT_EQ(rootless_then_root.member, root_only.member);
   EXPECT_EQ(rootless_then_root.signature, root_only.signature);
   EXPECT_EQ(rootless_then_root.member[1], 1);

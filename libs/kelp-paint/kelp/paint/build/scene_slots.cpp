@@ -19,16 +19,6 @@ std::optional<SceneRecord> find_scene_record(SceneSlots& table, const kelp_motio
   return SceneRecord{.slot = *found, .node = table.records[index]};
 }
 
-void prefetch_scene_record(const SceneSlots& table, std::size_t index) {
-  if (index >= table.records.size() || !table.records[index]) return;
-  const kelp_motion::SceneNode* node = table.records[index];
-  __builtin_prefetch(&node->resolved);
-  __builtin_prefetch(reinterpret_cast<const char*>(&node->resolved) + 64);
-  __builtin_prefetch(reinterpret_cast<const char*>(&node->resolved) + 128);
-  __builtin_prefetch(&node->id);
-  __builtin_prefetch(&node->alive);
-}
-
 std::optional<kelp_motion::Rect> destination_at(const kelp_motion::Scene& scene, std::uint32_t slot,
                                                 kelp_motion::NodeId id) {
   if (scene.goal_of(slot).moved == 0) return std::nullopt;

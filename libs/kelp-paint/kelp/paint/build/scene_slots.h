@@ -52,8 +52,17 @@ inline std::optional<SceneRecord> scene_record(SceneSlots& table, const kelp_mot
 }
 
 // Asks the memory for the scene record the table holds for flat position `index`, ahead
-// of its visit; a position without a known slot is left alone.
-void prefetch_scene_record(const SceneSlots& table, std::size_t index);
+// of its visit; a position without a known slot is left alone. Asked ahead of every
+// visit: inline.
+inline void prefetch_scene_record(const SceneSlots& table, std::size_t index) {
+  if (index >= table.records.size() || !table.records[index]) return;
+  const kelp_motion::SceneNode* node = table.records[index];
+  __builtin_prefetch(&node->resolved);
+  __builtin_prefetch(reinterpret_cast<const char*>(&node->resolved) + 64);
+  __builtin_prefetch(reinterpret_cast<const char*>(&node->resolved) + 128);
+  __builtin_prefetch(&node->id);
+  __builtin_prefetch(&node->alive);
+}
 
 // Where the node at `slot` comes to rest while its motion has moved it elsewhere, as
 // `Scene::destination_rect` gives it; the slot's goal record answers a node that was

@@ -29,13 +29,6 @@ std::optional<std::pair<float, float>> group_rest_pair(const commit::FlatNode& n
   return std::nullopt;
 }
 
-bool any_group_fade(std::span<const commit::FlatNode> nodes) {
-  return std::ranges::any_of(nodes, [](const commit::FlatNode& n) {
-    const el::Decoration* d = paint_of(n).decoration.get();
-    return d && d->group_fade;
-  });
-}
-
 void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const std::size_t> paint_order,
                       const kelp_motion::Scene& scene, const sequences::SequenceTable* sequences,
                       TranslucentMarks& out) {

@@ -23,10 +23,6 @@ struct TranslucentMarks {
 // group-rest track moves back to rest after the pair went away, else none.
 std::optional<std::pair<float, float>> group_rest_pair(const commit::FlatNode& node);
 
-// Whether some node fades its children as separate groups. Without one no node is
-// marked and no hover amount is read: the build leaves the marks out.
-bool any_group_fade(std::span<const commit::FlatNode> nodes);
-
 // Visits the nodes in paint order (positions past the list: document order).
 void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const std::size_t> paint_order,
                       const kelp_motion::Scene& scene, const sequences::SequenceTable* sequences,

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "kelp/commit/node_paint.h"
+#include "kelp/paint/build/decoration_scan.h"
 #include "kelp/paint/build/opacity.h"
 
 namespace kelp::paint::build {
@@ -136,7 +137,7 @@ TEST(TranslucentMembers, WithoutAGroupFadeTheFullPassMarksNothing) {
     GroupView v;
     c.build(v);
     const TranslucentMarks m = v.marks();
-    EXPECT_EQ(any_group_fade(v.nodes), c.fade) << c.what;
+    EXPECT_EQ(scan_decorations(v.nodes, false, true).group_fade, c.fade) << c.what;
     EXPECT_EQ(std::ranges::count(m.marks, 1) > 0, c.marked) << c.what;
   }
 }
