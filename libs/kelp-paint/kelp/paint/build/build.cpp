@@ -1239,7 +1239,7 @@ ReplayGates replay_gates(const Walk& w) {
 
 // The selected range of a selectable text, which content painting highlights.
 std::optional<std::array<std::uint32_t, 2>> selected_of(const BuildInputs& in, std::size_t i, const FlatNode& n) {
-  if (!n.text || n.text->selectable == 0) return std::nullopt;
+  if (in.selected_ranges.empty() || !n.text || n.text->selectable == 0) return std::nullopt;
   const auto mine = std::ranges::find_if(in.selected_ranges, [&](const SelectedRange& r) { return r.node == i; });
   if (mine == in.selected_ranges.end()) return std::nullopt;
   return std::array{static_cast<std::uint32_t>(mine->start), static_cast<std::uint32_t>(mine->end)};
@@ -1780,13 +1780,14 @@ std::size_t take_back_run(Walk& w, std::size_t from) {
   for (std::size_t i = from; i < n; ++i) {
     prefetch_ahead(w, i + prefetch_distance);
     const FlatNode& node = nodes[i];
+    // A child of a visit made afresh that changed its state is made afresh: asked first,
+    // so that a frame that takes few visits back spends little on the runs.
+    if (!leaves_last_state(parent_fate(memo, node.parent))) return i;
     w.stack.close_for_next(w.stream, nodes, i, false);
     const auto record = scene_record(out.scene_slots, *in.scene, i, node.id);
     if (!record || !record->node->resolved) return i;
     const kelp_motion::ResolvedNode& r = *record->node->resolved;
-    if (!leaves_last_state(parent_fate(memo, node.parent)) || !replayable_now(w, gates, i, node, *record, r)) {
-      return i;
-    }
+    if (!replayable_now(w, gates, i, node, *record, r)) return i;
     const bool has_child = i + 1 < n && nodes[i + 1].parent == i;
     VisitKey key;
     fill_visit_key(key, w, i, node, *record, has_child);
@@ -1910,8 +1911,8 @@ std::size_t finish_frame(Walk& w) {
   run_help(w);
   run_unseen(w);
   out.painted = true;
-  out.node_ids.clear();
-  for (const FlatNode& n : w.in.nodes) out.node_ids.push_back(n.id);
+  out.node_ids.resize(w.in.nodes.size());
+  std::ranges::transform(w.in.nodes, out.node_ids.begin(), [](const FlatNode& n) { return n.id; });
   if (out.effects.surface_signature != out.surface_signature) {
     out.surface_signature = out.effects.surface_signature;
     out.dirty = true;

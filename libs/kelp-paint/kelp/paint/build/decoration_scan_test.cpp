@@ -57,7 +57,7 @@ commit::FlatList chain(const Marks& m) {
   return nodes;
 }
 
-TEST(DecorationScanTest, AnswersAsOneSearchPerQuestion) {
+TEST(DecorationScan, AnswersAsOneSearchPerQuestion) {
   struct Case {
     const char* what;
     Marks marks;
@@ -86,7 +86,7 @@ TEST(DecorationScanTest, AnswersAsOneSearchPerQuestion) {
   }
 }
 
-TEST(DecorationScanTest, AParentAfterItsChildIsRefused) {
+TEST(DecorationScan, AParentAfterItsChildIsRefused) {
   commit::FlatList nodes = chain({});
   nodes[2].parent = 5;
   EXPECT_DEATH(scan_decorations(nodes, true, false), "parent index not before its child");

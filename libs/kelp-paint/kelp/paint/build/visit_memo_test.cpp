@@ -217,6 +217,46 @@ TEST(KeptVisits, ATrackedBoxLetsItsLabelBeTakenBackWhileItsStateStays) {
   }
 }
 
+// Visits taken back one after another are taken back as a run; a visit the run may not
+// take back is visited as any other, and the run takes back the visits after it, under
+// the root's clip scope or with no scope open.
+TEST(KeptVisits, ARunOfTakenBackVisitsGoesOnAfterAVisitMadeAfresh) {
+  struct Case {
+    const char* what;
+    std::size_t made;  // the one visit not taken back
+    std::function<void(RowsView&)> change;
+  };
+  const std::vector<Case> cases{
+      {"a label's rectangle", 3, [](RowsView& v) { v.nodes[3].rect.x1 += 1; }},
+      {"a box's fill, which its label does not inherit", 4,
+       [](RowsView& v) {
+         paint_mut(v.nodes[4]).background = {1, 0, 0, 1};
+       }},
+      {"a motion track on a label", 5,
+       [](RowsView& v) {
+         v.scene.store.jump4(13, el::prop_id(el::MotionProp::fill), kelp_motion::ValueKind::Color, {0, 0, 1, 1});
+       }},
+      {"the last label's insets", 7, [](RowsView& v) { v.nodes[7].insets.top = 1; }},
+  };
+  for (const bool clip : {true, false}) {
+    for (const Case& c : cases) {
+      RowsView v;
+      paint_mut(v.nodes[1]).decoration.make_mut().clip = clip;
+      PaintTables kept;
+      v.build_with(kept);
+      v.build_with(kept);
+      v.build_with(kept);
+      ASSERT_EQ(v.taken_back(kept), v.nodes.size()) << c.what << " clip " << clip;
+      c.change(v);
+      PaintTables fresh;
+      const RowsView::Drawn want = v.build_with(fresh);
+      EXPECT_EQ(v.build_with(kept), want) << c.what << " clip " << clip;
+      EXPECT_NE(static_cast<VisitFate>(kept.visit_memo.fates[c.made]), VisitFate::taken_back) << c.what;
+      EXPECT_EQ(v.taken_back(kept), v.nodes.size() - 1) << c.what << " clip " << clip;
+    }
+  }
+}
+
 // Two paint states are the same only when every field holds the same bits.
 TEST(KeptVisits, EveryPaintStateFieldCounts) {
   const PaintState base;
