@@ -32,6 +32,22 @@ bool first_node_kept(const SpanInputs& in, const kelp_motion::scene::PlacementSc
   return in.scene.frame_settled(n.id, n.frame);
 }
 
+// The spans ascend: one that starts where the last ends, in both lists, extends it.
+void append_span(std::vector<ReusedSpan>& spans, const ReusedSpan& span) {
+  if (span.count == 0) return;
+  if (!spans.empty() && spans.back().new_start + spans.back().count == span.new_start &&
+      spans.back().old_start + spans.back().count == span.old_start)
+    spans.back().count += span.count;
+  else
+    spans.push_back(span);
+}
+
+// A node the per-node pass takes up in the middle of a run: the scene holds it, and
+// it is not leaving.
+bool resumable(const kelp_motion::Scene& scene, NodeId id) {
+  return scene.slot_of(id) && scene.presence_state(id).first != kelp_motion::Leaving;
+}
+
 }  // namespace
 
 void reused_spans(const ReuseGate& gate, std::span<const SpliceRun> runs, const SpanInputs& in,
@@ -59,17 +75,20 @@ void reused_spans(const ReuseGate& gate, std::span<const SpliceRun> runs, const 
       if (in.settle_pending) continue;
       skip = 1;
     }
-    if (c == skip) continue;
-    bool kept = true;
-    for (std::uint64_t k = skip; k < c && kept; ++k)
-      kept = pair_kept(scan, in.old_nodes[o0 + k], in.new_nodes[n0 + k]);
-    if (!kept) continue;
-    const ReusedSpan span{.new_start = n0 + skip, .old_start = o0 + skip, .count = c - skip};
-    if (!spans.empty() && spans.back().new_start + spans.back().count == span.new_start &&
-        spans.back().old_start + spans.back().count == span.old_start)
-      spans.back().count += span.count;
-    else
-      spans.push_back(span);
+    // A later node that fails the test is left to the per-node pass as a failing first
+    // node is, and the nodes after it form the next span; while something settles the
+    // whole run is left to the pass, and past a node the scene does not hold or sees
+    // leaving, the rest of it.
+    std::uint64_t from = skip;
+    std::uint64_t k = skip;
+    for (; k < c; ++k) {
+      if (pair_kept(scan, in.old_nodes[o0 + k], in.new_nodes[n0 + k])) continue;
+      if (in.settle_pending) break;
+      append_span(spans, {.new_start = n0 + from, .old_start = o0 + from, .count = k - from});
+      from = k + 1;
+      if (!resumable(in.scene, in.new_nodes[n0 + k].id)) break;
+    }
+    if (k == c) append_span(spans, {.new_start = n0 + from, .old_start = o0 + from, .count = c - from});
   }
 }
 

@@ -43,7 +43,9 @@ struct SpanInputs {
 
 // Appends the spans of `runs` to `spans` (cleared first). Each pair is asked of the
 // motion scene's placement test through one scan made for the commit: made per pair,
-// its context and its look at the running tracks cost as much as the test.
+// its context and its look at the running tracks cost as much as the test. A node
+// that fails it is left to the per-node pass: it splits its run, and the rest of the
+// run stays a span (see reused_spans.cpp for when it cannot).
 void reused_spans(const ReuseGate& gate, std::span<const SpliceRun> runs, const SpanInputs& in,
                   std::vector<ReusedSpan>& spans);
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/text_body.h"
 
 namespace kelp::commit::apply {
 namespace {
@@ -51,10 +54,58 @@ TEST(ReusedSpans, AMovedFirstNodeIsLeftOutUnlessSomethingSettles) {
   EXPECT_TRUE(f.spans({run(1, 1, 1)}).empty());  // a single node that moved
   f.settle_pending = true;
   EXPECT_TRUE(f.spans({run(1, 1, 3)}).empty());
-  // A later node that moved discards the whole run.
-  Fixture g;
-  g.new_nodes[3].frame.y = 5;
-  EXPECT_TRUE(g.spans({run(1, 1, 3)}).empty());
+}
+
+// A later node that fails the test is left out as a failing first node is: the nodes
+// before and after it stay spans, unless something settles (the whole run is left) or
+// the scene does not hold the node or sees it leaving (the rest of the run is left).
+TEST(ReusedSpans, ALaterNodeThatFailsSplitsTheRunUnlessTheRestCannotBeKept) {
+  struct Case {
+    const char* name;
+    std::function<void(Fixture&)> change;
+    std::vector<SpliceRun> runs;
+    std::vector<ReusedSpan> want;
+  };
+  const Case cases[] = {
+      {"moved", [](Fixture& f) { f.new_nodes[3].frame.y = 5; }, {run(1, 1, 4)}, {{1, 1, 2}, {4, 4, 1}}},
+      {"moved, the run's last node", [](Fixture& f) { f.new_nodes[5].frame.y = 5; }, {run(1, 1, 5)}, {{1, 1, 4}}},
+      {"two moved side by side",
+       [](Fixture& f) { f.new_nodes[2].frame.y = f.new_nodes[3].frame.y = 5; },
+       {run(1, 1, 5)},
+       {{1, 1, 1}, {4, 4, 2}}},
+      {"the first and a later node moved",
+       [](Fixture& f) { f.new_nodes[1].frame.y = f.new_nodes[3].frame.y = 5; },
+       {run(1, 1, 5)},
+       {{2, 2, 1}, {4, 4, 2}}},
+      {"moved, then the next run",
+       [](Fixture& f) { f.new_nodes[2].frame.y = 5; },
+       {run(1, 1, 2), run(3, 3, 3)},
+       {{1, 1, 1}, {3, 3, 3}}},
+      {"moving in the scene",
+       [](Fixture& f) {
+         f.scene.spring1(13, kelp_motion::prop::Opacity, kelp_motion::ValueKind::Fraction, 0.0f, 0.3f, 0.0f);
+       },
+       {run(1, 1, 5)},
+       {{1, 1, 2}, {4, 4, 2}}},
+      {"another text record",
+       [](Fixture& f) { f.old_nodes[3].text = el::Rc<el::TextBody>::make(el::TextBody{}); },
+       {run(1, 1, 5)},
+       {{1, 1, 2}, {4, 4, 2}}},
+      {"moved while something settles",
+       [](Fixture& f) {
+         f.new_nodes[3].frame.y = 5;
+         f.settle_pending = true;
+       },
+       {run(1, 1, 5)},
+       {}},
+      {"leaving", [](Fixture& f) { f.scene.begin_exit(13); }, {run(1, 1, 5)}, {{1, 1, 2}}},
+      {"not in the scene", [](Fixture& f) { f.scene.remove(*f.scene.slot_of(13)); }, {run(1, 1, 5)}, {{1, 1, 2}}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    c.change(f);
+    EXPECT_EQ(f.spans(c.runs), c.want) << c.name;
+  }
 }
 
 TEST(ReusedSpans, NoSpansWhenTheCommitForbidsReuseOrTheFirstNodeLeaves) {
