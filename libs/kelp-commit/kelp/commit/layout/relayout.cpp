@@ -5,6 +5,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/layout/text_measure.h"
 #include "kelp/commit/text/layout_node.h"
+#include "kelp/el/visual.h"
 #include "kelp/text/layout.h"
 #include "kelp_layout/anchor/place.h"
 #include "kelp_layout/tree.h"
@@ -39,25 +40,35 @@ void restyle(LayoutStore& store, std::span<const FlatNode> nodes, std::uint32_t 
   });
 }
 
-bool fit_aspects(LayoutStore& store, std::span<const FlatNode> nodes) {
-  bool any = false;
+RuleNodes rule_nodes(std::span<const FlatNode> nodes) {
+  RuleNodes rules;
   for (std::uint32_t i = 0; i < nodes.size(); ++i) {
-    const AspectFit* fit = nodes[i].visual ? nodes[i].visual->aspect_fit.get() : nullptr;
-    if (!fit) continue;
+    const el::VisualRecord* v = nodes[i].visual.get();
+    if (!v) continue;
+    if (v->aspect_fit) rules.aspect_fitted.push_back(i);
+    if (i > 0 && v->anchor.key && v->anchor.size_limit == 1) rules.size_limited.push_back(i);
+  }
+  return rules;
+}
+
+bool fit_aspects(LayoutStore& store, std::span<const FlatNode> nodes, std::span<const std::uint32_t> fitted) {
+  bool any = false;
+  for (const std::uint32_t i : fitted) {
+    const AspectFit& fit = *nodes[i].visual->aspect_fit;
     const kelp_layout::store::NodeLayout& l = store.node(nodes[i].layout_slot).layout;
-    std::optional<Style> fitted = expand_scaled(fit->style, fit->ratio, l.width, l.height);
-    if (!fitted) continue;
-    restyle(store, nodes, i, std::move(*fitted));
+    std::optional<Style> style = expand_scaled(fit.style, fit.ratio, l.width, l.height);
+    if (!style) continue;
+    restyle(store, nodes, i, std::move(*style));
     any = true;
   }
   return any;
 }
 
-bool limit_anchored(const Inputs& in, LayoutStore& store, std::span<const FlatNode> nodes) {
+bool limit_anchored(const Inputs& in, LayoutStore& store, std::span<const FlatNode> nodes,
+                    std::span<const std::uint32_t> limited) {
   bool any = false;
-  for (std::uint32_t i = 1; i < nodes.size(); ++i) {
+  for (const std::uint32_t i : limited) {
     const FlatNode& n = nodes[i];
-    if (!n.visual || !n.visual->anchor.key || n.visual->anchor.size_limit != 1) continue;
     const kelp_layout::anchor::AnchorSpec& spec = n.visual->anchor;
     const std::optional<std::uint32_t> anchor = find_anchor(nodes, i, *spec.key);
     if (!anchor) continue;
@@ -92,13 +103,14 @@ void lay_texts(const Inputs& in, const LayoutStore& store, std::span<FlatNode> n
 }
 
 Laid run(Inputs& in, LayoutStore store, std::uint32_t root, FlatList nodes) {
+  const RuleNodes rules = rule_nodes(nodes);
   if (!nodes.empty()) {
     lay_out(in, store, root, nodes);
-    if (fit_aspects(store, nodes)) lay_out(in, store, root, nodes);
+    if (fit_aspects(store, nodes, rules.aspect_fitted)) lay_out(in, store, root, nodes);
   }
   if (in.layout_node_count) *in.layout_node_count = nodes.size();
   place(in, store, nodes);
-  if (limit_anchored(in, store, nodes)) {
+  if (limit_anchored(in, store, nodes, rules.size_limited)) {
     lay_out(in, store, root, nodes);
     place(in, store, nodes);
   }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "kelp/commit/flat_list.h"
 #include "kelp/commit/layout/aspect_fit.h"
@@ -46,10 +48,20 @@ Laid run(Inputs& in, LayoutStore store, std::uint32_t root, FlatList nodes);
 // Marks a node's layout record dirty with a new style and clears the caches above it
 // up to the first ancestor whose cache is already empty.
 void restyle(LayoutStore& store, std::span<const FlatNode> nodes, std::uint32_t flat, Style style);
-// Gives every aspect-fitted node its box; true when one changed.
-bool fit_aspects(LayoutStore& store, std::span<const FlatNode> nodes);
-// Limits anchored boxes that fit beside their anchor on neither side; true when one changed.
-bool limit_anchored(const Inputs& in, LayoutStore& store, std::span<const FlatNode> nodes);
+// The nodes that the two rules after the first layout read, in list order: those with
+// an aspect fit, and the anchored ones (the root aside) limited to the room beside their
+// anchor. Found in one pass: few nodes have a visual record, so the rules visit only these.
+struct RuleNodes {
+  std::vector<std::uint32_t> aspect_fitted;
+  std::vector<std::uint32_t> size_limited;
+};
+RuleNodes rule_nodes(std::span<const FlatNode> nodes);
+// Gives every aspect-fitted node of `fitted` its box; true when one changed.
+bool fit_aspects(LayoutStore& store, std::span<const FlatNode> nodes, std::span<const std::uint32_t> fitted);
+// Limits the anchored boxes of `limited` that fit beside their anchor on neither side;
+// true when one changed.
+bool limit_anchored(const Inputs& in, LayoutStore& store, std::span<const FlatNode> nodes,
+                    std::span<const std::uint32_t> limited);
 // Lays every text out at its content width; a node that holds the layout of its body at
 // that width, scale and layout epoch keeps it.
 void lay_texts(const Inputs& in, const LayoutStore& store, std::span<FlatNode> nodes);

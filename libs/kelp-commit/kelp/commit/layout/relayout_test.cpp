@@ -8,7 +8,10 @@
 #include <limits>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/text/body_layout.h"
+#include "kelp/commit/text/layout_node.h"
 #include "kelp/el/text_body.h"
+#include "kelp/text/layout.h"
 #include "kelp_layout/testing/flat_tree.h"
 
 namespace kelp::commit::relayout {
@@ -179,6 +182,111 @@ TEST_F(Relayout, TextIsLaidOutAtTheContentWidth) {
   EXPECT_LE(n.text_layout->width, 140 + 0.001f) << "200 less 30 on each side";
   EXPECT_FLOAT_EQ(n.frame.height, std::ceil(n.text_layout->height) + 60) << "measured by the leaf measure";
   EXPECT_FALSE(n.text_fit);
+}
+
+// Only the nodes with an aspect fit, and the anchored ones (the root aside) limited
+// beside their anchor, are visited by the two rules after the first layout.
+TEST_F(Relayout, RuleNodesAreTheNodesTheRulesApplyTo) {
+  struct Dress {
+    bool visual = false, fit = false;
+    std::optional<std::string> anchor;
+    std::uint8_t limit = 0;
+  };
+  const std::vector<Dress> dresses{
+      {.visual = true, .anchor = "a", .limit = 1},               // 0 the root, anchored and limited: no rule node
+      {.visual = true},                                          // 1 a visual record with neither rule
+      {.visual = true, .fit = true},                             // 2
+      {.visual = true, .anchor = "a", .limit = 1},               // 3
+      {.visual = true, .anchor = "a", .limit = 0},               // 4 anchored but not limited
+      {.visual = true, .limit = 1},                              // 5 limited without an anchor key
+      {.visual = true, .fit = true, .anchor = "a", .limit = 1},  // 6 both
+  };
+  FlatList nodes(dresses.size());
+  for (std::uint32_t i = 0; i < dresses.size(); ++i) {
+    const Dress& d = dresses[i];
+    if (!d.visual) continue;
+    el::VisualRecord& v = visual_mut(nodes[i]);
+    if (d.fit) v.aspect_fit = Rc<AspectFit>::make(AspectFit{1, kelp_layout::style::Style()});
+    v.anchor.key = d.anchor;
+    v.anchor.size_limit = d.limit;
+  }
+  const RuleNodes rules = rule_nodes(nodes);
+  EXPECT_EQ(rules.aspect_fitted, (std::vector<std::uint32_t>{2, 6}));
+  EXPECT_EQ(rules.size_limited, (std::vector<std::uint32_t>{3, 6}));
+}
+
+// A text whose body, recorded key, content width, scale and layout epoch are those its
+// layout was made for keeps that layout; any other is laid out again. Either way the
+// node ends with the layout a fresh node gets for its text.
+TEST_F(Relayout, TextKeepsItsLayoutOnlyWhenNothingItWasMadeForChanged) {
+  const auto keyed = [](std::string text, float scale) {
+    el::TextBody body(std::move(text));
+    body.wrap = 1;
+    body.layout_key = el::LayoutKey{.width = scale, .key = text_layout::base_key(text_layout::BodyInputs(body, scale))};
+    return Rc<el::TextBody>::make(std::move(body));
+  };
+  const std::string words = "a wrapped text that needs more than one line at this width";
+  struct Case {
+    const char* what;
+    float width = 200, scale = 1;  // the window of the second pass
+    std::function<void(FlatNode&)> change;
+    bool epoch_moves = false;
+    bool kept;
+  };
+  const std::vector<Case> cases{
+      {.what = "nothing changed", .kept = true},
+      {.what = "a narrower window", .width = 150, .kept = false},
+      {.what = "another scale", .scale = 2, .kept = false},
+      {.what = "a new epoch", .epoch_moves = true, .kept = false},
+      {.what = "an equal body of its own", .change = [&](FlatNode& n) { n.text = keyed(words, 1); }, .kept = false},
+      {.what = "another text", .change = [&](FlatNode& n) { n.text = keyed("short", 1); }, .kept = false},
+      {.what = "no recorded key", .change = [](FlatNode& n) { n.text.make_mut().layout_key.reset(); }, .kept = false},
+      {.what = "a key recorded at another scale",
+       .change = [](FlatNode& n) { n.text.make_mut().layout_key->width = 2; },
+       .kept = false},
+      {.what = "a secure body", .change = [](FlatNode& n) { n.text.make_mut().secure = true; }, .kept = false},
+  };
+  std::uint32_t frame = 1000;
+  for (const Case& c : cases) {
+    const Spec spec{1,
+                    [](auto& s) { s.set_width(Length::percent(1)); },
+                    {Spec{2,
+                          [](auto& s) {
+                            s.set_padding(Length::points(30));
+                            s.set_flex(1);
+                          },
+                          {},
+                          true,
+                          7}}};
+    Tree t = build(spec, [&](std::uint32_t i, FlatNode& n) {
+      if (i == 1) n.text = keyed(words, 1);
+    });
+    Inputs first = inputs(200, 400);
+    Laid laid = run(first, std::move(t.store), t.root, std::move(t.nodes));
+    ASSERT_TRUE(laid.nodes[1].text_layout) << c.what;
+    if (c.change) c.change(laid.nodes[1]);
+    if (c.epoch_moves) ++cx_->layout_epoch;
+    cx_->text_frame = ++frame;
+    Inputs second = inputs(c.width, 400);
+    second.window.scale = c.scale;
+    laid = run(second, std::move(laid.store), t.root, std::move(laid.nodes));
+    const FlatNode& n = laid.nodes[1];
+    ASSERT_TRUE(n.text_layout) << c.what;
+    EXPECT_EQ(n.text_layout->kept_frame == frame, c.kept) << c.what;
+    // The slow path: a fresh node laid out at the same content width.
+    const float width = c.width - 60;
+    FlatNode fresh;
+    fresh.text = n.text;
+    text_layout::layout_node(*cx_, fresh, width, c.scale);
+    ASSERT_TRUE(fresh.text_layout) << c.what;
+    EXPECT_EQ(n.text_layout->line_count(), fresh.text_layout->line_count()) << c.what;
+    EXPECT_FLOAT_EQ(n.text_layout->width, fresh.text_layout->width) << c.what;
+    EXPECT_FLOAT_EQ(n.text_layout->height, fresh.text_layout->height) << c.what;
+    EXPECT_EQ(n.text_fit.has_value(), fresh.text_fit.has_value()) << c.what;
+    // What the layout was made for is recorded whenever a changed body can be told by it.
+    const bool keyed_now = !n.text->secure && n.text->layout_key && n.text->layout_key->width == c.scale;
+    EXPECT_EQ(text_layout::holds_layout_for(n, width, c.scale, text::current_layout_epoch(*cx_)), keyed_now) << c.what;
+  }
 }
 
 TEST_F(Relayout, EmptyListEmptiesTheIndex) {

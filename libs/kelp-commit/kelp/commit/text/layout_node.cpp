@@ -32,17 +32,9 @@ std::optional<TextLaidFor> laid_for(const el::TextBody& b, float width, float sc
 
 }  // namespace
 
-void layout_node_if_changed(TextCx& cx, FlatNode& node, float width, float scale, std::uint64_t epoch) {
+void layout_node_recorded(TextCx& cx, FlatNode& node, float width, float scale, std::uint64_t epoch) {
   if (!node.text) return;
   std::optional<TextLaidFor> now = laid_for(*node.text, width, scale, epoch);
-  if (now && node.text_layout) {
-    now->layout = node.text_layout.get();
-    if (*now == node.text_laid_for) {
-      // Kept, not looked up: the caches' trim still counts the layout as used.
-      node.text_layout->kept_frame = cx.text_frame;
-      return;
-    }
-  }
   layout_node(cx, node, width, scale);
   if (now) now->layout = node.text_layout.get();
   node.text_laid_for = now.value_or(TextLaidFor{});
