@@ -132,6 +132,9 @@ class LayoutStore {
     if (slot >= nodes_.size()) out_of_range();
     return nodes_[slot];
   }
+  // Every slot's record, for a pass over many nodes: the span's bounds stay in registers
+  // where the store's own would be read again after each write through a node.
+  std::span<const LayoutNode> records() const { return nodes_; }
   std::uint32_t child(std::uint32_t slot, std::uint32_t i) const;
   std::size_t room() const { return nodes_.capacity(); }
   std::size_t live() const { return ids_.size(); }

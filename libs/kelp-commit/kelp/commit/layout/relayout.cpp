@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/fatal.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/layout/text_measure.h"
 #include "kelp/commit/text/layout_node.h"
@@ -42,11 +43,13 @@ void restyle(LayoutStore& store, std::span<const FlatNode> nodes, std::uint32_t 
 
 RuleNodes rule_nodes(std::span<const FlatNode> nodes) {
   RuleNodes rules;
-  for (std::uint32_t i = 0; i < nodes.size(); ++i) {
-    const el::VisualRecord* v = nodes[i].visual.get();
-    if (!v) continue;
-    if (v->aspect_fit) rules.aspect_fitted.push_back(i);
-    if (i > 0 && v->anchor.key && v->anchor.size_limit == 1) rules.size_limited.push_back(i);
+  // By reference, not by index: the pass reads one pointer of each node.
+  for (const FlatNode& n : nodes) {
+    if (!n.visual) continue;
+    const el::VisualRecord& v = *n.visual;
+    const auto i = static_cast<std::uint32_t>(&n - nodes.data());
+    if (v.aspect_fit) rules.aspect_fitted.push_back(i);
+    if (i > 0 && v.anchor.key && v.anchor.size_limit == 1) rules.size_limited.push_back(i);
   }
   return rules;
 }
@@ -94,11 +97,16 @@ bool limit_anchored(const Inputs& in, LayoutStore& store, std::span<const FlatNo
 
 void lay_texts(const Inputs& in, const LayoutStore& store, std::span<FlatNode> nodes) {
   const std::uint64_t epoch = text::current_layout_epoch(in.text);
+  // Read once: a write through a node might otherwise be taken to change them.
+  text::TextCx& cx = in.text;
+  const float scale = in.window.scale;
+  const std::span<const kelp_layout::store::LayoutNode> records = store.records();
   for (FlatNode& n : nodes) {
     if (!n.text) continue;
-    const kelp_layout::store::NodeLayout& l = store.node(n.layout_slot).layout;
+    if (n.layout_slot >= records.size()) base::fatal("text layout: a node's layout slot is beyond the store");
+    const kelp_layout::store::NodeLayout& l = records[n.layout_slot].layout;
     const float width = std::max(l.width - l.inset_left - l.inset_right, 0.0f);
-    text_layout::layout_node_if_changed(in.text, n, width, in.window.scale, epoch);
+    text_layout::layout_node_if_changed(cx, n, width, scale, epoch);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "kelp/commit/layout/write_back.h"
 
+#include "base/fatal.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/visual.h"
 
@@ -7,6 +8,15 @@ namespace kelp::commit::relayout {
 namespace {
 
 const std::optional<std::string> kNoAnchor;
+
+// A node new to the list takes the id its key path holds, or the next one.
+[[gnu::noinline]] NodeId stable_id(IdTables& ids, const std::string& key_path) {
+  const auto found = ids.key_paths.find(key_path);
+  if (found != ids.key_paths.end()) return found->second;
+  const NodeId id = ids.next_id++;
+  ids.key_paths.emplace(key_path, id);
+  return id;
+}
 
 }  // namespace
 
@@ -19,23 +29,20 @@ std::optional<std::uint32_t> find_anchor(std::span<const FlatNode> nodes, std::u
 
 void write_back(IdTables& ids, const kelp_layout::store::LayoutStore& store, std::span<FlatNode> nodes,
                 float window_width, float window_height, const VisualRect& visual_rect) {
-  if (ids.node_index != nullptr) {
-    ids.node_index->clear();
-    ids.node_index->reserve(nodes.size());
+  IdMap* const index = ids.node_index;
+  if (index != nullptr) {
+    index->clear();
+    index->reserve(nodes.size());
   }
+  // Read through a local span: the store's own bounds would be read again after every
+  // write through a node.
+  const std::span<const kelp_layout::store::LayoutNode> records = store.records();
   for (std::uint32_t i = 0; i < nodes.size(); ++i) {
     FlatNode& n = nodes[i];
-    if (n.id == 0) {
-      const auto found = ids.key_paths.find(n.key_path);
-      if (found != ids.key_paths.end()) {
-        n.id = found->second;
-      } else {
-        n.id = ids.next_id++;
-        ids.key_paths.emplace(n.key_path, n.id);
-      }
-    }
-    if (ids.node_index != nullptr) (*ids.node_index)[n.id] = i;
-    const kelp_layout::store::NodeLayout& l = store.node(n.layout_slot).layout;
+    if (n.id == 0) n.id = stable_id(ids, n.key_path);
+    if (index != nullptr) (*index)[n.id] = i;
+    if (n.layout_slot >= records.size()) base::fatal("write-back: a node's layout slot is beyond the store");
+    const kelp_layout::store::NodeLayout& l = records[n.layout_slot].layout;
     n.frame = {l.x, l.y, l.width, l.height};
     const Rect parent = n.parent ? nodes[*n.parent].rect : Rect{};
     float left = parent.x0 + l.x, top = parent.y0 + l.y;
