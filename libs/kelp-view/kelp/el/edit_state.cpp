@@ -6,11 +6,14 @@
 
 #include "base/count_byte.h"
 #include "kelp/el/edit_display.h"
+#include "kelp/el/kept_text.h"
 #include "kelp/el/spare_list.h"
 #include "kelp/el/wipe.h"
 
 namespace kelp::el {
 namespace {
+
+constexpr std::size_t kEditFieldsSize = 360;
 
 constexpr std::string_view kBullet = "\u2022";
 
@@ -73,9 +76,10 @@ KindCounts kind_counts(const std::vector<Mark>& marks) {
 
 // Link records written in order over the records of a kept list (see `SpareList`), whose
 // strings keep their buffers, then appended; the records past the last one written go
-// when the writer does. Each record starts blank: a new one as a copy of the blank one, a
-// kept one with each field cleared (most are clear already, which costs a test, where
-// assigning the whole blank record over it writes every field).
+// when the writer does. Each record starts blank but for its target, which its caller
+// writes: a new one as a copy of the blank one, a kept one with each other field cleared
+// (most are clear already, which costs a test, where assigning the whole blank record
+// over it writes every field).
 class LinkWriter {
  public:
   LinkWriter(std::vector<TextLink>& list, const TextLink& blank) : list_(list), blank_(blank) {}
@@ -96,9 +100,8 @@ class LinkWriter {
  private:
   // A field added to either record is to be cleared below too.
   static_assert(sizeof(TextLink) == 408 && sizeof(LinkStyle) == 84, "clear() clears every field of a link");
-  // The record as a default one, its target's buffer kept.
+  // The record as a default one but for its target.
   static void clear(TextLink& link) {
-    link.target.clear();
     link.title.reset();
     link.tooltip.reset();
     link.color.reset();
@@ -129,7 +132,10 @@ class LinkWriter {
     runs.edit_ranges.push_back(WordRecord{r.start, r.end});
   } else if (m.kind == MarkKind::Link) {
     TextLink& link = links.next();
-    if (m.value) link.target.assign(*m.value);
+    // A kept record mostly holds the same link's target already: compared, which costs
+    // much less than assigning it.
+    const std::string_view target = m.value ? std::string_view(*m.value) : std::string_view();
+    if (link.target != target) link.target.assign(target);
     link.range = r;
   }
   const std::optional<TextSpan>& look = looks[static_cast<std::size_t>(m.kind)];
@@ -137,6 +143,56 @@ class LinkWriter {
   TextSpan& span = runs.spans.emplace_back(*look);
   span.start = r.start;
   span.end = r.end;
+}
+
+// `to` made equal to `from` over the records it holds: a record's value is assigned
+// only when it differs. A list kept from a released state (see `SpareList`) mostly holds
+// the same values at the same places, and comparing a value costs much less than
+// assigning it.
+void assign_marks(std::vector<Mark>& to, const std::vector<Mark>& from) {
+  if (to.size() > from.size()) to.erase(to.begin() + static_cast<std::ptrdiff_t>(from.size()), to.end());
+  const std::size_t common = to.size();
+  for (std::size_t i = 0; i < common; ++i) {
+    Mark& t = to[i];
+    const Mark& f = from[i];
+    t.kind = f.kind;
+    t.range = f.range;
+    if (t.value != f.value) t.value = f.value;
+  }
+  to.insert(to.end(), from.begin() + static_cast<std::ptrdiff_t>(common), from.end());
+}
+
+// The member-wise copy of every field, the text written by difference over what `to`
+// holds and the marks over its records. A field added to the state is to be copied
+// here too.
+static_assert(sizeof(EditFields) == kEditFieldsSize, "copy_fields() copies every field of the state");
+void copy_fields(EditFields& to, const EditFields& from) {
+  assign_by_difference(to.text, from.text);
+  to.composition = from.composition;
+  assign_marks(to.marks, from.marks);
+  to.line_kinds = from.line_kinds;
+  to.line_values = from.line_values;
+  to.pending_marks = from.pending_marks;
+  to.pending_anchor = from.pending_anchor;
+  to.pending_caret = from.pending_caret;
+  to.soft_breaks = from.soft_breaks;
+  to.rich = from.rich;
+  to.format_kinds = from.format_kinds;
+  to.block_kinds = from.block_kinds;
+  to.undo = from.undo;
+  to.history = from.history;
+  to.anchor = from.anchor;
+  to.caret = from.caret;
+  to.secure = from.secure;
+  to.revealed = from.revealed;
+  to.focused = from.focused;
+  to.composing = from.composing;
+  to.mode = from.mode;
+  to.changes = from.changes;
+  to.synced = from.synced;
+  to.edited = from.edited;
+  to.touched = from.touched;
+  to.caret_fallback = from.caret_fallback;
 }
 
 }  // namespace
@@ -152,17 +208,20 @@ std::shared_ptr<EditHistory> EditHistory::snapshot(std::string_view text) {
 }
 
 EditState::EditState() { history = std::make_shared<EditHistory>(); }
-// A copy's marks are assigned over a released state's list: a field copied for its
-// element every build then allocates nothing for its marks and their values.
+// A copy's marks are assigned over a released state's list, and a long text over a
+// released state's text (see `kept_text.h`): a field copied for its element every build
+// then allocates nothing for its marks and their values, and writes only the bytes of
+// its text that an edit changed.
 EditState::EditState(const EditState& other) {
   marks = SpareList<Mark>::take();
-  EditFields::operator=(other);
+  if (!other.secure && other.text.size() >= kMinKeptBytes) text = take_kept_text(other.text.size());
+  copy_fields(*this, other);
 }
 EditState::EditState(EditState&& other) noexcept : EditFields(std::move(other)) {}
 EditState& EditState::operator=(const EditState& other) {
   if (this != &other) {
     wipe_texts();
-    EditFields::operator=(other);
+    copy_fields(*this, other);
   }
   return *this;
 }
@@ -173,8 +232,10 @@ EditState& EditState::operator=(EditState&& other) noexcept {
   }
   return *this;
 }
-// A moved-from state still zero-fills what its objects hold inline.
+// A moved-from state still zero-fills what its objects hold inline. A long text that is
+// no secret is kept for the next copy instead (zero-filled when the slot lets it go).
 EditState::~EditState() {
+  if (!secure) keep_released_text(text);
   wipe_texts();
   SpareList<Mark>::park(marks);
 }

@@ -1,14 +1,18 @@
-// A text input built while a released field's lists are kept for reuse reads back
-// exactly what one built over fresh lists gives: its state, its display and what input
-// and accessibility read of it, over a table of edits after fields that differ from it.
+// A text input built while a released field's lists and text are kept for reuse reads
+// back exactly what one built over fresh lists gives: its state, its display and what
+// input and accessibility read of it, over a table of edits after fields that differ
+// from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "kelp/el/el.h"
+#include "kelp/el/kept_text.h"
 #include "kelp/el/spare_list.h"
+#include "kelp/el/wipe.h"
 
 namespace kelp::el {
 namespace {
@@ -114,6 +118,26 @@ Reading read(const El& input) {
 void drop_kept_lists() {
   SpareList<Mark>::drop();
   SpareList<TextLink>::drop();
+  for (std::string text = take_kept_text(SIZE_MAX); !text.empty(); text = take_kept_text(SIZE_MAX)) wipe(text);
+}
+
+// The buffers of the kept texts, left kept.
+std::vector<const char*> kept_text_buffers() {
+  std::vector<std::string> texts;
+  for (std::string text = take_kept_text(SIZE_MAX); !text.empty(); text = take_kept_text(SIZE_MAX)) {
+    texts.push_back(std::move(text));
+  }
+  std::vector<const char*> buffers;
+  // Put back the older first: the newer stays the first taken.
+  for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
+    buffers.push_back(it->data());
+    keep_released_text(*it);
+  }
+  return buffers;
+}
+
+bool one_of(const std::vector<const char*>& buffers, const char* p) {
+  return std::find(buffers.begin(), buffers.end(), p) != buffers.end();
 }
 
 struct Case {
@@ -125,6 +149,23 @@ std::vector<Case> edits() {
   const EditState doc = document(300, "https://example.org/");
   std::vector<Case> cases;
   cases.push_back({"typed in the middle", typed(doc, "a")});
+  EditState deleted = doc;
+  deleted.text.erase(deleted.caret - 3, 3);
+  for (Mark& m : deleted.marks) {
+    if (m.range.start >= deleted.caret) m.range.start -= 3;
+    if (m.range.end >= deleted.caret) m.range.end -= 3;
+  }
+  deleted.anchor = deleted.caret -= 3;
+  deleted.after_edit();
+  cases.push_back({"deleted in the middle", std::move(deleted)});
+  // The application's own writes, with no sync after them: the copy syncs them.
+  EditState written = doc;
+  written.text.replace(5, 4, "LINE");
+  written.text += " and more";
+  for (Mark& m : written.marks) {
+    if (m.kind == MarkKind::Link) m.value = "https://written.example/";
+  }
+  cases.push_back({"written by the application", std::move(written)});
   EditState added = doc;
   added.marks.push_back({MarkKind::Italic, {0, 4}, std::nullopt});
   added.after_edit();
@@ -185,8 +226,14 @@ TEST(ReusedLists, AFieldBuiltOverAReleasedFieldsListsReadsAsOneBuiltFresh) {
         { const El field = El::text_input(released, style); }
         ASSERT_GT(SpareList<Mark>::kept_capacity(), 0u) << "the released field's marks are kept";
         ASSERT_GT(SpareList<TextLink>::kept_capacity(), 0u) << "and its links";
+        const std::vector<const char*> kept = kept_text_buffers();
+        ASSERT_EQ(kept.size(), 2u) << "and its state's and display's texts";
         const El input = build(c.state, style);
         EXPECT_EQ(SpareList<Mark>::kept_capacity(), 0u) << "the copy took the marks";
+        // A secret is copied apart from the kept texts, and a pre-edit's display too.
+        EXPECT_EQ(one_of(kept, input.edit()->state.text.data()), !c.state.secure) << "the copy took a text";
+        EXPECT_EQ(one_of(kept, input.text_body()->text.data()), !c.state.secure && !c.state.composition)
+            << "the display took a text";
         EXPECT_EQ(SpareList<TextLink>::kept_capacity() == 0, styled) << "the display took the links";
         EXPECT_TRUE(read(input) == fresh);
       }
@@ -222,6 +269,22 @@ TEST(ReusedLists, TwoFieldsBuiltInARowEachTakeAReleasedFieldsLists) {
     EXPECT_EQ(SpareList<TextLink>::kept_capacity() == 0, styled);
     EXPECT_TRUE(read(one) == fresh);
     EXPECT_TRUE(read(two) == fresh);
+  }
+}
+
+// A secret's text is zero-filled on release, never kept: neither a secure field's copy
+// nor the application's own state.
+TEST(ReusedLists, AReleasedSecretsTextIsNotKept) {
+  for (const bool revealed : {false, true}) {
+    SCOPED_TRACE(revealed ? "revealed" : "hidden");
+    drop_kept_lists();
+    {
+      EditState secret = document(300, "https://example.org/");
+      secret.set_secure(true);
+      secret.revealed = revealed;
+      const El field = El::text_input(secret, TextStyle{});
+    }
+    EXPECT_TRUE(kept_text_buffers().empty());
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/el/kept_text.h"
 #include "kelp/el/spare_list.h"
 #include "kelp/el/wipe.h"
 
@@ -31,9 +32,13 @@ TextBody::TextBody(TextBody&& other) noexcept : TextFields(std::move(other)) {
 }
 
 TextBody::~TextBody() {
-  // A field's many link records are written over again by the next field built.
+  // A field's many link records are written over again by the next field built, and a
+  // long text that is no secret is written over by the next field's display.
   SpareList<TextLink>::park(links);
-  if (!secure) return;
+  if (!secure) {
+    keep_released_text(text);
+    return;
+  }
   wipe(text);
   if (as_written) wipe(as_written->text);
 }

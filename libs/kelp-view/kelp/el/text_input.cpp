@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kelp/el/el.h"
+#include "kelp/el/kept_text.h"
 #include "kelp/el/spare_list.h"
 #include "kelp/el/wipe.h"
 
@@ -55,6 +56,15 @@ std::vector<std::uint32_t> shown_soft_breaks(const EditState& s) {
   return shown;
 }
 
+// The text a field shows of its state: a long one that is no secret, shown as it is,
+// written by difference over a released display's text (see `kept_text.h`).
+std::string shown_text(const EditState& s) {
+  if (s.secure || s.composition || s.text.size() < kMinKeptBytes) return s.display_text().text;
+  std::string shown = take_kept_text(s.text.size());
+  assign_by_difference(shown, s.text);
+  return shown;
+}
+
 // The spans that colour a field's decoration runs: a run's own colour, else the mark paint's.
 void add_decoration_colours(std::vector<TextSpan>& spans, const TextBody& body) {
   for (const DecorationRun& run : body.decoration_runs) {
@@ -77,9 +87,8 @@ El El::text_input(const EditState& app_state, const TextStyle& style) {
   state.undo = UndoSlot{};
   state.mode = LineMode::Multi;
   state.after_edit();
-  DisplayText shown = state.display_text();
 
-  El el = El::text(std::move(shown.text));
+  El el = El::text(shown_text(state));
   el.role_ = "textbox";
   el.secure_ = state.secure;
   TextBody& body = el.text_mut();
