@@ -19,6 +19,7 @@
 #include "kelp/input/queue.h"
 #include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/text/emit.h"
 #include "kelp/text/text_cx.h"
 
 namespace {
@@ -109,6 +110,7 @@ void BM_RichKeystrokeFrame(benchmark::State& state) {
   const std::size_t before = rt->state_ref().as<RichPage>().field.text.size();
   const std::uint32_t layouts = rt->text_cx->full_layouts, rewraps = rt->text_cx->rewraps;
   const std::uint32_t shaped = rt->text_cx->para_reuse.shaped, edited = rt->text_cx->edited_layouts;
+  const std::uint64_t carried = kelp::text::layout_glyph_lines_carried(*rt->text_cx);
   const std::uint64_t commits = rt->commit_count;
   for (auto _ : state) measured_keystroke(*rt);
   const std::size_t typed = rt->state_ref().as<RichPage>().field.text.size() - before;
@@ -122,6 +124,9 @@ void BM_RichKeystrokeFrame(benchmark::State& state) {
   state.counters["paragraphs_shaped_per_frame"] = per_frame(rt->text_cx->para_reuse.shaped - shaped);
   // Layouts that kept the paragraphs of the one before, visiting only the edited one's spans.
   state.counters["edited_layouts_per_frame"] = per_frame(rt->text_cx->edited_layouts - edited);
+  // Lines whose glyphs paint took over from the layout before the keystroke.
+  state.counters["glyph_lines_carried_per_frame"] =
+      per_frame(static_cast<std::uint32_t>(kelp::text::layout_glyph_lines_carried(*rt->text_cx) - carried));
 }
 BENCHMARK(BM_RichKeystrokeFrame)->Unit(benchmark::kMillisecond);
 

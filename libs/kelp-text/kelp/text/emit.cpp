@@ -212,6 +212,14 @@ struct LayoutGlyphCache {
   std::uint64_t serials = 0;
   std::uint64_t erasures = 0;  // trims that erased entries: the places of others may have moved
   std::vector<BlockCoords> block_coords;
+  // The layouts built from an edited text's earlier layout, by address, with where their
+  // pieces came from; each observed, dropped once its layout is gone.
+  struct EditOrigin {
+    base::Weak<TextLayout> layout, before;
+    std::uint32_t first = 0, rebuilt_end = 0, after = 0;
+  };
+  std::unordered_map<const TextLayout*, EditOrigin> origins;
+  std::uint64_t carried_lines = 0;
 };
 
 namespace {
@@ -233,6 +241,79 @@ std::uint64_t layout_cost(LayoutGlyphCache& cache, const TextLayout& l) {
     coords += known.coords;
   }
   return 64 * l.run_count() + 2 * coords;
+}
+
+// The entry key of a layout drawn with these contrast classes and raster switches.
+std::uint64_t entry_key(const TextLayout* layout, std::uint64_t classes_hash, std::uint32_t raster_flags) {
+  return fx_step(fx_step(fx_step(0, reinterpret_cast<std::uintptr_t>(layout)), classes_hash), raster_flags);
+}
+
+// The segment that holds line `li` (segments without lines share their first line with
+// the one after them).
+std::size_t segment_of_line(const std::vector<Segment>& segments, std::size_t li) {
+  const auto it = std::upper_bound(segments.begin(), segments.end(), li,
+                                   [](std::size_t v, const Segment& s) { return v < s.line; });
+  std::size_t s = static_cast<std::size_t>(it - segments.begin()) - 1;
+  while (s > 0 && (!segments[s].lines || segments[s].lines->lines.empty())) --s;
+  return s;
+}
+
+// Whether two segments place the same shaped block and lines at the same height with the
+// same brushes: their lines' glyphs are the same but for the numbers of their bytes and runs.
+bool same_lines(const Segment& a, const Segment& b) {
+  return a.shaped && a.lines && a.shaped.same_record(b.shaped) && a.lines.same_record(b.lines) &&
+         std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) && a.brush_base == b.brush_base;
+}
+
+// A new entry of a layout built from an edited text's earlier layout takes over, for the
+// lines [first, end) of the pieces the edit kept, the glyphs the earlier layout's entry
+// holds, renumbered to the new place of their bytes and runs. Only an entry drawn at the
+// same scale, spacing, classes and atlas epoch serves; a line the earlier entry never
+// built, or whose segment moved in height, is built as usual.
+void carry_lines(TextCx& cx, LayoutGlyphCache& cache, LayoutGlyphEntry& e, const base::Rc<TextLayout>& layout,
+                 std::uint64_t classes_hash, std::size_t first, std::size_t end) {
+  if (first >= end) return;
+  const auto origin = cache.origins.find(layout.get());
+  if (origin == cache.origins.end() || !origin->second.layout.lock().same_record(layout)) return;
+  const LayoutGlyphCache::EditOrigin& from = origin->second;
+  const base::Rc<TextLayout> before = from.before.lock();
+  if (!before) return;
+  const TextLayout& l = *layout;
+  const auto it = cache.entries.find(entry_key(before.get(), classes_hash, cx.raster_flags()));
+  if (it == cache.entries.end() || &it->second == &e) return;
+  const LayoutGlyphEntry& old = it->second;
+  if (!old.layout.lock().same_record(before) || old.scale != e.scale || old.spacing_mode != e.spacing_mode ||
+      old.atlas_epoch != e.atlas_epoch || old.classes != e.classes) {
+    return;
+  }
+  const std::vector<Segment>& segments = l.segments();
+  const std::vector<Segment>& earlier = before->segments();
+  for (std::size_t li = first; li < end; ++li) {
+    const std::size_t s = segment_of_line(segments, li);
+    std::size_t os = s;
+    if (s >= from.rebuilt_end) {
+      os = s - from.rebuilt_end + from.after;
+    } else if (s >= from.first) {
+      continue;  // a rebuilt piece
+    }
+    if (os >= earlier.size()) continue;
+    const Segment& a = segments[s];
+    const Segment& b = earlier[os];
+    if (!same_lines(a, b)) continue;
+    const std::size_t ol = b.line + (li - a.line);
+    if (ol >= old.lines.size() || old.lines[ol].first == unbuilt) continue;
+    const std::uint32_t run_shift = a.at.run - b.at.run;
+    const std::int32_t text_shift = static_cast<std::int32_t>(a.at.text) - static_cast<std::int32_t>(b.at.text);
+    const auto start = static_cast<std::uint32_t>(e.glyphs.size());
+    for (std::uint32_t gi = old.lines[ol].first; gi < old.lines[ol].second; ++gi) {
+      CachedGlyph g = old.glyphs[gi];
+      g.run += run_shift;
+      g.text_index += text_shift;
+      e.glyphs.push_back(g);
+    }
+    e.lines[li] = {start, static_cast<std::uint32_t>(e.glyphs.size())};
+    ++cache.carried_lines;
+  }
 }
 
 }  // namespace
@@ -352,8 +433,8 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
                         std::vector<GlyphQuad>& glyphs, float scale, float top, float bottom, bool spacing_mode) {
   const TextLayout& l = *layout;
   LayoutGlyphCache& cache = *cx.paint->layout_glyphs;
-  std::uint64_t key = fx_step(
-      fx_step(fx_step(0, reinterpret_cast<std::uintptr_t>(layout.get())), fnv(cx.contrast_classes)), cx.raster_flags());
+  const std::uint64_t classes_hash = fnv(cx.contrast_classes);
+  const std::uint64_t key = entry_key(layout.get(), classes_hash, cx.raster_flags());
   auto [it, inserted] = cache.entries.try_emplace(key);
   LayoutGlyphEntry& e = it->second;
   if (!inserted && !e.layout.lock().same_record(layout)) {
@@ -368,6 +449,7 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
     draw_layout_glyphs_uncached(cx, l, ox, oy, glyphs, scale, top, bottom);
     return;
   }
+  const auto [first, end] = visible_lines(l, top, bottom);
   if (inserted || !same || e.glyphs.size() > 37449) {
     cache.cost -= std::min(cache.cost, e.cost);
     e = LayoutGlyphEntry{};
@@ -379,6 +461,7 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
     e.atlas_epoch = cx.atlas.epoch();
     e.serial = ++cache.serials;
     e.layout_cost = layout_cost(cache, l);
+    carry_lines(cx, cache, e, layout, classes_hash, first, end);
   }
   e.last_frame = cx.paint_frame;
   // A page reset, or an atlas made anew, may have taken the stored slots' masks.
@@ -386,7 +469,6 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
     for (auto& g : e.glyphs) g.stored = false;
     e.atlas_epoch = cx.atlas.epoch();
   }
-  const auto [first, end] = visible_lines(l, top, bottom);
   for (std::size_t li = first; li < end; ++li) {
     if (e.lines[li].first == unbuilt) {
       auto start = static_cast<std::uint32_t>(e.glyphs.size());
@@ -500,6 +582,7 @@ void begin_paint(TextCx& cx, std::uint64_t frame, std::uint32_t retained_pages) 
   LayoutGlyphCache& cache = *ps.layout_glyphs;
   std::size_t before = cache.entries.size();
   std::erase_if(cache.entries, [](const auto& kv) { return !kv.second.layout.lock(); });
+  std::erase_if(cache.origins, [](const auto& kv) { return !kv.second.layout.lock(); });
   if (cache.entries.size() != before) {
     ++cache.erasures;
     cache.cost = 0;
@@ -532,6 +615,20 @@ void begin_paint(TextCx& cx, std::uint64_t frame, std::uint32_t retained_pages) 
   for (auto& [k, e] : ps.color_glyphs) e.used = false;
   ps.color_icons.frame_step();
 }
+
+void note_edited_layout(TextCx& cx, const base::Rc<TextLayout>& layout, const ParaReuse::EditedPieces& kept) {
+  LayoutGlyphCache& cache = *cx.paint->layout_glyphs;
+  // Texts laid out and never painted leave records of gone layouts: they go before more come.
+  if (cache.origins.size() >= 64) std::erase_if(cache.origins, [](const auto& kv) { return !kv.second.layout.lock(); });
+  if (cache.origins.size() >= 64) cache.origins.clear();
+  cache.origins[layout.get()] = {.layout = base::Weak<TextLayout>(layout),
+                                 .before = base::Weak<TextLayout>(kept.before),
+                                 .first = kept.first,
+                                 .rebuilt_end = kept.rebuilt_end,
+                                 .after = kept.after};
+}
+
+std::uint64_t layout_glyph_lines_carried(const TextCx& cx) { return cx.paint->layout_glyphs->carried_lines; }
 
 std::size_t layout_glyph_cache_size(const TextCx& cx) { return cx.paint->layout_glyphs->entries.size(); }
 

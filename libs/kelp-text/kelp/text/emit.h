@@ -150,6 +150,13 @@ void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spa
 // `retained_pages` marks the atlas pages that drawing records kept from earlier frames use.
 void begin_paint(TextCx& cx, std::uint64_t frame, std::uint32_t retained_pages = 0);
 
+// Records where the pieces of a layout built from an edited text's earlier layout came
+// from: a new cache entry of it takes over the glyphs the earlier layout's entry holds for
+// the lines of the kept pieces.
+void note_edited_layout(TextCx& cx, const base::Rc<TextLayout>& layout, const ParaReuse::EditedPieces& kept);
+// How many lines' glyphs were taken over so.
+std::uint64_t layout_glyph_lines_carried(const TextCx& cx);
+
 std::size_t layout_glyph_cache_size(const TextCx& cx);
 // The cache's cost: what trimming weighs against its budget.
 std::uint64_t layout_glyph_cache_cost(const TextCx& cx);

@@ -437,6 +437,94 @@ TEST_F(Emission, DrawnLinesMatchGlyphByGlyphEmission) {
   cx_->pixel_offset_y = 0;
 }
 
+// A layout built from an edited text's earlier layout takes over the glyphs that layout's
+// entry holds for the lines of the paragraphs the edit left alone: what it draws is what
+// its own lines draw, whether the glyphs were taken over or not.
+TEST_F(Emission, AnEditedLayoutDrawsWhatItsOwnLinesDraw) {
+  const std::string ascii =
+      "First paragraph of the field, long enough to wrap twice.\nSecond one, bold here.\nThird paragraph, its "
+      "words in colour.\nFourth.\nFifth paragraph wraps over two lines at least.\nLast one.";
+  const std::string bidi = ascii + "\n\u05E9\u05DC\u05D5\u05DD abc \u05E2\u05D5\u05DC\u05DD 123";
+  const auto span = [](std::uint32_t start, std::uint32_t end, std::optional<float> weight, std::optional<Color> c) {
+    TextSpan out;
+    out.start = start;
+    out.end = end;
+    out.weight = weight;
+    out.color = c;
+    return out;
+  };
+  const std::vector<TextSpan> spans{span(6, 15, 700, std::nullopt),
+                                    span(100, 106, std::nullopt, Color{0.9f, 0.1f, 0.1f, 1})};
+  // The text with `erase` bytes at `at` replaced by `insert`, and its spans moved with it.
+  struct Edited {
+    std::string text;
+    std::vector<TextSpan> spans;
+  };
+  const auto edit = [&](const std::string& text, std::uint32_t at, std::uint32_t erase, std::string_view insert) {
+    Edited out{.text = text, .spans = spans};
+    out.text.replace(at, erase, insert);
+    const auto move = [&](std::uint32_t v) {
+      return v >= at + erase ? static_cast<std::uint32_t>(v - erase + insert.size()) : std::min(v, at);
+    };
+    for (TextSpan& s : out.spans) {
+      s.start = move(s.start);
+      s.end = move(s.end);
+    }
+    return out;
+  };
+  const auto third = static_cast<std::uint32_t>(ascii.find("Third") + 8);
+  const auto second_break = static_cast<std::uint32_t>(ascii.find('\n', ascii.find("Second")));
+  struct Case {
+    const char* name;
+    const std::string& text;
+    std::uint32_t at, erase;
+    std::string_view insert;
+    float top, bottom;  // the band drawn
+    float draw_scale;   // the scale the edited text is drawn at (the earlier one at 1)
+    Color base;         // the colour the edited text is drawn in (the earlier one in black)
+    bool carried;
+  };
+  const Color black{0, 0, 0, 1};
+  const Case cases[] = {
+      {"a letter typed in the middle", ascii, third, 0, "a", -INFINITY, INFINITY, 1, black, true},
+      {"a letter typed at the start", ascii, 0, 0, "a", -INFINITY, INFINITY, 1, black, true},
+      {"a letter typed at the end", ascii, static_cast<std::uint32_t>(ascii.size()), 0, "a", -INFINITY, INFINITY, 1,
+       black, true},
+      {"a paragraph split in two", ascii, third, 0, "\n", -INFINITY, INFINITY, 1, black, true},
+      {"two paragraphs joined", ascii, second_break, 1, "", -INFINITY, INFINITY, 1, black, true},
+      {"a word replaced across paragraphs", ascii, second_break - 4, 12, "xyz", -INFINITY, INFINITY, 1, black, true},
+      {"a letter typed above the band drawn", ascii, 3, 0, "a", 60, 110, 1, black, true},
+      {"a letter typed below the band drawn", ascii, third, 0, "a", -30, 20, 1, black, true},
+      {"a right-to-left paragraph: the text is built whole", bidi, third, 0, "a", -INFINITY, INFINITY, 1, black, false},
+      {"drawn at another scale", ascii, third, 0, "a", -INFINITY, INFINITY, 2, black, false},
+      {"drawn in another colour", ascii, third, 0, "a", -INFINITY, INFINITY, 1, Color{1, 1, 1, 1}, false},
+  };
+  TextStyle style;
+  for (const Case& c : cases) {
+    // Each edited text is built from its own earlier text's layout.
+    clear_caches(*cx_);
+    begin_paint(*cx_, cx_->paint_frame + 1);
+    const auto before = layout_plain(*cx_, c.text, spans, style, 1, 1, 160);
+    ASSERT_GT(before->line_count(), 8u) << c.name;
+    std::vector<GlyphQuad> quads;
+    set_run_colors(*cx_, black, spans);
+    draw_layout_glyphs(*cx_, before, 0.5f, 20, quads, 1, c.top, c.bottom);
+    const Edited after_text = edit(c.text, c.at, c.erase, c.insert);
+    const auto after = layout_plain(*cx_, after_text.text, after_text.spans, style, 1, 1, 160);
+    set_run_colors(*cx_, c.base, after_text.spans);
+    const std::uint64_t carried = layout_glyph_lines_carried(*cx_);
+    std::vector<GlyphQuad> drawn, again, own;
+    draw_layout_glyphs(*cx_, after, 0.5f, 20, drawn, c.draw_scale, c.top, c.bottom);
+    EXPECT_EQ(layout_glyph_lines_carried(*cx_) > carried, c.carried) << c.name;
+    draw_layout_glyphs(*cx_, after, 0.5f, 20, again, c.draw_scale, c.top, c.bottom);
+    draw_layout_glyphs_uncached(*cx_, *after, 0.5f, 20, own, c.draw_scale, c.top, c.bottom);
+    EXPECT_FALSE(own.empty()) << c.name;
+    EXPECT_EQ(drawn, own) << c.name;
+    EXPECT_EQ(again, own) << c.name;
+    EXPECT_EQ(own, glyph_by_glyph(*cx_, *after, 0.5f, 20, c.draw_scale, c.top, c.bottom)) << c.name;
+  }
+}
+
 TEST_F(Emission, InstancesAndContrast) {
   GlyphQuad q{10, 20, 7, 9, 33, 3 * 2048 + 17, 0, 0, 0};
   draw::Vec4 clip = draw::CLIP_UNBOUNDED;

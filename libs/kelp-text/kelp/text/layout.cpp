@@ -8,6 +8,7 @@
 #include <mutex>
 #include <utility>
 
+#include "kelp/text/emit.h"
 #include "kelp/text/hash.h"
 #include "kelp/text/hidden_axes.h"
 #include "kelp/text/keys.h"
@@ -928,8 +929,9 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
   const std::uint32_t cost = text_cost(req.text.size());
   auto shared = base::Rc<TextLayout>::make(std::move(built));
   if (edited) {
-    // The paragraphs it kept are found where they were.
+    // The paragraphs it kept are found where they were; their lines' glyphs too.
     cx.para_reuse.record_edit(shared, kept);
+    note_edited_layout(cx, shared, kept);
   } else if (!shared->pieces.empty()) {
     cx.para_reuse.record(shared);
   }
