@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <utility>
@@ -55,10 +56,19 @@ std::uint64_t block_coords(const ShapedBlock& b) {
   return coords;
 }
 
-std::uint64_t fnv(std::span<const std::uint8_t> bytes) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (std::uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
-  return h;
+// The key of a text's contrast classes, one a span: a long text has tens of thousands,
+// taken eight at a time (the count tells the zero filling of the last word from classes).
+std::uint64_t classes_key(std::span<const std::uint8_t> bytes) {
+  std::uint64_t h = fx_step(0xcbf29ce484222325ull, bytes.size());
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    h = fx_step(h, w);
+  }
+  std::uint64_t last = 0;
+  if (i < bytes.size()) std::memcpy(&last, bytes.data() + i, bytes.size() - i);
+  return fx_step(h, last);
 }
 
 bool valid_font_data(std::span<const std::uint8_t> data, std::uint32_t index) {
@@ -433,7 +443,7 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
                         std::vector<GlyphQuad>& glyphs, float scale, float top, float bottom, bool spacing_mode) {
   const TextLayout& l = *layout;
   LayoutGlyphCache& cache = *cx.paint->layout_glyphs;
-  const std::uint64_t classes_hash = fnv(cx.contrast_classes);
+  const std::uint64_t classes_hash = classes_key(cx.contrast_classes);
   const std::uint64_t key = entry_key(layout.get(), classes_hash, cx.raster_flags());
   auto [it, inserted] = cache.entries.try_emplace(key);
   LayoutGlyphEntry& e = it->second;
