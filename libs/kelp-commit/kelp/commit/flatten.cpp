@@ -71,6 +71,35 @@ MemoEnv env_of(const FlattenArgs& args, const FlatList& list, const FlattenConte
   return env;
 }
 
+// The rarer steps on a node's visual record are out of line and take the record's handle
+// and give it back by value: a reference to the flatten's own handle, taken for them,
+// kept that handle in memory for every node.
+
+// A fill element's record keeps the weight and the style as it was; the style fills.
+[[gnu::noinline]] Rc<el::VisualRecord> with_fill(Rc<el::VisualRecord> visual, float weight, Style& style,
+                                                 bool parent_row) {
+  el::visual_mut(visual).pre_fill.emplace(weight, style.clone());
+  style = node_style::fill_style(style, parent_row);
+  return visual;
+}
+
+// The element's attributes that the visual record holds for the later phases, and the
+// scene labels the node inherits (`labels`, none when it has its own or the parent none).
+[[gnu::noinline]] Rc<el::VisualRecord> with_attributes(Rc<el::VisualRecord> visual, const el::El& element,
+                                                       const std::array<std::string_view, 2>& labels,
+                                                       std::optional<float> image_ratio) {
+  if (!no_labels(labels)) el::visual_mut(visual).inherited_scene_labels = labels;
+  if (element.label()) el::visual_mut(visual).label = element.label();
+  if (element.further_texts()[0]) el::visual_mut(visual).second_text = element.further_texts()[0];
+  if (element.disabled()) el::visual_mut(visual).access.disabled = true;
+  if (image_ratio) el::visual_mut(visual).image_aspect = image_ratio;
+  if (element.spring()) el::visual_mut(visual).spring_spec = element.spring();
+  if (visual && visual->matched_id && element.spring()) el::visual_mut(visual).matched_spring = element.spring();
+  if (element.growth()) el::visual_mut(visual).growth = element.growth();
+  if (!element.bindings().empty()) el::visual_mut(visual).bindings = element.bindings();
+  return visual;
+}
+
 PresenceMode presence_mode_of(PresenceMode received, bool presence, bool anchored) {
   if (anchored) return (received == PresenceMode::as_row || presence) ? PresenceMode::own : received;
   return (received == PresenceMode::with_row && presence) ? PresenceMode::as_row : received;
@@ -323,10 +352,7 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   if (cx.image_sizes) image_ratio = image_aspect::take_from_image(paint_in.decoration.get(), style, *cx.image_sizes);
 
   // 11. Fill elements: the visual record keeps the weight and the style as it was.
-  if (element.fill_weight() > 0) {
-    el::visual_mut(visual).pre_fill.emplace(element.fill_weight(), style.clone());
-    style = node_style::fill_style(style, args.parent_row);
-  }
+  if (element.fill_weight() > 0) visual = with_fill(std::move(visual), element.fill_weight(), style, args.parent_row);
 
   // 12. Horizontally scrolling viewports.
   std::optional<ScrollContent> content_mode;
@@ -339,15 +365,11 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   }
 
   // 13. The visual record; none when every attribute is at its default.
-  if (!own_labels && !no_labels(parent_labels)) el::visual_mut(visual).inherited_scene_labels = parent_labels;
-  if (element.label()) el::visual_mut(visual).label = element.label();
-  if (element.further_texts()[0]) el::visual_mut(visual).second_text = element.further_texts()[0];
-  if (element.disabled()) el::visual_mut(visual).access.disabled = true;
-  if (image_ratio) el::visual_mut(visual).image_aspect = image_ratio;
-  if (element.spring()) el::visual_mut(visual).spring_spec = element.spring();
-  if (visual && visual->matched_id && element.spring()) el::visual_mut(visual).matched_spring = element.spring();
-  if (element.growth()) el::visual_mut(visual).growth = element.growth();
-  if (!element.bindings().empty()) el::visual_mut(visual).bindings = element.bindings();
+  const bool inherits_labels = !own_labels && !no_labels(parent_labels);
+  if (inherits_labels || image_ratio || element.label() || element.further_texts()[0] || element.disabled() ||
+      element.spring() || element.growth() || !element.bindings().empty()) {
+    visual = with_attributes(std::move(visual), element, inherits_labels ? parent_labels : kNoLabels, image_ratio);
+  }
   if (visual && visual->is_default()) visual = Rc<el::VisualRecord>();
 
   // 14. The node.

@@ -410,6 +410,64 @@ TEST(Flatten, NoVisualRecordForDefaultAttributesAndOneForAnAnchor) {
   EXPECT_EQ(w.at("kelp-frame/#0/menu").anchor_key(), "button");
 }
 
+// Each attribute the visual record holds for the later phases reaches the node's record
+// alone (every other attribute at its default), and a plain element gets no record.
+TEST(Flatten, TheVisualRecordCarriesEachAttributeOfTheElement) {
+  using Check = bool (*)(const el::VisualRecord&);
+  struct Case {
+    const char* name;
+    El (*build)();
+    Check holds;  // none: the node has no visual record
+  };
+  const Case cases[] = {
+      {"plain", [] { return El::group(); }, nullptr},
+      {"label", [] { return El::group().label("name"); }, [](const el::VisualRecord& v) { return v.label == "name"; }},
+      {"further text", [] { return El::group().further_text(0, "more"); },
+       [](const el::VisualRecord& v) { return v.second_text == "more"; }},
+      {"disabled", [] { return El::group().element_flag(true); },
+       [](const el::VisualRecord& v) { return v.access.disabled; }},
+      {"spring", [] { return El::group().spring(0.5f, 0.25f); },
+       [](const el::VisualRecord& v) {
+         return v.spring_spec && v.spring_spec->duration == 0.5f && v.spring_spec->bounce == 0.25f && !v.matched_spring;
+       }},
+      {"growth", [] { return El::group().growth({.reveal_limit = 3}); },
+       [](const el::VisualRecord& v) { return v.growth && v.growth->reveal_limit == 3; }},
+      {"fill", [] { return El::group().width(7).fill(2); },
+       [](const el::VisualRecord& v) { return v.pre_fill && v.pre_fill->weight == 2 && v.pre_fill->style.width == 7; }},
+  };
+  for (const Case& c : cases) {
+    Window w;
+    w.commit(El::column().child(c.build()));
+    const FlatNode& n = w.at("kelp-frame/#0/#0");
+    ASSERT_EQ(static_cast<bool>(n.visual), c.holds != nullptr) << c.name;
+    if (c.holds) {
+      EXPECT_TRUE(c.holds(*n.visual)) << c.name;
+    }
+  }
+}
+
+// Scene labels reach the descendants that set none of their own, whatever else they hold.
+TEST(Flatten, SceneLabelsAreInheritedByDescendantsWithoutTheirOwn) {
+  El labelled = El::group();
+  labelled.visual_mut().inherited_scene_labels = {"scene", ""};
+  El own = El::group().label("own labels");
+  own.visual_mut().inherited_scene_labels = {"other", ""};
+  Window w;
+  w.commit(
+      std::move(labelled).child(El::group().child(El::group().label("x"))).child(std::move(own).child(El::group())));
+  const std::array<std::string_view, 2> scene{"scene", ""};
+  const std::array<std::string_view, 2> other{"other", ""};
+  ASSERT_TRUE(w.at("kelp-frame/#0/#0").visual);
+  EXPECT_EQ(w.at("kelp-frame/#0/#0").visual->inherited_scene_labels, scene);
+  ASSERT_TRUE(w.at("kelp-frame/#0/#0/#0").visual);
+  EXPECT_EQ(w.at("kelp-frame/#0/#0/#0").visual->inherited_scene_labels, scene);
+  EXPECT_EQ(w.at("kelp-frame/#0/#0/#0").visual->label, "x");
+  ASSERT_TRUE(w.at("kelp-frame/#0/#1").visual);
+  EXPECT_EQ(w.at("kelp-frame/#0/#1").visual->inherited_scene_labels, other);
+  ASSERT_TRUE(w.at("kelp-frame/#0/#1/#0").visual);
+  EXPECT_EQ(w.at("kelp-frame/#0/#1/#0").visual->inherited_scene_labels, other);
+}
+
 TEST(Flatten, APaintRecordOnlyForPropertiesAwayFromTheirDefaults) {
   struct Case {
     const char* name;
