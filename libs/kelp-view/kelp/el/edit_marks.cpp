@@ -268,10 +268,9 @@ std::uint64_t EditState::content_digest() const {
     last_link = &m;
   }
   h.write(ranges.finish());
-  // The line entries of a long text run to tens of kilobytes: read as the text is.
-  h.write(
-      stamp_text_digest({reinterpret_cast<const char*>(line_kinds.data()), line_kinds.size() * sizeof(std::uint16_t)}));
-  h.write(stamp_text_digest(
+  h.write(text::digest_bytes(
+      {reinterpret_cast<const char*>(line_kinds.data()), line_kinds.size() * sizeof(std::uint16_t)}));
+  h.write(text::digest_bytes(
       {reinterpret_cast<const char*>(soft_breaks.data()), soft_breaks.size() * sizeof(std::uint32_t)}));
   return h.finish();
 }

@@ -247,6 +247,9 @@ void EditState::wipe_texts() {
 
 EditState EditState::from_text(std::string_view t) {
   EditState s;
+  // A long text gets room to type in, as an edit that outgrows a buffer leaves it: the
+  // first keystrokes then move only the text after them, not all of it to a new buffer.
+  if (t.size() >= kMinKeptBytes) s.text.reserve(t.size() + t.size() / 8 + 64);
   s.text.assign(t);
   s.line_kinds = plain_lines(t);
   s.anchor = s.caret = static_cast<std::uint32_t>(t.size());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/el/edit_state.h"
 #include "kelp/el/wipe.h"
 
 namespace kelp::el {
@@ -94,6 +95,16 @@ TEST(KeptText, ALongReleasedTextIsKeptForOneTaker) {
   keep_released_text(short_text);
   EXPECT_EQ(short_text.size(), kMinKeptBytes - 1) << "a short text is left to its owner";
   EXPECT_TRUE(take_kept_text(SIZE_MAX).empty());
+}
+
+// A long text made editable has room to grow: the first keystrokes into it move only the
+// bytes after them, in its own buffer; a short one is held as it is.
+TEST(KeptText, ALongTextMadeEditableGrowsInItsOwnBuffer) {
+  EditState s = EditState::from_text(long_text());
+  const char* const buffer = s.text.data();
+  for (int i = 0; i < 16; ++i) wipe_replace(s.text, s.text.size() / 2, 0, "typed");
+  EXPECT_EQ(s.text.data(), buffer);
+  EXPECT_EQ(EditState::from_text("short").text.capacity(), std::string("short").capacity());
 }
 
 }  // namespace
