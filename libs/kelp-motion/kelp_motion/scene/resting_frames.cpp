@@ -57,7 +57,8 @@ void Scene::let_go_if_resting(NodeId id) {
 // coming step would not list (it neither runs nor waits with a change).
 void Scene::let_go_resting_frames() {
   for (const auto& [track, version] : store.changes()) {
-    if (store.is_live(track, version) && store.record(track).prop == prop::Frame) {
+    // Most listed tracks still run: they are passed over without a look at their node.
+    if (store.is_live(track, version) && !store.track_running(track) && store.record(track).prop == prop::Frame) {
       let_go_if_resting(store.record(track).node);
     }
   }

@@ -1,7 +1,7 @@
 // A frame track that rests at its node's layout is let go, and the scene answers every
 // read and every later change just as a scene that kept the resting track does. The
-// scene that keeps it is the same scene whose track is refused the letting go: a change
-// of nothing (a shift by zero) waits for each of its frames.
+// scene that keeps it is the same scene whose track is refused the letting go: before
+// each frame that finds it resting, a change of nothing (a shift by zero) waits with it.
 #include <gtest/gtest.h>
 
 #include <algorithm>

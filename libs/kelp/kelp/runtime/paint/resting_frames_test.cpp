@@ -100,7 +100,7 @@ TEST(RestingFramesRoad, WidenedLabelsAreTakenBackOnceAtRest) {
   fresh.frame(0);
   settle(fresh);
   const Drawing want = drawing(fresh);
-  EXPECT_EQ(std::ranges::count(want.masks, std::nullopt),
+  EXPECT_EQ(std::ranges::count_if(want.masks, [](const std::optional<text::GlyphKey>& m) { return !m; }),
             std::ranges::count_if(want.instances, [](const draw::Instance& in) {
               return draw::kind_of(in) != static_cast<int>(draw::InstanceKind::Glyph);
             }));  // every glyph samples a mask the atlas holds

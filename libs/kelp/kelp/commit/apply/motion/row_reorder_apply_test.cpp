@@ -92,8 +92,8 @@ TEST(RowReorderApply, ReorderedRowsStartWhereTheyWereAndMoveHome) {
       }
     }
     // The rows themselves are at their new places at once.
-    EXPECT_EQ((*scene.store.value4(C, prop::Frame))[1], 0.0f) << c.name;
-    EXPECT_EQ((*scene.store.value4(B, prop::Frame))[1], 40.0f) << c.name;
+    EXPECT_EQ(scene.rect(C, prop::Frame)->y, 0.0f) << c.name;
+    EXPECT_EQ(scene.rect(B, prop::Frame)->y, 40.0f) << c.name;
   }
 }
 

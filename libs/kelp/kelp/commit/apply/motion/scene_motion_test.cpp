@@ -61,7 +61,8 @@ class SceneMotionTest : public testing::MotionWindow {
   }
   std::int32_t state_of(NodeId id) { return scene().presence_state(id).first; }
   float presence(NodeId id) { return scene().store.value1(id, prop::Presence).value_or(-1); }
-  float top(NodeId id) { return (*scene().store.value4(id, prop::Frame))[1]; }
+  // Where the node's frame shows its top: its frame track, else (at rest) its layout.
+  float top(NodeId id) { return scene().rect(id, prop::Frame)->y; }
   std::vector<NodeId> ids() {
     std::vector<NodeId> out;
     for (const FlatNode& n : retained.list) out.push_back(n.id);
