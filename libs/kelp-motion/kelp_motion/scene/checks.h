@@ -73,16 +73,33 @@ class PlacementScan {
   // present, neither moving nor listed, and a text that passes the text check.
   // Inline: a commit asks it of every carried pair.
   friend bool same_placement(const PlacementScan& scan, const PlacementNode& o, const PlacementNode& n) {
-    if (!placement::pair_keeps(o, n)) return false;
-    if (scan.check_motion_ && scan.may_run(n.id) && scan.cx_.scene.store.has_motion(n.id)) return false;
-    if (scan.cx_.scene.presence_state(n.id).first != Present) return false;
-    if (scan.listed_ && placement::listed(scan.cx_, n.id)) return false;
-    return placement::text_keeps(scan.cx_, o, n.id);
+    return scan.keeps(o, n, [&scan](NodeId id) { return scan.cx_.scene.slot_of(id); });
+  }
+  // The same test for a caller that asks its pairs about in the order the scene took
+  // their nodes in: `next_slot` guesses the new node's scene slot, and is left after
+  // the slot found, a guess for the next pair.
+  friend bool same_placement(const PlacementScan& scan, const PlacementNode& o, const PlacementNode& n,
+                             std::uint32_t& next_slot) {
+    return scan.keeps(o, n, [&scan, &next_slot](NodeId id) {
+      const std::optional<std::uint32_t> s = scan.cx_.scene.slot_near(id, next_slot);
+      if (s) next_slot = *s + 1;
+      return s;
+    });
   }
 
  private:
   static constexpr std::size_t kFilterBits = 4096;
   bool may_run(NodeId id) const { return (running_[(id % kFilterBits) / 64] >> (id % 64) & 1u) != 0; }
+  // `slot_of` finds the new node's scene slot.
+  template <typename SlotOf>
+  bool keeps(const PlacementNode& o, const PlacementNode& n, SlotOf slot_of) const {
+    if (!placement::pair_keeps(o, n)) return false;
+    if (check_motion_ && may_run(n.id) && cx_.scene.store.has_motion(n.id)) return false;
+    const std::optional<std::uint32_t> slot = slot_of(n.id);
+    if (!slot || cx_.scene.node(*slot).state != Present) return false;
+    if (listed_ && placement::listed(cx_, n.id)) return false;
+    return placement::text_keeps(cx_, o, n.id);
+  }
 
   const PlacementContext& cx_;
   bool check_motion_ = false;

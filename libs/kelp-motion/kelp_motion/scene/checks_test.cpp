@@ -148,6 +148,51 @@ TEST(PlacementScan, AnswersEveryPairAsTheSingleTest) {
   EXPECT_TRUE(same_placement(checked, nodes[18], nodes[18]));
 }
 
+// Asked with a guess of the new node's scene slot, the test answers as without one for
+// every guess: the right slot, another node's, a slot freed since, one taken over by
+// another id, one past the end. A kept pair leaves the guess after the node's slot.
+TEST(PlacementScan, AGuessedSlotNeverChangesTheAnswer) {
+  Scene s;
+  SceneNodeSpec spec;
+  spec.rect = {0, 0, 10, 10};
+  spec.presence.exit.opacity = 0;
+  spec.presence.exit_duration = 0.3f;
+  for (const NodeId id : {NodeId{1}, NodeId{2}, NodeId{3}, NodeId{6}, NodeId{7}}) s.insert(id, spec, false, 0);
+  s.begin_exit(2);
+  s.spring1(3, prop::Opacity, ValueKind::Fraction, 0.0f, 0.3f, 0.0f);
+  s.remove(*s.slot_of(7));  // its slot is free, still naming it
+  s.remove(*s.slot_of(6));
+  s.insert(9, spec, false, 0);  // takes the slot 6 had
+  ASSERT_FALSE(s.slot_of(7));
+  ASSERT_FALSE(s.slot_of(6));
+
+  std::vector<PlacementNode> nodes;
+  for (const NodeId id : {NodeId{1}, NodeId{2}, NodeId{3}, NodeId{6}, NodeId{7}, NodeId{9}}) {
+    const PlacementNode n{.id = id, .rect = {0, 0, 10, 10}};
+    nodes.push_back(n);
+    PlacementNode moved = n;
+    moved.rect.x = 1;
+    nodes.push_back(moved);
+  }
+  const PlacementContext cx{.scene = s};
+  const PlacementScan scan(cx, true);
+  int kept = 0;
+  for (const PlacementNode& o : nodes) {
+    for (const PlacementNode& n : nodes) {
+      const bool want = same_placement(scan, o, n);
+      kept += want ? 1 : 0;
+      for (std::uint32_t guess = 0; guess < 8; ++guess) {
+        std::uint32_t next = guess;
+        ASSERT_EQ(same_placement(scan, o, n, next), want) << "ids " << o.id << "/" << n.id << ", guess " << guess;
+        if (want) {
+          EXPECT_EQ(next, *s.slot_of(n.id) + 1) << "ids " << o.id << "/" << n.id << ", guess " << guess;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(kept, 4);  // nodes 1 and 9, each with itself moved or not alike
+}
+
 TEST(NodeInMotion, TracksThenLoops) {
   Store store;
   Loops loops;

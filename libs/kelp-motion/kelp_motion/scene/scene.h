@@ -225,6 +225,12 @@ class Scene {
     if (it == id_map_.end()) return std::nullopt;
     return it->second;
   }
+  // slot_of for a caller that asks of its ids about in the order their nodes came into
+  // the scene: the slot `guess` when it holds the id, else the table's answer.
+  std::optional<std::uint32_t> slot_near(NodeId id, std::uint32_t guess) const {
+    if (guess < nodes_.size() && nodes_[guess].alive != 0 && nodes_[guess].id == id) return guess;
+    return slot_of(id);
+  }
   const SceneNode& node(std::uint32_t slot) const { return nodes_[checked(slot)]; }
   std::size_t node_count() const { return id_map_.size(); }
   // The nodes playing their exit (presence state Leaving), kept as their states change:

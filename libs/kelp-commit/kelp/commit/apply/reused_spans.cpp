@@ -1,6 +1,7 @@
 #include "kelp/commit/apply/reused_spans.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/text_body.h"
@@ -15,18 +16,21 @@ kelp_motion::scene::PlacementNode placement_node(const FlatNode& n) {
 
 // The placement test of the motion scene over a pair of flat nodes. A text node is
 // kept only when it carries the very same text record: one that does needs no text
-// check, one that does not is refused by the check's absence.
-bool pair_kept(const kelp_motion::scene::PlacementScan& scan, const FlatNode& old_node, const FlatNode& new_node) {
+// check, one that does not is refused by the check's absence. The pairs come in list
+// order, the order the scene mostly took their nodes in: `next_slot` guesses the scene
+// slot of each from the one before.
+[[gnu::always_inline]] inline bool pair_kept(const kelp_motion::scene::PlacementScan& scan, const FlatNode& old_node,
+                                             const FlatNode& new_node, std::uint32_t& next_slot) {
   kelp_motion::scene::PlacementNode old_place = placement_node(old_node);
   old_place.has_text = old_place.has_text && old_node.text.get() != new_node.text.get();
-  return same_placement(scan, old_place, placement_node(new_node));
+  return same_placement(scan, old_place, placement_node(new_node), next_slot);
 }
 
 // The first-node test: the run's first node is where its old node was, under
 // the same parent, at rest in the scene.
 bool first_node_kept(const SpanInputs& in, const kelp_motion::scene::PlacementScan& scan, const FlatNode& o,
-                     const FlatNode& n) {
-  if (!pair_kept(scan, o, n)) return false;
+                     const FlatNode& n, std::uint32_t& next_slot) {
+  if (!pair_kept(scan, o, n, next_slot)) return false;
   if (n.parent.has_value() != o.parent.has_value()) return false;
   if (n.parent && in.new_nodes[*n.parent].id != in.old_nodes[*o.parent].id) return false;
   return in.scene.frame_settled(n.id, n.frame);
@@ -44,9 +48,14 @@ void append_span(std::vector<ReusedSpan>& spans, const ReusedSpan& span) {
 
 // A node the per-node pass takes up in the middle of a run: the scene holds it, and
 // it is not leaving.
-bool resumable(const kelp_motion::Scene& scene, NodeId id) {
-  return scene.slot_of(id) && scene.presence_state(id).first != kelp_motion::Leaving;
+bool resumable(const kelp_motion::Scene& scene, NodeId id, std::uint32_t next_slot) {
+  const std::optional<std::uint32_t> slot = scene.slot_near(id, next_slot);
+  return slot && scene.node(*slot).state != kelp_motion::Leaving;
 }
+
+// Failing nodes one after another: past this many the rest of the run is left to the
+// per-node pass unasked, which takes it up as it would the spans between them.
+constexpr std::uint64_t kFailuresInARow = 8;
 
 }  // namespace
 
@@ -58,6 +67,7 @@ void reused_spans(const ReuseGate& gate, std::span<const SpliceRun> runs, const 
   const kelp_motion::scene::PlacementContext cx{.scene = in.scene};
   // Made once for all the runs: it gathers the store's running tracks.
   const kelp_motion::scene::PlacementScan scan(cx, true);
+  std::uint32_t next_slot = 0;
   for (const SpliceRun& r : runs) {
     const std::uint64_t n0 = r.new_start, o0 = r.old_start, c = r.count;
     if (!r.same_paths || c == 0 || o0 + c > in.old_nodes.size() || n0 + c > in.new_nodes.size()) continue;
@@ -66,7 +76,7 @@ void reused_spans(const ReuseGate& gate, std::span<const SpliceRun> runs, const 
     const auto state = in.scene.presence_state(first.id).first;
     if (!in.scene.slot_of(first.id) || state == kelp_motion::Leaving) continue;
     std::uint64_t skip = 0;
-    if (first_node_kept(in, scan, in.old_nodes[o0], first)) {
+    if (first_node_kept(in, scan, in.old_nodes[o0], first, next_slot)) {
       if (in.rows_replaced_parent && in.rows_replaced_parent(first)) {
         if (in.settle_pending) continue;
         skip = 1;
@@ -78,15 +88,19 @@ void reused_spans(const ReuseGate& gate, std::span<const SpliceRun> runs, const 
     // A later node that fails the test is left to the per-node pass as a failing first
     // node is, and the nodes after it form the next span; while something settles the
     // whole run is left to the pass, and past a node the scene does not hold or sees
-    // leaving, the rest of it.
+    // leaving, or a row of failing nodes, the rest of it.
     std::uint64_t from = skip;
     std::uint64_t k = skip;
+    std::uint64_t failing = skip;  // failing nodes in a row
     for (; k < c; ++k) {
-      if (pair_kept(scan, in.old_nodes[o0 + k], in.new_nodes[n0 + k])) continue;
+      if (pair_kept(scan, in.old_nodes[o0 + k], in.new_nodes[n0 + k], next_slot)) {
+        failing = 0;
+        continue;
+      }
       if (in.settle_pending) break;
       append_span(spans, {.new_start = n0 + from, .old_start = o0 + from, .count = k - from});
       from = k + 1;
-      if (!resumable(in.scene, in.new_nodes[n0 + k].id)) break;
+      if (++failing == kFailuresInARow || !resumable(in.scene, in.new_nodes[n0 + k].id, next_slot)) break;
     }
     if (k == c) append_span(spans, {.new_start = n0 + from, .old_start = o0 + from, .count = c - from});
   }

@@ -10,15 +10,15 @@
 namespace kelp::commit::apply {
 namespace {
 
-// A root and five children at rest in the scene where they are laid out.
+// A root and five (or `count` - 1) children at rest in the scene where they are laid out.
 struct Fixture {
   kelp_motion::Scene scene;
   FlatList old_nodes;
   FlatList new_nodes;
   bool settle_pending = false;
 
-  Fixture() {
-    for (std::uint32_t i = 0; i < 6; ++i) {
+  explicit Fixture(std::uint32_t count = 6) {
+    for (std::uint32_t i = 0; i < count; ++i) {
       FlatNode n{.id = 10 + i};
       if (i > 0) n.parent = 0;
       n.frame = {0, 20.0f * static_cast<float>(i), 100, 20};
@@ -105,6 +105,25 @@ TEST(ReusedSpans, ALaterNodeThatFailsSplitsTheRunUnlessTheRestCannotBeKept) {
     Fixture f;
     c.change(f);
     EXPECT_EQ(f.spans(c.runs), c.want) << c.name;
+  }
+}
+
+// Eight failing nodes in a row leave the rest of the run to the per-node pass; seven do not.
+TEST(ReusedSpans, ARowOfFailingNodesLeavesTheRestOfTheRun) {
+  struct Case {
+    std::uint32_t first_moved, moved;
+    std::vector<ReusedSpan> want;
+  };
+  const Case cases[] = {
+      {2, 7, {{1, 1, 1}, {9, 9, 11}}},
+      {2, 8, {{1, 1, 1}}},
+      {1, 7, {{8, 8, 12}}},  // the run's first node among them
+      {1, 8, {}},
+  };
+  for (const Case& c : cases) {
+    Fixture f(20);
+    for (std::uint32_t i = c.first_moved; i < c.first_moved + c.moved; ++i) f.new_nodes[i].frame.y += 1;
+    EXPECT_EQ(f.spans({run(1, 1, 19)}), c.want) << c.first_moved << " " << c.moved;
   }
 }
 
