@@ -1,35 +1,12 @@
 #include "kelp/text/layout_basis.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "base/common_affix.h"
 #include "kelp/text/span.h"
 
 namespace kelp::text {
 namespace {
-
-// Texts are compared a block at a time (memcmp's wide loads), then a byte at a time in the
-// block that differs.
-constexpr std::size_t compare_block = 4096;
-
-std::size_t common_prefix(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  std::size_t i = 0;
-  while (i + compare_block <= n && std::memcmp(a.data() + i, b.data() + i, compare_block) == 0) i += compare_block;
-  while (i < n && a[i] == b[i]) ++i;
-  return i;
-}
-
-// The common suffix of the two texts, at most `limit` bytes.
-std::size_t common_suffix(std::string_view a, std::string_view b, std::size_t limit) {
-  std::size_t i = 0;
-  while (i + compare_block <= limit && std::memcmp(a.data() + a.size() - i - compare_block,
-                                                   b.data() + b.size() - i - compare_block, compare_block) == 0) {
-    i += compare_block;
-  }
-  while (i < limit && a[a.size() - 1 - i] == b[b.size() - 1 - i]) ++i;
-  return i;
-}
 
 // How the bytes of the earlier text stand in the new one: those up to `prefix` stay, those
 // from `old_tail` on move by `shift`; the ones between were replaced.
@@ -112,8 +89,8 @@ std::optional<TextEdit> find_edit(const base::Rc<ParaLayout>& before, std::strin
                                   std::span<const SpanShape> spans, std::span<const InlineObject> objects) {
   const LayoutBasis& basis = *before->basis;
   const std::string_view old = before->text;
-  const std::size_t prefix = common_prefix(old, text);
-  const std::size_t suffix = common_suffix(old, text, std::min(old.size(), text.size()) - prefix);
+  const std::size_t prefix = base::common_prefix(old, text);
+  const std::size_t suffix = base::common_suffix(old, text, std::min(old.size(), text.size()) - prefix);
   const auto n = static_cast<std::uint32_t>(text.size());
   // An edit of most of the text is built whole; one that brings a tab or a byte past ASCII
   // too (their shaping reads across paragraphs).
@@ -127,8 +104,8 @@ std::optional<TextEdit> find_edit(const base::Rc<ParaLayout>& before, std::strin
   // Spans before the edit stand where they stood: their rows compare as bytes.
   const std::size_t span_rows = std::min(basis.spans.size(), spans.size());
   auto span_front = static_cast<std::uint32_t>(
-      common_prefix({reinterpret_cast<const char*>(basis.spans.data()), span_rows * sizeof(SpanShape)},
-                    {reinterpret_cast<const char*>(spans.data()), span_rows * sizeof(SpanShape)}) /
+      base::common_prefix({reinterpret_cast<const char*>(basis.spans.data()), span_rows * sizeof(SpanShape)},
+                          {reinterpret_cast<const char*>(spans.data()), span_rows * sizeof(SpanShape)}) /
       sizeof(SpanShape));
   // Unless the bytes it covers moved.
   for (std::uint32_t i = 0; i < span_front; ++i) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <utility>
 
+#include "base/common_affix.h"
 #include "kelp/el/wipe.h"
 
 namespace kelp::el {
@@ -24,29 +24,6 @@ struct KeptTexts {
 KeptTexts& kept_texts() {
   thread_local KeptTexts s;
   return s;
-}
-
-// Texts are compared a block at a time (memcmp's wide loads), then a byte at a time in
-// the block that differs.
-constexpr std::size_t kCompareBlock = 4096;
-
-std::size_t common_prefix(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  std::size_t i = 0;
-  while (i + kCompareBlock <= n && std::memcmp(a.data() + i, b.data() + i, kCompareBlock) == 0) i += kCompareBlock;
-  while (i < n && a[i] == b[i]) ++i;
-  return i;
-}
-
-// The common end of the two texts, at most `limit` bytes.
-std::size_t common_suffix(std::string_view a, std::string_view b, std::size_t limit) {
-  std::size_t i = 0;
-  while (i + kCompareBlock <= limit && std::memcmp(a.data() + a.size() - i - kCompareBlock,
-                                                   b.data() + b.size() - i - kCompareBlock, kCompareBlock) == 0) {
-    i += kCompareBlock;
-  }
-  while (i < limit && a[a.size() - 1 - i] == b[b.size() - 1 - i]) ++i;
-  return i;
 }
 
 }  // namespace
@@ -80,9 +57,9 @@ void assign_by_difference(std::string& to, std::string_view from) {
     to.assign(from);
     return;
   }
-  const std::size_t prefix = common_prefix(to, from);
+  const std::size_t prefix = base::common_prefix(to, from);
   if (prefix == to.size() && prefix == from.size()) return;
-  const std::size_t suffix = common_suffix(to, from, std::min(to.size(), from.size()) - prefix);
+  const std::size_t suffix = base::common_suffix(to, from, std::min(to.size(), from.size()) - prefix);
   wipe_replace(to, prefix, to.size() - prefix - suffix, from.substr(prefix, from.size() - prefix - suffix));
 }
 
