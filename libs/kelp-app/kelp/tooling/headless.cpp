@@ -281,9 +281,6 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
   if (options.scroll_bars) rt->scroll_bar_mode = scroll_bar_mode(*options.scroll_bars);
   playground_env(*rt, spec, options.playground, options.variant, false);
   clock.runtime = std::chrono::steady_clock::now();
-  // Wheels, scripted scrolls and scroll keys find their container's state as
-  // in a window.
-  windows::glue::connect_scroll_states(*rt);
   if (gate) gate->watch(*rt);
   const auto gpu_start = std::chrono::steady_clock::now();
   auto context = gpu::init(gpu::shared(), nullptr, 0, 0, false);

@@ -10,6 +10,7 @@
 #include "kelp/fields/install.h"
 #include "kelp/recorder/recorder.h"
 #include "kelp/runtime/accent.h"
+#include "kelp/runtime/commit_driver/services.h"
 #include "kelp/runtime/media_clock.h"
 #include "kelp/text/text_cx.h"
 
@@ -50,6 +51,7 @@ Runtime::Runtime(WindowDescription description_in, RootView root_view_in, std::u
   media_clock::set(0.0);
   serial = next_serial.fetch_add(1);
   fields::install(*this);
+  commit_driver::connect_scroll_states(*this);
 }
 
 Runtime::~Runtime() {

@@ -63,7 +63,6 @@ RunWindow::RunWindow(std::string key, app::AppSpec spec, bool dark, float scale,
   if (spec_.on_runtime) spec_.on_runtime(*rt_);
   // The text rendering mode as the window's options give it, as its host would write it.
   rt_->text_render_mode = declared_.text_render_mode.value_or(runtime::kDefaultTextRenderMode);
-  windows::glue::connect_scroll_states(*rt_);
   road_of(*rt_).attach(renderer_, resources_);
   input_.emplace(std::vector<tooling::script::ScriptEvent>{}, *rt_);
   // A window declared hidden waits for the application to show it.

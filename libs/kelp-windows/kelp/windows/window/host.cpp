@@ -63,7 +63,6 @@ WindowHost::WindowHost(WindowSpec spec, std::size_t host_index, std::shared_ptr<
   runtime_->opens_links = true;
   install_host_timing(*runtime_, spec_.telemetry);
   popups_.service = spec_.popups;
-  glue::connect_scroll_states(*runtime_);
   // Frames the runtime asks for (live values, timers set from other threads)
   // reach the loop as redraw wake events of this host.
   runtime_->set_waker([proxy = proxy_, index = host_index_] {

@@ -84,13 +84,4 @@ void set_window_focus(runtime::Runtime& rt, bool focused) {
   if (!focused) rt.events.push(runtime::InputEvent(runtime::EventKind::focus_lost));
 }
 
-void connect_scroll_states(runtime::Runtime& rt) {
-  auto* driver = dynamic_cast<runtime::commit_driver::Driver*>(rt.services.commit.get());
-  if (driver == nullptr) return;
-  rt.key_state.scroll_state = [driver](commit::NodeId id) -> commit::scroll_requests::ContainerScroll* {
-    const auto found = driver->state.scroll_states.find(id);
-    return found == driver->state.scroll_states.end() ? nullptr : &found->second;
-  };
-}
-
 }  // namespace kelp::windows::glue

@@ -31,10 +31,6 @@ bool pending_work(const runtime::Runtime& rt);
 // which the host held the frame callback back (it ran without a frame).
 pacing::RuntimeTimes times(const runtime::Runtime& rt);
 
-// Lets input find the scroll state of a container (wheel, scroll keys) in
-// the commit driver that keeps it; nothing when the runtime commits otherwise.
-void connect_scroll_states(runtime::Runtime& rt);
-
 // Tells the runtime that the window gained or lost the keyboard focus.
 void set_window_focus(runtime::Runtime& rt, bool focused);
 

@@ -1,6 +1,6 @@
 // RevealSetup in a window's frames: a handler's reveal brings its target into view by the
 // nearest edge with the container's margin, and a text field's caret that moves below
-// the fold scrolls its container after it.
+// the fold scrolls its container after it, also in a runtime no window hosts.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +14,9 @@
 #include "kelp/input/queue.h"
 #include "kelp/runtime/commit_driver/scroll.h"
 #include "kelp/runtime/paint/testing/window.h"
+#include "kelp/runtime/paint/window_services.h"
+#include "kelp/runtime/runtime.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::runtime::commit_driver {
 namespace {
@@ -269,6 +272,58 @@ TEST(RevealFrames, AFieldsCaretMovedBelowTheFoldScrollsItsContainerAfterIt) {
   ASSERT_TRUE(caret);
   EXPECT_GE(caret->y, vp_top);
   EXPECT_NEAR(caret->y + caret->height, vp_bottom, 0.01);
+}
+
+// The caret's reveal reads the container's offset where it writes it: in a runtime made
+// without a window host (as a benchmark or a tool makes one), typing in the middle of a
+// long text scrolls the container once, to the caret, and later keys on the same line
+// leave it there. Reading the unscrolled place, each key moved it by the whole distance
+// again, until it stuck at the end.
+TEST(RevealFrames, TypingInALongTextOfAnUnhostedRuntimeKeepsTheCaretWhereTheFirstKeyBroughtIt) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += (i > 0 ? "\n" : "") + std::string("line ") + std::to_string(i);
+  reveal_field_state = el::EditState::from_text(text);
+  reveal_field_state.mode = el::LineMode::Multi;
+  reveal_field_state.anchor = reveal_field_state.caret = static_cast<std::uint32_t>(text.find("line 100") + 4);
+  const auto view = [](el::StateRef) {
+    el::TextStyle style;
+    style.size = 16;
+    el::El field =
+        el::El::text_input(reveal_field_state, style)
+            .key("field")
+            .bind_edit([](runtime::paint::testing::NoState&) -> el::EditState& { return reveal_field_state; });
+    return el::El::column().key("app").size(320, 200).child(
+        el::El::scroll_lines(std::move(field), 3, 5).scroll(el::ScrollKind::Plain));
+  };
+  runtime::Runtime rt({}, view, runtime::app_state(runtime::paint::testing::NoState{}), false,
+                      std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320,
+                      200, 1.0f, runtime::paint::window_services());
+  rt.frame(0, 0);
+  const auto node = [&](std::string_view key) -> const commit::FlatNode& {
+    return *std::ranges::find_if(rt.nodes, [&](const commit::FlatNode& n) { return n.key == key; });
+  };
+  rt.focused_key = node("field").key_path;
+  rt.frame(0.01, 0.01);
+  auto& driver = dynamic_cast<Driver&>(*rt.services.commit);
+  std::vector<double> offsets;
+  for (int key = 0; key < 4; ++key) {
+    input::push_window_event(rt, el::KeyEvent{.key = el::TextKey{"a"}});
+    rt.frame(0.01 * (key + 2), 0.01);
+    offsets.push_back(driver.state.scroll_states.at(node("scroll").id).y.offset);
+  }
+  ASSERT_EQ(reveal_field_state.text.substr(text.find("line 100"), 8), "lineaaaa");
+  const double max = driver.state.scroll_states.at(node("scroll").id).y.max;
+  // The reveal follows the frame that laid the key's text out.
+  const double revealed = offsets[1];
+  EXPECT_GT(revealed, 0.0);
+  EXPECT_LT(revealed, max) << "line 100 of 200 lies mid-way, not at the end";
+  EXPECT_EQ(offsets[2], revealed);
+  EXPECT_EQ(offsets[3], revealed);
+  const std::optional<el::Rect> caret =
+      caret::caret_rect(rt, rt.nodes, static_cast<std::uint32_t>(&node("field") - rt.nodes.data()));
+  ASSERT_TRUE(caret);
+  EXPECT_GE(caret->y, node("scroll").rect.y0);
+  EXPECT_LE(caret->y + caret->height, node("scroll").rect.y1 + 0.01);
 }
 
 }  // namespace

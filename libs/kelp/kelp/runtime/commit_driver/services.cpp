@@ -6,6 +6,7 @@
 #include "kelp/runtime/commit_driver/reads.h"
 #include "kelp/runtime/commit_driver/scroll.h"
 #include "kelp/runtime/reads/read_service.h"
+#include "kelp/runtime/runtime.h"
 
 namespace kelp::runtime::commit_driver {
 
@@ -17,6 +18,15 @@ runtime::Services window_services() {
   s.scroll = std::make_unique<StateScroll>(*driver);
   s.commit = std::move(driver);
   return s;
+}
+
+void connect_scroll_states(Runtime& rt) {
+  auto* driver = dynamic_cast<Driver*>(rt.services.commit.get());
+  if (driver == nullptr) return;
+  rt.key_state.scroll_state = [driver](commit::NodeId id) -> commit::scroll_requests::ContainerScroll* {
+    const auto found = driver->state.scroll_states.find(id);
+    return found == driver->state.scroll_states.end() ? nullptr : &found->second;
+  };
 }
 
 }  // namespace kelp::runtime::commit_driver

@@ -32,13 +32,7 @@ struct Window {
   explicit Window(runtime::RootView view)
       : rt({}, std::move(view), runtime::app_state(NoState{}), false,
            std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320, 200, 1.0f,
-           std::move(services)) {
-    // What the window host connects: keys and wheels move the driver's scroll states.
-    rt.key_state.scroll_state = [this](commit::NodeId id) -> commit::scroll_requests::ContainerScroll* {
-      const auto found = driver.state.scroll_states.find(id);
-      return found == driver.state.scroll_states.end() ? nullptr : &found->second;
-    };
-  }
+           std::move(services)) {}
 
   const commit::FlatNode& node(std::string_view key) const {
     const auto n = std::ranges::find_if(rt.nodes, [&](const commit::FlatNode& f) { return f.key == key; });
