@@ -867,7 +867,7 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
   std::uint64_t full_key = full_layout_key(content_key, req.blocks, req.wrap, req.max_width, req.alignment);
   BreakInputs breaks;
   breaks.has_blocks = has_blocks;
-  breaks.blocks.assign(req.blocks.begin(), req.blocks.end());
+  breaks.blocks = req.blocks;
   breaks.font_size = style.font_size;
   breaks.scale = req.scale;
   breaks.wrap = req.wrap;

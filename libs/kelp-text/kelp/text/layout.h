@@ -51,10 +51,11 @@ struct LayoutLookup {
 const base::Rc<TextLayout>* cached_layout(TextCx& cx, const LayoutLookup& lookup);
 
 // Line-breaking inputs of one layout.
+// The lists are the caller's, read during the break only.
 struct BreakInputs {
   bool has_blocks = false;
-  std::vector<InlineBoxSpec> boxes;
-  std::vector<BlockKind> blocks;
+  std::span<const InlineBoxSpec> boxes;
+  std::span<const BlockKind> blocks;
   float font_size = 14;
   float scale = 1;
   std::uint32_t wrap = 0;

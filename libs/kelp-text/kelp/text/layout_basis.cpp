@@ -43,6 +43,23 @@ std::uint32_t paragraph_start(std::string_view text, std::uint32_t y) {
   return r == std::string_view::npos ? 0 : static_cast<std::uint32_t>(r + 1);
 }
 
+// The spans [first, last) that may touch bytes [from, to) of a text of n bytes (a span
+// ending at `from` counts): all of them, unless their starts and ends both run in text
+// order (as a text's marks come), which leaves one run of them to look at.
+std::pair<std::uint32_t, std::uint32_t> spans_near(std::span<const SpanShape> spans, std::uint32_t n,
+                                                   std::uint32_t from, std::uint32_t to) {
+  const auto count = static_cast<std::uint32_t>(spans.size());
+  for (std::uint32_t i = 1; i < count; ++i) {
+    if (spans[i].start < spans[i - 1].start || spans[i].end < spans[i - 1].end) return {0, count};
+  }
+  // Clamped to the text, the ends and starts keep their order.
+  const auto first =
+      std::partition_point(spans.begin(), spans.end(), [&](const SpanShape& s) { return std::min(s.end, n) < from; });
+  const auto last =
+      std::partition_point(first, spans.end(), [&](const SpanShape& s) { return std::min(s.start, n) < to; });
+  return {static_cast<std::uint32_t>(first - spans.begin()), static_cast<std::uint32_t>(last - spans.begin())};
+}
+
 bool plain_ascii(std::string_view s) { return is_ascii(s) && s.find('\t') == std::string_view::npos; }
 
 }  // namespace
@@ -171,7 +188,8 @@ std::optional<TextEdit> find_edit(const base::Rc<ParaLayout>& before, std::strin
   p.objects_back = static_cast<std::uint32_t>(basis.objects.size() - object_back);
   p.object_shift = static_cast<std::int32_t>(objects.size()) - static_cast<std::int32_t>(basis.objects.size());
 
-  for (std::uint32_t i = 0; i < spans.size(); ++i) {
+  const auto [span_from, span_to] = spans_near(spans, n, p.from, p.to_end ? n + 1 : p.to);
+  for (std::uint32_t i = span_from; i < span_to; ++i) {
     const std::uint32_t s = std::min(spans[i].start, n), e = std::min(spans[i].end, n);
     if (s < e && e >= p.from && (p.to_end || s < p.to)) edit.spans.push_back(i);
   }

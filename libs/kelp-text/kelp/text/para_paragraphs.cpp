@@ -563,17 +563,16 @@ bool rebuild_paragraphs(ParaLayout& out, const ParagraphBuild& in, const Paragra
                                                                  : static_cast<std::uint32_t>(before.boxes.size());
   const std::vector<InlineBoxSpec> rebuilt = sorted_boxes({in.boxes.begin(), in.boxes.end()});
   out.boxes.reserve(box_from + rebuilt.size() + (before.boxes.size() - box_to));
-  for (std::uint32_t b = 0; b < box_from; ++b) {
-    InlineBoxSpec box = before.boxes[b];
-    box.object = object(box.object);
-    out.boxes.push_back(box);
-  }
+  // Copied as blocks, then renumbered in place.
+  out.boxes.insert(out.boxes.end(), before.boxes.begin(), before.boxes.begin() + box_from);
+  for (InlineBoxSpec& box : out.boxes) box.object = object(box.object);
   out.boxes.insert(out.boxes.end(), rebuilt.begin(), rebuilt.end());
-  for (std::uint32_t b = box_to; b < before.boxes.size(); ++b) {
-    InlineBoxSpec box = before.boxes[b];
+  const std::size_t moved = out.boxes.size();
+  out.boxes.insert(out.boxes.end(), before.boxes.begin() + box_to, before.boxes.end());
+  for (std::size_t b = moved; b < out.boxes.size(); ++b) {
+    InlineBoxSpec& box = out.boxes[b];
     box.index = static_cast<std::uint32_t>(box.index + edit.shift);
     box.object = object(box.object);
-    out.boxes.push_back(box);
   }
   ParagraphWalk walk(out, in, collection, reuse, sources);
   // Kept pieces were keyed under the same whole-text properties.
