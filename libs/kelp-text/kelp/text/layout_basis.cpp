@@ -77,9 +77,19 @@ SpanShape span_shape(const TextSpan& span) {
 }
 
 std::vector<SpanShape> span_shapes(std::span<const TextSpan> spans) {
+  // Each shape made whole from the span's fields: a long text's thousands of spans are
+  // shaped on every edit.
   std::vector<SpanShape> out;
   out.reserve(spans.size());
-  for (const TextSpan& s : spans) out.push_back(span_shape(s));
+  for (const TextSpan& s : spans) {
+    out.push_back({.start = s.start,
+                   .end = s.end,
+                   .weight = s.weight ? *s.weight : 0.0f,
+                   .size = s.size ? *s.size : 0.0f,
+                   .flags = static_cast<std::uint8_t>(
+                       (s.weight ? SpanShape::has_weight : 0) | (s.size ? SpanShape::has_size : 0) |
+                       (s.code ? SpanShape::code : 0) | (s.italic ? SpanShape::italic : 0))});
+  }
   return out;
 }
 

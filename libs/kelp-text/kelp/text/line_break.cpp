@@ -56,6 +56,28 @@ struct Widths {
   float indent = 0, k = 0, align = 0;
 };
 
+// What `finish_lines` sums, summed as each segment's lines are settled: its first line
+// and top, and the layout's widths and height. One pass over the segments instead of two.
+struct LineTotals {
+  float width = 0, full = 0, height = 0;
+  std::uint32_t line = 0;
+
+  void add(Segment& s) {
+    s.line = line;
+    s.y = height;
+    if (!s.lines) return;
+    width = std::max(width, s.lines->width);
+    full = std::max(full, s.lines->full_width);
+    height += s.lines->height;
+    line += static_cast<std::uint32_t>(s.lines->lines.size());
+  }
+  void write(ParaLayout& layout) const {
+    layout.width = width;
+    layout.full_width = full;
+    layout.height = height;
+  }
+};
+
 }  // namespace
 
 void line_break(const BreakInputs& in, TextLayout& layout, std::span<const ParaReuse::Source> sources) {
@@ -98,6 +120,7 @@ void line_break(const BreakInputs& in, TextLayout& layout, std::span<const ParaR
   std::vector<Segment>& segments = layout.segments_mut();
   // The paragraph of the next line: one more after every line break.
   std::uint32_t p = 0;
+  LineTotals totals;
   for (std::size_t si = 0; si < segments.size(); ++si) {
     Segment& seg = segments[si];
     // Whether a segment keeps its lines reads its line block.
@@ -119,12 +142,14 @@ void line_break(const BreakInputs& in, TextLayout& layout, std::span<const ParaR
       if (own) {
         // Each piece holds one paragraph: every one but the last ends in its line feed.
         if (!last) ++p;
+        totals.add(seg);
         continue;
       }
       if (const Segment* from = lines_to_share(layout, sources, si, w.indent, w.k, w.align)) {
         seg.lines = from->lines;
         piece->lines_kept = true;
         if (seg.lines->lines.back().reason == BreakReason::newline) ++p;
+        totals.add(seg);
         continue;
       }
     }
@@ -203,8 +228,9 @@ void line_break(const BreakInputs& in, TextLayout& layout, std::span<const ParaR
       if (!added) break;
     }
     if (piece != nullptr) piece->lines_kept = !overridden;
+    totals.add(seg);
   }
-  finish_lines(layout);
+  totals.write(layout);
 }
 
 }  // namespace kelp::text

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kelp/text/layout.h"
+#include "kelp/text/layout_basis.h"
 #include "kelp/text/testing/shared_cx.h"
 
 namespace kelp::text {
@@ -115,6 +116,20 @@ void expect_same_pieces(const ParaLayout& a, const ParaLayout& b) {
                 s.brush_base == t.brush_base)
         << "segment " << i;
   }
+}
+
+// The first line, top and sizes the line breaker left are what summing the lines again gives.
+void expect_lines_summed(const ParaLayout& l) {
+  ParaLayout summed = l;
+  finish_lines(summed);
+  ASSERT_EQ(l.segments().size(), summed.segments().size());
+  for (std::size_t i = 0; i < l.segments().size(); ++i) {
+    EXPECT_EQ(l.segments()[i].line, summed.segments()[i].line) << "segment " << i;
+    EXPECT_EQ(l.segments()[i].y, summed.segments()[i].y) << "segment " << i;
+  }
+  EXPECT_EQ(l.width, summed.width);
+  EXPECT_EQ(l.full_width, summed.full_width);
+  EXPECT_EQ(l.height, summed.height);
 }
 
 class Paragraphs : public kelp::text::testing::SharedTextCx<Paragraphs> {
@@ -557,6 +572,7 @@ TEST_F(Paragraphs, AnEditedAsciiTextKeepsTheParagraphsTheEditLeaves) {
     expect_same_shaping(*after, *fresh);
     expect_same_lines(*after, *fresh);
     expect_same_pieces(*after, *fresh);
+    expect_lines_summed(*after);
     before = after;
   }
 }
@@ -745,6 +761,102 @@ TEST_F(Paragraphs, TheReuseRecordOfEditsFindsWhatARecordOfEachLayoutWholeFinds) 
         EXPECT_EQ(cx_->para_reuse.find(p.key, p.text).has_value(), kept) << p.text;
       }
     }
+  }
+}
+
+// The spans an edit reaches are looked for near the rebuilt paragraphs when the spans run
+// in text order; whether they do or not, they are the ones a look at every span finds.
+TEST_F(Paragraphs, TheSpansAnEditReachesAreThoseALookAtEverySpanFinds) {
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> edit;
+    // Spans as [start, end) pairs before the edit; after it, the bytes from `at` on move
+    // with the text.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+    std::uint32_t at;  // where the edit starts
+  };
+  std::string base;
+  for (int i = 0; i < 12; ++i) base += "paragraph " + std::to_string(10 + i) + " words\n";
+  base += "last";
+  // Each paragraph is 19 bytes, 232 in all; spans in text order, out of order, nested, empty,
+  // past the end.
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> ordered = {
+      {0, 9}, {19, 28}, {45, 57}, {57, 58}, {95, 104}, {114, 120}, {133, 140}, {190, 195}, {228, 232}};
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> reversed(ordered.rbegin(), ordered.rend());
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> nested = {{0, 200}, {20, 29}, {45, 60}, {100, 109}};
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> odd = {{5, 5},     {30, 30},   {95, 104},
+                                                                    {109, 109}, {120, 400}, {300, 500}};
+  const auto insert_at = [](std::uint32_t at, std::string what) {
+    return [at, what](std::string& t) { t.insert(at, what); };
+  };
+  const auto erase_at = [](std::uint32_t at, std::uint32_t n) { return [at, n](std::string& t) { t.erase(at, n); }; };
+  const Case cases[] = {
+      {"a letter at the start", insert_at(0, "x"), ordered, 0},
+      {"a letter in the middle", insert_at(105, "x"), ordered, 105},
+      {"a letter in a span's paragraph, after it", insert_at(112, "x"), ordered, 112},
+      {"a letter at the end", insert_at(232, "x"), ordered, 232},
+      {"a paragraph split", insert_at(104, "\n"), ordered, 104},
+      {"two paragraphs joined", erase_at(113, 1), ordered, 113},
+      {"text across paragraphs removed", erase_at(50, 45), ordered, 50},
+      {"out of order", insert_at(105, "x"), reversed, 105},
+      {"out of order, at the end", insert_at(232, "x"), reversed, 232},
+      {"nested", insert_at(105, "x"), nested, 105},
+      {"empty and past the end", insert_at(105, "x"), odd, 105},
+      {"empty and past the end, split", insert_at(125, "\n"), odd, 125},
+  };
+  TextStyle style;
+  // Paragraphs of lists, code and quotes, broken at their own widths.
+  const std::vector<BlockKind> blocks = {{1, 0}, {0, 0}, {4, 0}, {3, 0}, {2, 1}, {0, 0}, {1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = base;
+    const auto spans_of = [&](std::int64_t shift) {
+      std::vector<TextSpan> spans;
+      for (const auto& [s, e] : c.spans) {
+        TextSpan span;
+        span.weight = 700;
+        span.start = s >= c.at ? static_cast<std::uint32_t>(s + shift) : s;
+        span.end = e > c.at ? static_cast<std::uint32_t>(e + shift) : e;
+        spans.push_back(span);
+      }
+      return spans;
+    };
+    const std::vector<TextSpan> old_spans = spans_of(0);
+    clear_caches(*cx_);
+    LayoutRequest r;
+    r.text = text;
+    r.spans = old_spans;
+    r.style = &style;
+    r.wrap = 1;
+    r.max_width = 90;
+    r.blocks = blocks;
+    const base::Rc<TextLayout> before = layout(*cx_, r);
+    ASSERT_TRUE(before->basis);
+    c.edit(text);
+    const std::vector<TextSpan> spans = spans_of(static_cast<std::int64_t>(text.size()) - base.size());
+    const std::optional<TextEdit> edit = find_edit(before, text, span_shapes(spans), {});
+    ASSERT_TRUE(edit);
+    const ParagraphEdit& p = edit->paragraphs;
+    const auto n = static_cast<std::uint32_t>(text.size());
+    std::vector<std::uint32_t> every;
+    for (std::uint32_t i = 0; i < spans.size(); ++i) {
+      const std::uint32_t s = std::min(spans[i].start, n), e = std::min(spans[i].end, n);
+      if (s < e && e >= p.from && (p.to_end || s < p.to)) every.push_back(i);
+    }
+    EXPECT_EQ(edit->spans, every);
+    // And the layout built from it is the one built from nothing.
+    r.text = text;
+    r.spans = spans;
+    const std::uint32_t edited = cx_->edited_layouts;
+    const base::Rc<TextLayout> after = layout(*cx_, r);
+    EXPECT_EQ(cx_->edited_layouts - edited, 1u);
+    clear_caches(*cx_);
+    const base::Rc<TextLayout> fresh = layout(*cx_, r);
+    expect_same_shaping(*after, *fresh);
+    expect_same_lines(*after, *fresh);
+    expect_same_pieces(*after, *fresh);
+    expect_lines_summed(*after);
+    expect_lines_summed(*fresh);
   }
 }
 
