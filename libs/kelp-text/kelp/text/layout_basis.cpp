@@ -64,32 +64,22 @@ bool plain_ascii(std::string_view s) { return is_ascii(s) && s.find('\t') == std
 
 }  // namespace
 
-SpanShape span_shape(const TextSpan& span) {
-  SpanShape shape;
-  shape.start = span.start;
-  shape.end = span.end;
-  shape.weight = span.weight.value_or(0);
-  shape.size = span.size.value_or(0);
-  shape.flags =
-      static_cast<std::uint8_t>((span.weight ? SpanShape::has_weight : 0) | (span.size ? SpanShape::has_size : 0) |
-                                (span.code ? SpanShape::code : 0) | (span.italic ? SpanShape::italic : 0));
-  return shape;
+// Made whole from the span's fields: a long text's thousands of spans are shaped on every
+// edit.
+SpanShape span_shape(const TextSpan& s) {
+  return {
+      .start = s.start,
+      .end = s.end,
+      .weight = s.weight ? *s.weight : 0.0f,
+      .size = s.size ? *s.size : 0.0f,
+      .flags = static_cast<std::uint8_t>((s.weight ? SpanShape::has_weight : 0) | (s.size ? SpanShape::has_size : 0) |
+                                         (s.code ? SpanShape::code : 0) | (s.italic ? SpanShape::italic : 0))};
 }
 
 std::vector<SpanShape> span_shapes(std::span<const TextSpan> spans) {
-  // Each shape made whole from the span's fields: a long text's thousands of spans are
-  // shaped on every edit.
   std::vector<SpanShape> out;
   out.reserve(spans.size());
-  for (const TextSpan& s : spans) {
-    out.push_back({.start = s.start,
-                   .end = s.end,
-                   .weight = s.weight ? *s.weight : 0.0f,
-                   .size = s.size ? *s.size : 0.0f,
-                   .flags = static_cast<std::uint8_t>(
-                       (s.weight ? SpanShape::has_weight : 0) | (s.size ? SpanShape::has_size : 0) |
-                       (s.code ? SpanShape::code : 0) | (s.italic ? SpanShape::italic : 0))});
-  }
+  for (const TextSpan& s : spans) out.push_back(span_shape(s));
   return out;
 }
 

@@ -781,7 +781,7 @@ TEST_F(Paragraphs, TheSpansAnEditReachesAreThoseALookAtEverySpanFinds) {
   // Each paragraph is 19 bytes, 232 in all; spans in text order, out of order, nested, empty,
   // past the end.
   const std::vector<std::pair<std::uint32_t, std::uint32_t>> ordered = {
-      {0, 9}, {19, 28}, {45, 57}, {57, 58}, {95, 104}, {114, 120}, {133, 140}, {190, 195}, {228, 232}};
+      {0, 9}, {19, 28}, {45, 57}, {57, 58}, {76, 80}, {95, 104}, {114, 120}, {133, 140}, {190, 195}, {228, 232}};
   std::vector<std::pair<std::uint32_t, std::uint32_t>> reversed(ordered.rbegin(), ordered.rend());
   const std::vector<std::pair<std::uint32_t, std::uint32_t>> nested = {{0, 200}, {20, 29}, {45, 60}, {100, 109}};
   const std::vector<std::pair<std::uint32_t, std::uint32_t>> odd = {{5, 5},     {30, 30},   {95, 104},
@@ -793,6 +793,8 @@ TEST_F(Paragraphs, TheSpansAnEditReachesAreThoseALookAtEverySpanFinds) {
   const Case cases[] = {
       {"a letter at the start", insert_at(0, "x"), ordered, 0},
       {"a letter in the middle", insert_at(105, "x"), ordered, 105},
+      // A span ends where the rebuilt paragraph starts, another starts where it ends.
+      {"a letter between two spans' paragraphs", insert_at(60, "x"), ordered, 60},
       {"a letter in a span's paragraph, after it", insert_at(112, "x"), ordered, 112},
       {"a letter at the end", insert_at(232, "x"), ordered, 232},
       {"a paragraph split", insert_at(104, "\n"), ordered, 104},
