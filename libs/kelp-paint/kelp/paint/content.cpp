@@ -1,6 +1,8 @@
 #include "kelp/paint/content.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -119,6 +121,16 @@ void paint_icon(ContentFrame& f, const ContentNode& node, const ContentIcon& ico
 draw::Vec4 prepared(const el::Color& c, bool encode_srgb, float opacity) {
   const auto pm = el::premultiplied_for_target(c, encode_srgb, opacity);
   return {pm[0], pm[1], pm[2], pm[3]};
+}
+
+const draw::Vec4& PreparedColours::operator()(const el::Color& c) {
+  const auto bits = std::bit_cast<std::array<std::uint32_t, 4>>(c);
+  if (!known_ || bits != bits_) {
+    out_ = prepared(c, encode_srgb_, opacity_);
+    bits_ = bits;
+    known_ = true;
+  }
+  return out_;
 }
 
 std::optional<el::Color> foreground(const ContentNode& node) {

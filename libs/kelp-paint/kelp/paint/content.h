@@ -103,6 +103,21 @@ el::Color blend_alternate(const el::Color& c, const std::optional<el::Color>& al
 // premultiplied by alpha × opacity.
 draw::Vec4 prepared(const el::Color& c, bool encode_srgb, float opacity);
 
+// `prepared` for the colours of many glyphs, which come in runs of one colour: each run's
+// colour is prepared once (a colour is the same when it is so bit for bit).
+class PreparedColours {
+ public:
+  PreparedColours(bool encode_srgb, float opacity) : encode_srgb_(encode_srgb), opacity_(opacity) {}
+  const draw::Vec4& operator()(const el::Color& c);
+
+ private:
+  bool encode_srgb_;
+  float opacity_;
+  bool known_ = false;
+  std::array<std::uint32_t, 4> bits_{};
+  draw::Vec4 out_;
+};
+
 // One single-colour atlas glyph of an icon: its atlas position (y counted across pages)
 // and footprint side, drawn as a side × side square at (x, y), exact when it sits on whole
 // pixels at its footprint size and unturned, filtered with a one-texel apron otherwise.

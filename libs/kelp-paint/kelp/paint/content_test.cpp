@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 #include "kelp/text/icon.h"
 #include "kelp/text/text_cx.h"
 
@@ -161,6 +165,25 @@ TEST(Content, ForegroundAndAlternateBlend) {
   EXPECT_EQ(foreground(ContentNode{}), std::nullopt);
   EXPECT_EQ(blend_alternate({0, 0, 0, 1}, el::Color{1, 1, 1, 1}, 0.25f), (el::Color{0.25f, 0.25f, 0.25f, 1}));
   EXPECT_EQ(blend_alternate({0, 0, 0, 1}, std::nullopt, 0.25f), (el::Color{0, 0, 0, 1}));
+}
+
+// A text's glyphs prepare their colours through one record that keeps the last: each must
+// come out as preparing it alone does, bit for bit, for either target and any opacity.
+TEST(Content, PreparedColoursKeepOnlyTheirLastColour) {
+  const float nan = std::nanf("");
+  const std::vector<el::Color> colours = {{0, 0, 0, 1},      {0, 0, 0, 1},      {0.5f, 0.25f, 1, 0.5f},
+                                          {0, 0, 0, 1},      {-0.0f, 0, 0, 1},  {-0.0f, 0, 0, 1},
+                                          {nan, 0.1f, 0, 1}, {nan, 0.1f, 0, 1}, {0.2f, 0.4f, 0.6f, 0}};
+  for (const bool encode : {false, true}) {
+    for (const float opacity : {1.0f, 0.3f}) {
+      PreparedColours prepare(encode, opacity);
+      for (std::size_t i = 0; i < colours.size(); ++i) {
+        const Vec4 got = prepare(colours[i]);
+        const Vec4 alone = prepared(colours[i], encode, opacity);
+        EXPECT_EQ(std::memcmp(&got, &alone, sizeof(Vec4)), 0) << encode << " " << opacity << " " << i;
+      }
+    }
+  }
 }
 
 }  // namespace

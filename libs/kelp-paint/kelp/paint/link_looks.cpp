@@ -1,6 +1,8 @@
 #include "kelp/paint/link_looks.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace kelp::paint {
 namespace {
@@ -36,7 +38,17 @@ std::vector<LinkLook> link_looks(std::span<const el::TextLink> links, const Link
                                  std::span<const text::TextSpan> spans, const el::Color& text_color,
                                  bool has_box_ranges, const std::optional<Elision>& elided) {
   std::vector<LinkLook> out;
-  for (std::size_t i = 0; i < links.size(); ++i) {
+  // Only the hovered and the focused link can be in a state: a text of thousands of links
+  // asks those two, in link order, instead of each link.
+  std::array<std::size_t, 2> candidates{};
+  std::size_t count = 0;
+  if (state.hovered && *state.hovered < links.size()) candidates[count++] = *state.hovered;
+  if (state.focused && *state.focused < links.size() && state.focused != state.hovered) {
+    candidates[count++] = *state.focused;
+  }
+  if (count == 2 && candidates[1] < candidates[0]) std::swap(candidates[0], candidates[1]);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t i = candidates[k];
     const el::TextLink& link = links[i];
     std::optional<LinkStyle> look = state_look(link, i, state);
     if (!look) continue;

@@ -43,6 +43,65 @@ TEST(LinkLooks, StateChoosesTheLook) {
   EXPECT_EQ(focused[0].padding, 2.0f);
 }
 
+// Each link asked in turn, as a text of few links could afford: the looks of the hovered
+// and the focused link must come out the same, in the same order.
+std::vector<LinkLook> every_link_looks(std::span<const el::TextLink> links, const LinkPaintState& state,
+                                       std::span<const text::TextSpan> spans, bool boxes) {
+  std::vector<LinkLook> out;
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const LinkPaintState alone{.hovered = state.hovered == i ? state.hovered : std::nullopt,
+                               .pressed = state.pressed,
+                               .focused = state.focused == i ? state.focused : std::nullopt};
+    // One link of its own, at its place in a list of otherwise idle links.
+    std::vector<el::TextLink> one(links.begin(), links.end());
+    for (std::size_t j = 0; j < one.size(); ++j) {
+      if (j != i) one[j] = el::TextLink{.range = one[j].range};
+    }
+    for (LinkLook& l : link_looks(one, alone, spans, kInk, boxes, std::nullopt)) out.push_back(l);
+  }
+  return out;
+}
+
+TEST(LinkLooks, HoveredAndFocusedLinksAloneAreAsked) {
+  const LinkStyle hover{.background = kRed};
+  const LinkStyle press{.background = kBlue, .underline = kRed};
+  std::vector<el::TextLink> links;
+  for (std::uint32_t i = 0; i < 12; ++i) {
+    links.push_back({.hover = hover,
+                     .press = i % 2 ? std::optional(press) : std::nullopt,
+                     .focus = i % 3 ? std::optional(LinkStyle{}) : std::nullopt,
+                     .range = {i * 10, i * 10 + 6}});
+  }
+  const std::vector<text::TextSpan> spans = {{.color = kBlue, .start = 30, .end = 36, .background_padding = 4}};
+  const std::vector<LinkPaintState> states = {
+      {},
+      {.hovered = 0},
+      {.hovered = 11, .pressed = true},
+      {.focused = 3},
+      {.hovered = 5, .focused = 5},
+      {.hovered = 5, .pressed = true, .focused = 5},
+      {.hovered = 7, .focused = 3},  // focused before hovered
+      {.hovered = 2, .focused = 9},
+      {.hovered = 40, .focused = 1},  // past the links
+      {.hovered = 4, .focused = 12},
+  };
+  for (std::size_t k = 0; k < states.size(); ++k) {
+    for (const bool boxes : {false, true}) {
+      const auto got = link_looks(links, states[k], spans, kInk, boxes, std::nullopt);
+      const auto want = every_link_looks(links, states[k], spans, boxes);
+      ASSERT_EQ(got.size(), want.size()) << k;
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].start, want[i].start) << k;
+        EXPECT_EQ(got[i].end, want[i].end) << k;
+        EXPECT_EQ(got[i].look.background, want[i].look.background) << k;
+        EXPECT_EQ(got[i].look.underline, want[i].look.underline) << k;
+        EXPECT_EQ(got[i].padding, want[i].padding) << k;
+        EXPECT_EQ(got[i].merge, want[i].merge) << k;
+      }
+    }
+  }
+}
+
 TEST(Elision, DisplayedRanges) {
   const Elision e{10, 20};  // ten bytes become three
   struct Case {

@@ -246,8 +246,12 @@ std::pair<float, float> vertical_band(const ContentFrame& f, const TextContent& 
                                       float r) {
   if (!(c > 0.0001f)) return {-std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
   float h = std::max(t.style.font_size, t.style.resolved_line_height());
-  for (const auto& s : t.spans) {
-    if (s.size) h = std::max(h, *s.size);
+  if (t.tallest_span) {
+    if (t.tallest_span->size) h = std::max(h, *t.tallest_span->size);
+  } else {
+    for (const auto& s : t.spans) {
+      if (s.size) h = std::max(h, *s.size);
+    }
   }
   const float m = 2.0f / std::max(r, 0.0001f) + 2.0f * h * f.device_scale;
   return {(tf.visible.y - tf.origin.y) / c - m, (tf.visible.w - tf.origin.y) / c + m};
@@ -398,7 +402,11 @@ void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const st
   std::vector<text::GlyphQuad> own;
   std::vector<text::GlyphQuad>& quads = t.edit && t.edit->state->secure ? own : cx.paint->quads;
   quads.clear();
-  text::set_run_colors(cx, colour, t.spans);
+  if (t.run_colours) {
+    text::set_run_colors(cx, colour, t.spans, *t.run_colours, t.spans_serial);
+  } else {
+    text::set_run_colors(cx, colour, t.spans);
+  }
   const auto [lo, hi] = band;
   cx.pixel_offset_x = tf.snap.x;
   cx.pixel_offset_y = tf.snap.y;
@@ -424,18 +432,19 @@ void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const st
   for (const ColouredRange& m : t.record_colours) {
     if (shown.reaches(m.start, m.end)) colours.push_back(m);
   }
+  PreparedColours prepare(encodes_text(f), opacity);
+  text::GlyphInstancer instance(cx, f.glyph_images, clip, tf.clip.fade_widths, clip);
   for (const text::GlyphQuad& q : quads) {
     const Vec4 quad = mapped ? map({q.x, q.y, q.width, q.height}) : Vec4{q.x, q.y, q.width, q.height};
     if (outside(quad, clip)) continue;
-    Vec4 pm = prepared(glyph_colour(t, colours, looks, q, colour), encodes_text(f), opacity);
+    Vec4 pm = prepare(glyph_colour(t, colours, looks, q, colour));
     if (t.reveal && !t.reveal->marks.empty()) {
       const float factor = reveal_factor(*t.reveal, static_cast<std::uint32_t>(std::max(q.text_index, 0)), f.now);
       if (factor <= 0.0f) continue;
       pm = {pm.x * factor, pm.y * factor, pm.z * factor, pm.w * factor};
     }
     ++glyph_count;
-    auto in = text::glyph_instance(q, cx, f.glyph_images, el::Color{pm.x, pm.y, pm.z, pm.w}, clip,
-                                   tf.clip.fade_widths, clip);
+    auto in = instance(q, el::Color{pm.x, pm.y, pm.z, pm.w});
     if (!in) continue;
     if (mapped) {
       if (in->params.y == 2.0f && in->uv.z == 0.0f) in->uv = {in->uv.x, in->uv.y, in->rect.z, in->rect.w};

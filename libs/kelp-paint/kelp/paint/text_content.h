@@ -82,6 +82,15 @@ struct TextContent {
   // A glyph's style number n > 0 takes span n − 1's colour. Read where the text's record
   // keeps them, which outlives the painting.
   std::span<const text::TextSpan> spans;
+  // What its painter keeps of the spans from paint to paint (a long field is repainted
+  // while its caret blinks): their colours' contrast classes, under the number that names
+  // these spans, and the largest size a span sets. Read from the spans when absent.
+  text::RunColours* run_colours = nullptr;
+  std::uint64_t spans_serial = 0;
+  struct TallestSpan {
+    std::optional<float> size;  // none: no span sets one
+  };
+  std::optional<TallestSpan> tallest_span;
   text::TextStyle style;              // font size and line height in points
   std::optional<text::BlockKind> first_block;
   std::array<float, 3> insets{};      // left, top, right; points

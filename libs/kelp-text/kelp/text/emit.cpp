@@ -37,8 +37,15 @@ struct LayoutGlyphEntry {
   std::uint64_t atlas_epoch = 0;  // the atlas epoch its stored slots were found at
   std::uint64_t serial = 0;       // which making of an entry under its key
   std::vector<std::pair<std::uint32_t, std::uint32_t>> lines;
+  // The pen origin (x, y and the pixel offsets, bit for bit) the entry was last drawn at,
+  // numbered anew each time it moves, and for each line the number it was last drawn
+  // under: a line drawn again at the same origin holds its glyphs' phases already.
+  std::array<std::uint32_t, 4> origin{};
+  std::uint32_t origin_serial = 1;
+  std::vector<std::uint32_t> drawn;
   std::vector<CachedGlyph> glyphs;
   std::uint64_t layout_cost = 0;  // what its layout's runs and their coordinates add to `cost`
+  std::uint64_t coords = 0;       // the variation coordinates of its layout's runs
   std::uint64_t cost = 0;
 };
 
@@ -47,7 +54,7 @@ namespace {
 constexpr std::uint32_t unbuilt = 0xFFFFFFFFu;
 
 std::uint64_t entry_cost(const LayoutGlyphEntry& e) {
-  return 528 + e.classes.size() + 8 * e.lines.size() + 56 * e.glyphs.size() + e.layout_cost;
+  return 528 + e.classes.size() + 12 * e.lines.size() + 56 * e.glyphs.size() + e.layout_cost;
 }
 
 std::uint64_t block_coords(const ShapedBlock& b) {
@@ -236,7 +243,7 @@ namespace {
 
 // What a layout's runs and their coordinates add to an entry's cost. A layout made from
 // another (an edited text) shares most of its blocks: their counts are taken over.
-std::uint64_t layout_cost(LayoutGlyphCache& cache, const TextLayout& l) {
+std::uint64_t layout_coords(LayoutGlyphCache& cache, const TextLayout& l) {
   const std::vector<Segment>& segments = l.segments();
   if (cache.block_coords.size() < segments.size()) cache.block_coords.resize(segments.size());
   std::uint64_t coords = 0;
@@ -250,12 +257,45 @@ std::uint64_t layout_cost(LayoutGlyphCache& cache, const TextLayout& l) {
     }
     coords += known.coords;
   }
-  return 64 * l.run_count() + 2 * coords;
+  return coords;
 }
+
+std::uint64_t layout_cost(const TextLayout& l, std::uint64_t coords) { return 64 * l.run_count() + 2 * coords; }
 
 // The entry key of a layout drawn with these contrast classes and raster switches.
 std::uint64_t entry_key(const TextLayout* layout, std::uint64_t classes_hash, std::uint32_t raster_flags) {
   return fx_step(fx_step(fx_step(0, reinterpret_cast<std::uintptr_t>(layout)), classes_hash), raster_flags);
+}
+
+// The coordinates of a layout built from an edited text's earlier layout, from those of
+// the earlier layout's entry: the pieces the edit kept hold the same blocks, so only the
+// rebuilt ones are read. None without such an entry.
+std::optional<std::uint64_t> edited_coords(const TextCx& cx, const LayoutGlyphCache& cache, const LayoutGlyphEntry& e,
+                                           const base::Rc<TextLayout>& layout, std::uint64_t classes_hash) {
+  const auto origin = cache.origins.find(layout.get());
+  if (origin == cache.origins.end() || !origin->second.layout.lock().same_record(layout)) return std::nullopt;
+  const LayoutGlyphCache::EditOrigin& from = origin->second;
+  const base::Rc<TextLayout> before = from.before.lock();
+  if (!before) return std::nullopt;
+  const auto it = cache.entries.find(entry_key(before.get(), classes_hash, cx.raster_flags()));
+  if (it == cache.entries.end() || &it->second == &e || !it->second.layout.lock().same_record(before)) {
+    return std::nullopt;
+  }
+  const std::vector<Segment>& segments = layout->segments();
+  const std::vector<Segment>& earlier = before->segments();
+  if (from.first > from.rebuilt_end || from.rebuilt_end > segments.size() || from.first > from.after ||
+      from.after > earlier.size() || segments.size() - from.rebuilt_end != earlier.size() - from.after) {
+    return std::nullopt;
+  }
+  std::uint64_t gone = 0, added = 0;
+  for (std::size_t i = from.first; i < from.after; ++i) {
+    if (earlier[i].shaped) gone += block_coords(*earlier[i].shaped);
+  }
+  for (std::size_t i = from.first; i < from.rebuilt_end; ++i) {
+    if (segments[i].shaped) added += block_coords(*segments[i].shaped);
+  }
+  if (gone > it->second.coords) return std::nullopt;
+  return it->second.coords - gone + added;
 }
 
 // The segment that holds line `li` (segments without lines share their first line with
@@ -281,7 +321,8 @@ bool same_lines(const Segment& a, const Segment& b) {
 // same scale, spacing, classes and atlas epoch serves; a line the earlier entry never
 // built, or whose segment moved in height, is built as usual.
 void carry_lines(TextCx& cx, LayoutGlyphCache& cache, LayoutGlyphEntry& e, const base::Rc<TextLayout>& layout,
-                 std::uint64_t classes_hash, std::size_t first, std::size_t end) {
+                 std::uint64_t classes_hash, std::size_t first, std::size_t end,
+                 const std::array<std::uint32_t, 4>& pens) {
   if (first >= end) return;
   const auto origin = cache.origins.find(layout.get());
   if (origin == cache.origins.end() || !origin->second.layout.lock().same_record(layout)) return;
@@ -298,6 +339,9 @@ void carry_lines(TextCx& cx, LayoutGlyphCache& cache, LayoutGlyphEntry& e, const
   }
   const std::vector<Segment>& segments = l.segments();
   const std::vector<Segment>& earlier = before->segments();
+  // A line the earlier entry last drew at this origin stands at the same pens here.
+  const bool same_origin = old.origin == pens;
+  e.origin = pens;
   for (std::size_t li = first; li < end; ++li) {
     const std::size_t s = segment_of_line(segments, li);
     std::size_t os = s;
@@ -322,6 +366,7 @@ void carry_lines(TextCx& cx, LayoutGlyphCache& cache, LayoutGlyphEntry& e, const
       e.glyphs.push_back(g);
     }
     e.lines[li] = {start, static_cast<std::uint32_t>(e.glyphs.size())};
+    if (same_origin && old.drawn[ol] == old.origin_serial) e.drawn[li] = e.origin_serial;
     ++cache.carried_lines;
   }
 }
@@ -460,6 +505,10 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
     return;
   }
   const auto [first, end] = visible_lines(l, top, bottom);
+  // The pen origin of this draw, bit for bit.
+  const std::array<std::uint32_t, 4> pens{std::bit_cast<std::uint32_t>(ox), std::bit_cast<std::uint32_t>(oy),
+                                          std::bit_cast<std::uint32_t>(cx.pixel_offset_x),
+                                          std::bit_cast<std::uint32_t>(cx.pixel_offset_y)};
   if (inserted || !same || e.glyphs.size() > 37449) {
     cache.cost -= std::min(cache.cost, e.cost);
     e = LayoutGlyphEntry{};
@@ -468,10 +517,17 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
     e.scale = scale;
     e.spacing_mode = spacing_mode;
     e.lines.assign(l.line_count(), {unbuilt, unbuilt});
+    e.drawn.assign(l.line_count(), 0);
     e.atlas_epoch = cx.atlas.epoch();
     e.serial = ++cache.serials;
-    e.layout_cost = layout_cost(cache, l);
-    carry_lines(cx, cache, e, layout, classes_hash, first, end);
+    const std::optional<std::uint64_t> edited = edited_coords(cx, cache, e, layout, classes_hash);
+    e.coords = edited ? *edited : layout_coords(cache, l);
+    e.layout_cost = layout_cost(l, e.coords);
+    carry_lines(cx, cache, e, layout, classes_hash, first, end, pens);
+  }
+  if (e.origin != pens) {
+    e.origin = pens;
+    ++e.origin_serial;
   }
   e.last_frame = cx.paint_frame;
   // A page reset, or an atlas made anew, may have taken the stored slots' masks.
@@ -491,6 +547,10 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
     }
     // A line's glyphs come a run at a time: each run is read, and what its glyphs share
     // worked out, once.
+    // A line drawn again at the origin it was last drawn at: its stored glyphs' phases,
+    // pixels included, are those the snap would find again.
+    const bool again = e.drawn[li] == e.origin_serial;
+    e.drawn[li] = e.origin_serial;
     std::optional<ShapedRun> run;
     std::optional<RunEmit> emit;
     std::uint32_t run_index = 0;
@@ -503,8 +563,16 @@ void draw_layout_glyphs(TextCx& cx, const base::Rc<TextLayout>& layout, float ox
         emit.emplace(run_emit(cx, run->font, scale));
       }
       const RunFont& font = run->font;
+      if (again && g.stored) {
+        if (const auto* s = std::get_if<EmitSlot>(&g.result)) {
+          append_slot(cx, s->slot, g.phases, g.text_index, font.style, glyphs);
+          continue;
+        }
+        if (std::holds_alternative<EmitBlank>(g.result)) continue;
+      }
       const Phases ph = emit->snap.at(ox + g.x, oy + g.y);
       if (g.stored && g.phases.offset_x == ph.offset_x && g.phases.offset_y == ph.offset_y) {
+        g.phases = ph;
         if (const auto* s = std::get_if<EmitSlot>(&g.result)) {
           append_slot(cx, s->slot, ph, g.text_index, font.style, glyphs);
           continue;
@@ -533,6 +601,39 @@ float contrast_exponent(bool adaptive, const Color& c) {
   if (!adaptive || !(c.a > 0)) return 1.0f;
   float lum = std::clamp((0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b) / c.a, 0.0f, 1.0f);
   return 1.12f - 0.67f * lum;
+}
+
+GlyphInstancer::GlyphInstancer(const TextCx& cx, ImageStore* images, const draw::Vec4& clip,
+                               const std::array<float, 4>& fades, const draw::Vec4& fade_origin)
+    : cx_(cx), images_(images), clip_(clip), fade_(draw::pack_clip_fade(fades, fade_origin, clip)) {}
+
+std::optional<draw::Instance> GlyphInstancer::operator()(const GlyphQuad& q, const Color& color) {
+  draw::Instance in;
+  in.rect = {q.x, q.y, q.width, q.height};
+  in.clip = clip_;
+  in.fade = fade_;
+  if (q.image == 0) {
+    auto vt = static_cast<std::uint32_t>(q.v);
+    std::uint32_t page = vt / page_side;
+    float v_in_page = q.v - static_cast<float>(page * page_side);
+    const auto bits = std::bit_cast<std::array<std::uint32_t, 4>>(color);
+    if (!known_ || bits != colour_bits_) {
+      exponent_ = contrast_exponent(cx_.adaptive_contrast, color);
+      colour_bits_ = bits;
+      known_ = true;
+    }
+    in.fill = {color.r, color.g, color.b, color.a};
+    in.params = {0, 2, static_cast<float>(page), exponent_};
+    in.uv = {q.u, v_in_page, 0, 0};
+    return in;
+  }
+  if (!images_ || q.image > cx_.paint->color_images.size()) return std::nullopt;
+  auto placed = images_->place(cx_.paint->color_images[q.image - 1], q.width, q.height);
+  if (!placed) return std::nullopt;
+  in.fill = {0, 0, 0, color.a};
+  in.params = {placed->layer, 7, placed->premultiplied ? 1.0f : 0.0f, 1.0f};
+  in.uv = placed->rect;
+  return in;
 }
 
 std::optional<draw::Instance> glyph_instance(const GlyphQuad& q, const TextCx& cx, ImageStore* images,
@@ -582,6 +683,21 @@ void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spa
     classes[i + 1] = colour ? lc : bc;
     levels[i + 1] = colour ? ll : bl;
   }
+}
+
+void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spans, RunColours& kept,
+                    std::uint64_t serial) {
+  const auto bits = std::bit_cast<std::array<std::uint32_t, 4>>(base);
+  if (kept.serial == serial && kept.base_bits == bits && kept.classes.size() == spans.size() + 1) {
+    cx.contrast_classes.assign(kept.classes.begin(), kept.classes.end());
+    cx.luminance_levels.assign(kept.levels.begin(), kept.levels.end());
+    return;
+  }
+  set_run_colors(cx, base, spans);
+  kept.serial = serial;
+  kept.base_bits = bits;
+  kept.classes.assign(cx.contrast_classes.begin(), cx.contrast_classes.end());
+  kept.levels.assign(cx.luminance_levels.begin(), cx.luminance_levels.end());
 }
 
 void begin_paint(TextCx& cx, std::uint64_t frame, std::uint32_t retained_pages) {

@@ -140,11 +140,42 @@ std::optional<draw::Instance> glyph_instance(const GlyphQuad& quad, const TextCx
                                              const Color& color, const draw::Vec4& clip,
                                              const std::array<float, 4>& clip_fades, const draw::Vec4& fade_origin);
 
+// The glyph instances of one text under one clip: its fade words are packed once, and the
+// contrast exponent is worked out once for each run of glyphs of one colour. Makes what
+// `glyph_instance` makes for the same arguments.
+class GlyphInstancer {
+ public:
+  GlyphInstancer(const TextCx& cx, ImageStore* images, const draw::Vec4& clip, const std::array<float, 4>& clip_fades,
+                 const draw::Vec4& fade_origin);
+  std::optional<draw::Instance> operator()(const GlyphQuad& quad, const Color& color);
+
+ private:
+  const TextCx& cx_;
+  ImageStore* images_;
+  draw::Vec4 clip_;
+  draw::UVec4 fade_;
+  std::array<std::uint32_t, 4> colour_bits_{};  // the colour `exponent_` was found for, bit for bit
+  float exponent_ = 1.0f;
+  bool known_ = false;
+};
+
 // The coverage exponent of a colour when adaptive contrast is on.
 float contrast_exponent(bool adaptive, const Color& color);
 
 // Rebuilds the contrast classes and luminance levels of the text painted next.
 void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spans);
+
+// The contrast classes and luminance levels of one text's spans, kept by its painter.
+struct RunColours {
+  std::optional<std::uint64_t> serial;  // the spans they were made from
+  std::array<std::uint32_t, 4> base_bits{};
+  std::vector<std::uint8_t> classes, levels;
+};
+// The same through `kept`: `serial` names the spans (the same number, the same spans), so
+// a text painted again with the same spans and base colour takes its classes from `kept`
+// instead of reading every span again; otherwise they are made and kept.
+void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spans, RunColours& kept,
+                    std::uint64_t serial);
 
 // The text upkeep at the start of a paint.
 // `retained_pages` marks the atlas pages that drawing records kept from earlier frames use.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -500,29 +501,87 @@ TEST_F(Emission, AnEditedLayoutDrawsWhatItsOwnLinesDraw) {
       {"drawn in another colour", ascii, third, 0, "a", -INFINITY, INFINITY, 1, Color{1, 1, 1, 1}, false},
   };
   TextStyle style;
-  for (const Case& c : cases) {
-    // Each edited text is built from its own earlier text's layout.
+  // The edited text drawn where the earlier one was (its kept lines stand at the pens they
+  // stood at), or elsewhere.
+  const std::pair<float, float> origins[] = {{0.5f, 20}, {3.25f, 20.5f}};
+  for (const auto& [ox, oy] : origins) {
+    for (const Case& c : cases) {
+      // Each edited text is built from its own earlier text's layout.
+      clear_caches(*cx_);
+      begin_paint(*cx_, cx_->paint_frame + 1);
+      const auto before = layout_plain(*cx_, c.text, spans, style, 1, 1, 160);
+      ASSERT_GT(before->line_count(), 8u) << c.name;
+      std::vector<GlyphQuad> quads;
+      set_run_colors(*cx_, black, spans);
+      draw_layout_glyphs(*cx_, before, 0.5f, 20, quads, 1, c.top, c.bottom);
+      const Edited after_text = edit(c.text, c.at, c.erase, c.insert);
+      const auto after = layout_plain(*cx_, after_text.text, after_text.spans, style, 1, 1, 160);
+      set_run_colors(*cx_, c.base, after_text.spans);
+      const std::uint64_t carried = layout_glyph_lines_carried(*cx_);
+      std::vector<GlyphQuad> drawn, again, own;
+      draw_layout_glyphs(*cx_, after, ox, oy, drawn, c.draw_scale, c.top, c.bottom);
+      EXPECT_EQ(layout_glyph_lines_carried(*cx_) > carried, c.carried) << c.name;
+      draw_layout_glyphs(*cx_, after, ox, oy, again, c.draw_scale, c.top, c.bottom);
+      draw_layout_glyphs_uncached(*cx_, *after, ox, oy, own, c.draw_scale, c.top, c.bottom);
+      EXPECT_FALSE(own.empty()) << c.name;
+      EXPECT_EQ(drawn, own) << c.name << " at " << ox;
+      EXPECT_EQ(again, own) << c.name << " at " << ox;
+      EXPECT_EQ(own, glyph_by_glyph(*cx_, *after, ox, oy, c.draw_scale, c.top, c.bottom)) << c.name;
+    }
+  }
+}
+
+// One entry drawn at pen origins in turn: a line drawn again where it was last drawn takes
+// its glyphs' phases as they are; drawn anywhere else (moved by whole pixels, so that only
+// the pixels differ, or by a fraction, or with other pixel offsets) it snaps them afresh.
+// Each draw must give what drawing without the cache gives.
+TEST_F(Emission, AnEntryDrawnAtOriginsInTurnDrawsWhatEachOriginDraws) {
+  const std::string text =
+      "Kelp draws the lines in view of a long text.\nA second paragraph, with words in bold and colour, wraps "
+      "over several lines.\nA third one.";
+  TextSpan red;
+  red.color = Color{0.9f, 0.1f, 0.1f, 1};
+  red.start = 50;
+  red.end = 70;
+  const std::vector<TextSpan> spans{red};
+  const auto l = layout_plain(*cx_, text, spans, TextStyle{}, 1, 1, 160);
+  struct Draw {
+    const char* name;
+    float ox, oy, pixel_x, pixel_y, top, bottom;
+  };
+  const Draw draws[] = {
+      {"first", 0.5f, 20, 0, 0, -INFINITY, INFINITY},
+      {"again", 0.5f, 20, 0, 0, -INFINITY, INFINITY},
+      {"whole pixels over", 3.5f, 20, 0, 0, -INFINITY, INFINITY},
+      {"back", 0.5f, 20, 0, 0, -INFINITY, INFINITY},
+      {"a fraction over", 0.75f, 20, 0, 0, -INFINITY, INFINITY},
+      {"back, the top lines only", 0.5f, 20, 0, 0, -INFINITY, 30},
+      {"back, every line", 0.5f, 20, 0, 0, -INFINITY, INFINITY},
+      {"another pixel offset", 0.5f, 20, 0.3f, -0.25f, -INFINITY, INFINITY},
+      {"a pixel down", 0.5f, 21, 0.3f, -0.25f, -INFINITY, INFINITY},
+      {"back to the start", 0.5f, 20, 0, 0, -INFINITY, INFINITY},
+      {"and again", 0.5f, 20, 0, 0, -INFINITY, INFINITY},
+  };
+  const bool darken = cx_->darken;
+  for (const bool dark : {false, true}) {
     clear_caches(*cx_);
     begin_paint(*cx_, cx_->paint_frame + 1);
-    const auto before = layout_plain(*cx_, c.text, spans, style, 1, 1, 160);
-    ASSERT_GT(before->line_count(), 8u) << c.name;
-    std::vector<GlyphQuad> quads;
-    set_run_colors(*cx_, black, spans);
-    draw_layout_glyphs(*cx_, before, 0.5f, 20, quads, 1, c.top, c.bottom);
-    const Edited after_text = edit(c.text, c.at, c.erase, c.insert);
-    const auto after = layout_plain(*cx_, after_text.text, after_text.spans, style, 1, 1, 160);
-    set_run_colors(*cx_, c.base, after_text.spans);
-    const std::uint64_t carried = layout_glyph_lines_carried(*cx_);
-    std::vector<GlyphQuad> drawn, again, own;
-    draw_layout_glyphs(*cx_, after, 0.5f, 20, drawn, c.draw_scale, c.top, c.bottom);
-    EXPECT_EQ(layout_glyph_lines_carried(*cx_) > carried, c.carried) << c.name;
-    draw_layout_glyphs(*cx_, after, 0.5f, 20, again, c.draw_scale, c.top, c.bottom);
-    draw_layout_glyphs_uncached(*cx_, *after, 0.5f, 20, own, c.draw_scale, c.top, c.bottom);
-    EXPECT_FALSE(own.empty()) << c.name;
-    EXPECT_EQ(drawn, own) << c.name;
-    EXPECT_EQ(again, own) << c.name;
-    EXPECT_EQ(own, glyph_by_glyph(*cx_, *after, 0.5f, 20, c.draw_scale, c.top, c.bottom)) << c.name;
+    cx_->darken = dark;
+    set_run_colors(*cx_, {0, 0, 0, 1}, spans);
+    for (const Draw& d : draws) {
+      cx_->pixel_offset_x = d.pixel_x;
+      cx_->pixel_offset_y = d.pixel_y;
+      std::vector<GlyphQuad> drawn, own;
+      draw_layout_glyphs(*cx_, l, d.ox, d.oy, drawn, 1, d.top, d.bottom);
+      draw_layout_glyphs_uncached(*cx_, *l, d.ox, d.oy, own, 1, d.top, d.bottom);
+      EXPECT_FALSE(own.empty()) << d.name;
+      EXPECT_EQ(drawn, own) << d.name << " darken " << dark;
+      EXPECT_EQ(own, glyph_by_glyph(*cx_, *l, d.ox, d.oy, 1, d.top, d.bottom)) << d.name;
+    }
   }
+  cx_->darken = darken;
+  cx_->pixel_offset_x = 0;
+  cx_->pixel_offset_y = 0;
 }
 
 TEST_F(Emission, InstancesAndContrast) {
@@ -562,6 +621,89 @@ TEST_F(Emission, InstancesAndContrast) {
     const Color own = spans[i].color.value_or(base);
     EXPECT_EQ(cx_->contrast_classes[i + 1], contrast_class(own)) << i;
     EXPECT_EQ(cx_->luminance_levels[i + 1], luminance_level(own)) << i;
+  }
+}
+
+// One instancer serves a whole text: its packed fades and the exponent it keeps for a run
+// of one colour must give, glyph after glyph, the very bytes each glyph makes alone,
+// through colour changes, repeats, colours equal but for their bits, and colour images.
+TEST_F(Emission, OneInstancerPerTextMakesWhatEachGlyphMakesAlone) {
+  const float nan = std::nanf("");
+  struct Clip {
+    draw::Vec4 clip;
+    std::array<float, 4> fades;
+    draw::Vec4 origin;
+  };
+  const Clip clips[] = {{draw::CLIP_UNBOUNDED, {0, 0, 0, 0}, draw::CLIP_UNBOUNDED},
+                        {{0, 0, 100, 50}, {2, 0, 3, 1}, {1, 1, 99, 49}},
+                        {{-5, 10, 40, 12}, {0, 4, 0, 0}, {-5, 10, 40, 12}}};
+  const std::vector<std::pair<GlyphQuad, Color>> glyphs = {
+      {{10, 20, 7, 9, 33, 17, 0, 0, 0}, {0, 0, 0, 1}},
+      {{17, 20, 6, 9, 40, 17, 1, 0, 0}, {0, 0, 0, 1}},            // the same colour again
+      {{23, 20, 6, 9, 47, 3 * 2048 + 5, 2, 0, 1}, {1, 1, 1, 1}},  // another page and colour
+      {{29, 20, 6, 9, 52, 17, 3, 0, 0}, {0, 0, 0, 1}},            // back to the first
+      {{35, 20, 6, 9, 52, 17, 4, 0, 0}, {-0.0f, 0, 0, 1}},        // equal to it, not in its bits
+      {{41, 20, 6, 9, 52, 17, 5, 0, 0}, {0.5f, 0.5f, 0.5f, 0}},   // no alpha
+      {{47, 20, 6, 9, 52, 17, 6, 0, 0}, {nan, 0.2f, 0.1f, 1}},
+      {{53, 20, 6, 9, 52, 17, 7, 0, 0}, {nan, 0.2f, 0.1f, 1}},
+      {{59, 20, 8, 8, 0, 0, 8, 1, 0}, {0.3f, 0.2f, 0.1f, 0.5f}},  // a colour image, with no store
+      {{67, 20, 6, 9, 52, 17, 9, 0, 0}, {0.3f, 0.2f, 0.1f, 0.5f}},
+  };
+  const bool adaptive_before = cx_->adaptive_contrast;
+  for (const bool adaptive : {false, true}) {
+    cx_->adaptive_contrast = adaptive;
+    for (const Clip& c : clips) {
+      GlyphInstancer instance(*cx_, nullptr, c.clip, c.fades, c.origin);
+      for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const auto& [q, colour] = glyphs[i];
+        const auto got = instance(q, colour);
+        const auto alone = glyph_instance(q, *cx_, nullptr, colour, c.clip, c.fades, c.origin);
+        ASSERT_EQ(got.has_value(), alone.has_value()) << adaptive << " " << i;
+        if (got) {
+          EXPECT_EQ(std::memcmp(&*got, &*alone, sizeof(draw::Instance)), 0) << adaptive << " " << i;
+        }
+      }
+    }
+  }
+  cx_->adaptive_contrast = adaptive_before;
+}
+
+// Classes kept by a text's painter are taken only for the spans and base colour they
+// were made from: each call must leave the context as reading the spans afresh does.
+TEST_F(Emission, KeptRunColoursAreTakenOnlyForTheirSpansAndBase) {
+  TextSpan white, grey, plain;
+  white.color = Color{1, 1, 1, 1};
+  grey.color = Color{0.5f, 0.5f, 0.5f, 1};
+  const std::vector<TextSpan> first{white, plain, grey, white};
+  const std::vector<TextSpan> second{plain, grey, grey};
+  const Color ink{0, 0, 0, 1}, pale{0.9f, 0.9f, 0.9f, 1};
+  struct Step {
+    const char* name;
+    const std::vector<TextSpan>* spans;
+    Color base;
+    std::uint64_t serial;
+  };
+  // Each step follows the ones before it with one kept record.
+  const Step steps[] = {
+      {"first made", &first, ink, 1},
+      {"taken again", &first, ink, 1},
+      {"another base", &first, pale, 1},
+      {"base as before", &first, ink, 1},
+      {"other spans, a new number", &second, ink, 2},
+      {"a count that does not fit", &first, ink, 2},
+      {"back to the first spans", &first, ink, 3},
+      {"equal base, other bits", &first, Color{-0.0f, 0, 0, 1}, 3},
+  };
+  RunColours kept;
+  for (const Step& s : steps) {
+    // Another text painted between: the context's lists hold its classes.
+    set_run_colors(*cx_, pale, std::vector{grey});
+    set_run_colors(*cx_, s.base, *s.spans, kept, s.serial);
+    const std::vector<std::uint8_t> classes = cx_->contrast_classes, levels = cx_->luminance_levels;
+    set_run_colors(*cx_, s.base, *s.spans);
+    EXPECT_EQ(classes, cx_->contrast_classes) << s.name;
+    EXPECT_EQ(levels, cx_->luminance_levels) << s.name;
+    EXPECT_EQ(kept.classes, cx_->contrast_classes) << s.name;
   }
 }
 

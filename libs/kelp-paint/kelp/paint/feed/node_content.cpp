@@ -55,6 +55,21 @@ std::optional<paint::Elision> elision(const commit::FlatNode& n) {
   return paint::Elision{.start = n.text_fit->start, .end = n.text_fit->end};
 }
 
+bool same_elision(const std::optional<paint::Elision>& a, const std::optional<paint::Elision>& b) {
+  if (!a || !b) return !a && !b;
+  return a->start == b->start && a->end == b->end;
+}
+
+// The largest size the spans set, the way the painter's band folds them; none when no
+// span sets one.
+std::optional<float> tallest_span(std::span<const text::TextSpan> spans) {
+  std::optional<float> out;
+  for (const text::TextSpan& s : spans) {
+    if (s.size) out = out ? std::max(*out, *s.size) : *s.size;
+  }
+  return out;
+}
+
 // The marks of a text in the shown text: their fills, and the colours they give their glyphs.
 void marks_of(const el::TextBody& body, const std::optional<paint::Elision>& elided, const text::ParaLayout& layout,
               paint::TextContent& out) {
@@ -168,6 +183,11 @@ void NodeContent::reveal_of(const commit::FlatNode& n, paint::TextContent& out) 
   }
 }
 
+bool NodeContent::read_again(const commit::FlatNode& n) const {
+  return !read_.body.lock().same_record(n.text) || !read_.layout.lock().same_record(n.text_layout) ||
+         !same_elision(read_.elided, text_.elided) || read_.images != images_;
+}
+
 const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::FlatNode& n) {
   if (!n.text || !n.text_layout) return nullptr;
   const el::TextBody& body = *n.text;
@@ -184,9 +204,24 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
   text_.link_state = window_ && !body.links.empty()
                          ? input::links::link_paint_state(*window_, static_cast<std::uint32_t>(node))
                          : paint::LinkPaintState{};
-  marks_of(body, text_.elided, *n.text_layout, text_);
-  pills_of(body, text_.elided, images_, text_);
-  rich_of(body, text_.elided, text_);
+  if (read_again(n)) {
+    marks_of(body, text_.elided, *n.text_layout, text_);
+    pills_of(body, text_.elided, images_, text_);
+    rich_of(body, text_.elided, text_);
+    text_.tallest_span = paint::TextContent::TallestSpan{.size = tallest_span(body.spans)};
+    ++reads_;
+    read_ = {.body = base::Weak<el::TextBody>(n.text),
+             .layout = base::Weak<text::ParaLayout>(n.text_layout),
+             .elided = text_.elided,
+             .images = images_};
+  } else if (images_) {
+    // The pictures are watched in every frame that draws them.
+    for (const paint::PillImage& image : text_.pill_images) {
+      if (image.image && image.image->pixels) images_->watch(*image.image->pixels);
+    }
+  }
+  text_.run_colours = &run_colours_;
+  text_.spans_serial = reads_;
   reveal_of(n, text_);
   const bool flights = flights_ && !flights_->empty();
   text_.flight_target = flights && flights_->is_target(n.key_path, n.key);

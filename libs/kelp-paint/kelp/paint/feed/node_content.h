@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "base/rc.h"
 #include "kelp/commit/apply/motion/word_reveal.h"
 #include "kelp/commit/flat_list.h"
 #include "kelp/paint/build/content.h"
@@ -87,6 +88,20 @@ class NodeContent final : public paint::build::ContentPainter {
   const commit::apply::motion::WordSchedules* reveals_ = nullptr;
   std::optional<paint::ContentImage> image_;  // the painted node's picture
   std::uint32_t glyphs_ = 0;
+  // The text record, layout and shortening the marks, pills and blocks in `text_` were
+  // read from: a text painted again (a field repainted while its caret blinks) reads
+  // them again only once the record was replaced. The observer keeps the record from
+  // being changed in place.
+  struct ReadText {
+    base::Weak<el::TextBody> body;
+    base::Weak<text::ParaLayout> layout;
+    std::optional<paint::Elision> elided;
+    const paint::WindowImages* images = nullptr;
+  };
+  ReadText read_;
+  std::uint64_t reads_ = 0;  // names the spans read last
+  text::RunColours run_colours_;
+  bool read_again(const commit::FlatNode& n) const;
 };
 
 }  // namespace kelp::paint::feed

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "kelp/commit/apply/motion/word_reveal.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/edit_field.h"
 #include "kelp/el/text_body.h"
+#include "kelp/el/text_pill.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/plain_content.h"
 #include "kelp/paint/feed/text_flights.h"
@@ -149,6 +154,97 @@ TEST(NodeContent, TextIconAndShapeOfLaidOutNodesAreEmittedInTheBuild) {
   EXPECT_GE(strokes, 1u);
   // The build counts the glyphs drawn, not the icon or the strokes.
   EXPECT_EQ(t.cached_instances, glyphs);
+}
+
+// A text painted again takes its marks, pills, blocks and span colour classes from what
+// the painter read before only while its record, layout and shortening are those they
+// were read from: over a run of records and layouts, each paint of one painter makes,
+// byte for byte, what a fresh painter makes.
+TEST(NodeContent, ATextPaintedAgainMakesWhatAFreshPainterMakes) {
+  static const text::IconSource square{"<rect width=\"16\" height=\"16\"/>", 16};
+  text::TextCx cx({}, "Inter", "Inter");
+  text::set_render_mode(cx, 0);  // darkened stems: a glyph's mask follows its span's colour class
+  const std::string words = "see pill here and then some more words";
+  struct Record {
+    el::Color span_colour;
+    std::uint32_t pill_start;
+    el::Color mark_fill;
+    std::optional<float> span_size;
+  };
+  const auto body_of = [&](const Record& r) {
+    el::TextBody b(words);
+    b.color = {0, 0, 0, 1};
+    b.spans = {{.color = r.span_colour, .start = 0, .end = 3}, {.size = r.span_size, .start = 14, .end = 17}};
+    b.pills = {{.start = r.pill_start, .end = r.pill_start + 4, .icon = &square}};
+    b.marks = {{.fill = r.mark_fill, .start = 18, .end = 22}};
+    return el::Rc<el::TextBody>::make(std::move(b));
+  };
+  text::TextStyle style;
+  style.font_size = 14;
+  std::vector<std::vector<text::InlineObject>> rooms;  // kept while their layouts are drawn
+  const auto layout_of = [&](const el::Rc<el::TextBody>& b, float width) {
+    rooms.push_back(el::pill_objects(b->pills));
+    return text::layout(cx, {.text = b->text,
+                             .spans = b->spans,
+                             .scale = 1,
+                             .max_width = width,
+                             .inline_objects = rooms.back(),
+                             .style = &style,
+                             .wrap = 1});
+  };
+  const Record plain{.span_colour = {1, 1, 1, 1}, .pill_start = 4, .mark_fill = {0, 1, 0, 0.5f}};
+  Record recoloured = plain;
+  recoloured.span_colour = {0.1f, 0.1f, 0.1f, 1};
+  Record moved = recoloured;
+  moved.pill_start = 9;
+  Record refilled = moved;
+  refilled.mark_fill = {1, 0, 0, 0.5f};
+  Record sized = refilled;
+  sized.span_size = 30;
+  const el::Rc<el::TextBody> first = body_of(plain), equal = body_of(plain), other = body_of(recoloured);
+  const el::Rc<el::TextBody> pill = body_of(moved), fill = body_of(refilled), tall = body_of(sized);
+  const base::Rc<text::ParaLayout> first_wide = layout_of(first, 400), first_narrow = layout_of(first, 120);
+  struct Step {
+    const char* name;
+    el::Rc<el::TextBody> body;
+    base::Rc<text::ParaLayout> layout;
+  };
+  const Step steps[] = {
+      {"first paint", first, first_wide},
+      {"the same record again", first, first_wide},
+      {"an equal record", equal, layout_of(equal, 400)},
+      {"a span's colour", other, layout_of(other, 400)},
+      {"the same record again", other, layout_of(other, 400)},
+      {"a pill moved", pill, layout_of(pill, 400)},
+      {"a mark's fill", fill, layout_of(fill, 400)},
+      {"a taller span", tall, layout_of(tall, 400)},
+      {"the first record, rewrapped", first, first_narrow},
+      {"and as first laid out", first, first_wide},
+  };
+  View v;
+  v.add(1, std::nullopt, {0, 0, 420, 200});
+  v.add(2, 0, {10, 10, 410, 190});
+  v.scene.rebuild_order();
+  v.scene.resolve();
+  const paint::ContentFrame frame{.device_scale = 1, .text = &cx};
+  NodeContent again;
+  for (const Step& step : steps) {
+    v.nodes[1].text = step.body;
+    v.nodes[1].text_layout = step.layout;
+    const auto instances = [&](NodeContent& content) {
+      content.begin(v.nodes, frame);
+      paint::build::PaintTables t;
+      paint::build::build(
+          {.nodes = v.nodes, .scene = &v.scene, .scale = 1, .viewport = {420, 200}, .content = &content}, t);
+      return t.list.instances;
+    };
+    const std::vector<draw::Instance> kept = instances(again);
+    NodeContent fresh_content;
+    const std::vector<draw::Instance> fresh = instances(fresh_content);
+    ASSERT_EQ(kept.size(), fresh.size()) << step.name;
+    EXPECT_GT(kept.size(), words.size() / 2) << step.name;
+    EXPECT_EQ(std::memcmp(kept.data(), fresh.data(), kept.size() * sizeof(draw::Instance)), 0) << step.name;
+  }
 }
 
 // A painter that answers every text by its records alone says so once per build, and
