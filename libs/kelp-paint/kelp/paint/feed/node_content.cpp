@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
+#include <tuple>
 #include <utility>
 #include <variant>
 
@@ -63,11 +65,15 @@ bool same_elision(const std::optional<paint::Elision>& a, const std::optional<pa
 // The largest size the spans set, the way the painter's band folds them; none when no
 // span sets one.
 std::optional<float> tallest_span(std::span<const text::TextSpan> spans) {
-  std::optional<float> out;
+  float tallest = -std::numeric_limits<float>::infinity();
+  bool any = false;
   for (const text::TextSpan& s : spans) {
-    if (s.size) out = out ? std::max(*out, *s.size) : *s.size;
+    if (s.size) {
+      tallest = std::max(tallest, *s.size);
+      any = true;
+    }
   }
-  return out;
+  return any ? std::optional(tallest) : std::nullopt;
 }
 
 // The marks of a text in the shown text: their fills, and the colours they give their glyphs.
@@ -214,10 +220,13 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
              .layout = base::Weak<text::ParaLayout>(n.text_layout),
              .elided = text_.elided,
              .images = images_};
-  } else if (images_) {
-    // The pictures are watched in every frame that draws them.
-    for (const paint::PillImage& image : text_.pill_images) {
-      if (image.image && image.image->pixels) images_->watch(*image.image->pixels);
+  } else {
+    // A pill's picture may have been filled since (the record holds the same pixels), and
+    // the pictures are watched in every frame that draws them.
+    for (paint::PillImage& image : text_.pill_images) {
+      if (!image.image || !image.image->pixels) continue;
+      if (images_) images_->watch(*image.image->pixels);
+      std::tie(image.image->width, image.image->height) = image.image->pixels->size();
     }
   }
   text_.run_colours = &run_colours_;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kelp/commit/apply/motion/word_reveal.h"
@@ -17,6 +19,7 @@
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/plain_content.h"
 #include "kelp/paint/feed/text_flights.h"
+#include "kelp/pixels/pixels.h"
 #include "kelp/text/icon.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/text_cx.h"
@@ -170,12 +173,16 @@ TEST(NodeContent, ATextPaintedAgainMakesWhatAFreshPainterMakes) {
     std::uint32_t pill_start;
     el::Color mark_fill;
     std::optional<float> span_size;
+    std::shared_ptr<pixels::Pixels> picture;  // of a second pill, filled between paints
   };
   const auto body_of = [&](const Record& r) {
     el::TextBody b(words);
     b.color = {0, 0, 0, 1};
     b.spans = {{.color = r.span_colour, .start = 0, .end = 3}, {.size = r.span_size, .start = 14, .end = 17}};
     b.pills = {{.start = r.pill_start, .end = r.pill_start + 4, .icon = &square}};
+    if (r.picture) {
+      b.pills.push_back({.start = 23, .end = 27, .icon = &square, .picture = el::PillPicture{.pixels = r.picture}});
+    }
     b.marks = {{.fill = r.mark_fill, .start = 18, .end = 22}};
     return el::Rc<el::TextBody>::make(std::move(b));
   };
@@ -203,6 +210,10 @@ TEST(NodeContent, ATextPaintedAgainMakesWhatAFreshPainterMakes) {
   sized.span_size = 30;
   const el::Rc<el::TextBody> first = body_of(plain), equal = body_of(plain), other = body_of(recoloured);
   const el::Rc<el::TextBody> pill = body_of(moved), fill = body_of(refilled), tall = body_of(sized);
+  Record pictured = plain;
+  pictured.picture = std::make_shared<pixels::Pixels>();
+  const el::Rc<el::TextBody> picture = body_of(pictured);
+  const base::Rc<text::ParaLayout> other_layout = layout_of(other, 400), picture_layout = layout_of(picture, 400);
   const base::Rc<text::ParaLayout> first_wide = layout_of(first, 400), first_narrow = layout_of(first, 120);
   struct Step {
     const char* name;
@@ -213,11 +224,13 @@ TEST(NodeContent, ATextPaintedAgainMakesWhatAFreshPainterMakes) {
       {"first paint", first, first_wide},
       {"the same record again", first, first_wide},
       {"an equal record", equal, layout_of(equal, 400)},
-      {"a span's colour", other, layout_of(other, 400)},
-      {"the same record again", other, layout_of(other, 400)},
+      {"a span's colour", other, other_layout},
+      {"the same record again", other, other_layout},
       {"a pill moved", pill, layout_of(pill, 400)},
       {"a mark's fill", fill, layout_of(fill, 400)},
       {"a taller span", tall, layout_of(tall, 400)},
+      {"a pill's picture still empty", picture, picture_layout},
+      {"the same record, its picture filled", picture, picture_layout},
       {"the first record, rewrapped", first, first_narrow},
       {"and as first laid out", first, first_wide},
   };
@@ -229,6 +242,9 @@ TEST(NodeContent, ATextPaintedAgainMakesWhatAFreshPainterMakes) {
   const paint::ContentFrame frame{.device_scale = 1, .text = &cx};
   NodeContent again;
   for (const Step& step : steps) {
+    if (std::string_view(step.name) == "the same record, its picture filled") {
+      pictured.picture->set(2, 2, std::vector<std::uint8_t>(16, 255));
+    }
     v.nodes[1].text = step.body;
     v.nodes[1].text_layout = step.layout;
     const auto instances = [&](NodeContent& content) {
