@@ -64,6 +64,8 @@ struct UpsertResult {
   bool changed;  // the node or one of its descendants changed
 };
 
+class RangeClaim;  // kelp_layout/range_claim.h
+
 class LayoutStore {
  public:
   static LayoutStore with_capacity(std::size_t n);
@@ -156,6 +158,7 @@ class LayoutStore {
   }
 
  private:
+  friend class RangeClaim;
   // A slot or a child range beyond the records: a broken caller; stops the program.
   [[noreturn]] static void out_of_range();
   void release(std::uint32_t slot);

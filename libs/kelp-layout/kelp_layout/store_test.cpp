@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp_layout/range_claim.h"
 #include "kelp_layout/testing/flat_tree.h"
 
 namespace kelp_layout::store {
@@ -274,6 +275,68 @@ TEST(LayoutStoreClaim, OnlyAFreeOwnedCleanRecordIsClaimed) {
     ASSERT_EQ(s.node(slot).child_count(), 2u) << c.name;
     EXPECT_EQ(s.child(slot, 0), f.slots[3]) << c.name;
     EXPECT_EQ(s.child(slot, 1), f.slots[4]) << c.name;
+  }
+}
+
+// A claim of a whole range admits what the per-node question admits, and its claims
+// leave the store as the per-node claims do: the same flat indices, the same children
+// carried over, the same count of records assigned.
+TEST(LayoutStoreClaim, ARangeClaimAnswersAsThePerNodeClaims) {
+  // Flat order: 1 [9, 2 [3, 4], 5 [6]]; ids are the flat index plus one, but for 9.
+  const Spec tree = row(1, {leaf(9, 2), row(2, {leaf(3, 4), leaf(4, 5)}), row(5, {leaf(6, 1)})});
+  const std::vector<NodeId> ids = {1, 9, 2, 3, 4, 5, 6};
+  struct Case {
+    std::string name;
+    std::uint32_t first, count;                          // the flat range claimed
+    std::optional<std::uint32_t> claimed_before, dirty;  // flat indices
+    NodeId wrong_id = 0;                                 // asked for the range's first node instead of its own
+  };
+  const std::vector<Case> cases = {
+      {.name = "the whole tree", .first = 0, .count = 7},
+      {.name = "a subtree with two children", .first = 2, .count = 3},
+      {.name = "a subtree with one child", .first = 5, .count = 2},
+      {.name = "a leaf", .first = 1, .count = 1},
+      {.name = "one node claimed before", .first = 2, .count = 3, .claimed_before = 3},
+      {.name = "one node dirty", .first = 2, .count = 3, .dirty = 4},
+      {.name = "another id", .first = 5, .count = 2, .wrong_id = 3},
+  };
+  for (const Case& c : cases) {
+    // Two stores made alike: one claims node by node, the other the range.
+    LayoutStore per_node = LayoutStore::with_capacity(32);
+    LayoutStore ranged = LayoutStore::with_capacity(32);
+    const testing::Flattened f = testing::commit(per_node, tree);
+    ASSERT_EQ(testing::commit(ranged, tree).slots, f.slots) << c.name;
+    for (LayoutStore* s : {&per_node, &ranged}) {
+      std::uint32_t root = f.slots[0];
+      s->compact(root, [](std::uint32_t, std::uint32_t) {});
+      s->begin_commit();
+      if (c.claimed_before) s->claim(f.slots[*c.claimed_before], 0);
+      if (c.dirty) s->set_style(f.slots[*c.dirty], style::Style());
+    }
+    const auto id_at = [&](std::uint32_t i) { return i == c.first && c.wrong_id != 0 ? c.wrong_id : ids[i]; };
+    bool each = true;
+    for (std::uint32_t i = c.first; i < c.first + c.count; ++i) each = each && per_node.claimable(id_at(i), f.slots[i]);
+    RangeClaim claim(ranged);
+    std::uint64_t children = 0;
+    bool all = true;
+    for (std::uint32_t i = c.first; i < c.first + c.count; ++i)
+      all = all && claim.admits(id_at(i), f.slots[i], children);
+    EXPECT_EQ(all, each) << c.name;
+    if (!all) continue;
+    constexpr std::uint32_t kAt = 20;  // where the range lands in the new list
+    for (std::uint32_t i = c.first; i < c.first + c.count; ++i) per_node.claim(f.slots[i], kAt + i);
+    claim.open(children);
+    for (std::uint32_t i = c.first; i < c.first + c.count; ++i) claim.claim(f.slots[i], kAt + i);
+    claim.close();
+    EXPECT_EQ(ranged.assigned(), per_node.assigned()) << c.name;
+    for (std::uint32_t i = 0; i < ids.size(); ++i) {
+      const std::uint32_t slot = f.slots[i];
+      EXPECT_EQ(ranged.flat_index(slot), per_node.flat_index(slot)) << c.name << " node " << i;
+      if (i < c.first || i >= c.first + c.count) continue;
+      ASSERT_EQ(ranged.node(slot).child_count(), per_node.node(slot).child_count()) << c.name << " node " << i;
+      for (std::uint32_t k = 0; k < per_node.node(slot).child_count(); ++k)
+        EXPECT_EQ(ranged.child(slot, k), per_node.child(slot, k)) << c.name << " node " << i;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/key_path.h"
 #include "kelp/el/visual.h"
+#include "kelp_layout/range_claim.h"
 
 namespace kelp::commit {
 
@@ -59,6 +60,7 @@ namespace {
 
 using kelp_layout::store::kNoIndex;
 using kelp_layout::store::LayoutStore;
+using kelp_layout::store::RangeClaim;
 
 // The node's laid-out text; the next layout phase makes it again.
 void release_text_layout(FlatNode& n) {
@@ -103,14 +105,16 @@ RangeScratch& range_scratch() {
 }
 
 // Every node of the range is whole, owns its layout record, and the record is
-// unclaimed in this commit and not dirty. Out of line: in a function of its own the
-// loop keeps the store's tables in registers.
+// unclaimed in this commit and not dirty; `children` counts the records' children.
+// Out of line: in a function of its own the loop keeps the claim's tables in registers.
 [[gnu::noinline]] bool range_available(const FlatList& previous, std::uint32_t start, std::uint32_t end,
-                                       const LayoutStore& store) {
+                                       const RangeClaim claim, std::uint64_t& children) {
+  std::uint64_t count = 0;
   for (std::uint32_t i = start; i < end; ++i) {
     const FlatNode& n = previous[i];
-    if (n.taken || n.key_path.empty() || !store.claimable(n.id, n.layout_slot)) return false;
+    if (n.taken || n.key_path.empty() || !claim.admits(n.id, n.layout_slot, count)) return false;
   }
+  children = count;
   return true;
 }
 
@@ -132,8 +136,8 @@ struct Landing {
 // The node as it enters the new list at `new_index`: it claims its layout record, and a
 // node below the root keeps its parent shifted by as much as the range moved.
 [[gnu::always_inline]] inline void settle_taken(FlatNode& node, std::uint32_t new_index, std::uint32_t shift,
-                                                LayoutStore& store) {
-  store.claim(node.layout_slot, new_index);
+                                                RangeClaim& claim) {
+  claim.claim(node.layout_slot, new_index);
   if (node.parent) *node.parent += shift;  // modulo 2^32: the shift may be negative
   node.quiet_entry = false;
   reset_for_new_list(node);
@@ -142,9 +146,10 @@ struct Landing {
 // Takes the previous nodes [s, e) over under their own paths and ids, one node at a time
 // from old to new so that each is read and written while it is at hand: the node enters
 // the new list, the old one is left as the placeholder that keeps what the rest of the
-// commit reads of it. Out of line, so that the loop keeps its values in registers.
+// commit reads of it. Out of line, so that the loop keeps its values in registers; the
+// claim is the loop's own copy, which no store through a node can reach.
 [[gnu::noinline]] void take_same_paths(FlatList& previous, std::uint32_t s, std::uint32_t e, const Landing& at,
-                                       LayoutStore& store, FlatList& list) {
+                                       RangeClaim claim, FlatList& list) {
   const std::uint32_t shift = at.new_first - s;
   // One loop for each way, so that neither tests the way for every node; the placeholder
   // a moved node leaves is marked taken already.
@@ -153,16 +158,17 @@ struct Landing {
       FlatNode& old_node = previous[i];
       FlatNode& node = list.emplace_back(std::move(old_node));
       leave_placeholder(old_node);
-      settle_taken(node, i + shift, shift, store);
+      settle_taken(node, i + shift, shift, claim);
     }
   } else {
     for (std::uint32_t i = s; i < e; ++i) {
       FlatNode& old_node = previous[i];
       FlatNode& node = list.emplace_back(old_node);
       old_node.taken = true;
-      settle_taken(node, i + shift, shift, store);
+      settle_taken(node, i + shift, shift, claim);
     }
   }
+  claim.close();
   FlatNode& root = list[at.new_first];
   root.parent = at.root_parent;
   root.quiet_entry = at.root_quiet_entry;
@@ -190,7 +196,9 @@ std::optional<std::uint32_t> try_reuse(const el::El& element, const MemoEnv& env
   }
   const auto s = static_cast<std::uint32_t>(start);
   const auto e = static_cast<std::uint32_t>(end);
-  if (!range_available(cx.previous, s, e, store)) return std::nullopt;
+  RangeClaim claim(store);
+  std::uint64_t children = 0;
+  if (!range_available(cx.previous, s, e, claim, children)) return std::nullopt;
 
   const auto new_first = static_cast<std::uint32_t>(list.size());
   RangeScratch& range = range_scratch();
@@ -201,12 +209,13 @@ std::optional<std::uint32_t> try_reuse(const el::El& element, const MemoEnv& env
 
   if (same_paths) {
     // Every node keeps its id, and each owns its slot (the range is available).
+    claim.open(children);
     take_same_paths(cx.previous, s, e,
                     Landing{.new_first = new_first,
                             .root_parent = args.parent,
                             .root_quiet_entry = element.flags().quiet_entry,
                             .move = cx.move_nodes},
-                    store, list);
+                    claim, list);
   } else {
     // The range's ids and layout slots, as the store takes them, written in place.
     std::vector<NodeId>& old_ids = range.ids;
