@@ -10,6 +10,7 @@
 #include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/commit/apply/node_lookup.h"
 #include "kelp/commit/apply/playground_slot.h"
+#include "kelp/commit/apply/quiet_entry.h"
 #include "kelp/commit/apply/unseen.h"
 #include "kelp/commit/apply/window_chrome.h"
 #include "kelp/commit/apply/window_fit.h"
@@ -73,11 +74,7 @@ void virtual_row_upkeep(const ApplyWindow& window, const Retained& retained, Fla
     state.window_keys = runtime::virtual_list::KeySet(keys.begin() + static_cast<std::ptrdiff_t>(state.list.start),
                                                       keys.begin() + static_cast<std::ptrdiff_t>(state.list.end));
   }
-  for (FlatNode& n : new_nodes) {
-    if (!n.parent) continue;
-    const FlatNode& p = new_nodes.at(*n.parent);
-    if (p.quiet_entry && !(scene && scene->slot_of(p.id))) n.quiet_entry = true;
-  }
+  pass_quiet_entry_down(new_nodes, scene, first_quiet(new_nodes));
 }
 
 bool rows_replaced(const runtime::virtual_list::VirtualStacks& stacks) {
@@ -117,7 +114,7 @@ void count_commit(ApplyRun& run) {
 }
 
 void decide_motion(ApplyRun& run) {
-  run.secret_hidden = secret_hiding_marks(run.retained.list, run.flat.list, run.scratch.secret_marks);
+  run.secret_hidden = secret_hiding_marks(run.retained.list, run.flat.list, run.flat.runs, run.scratch.secret_marks);
   run.mode = motion_mode(run.first, run.tx.instant_flag, run.tx.reset, run.secret_hidden);
   if (run.mode.instant_cause) run.st.cause_word |= kInstantCause;
   run.st.instant_commit = run.mode.instant_commit;
@@ -160,7 +157,7 @@ void drop_reset_motion(ApplyRun& run) {
 
 void find_unseen_old_nodes(ApplyRun& run) {
   run.old_count = run.retained.list.size();
-  run.old_ids_in_place = old_ids_in_place(run.retained.list, run.flat.list);
+  run.old_ids_in_place = old_ids_in_place(run.retained.list, run.flat.list, run.flat.runs);
   run.old_covered = run.old_ids_in_place || old_nodes_covered(run.retained.list, new_list_index(run));
   if (run.old_covered && !rows_replaced(run.window.virtual_stacks)) {
     run.unseen_old.clear();

@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "kelp/commit/apply/carried_gaps.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/edit_field.h"
 #include "kelp/el/text_body.h"
@@ -23,11 +24,17 @@ bool hidden(const FlatNode& n) {
 
 }  // namespace
 
-bool secret_hiding_marks(const FlatList& old_nodes, const FlatList& new_nodes, std::vector<std::uint8_t>& marks) {
+bool secret_hiding_marks(const FlatList& old_nodes, const FlatList& new_nodes, std::span<const SpliceRun> carried,
+                         std::vector<std::uint8_t>& marks) {
   marks.clear();
   std::unordered_set<NodeId> shown;
-  for (const FlatNode& n : old_nodes)
-    if (revealed(n)) shown.insert(n.id);
+  for_each_gap(
+      carried, old_nodes.size(), [](const SpliceRun& r) { return r.moved; },
+      [&](std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j)
+          if (revealed(old_nodes[j])) shown.insert(old_nodes[j].id);
+        return true;
+      });
   if (shown.empty() || new_nodes.empty()) return false;
   marks.assign(new_nodes.size(), 0);
   bool any = false;

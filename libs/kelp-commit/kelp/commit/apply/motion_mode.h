@@ -5,16 +5,20 @@
 // keeps running motions that already head for their new goal.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "kelp/commit/flat_list.h"
+#include "kelp/commit/memo_types.h"
 
 namespace kelp::commit::apply {
 
 // One byte per new node: 1 for a node whose revealed secret text is hidden
 // now, and for its ancestors. Empty when nothing was hidden. True when a node
-// was marked.
-bool secret_hiding_marks(const FlatList& old_nodes, const FlatList& new_nodes, std::vector<std::uint8_t>& marks);
+// was marked. The old nodes of a run the commit moved out are placeholders, which hold
+// no text or field: they are not read.
+bool secret_hiding_marks(const FlatList& old_nodes, const FlatList& new_nodes, std::span<const SpliceRun> carried,
+                         std::vector<std::uint8_t>& marks);
 
 struct MotionMode {
   bool instant = false;

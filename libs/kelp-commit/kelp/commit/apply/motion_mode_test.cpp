@@ -45,16 +45,66 @@ FlatList tree(std::uint8_t revealed, bool with_field = true) {
 
 TEST(MotionMode, AHiddenSecretMarksTheFieldAndItsAncestorsOnly) {
   std::vector<std::uint8_t> marks;
-  EXPECT_TRUE(secret_hiding_marks(tree(1), tree(0), marks));
+  EXPECT_TRUE(secret_hiding_marks(tree(1), tree(0), {}, marks));
   EXPECT_EQ(marks, (std::vector<std::uint8_t>{1, 1, 1, 0}));
   // Hidden before and after, or revealed in both: nothing.
-  EXPECT_FALSE(secret_hiding_marks(tree(0), tree(0), marks));
+  EXPECT_FALSE(secret_hiding_marks(tree(0), tree(0), {}, marks));
   EXPECT_TRUE(marks.empty());
-  EXPECT_FALSE(secret_hiding_marks(tree(1), tree(1), marks));
+  EXPECT_FALSE(secret_hiding_marks(tree(1), tree(1), {}, marks));
   // A revealed field that left the tree: nothing.
   FlatList gone = tree(0);
   gone[2].id = 999;
-  EXPECT_FALSE(secret_hiding_marks(tree(1), gone, marks));
+  EXPECT_FALSE(secret_hiding_marks(tree(1), gone, {}, marks));
+}
+
+// Old nodes carried by a run the commit moved out are placeholders: the hiding found
+// without reading them is the one found by reading every old node.
+TEST(MotionMode, MovedRunsAreNotReadForRevealedSecrets) {
+  // Two fields: old index 2 (inside the runs below) and 3.
+  const auto fields = [](std::uint8_t revealed_2, std::uint8_t revealed_3) {
+    FlatList nodes = tree(revealed_2);
+    el::EditField f;
+    f.state.secure = 1;
+    f.state.revealed = revealed_3;
+    nodes[3].edit = el::Rc<el::EditField>::make(std::move(f));
+    return nodes;
+  };
+  const SpliceRun moved{.new_start = 1, .old_start = 1, .count = 2, .same_paths = true, .moved = true};
+  const SpliceRun copied{.new_start = 1, .old_start = 1, .count = 2, .same_paths = true};
+  struct Case {
+    const char* what;
+    std::uint8_t old_2, old_3, new_2, new_3;
+    SpliceRun run;
+  };
+  for (const Case& c : {
+           Case{"moved: the carried field keeps its state", 1, 0, 1, 0, moved},
+           Case{"moved: a field outside hidden again", 1, 1, 1, 0, moved},
+           Case{"copied: the carried field hidden again", 1, 0, 0, 0, copied},
+           Case{"copied: nothing hidden", 1, 1, 1, 1, copied},
+       }) {
+    FlatList old_nodes = fields(c.old_2, c.old_3);
+    FlatList new_nodes = fields(c.new_2, c.new_3);
+    if (c.run.moved) {
+      for (std::uint32_t k = 0; k < c.run.count; ++k) {
+        FlatNode& old_node = old_nodes[c.run.old_start + k];
+        new_nodes[c.run.new_start + k] = std::move(old_node);
+        leave_placeholder(old_node);
+      }
+    }
+    std::vector<std::uint8_t> by_runs, by_nodes;
+    const std::vector<SpliceRun> runs{c.run};
+    EXPECT_EQ(secret_hiding_marks(old_nodes, new_nodes, runs, by_runs),
+              secret_hiding_marks(old_nodes, new_nodes, {}, by_nodes))
+        << c.what;
+    EXPECT_EQ(by_runs, by_nodes) << c.what;
+    // A revealed field left in a moved run's old node is not read; in a copied run it is.
+    old_nodes = fields(1, c.old_3);
+    new_nodes = fields(0, c.new_3);
+    secret_hiding_marks(old_nodes, new_nodes, runs, by_runs);
+    secret_hiding_marks(old_nodes, new_nodes, {}, by_nodes);
+    EXPECT_EQ(by_runs.size() > 2 && by_runs[2] == 1, !c.run.moved) << c.what;
+    EXPECT_EQ(by_nodes.at(2), 1) << c.what;
+  }
 }
 
 }  // namespace

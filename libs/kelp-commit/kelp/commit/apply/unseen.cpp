@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/commit/apply/carried_gaps.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/commit/scroll_room.h"
 #include "kelp/el/clips.h"
@@ -130,12 +131,16 @@ void unseen_marks(const UnseenInputs& in, std::vector<std::uint8_t>& marks) {
   }
 }
 
-bool old_ids_in_place(std::span<const FlatNode> old_nodes, std::span<const FlatNode> new_nodes) {
+bool old_ids_in_place(std::span<const FlatNode> old_nodes, std::span<const FlatNode> new_nodes,
+                      std::span<const SpliceRun> carried) {
   if (old_nodes.size() > new_nodes.size()) return false;
-  for (std::size_t j = 0; j < old_nodes.size(); ++j) {
-    if (old_nodes[j].id != new_nodes[j].id) return false;
-  }
-  return true;
+  return for_each_gap(
+      carried, old_nodes.size(), [](const SpliceRun& r) { return r.same_paths && r.new_start == r.old_start; },
+      [&](std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j)
+          if (old_nodes[j].id != new_nodes[j].id) return false;
+        return true;
+      });
 }
 
 bool old_nodes_covered(std::span<const FlatNode> old_nodes, const IdMap& new_index) {

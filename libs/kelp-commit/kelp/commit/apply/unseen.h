@@ -12,6 +12,7 @@
 
 #include "kelp/commit/apply/reused_spans.h"
 #include "kelp/commit/flat_list.h"
+#include "kelp/commit/memo_types.h"
 #include "kelp/commit/view_cx.h"
 
 namespace kelp::commit::apply {
@@ -47,8 +48,10 @@ void unseen_marks(const UnseenInputs& in, std::vector<std::uint8_t>& marks);
 
 // Every old node is still at its own position in the new list, as after a commit that
 // changed no node's place: then every old node is in the new list, which a position by
-// position look shows without an index of the new list.
-bool old_ids_in_place(std::span<const FlatNode> old_nodes, std::span<const FlatNode> new_nodes);
+// position look shows without an index of the new list. A carried run that kept its
+// paths and its position holds the old ids index for index: its nodes are not read.
+bool old_ids_in_place(std::span<const FlatNode> old_nodes, std::span<const FlatNode> new_nodes,
+                      std::span<const SpliceRun> carried = {});
 
 // Every old node is still in the new list (`new_index`); an empty old list is.
 bool old_nodes_covered(std::span<const FlatNode> old_nodes, const IdMap& new_index);

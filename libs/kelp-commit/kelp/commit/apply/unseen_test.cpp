@@ -138,5 +138,58 @@ TEST(UnseenOldNodes, FollowTheLastPaint) {
   EXPECT_TRUE(old_nodes_covered({}, {}));
 }
 
+// Old ids 10..19; the new list holds the same ids at the same places, plus `extra`
+// appended, with `changed` new indices given another id.
+struct IdLists {
+  FlatList old_nodes, new_nodes;
+};
+IdLists id_lists(std::vector<std::size_t> changed, std::size_t extra = 0) {
+  IdLists l;
+  for (NodeId id = 10; id < 20; ++id) l.old_nodes.push_back(FlatNode{.id = id});
+  l.new_nodes = l.old_nodes;
+  for (std::size_t k = 0; k < extra; ++k) l.new_nodes.push_back(FlatNode{.id = 100 + k});
+  for (const std::size_t i : changed) l.new_nodes[i].id += 1000;
+  return l;
+}
+
+TEST(OldIdsInPlace, CarriedRunsAnswerAsTheNodeByNodeLook) {
+  const SpliceRun at_2{.new_start = 2, .old_start = 2, .count = 4, .same_paths = true, .moved = true};
+  const SpliceRun at_7{.new_start = 7, .old_start = 7, .count = 3, .same_paths = true};
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> changed;  // new indices outside every vouching run
+    std::vector<SpliceRun> runs;
+    bool vouched;  // the runs vouch for old index 3
+    std::size_t extra = 0;
+  };
+  for (const Case& c : {
+           Case{"no runs", {}, {}, false},
+           Case{"runs, all in place", {}, {at_2, at_7}, true},
+           Case{"runs, a node before them changed", {0}, {at_2, at_7}, true},
+           Case{"runs, a node between them changed", {6}, {at_2, at_7}, true},
+           Case{"runs, the last node changed", {9}, {at_2}, true},
+           Case{"appended nodes", {}, {at_2, at_7}, true, 3},
+           Case{"a run that moved", {}, {{.new_start = 3, .old_start = 2, .count = 4, .same_paths = true}}, false},
+           Case{"a run under new paths", {}, {{.new_start = 2, .old_start = 2, .count = 4}}, false},
+           Case{"a run past the old list",
+                {},
+                {{.new_start = 3, .old_start = 3, .count = 8, .same_paths = true}},
+                false},
+           Case{"runs out of order", {}, {at_7, at_2}, false},
+           Case{"an empty run", {}, {{.new_start = 3, .old_start = 3, .same_paths = true}}, false},
+       }) {
+    IdLists l = id_lists(c.changed, c.extra);
+    EXPECT_EQ(old_ids_in_place(l.old_nodes, l.new_nodes, c.runs), old_ids_in_place(l.old_nodes, l.new_nodes)) << c.what;
+    // Another id at old index 3: read unless a run vouches for it.
+    l.new_nodes[3].id += 1000;
+    EXPECT_EQ(old_ids_in_place(l.old_nodes, l.new_nodes, c.runs), c.vouched && c.changed.empty()) << c.what;
+    EXPECT_FALSE(old_ids_in_place(l.old_nodes, l.new_nodes)) << c.what;
+  }
+  // A longer old list is never in place, whatever the runs say.
+  const IdLists l = id_lists({});
+  EXPECT_FALSE(
+      old_ids_in_place(l.old_nodes, std::span<const FlatNode>(l.new_nodes).first(5), std::vector<SpliceRun>{at_2}));
+}
+
 }  // namespace
 }  // namespace kelp::commit::apply

@@ -78,7 +78,7 @@ FlatNode ghost_of(const FlatNode& node, std::optional<std::uint32_t> parent, con
 std::size_t exit_removed_nodes(kelp_motion::Scene& scene, const ExitInputs& in) {
   const std::size_t real_count = in.new_nodes.size();
   // The common commit keeps every old node at its place: nothing left, no index needed.
-  if (old_ids_in_place(in.old_nodes, in.new_nodes)) return 0;
+  if (old_ids_in_place(in.old_nodes, in.new_nodes, in.carried)) return 0;
   Index index;
   index.reserve(real_count);
   for (std::uint32_t i = 0; i < real_count; ++i) index.emplace(in.new_nodes[i].id, i);

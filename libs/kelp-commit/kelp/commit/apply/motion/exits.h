@@ -32,6 +32,8 @@ struct ExitInputs {
   // Told of each node that left the tree with no scene node left (its exit has
   // ended, or it never had one), so that hover lets it go; none: nobody is.
   std::function<void(const FlatNode&)> forget;
+  // The runs the commit carried over from the old list.
+  std::span<const SpliceRun> carried;
 };
 
 // Returns how many ghosts were appended.

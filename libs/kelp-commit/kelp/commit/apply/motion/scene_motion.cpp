@@ -109,19 +109,21 @@ void SceneMotion::exits(const ApplyWindow& window, ApplyState& st, const ApplyPl
   if (!window.scene) return;
   const LastPaint& paint = st.last_paint;
   const bool known = paint.valid && paint.visible.size() == plan.old_nodes.size();
-  exit_removed_nodes(*window.scene, {.old_nodes = plan.old_nodes,
-                                  .new_nodes = plan.new_nodes,
-                                  .tx = plan.tx,
-                                  .instant = plan.mode.instant,
-                                  .old_visible = known ? std::span<const std::uint8_t>(paint.visible)
-                                                       : std::span<const std::uint8_t>(),
-                                  .text = window.text,
-                                  .scale = window.scale,
-                                  .in_flight = [&](NodeId id) {
-                                    return std::ranges::any_of(flights_.settle,
-                                                               [&](const SettleEntry& e) { return e.id == id; });
-                                  },
-                                  .forget = window.forget_hover});
+  exit_removed_nodes(
+      *window.scene,
+      {.old_nodes = plan.old_nodes,
+       .new_nodes = plan.new_nodes,
+       .tx = plan.tx,
+       .instant = plan.mode.instant,
+       .old_visible = known ? std::span<const std::uint8_t>(paint.visible) : std::span<const std::uint8_t>(),
+       .text = window.text,
+       .scale = window.scale,
+       .in_flight =
+           [&](NodeId id) {
+             return std::ranges::any_of(flights_.settle, [&](const SettleEntry& e) { return e.id == id; });
+           },
+       .forget = window.forget_hover,
+       .carried = plan.carried});
   // The ghosts join the loop clocks at their parent's rate.
   if (!clocks_ran_) return;
   commit::motion::loop_clock::advance({plan.new_nodes, *window.scene, timed_texts_, window.loops},
