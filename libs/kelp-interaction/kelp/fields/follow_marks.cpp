@@ -13,7 +13,9 @@ using el::Mark;
 using el::MarkKind;
 using el::PendingMark;
 
-std::string_view value_of(const std::optional<std::string>& v) { return v ? std::string_view(*v) : std::string_view(); }
+std::string_view value_of(const std::optional<el::SharedText>& v) {
+  return v ? std::string_view(*v) : std::string_view();
+}
 
 // The first mark starting at or after `at`: the list is sorted by start.
 std::size_t first_from(const std::vector<Mark>& marks, std::uint32_t at) {

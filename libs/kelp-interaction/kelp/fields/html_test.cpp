@@ -35,7 +35,7 @@ std::vector<BlockAttr> blocks_in(const el::EditState& s) {
 std::string marks_in(const el::EditState& s) {
   std::string out;
   for (const Mark& m : s.marks) {
-    out += std::to_string(static_cast<int>(m.kind)) + (m.value ? ":" + *m.value : "") + "[" +
+    out += std::to_string(static_cast<int>(m.kind)) + (m.value ? ":" + m.value->str() : "") + "[" +
            std::to_string(m.range.start) + "," + std::to_string(m.range.end) + ") ";
   }
   return out;

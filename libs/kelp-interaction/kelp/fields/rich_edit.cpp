@@ -24,8 +24,11 @@ std::uint32_t offset32(std::size_t v) { return static_cast<std::uint32_t>(v); }
 
 bool carries_value(MarkKind k) { return k == MarkKind::Link || k == MarkKind::Pill; }
 
-bool same_pending_mark(const PendingMark& a, MarkKind k, const std::optional<std::string>& v) {
-  return a.kind == k && (!carries_value(k) || a.value.value_or(std::string()) == v.value_or(std::string()));
+bool same_pending_mark(const PendingMark& a, MarkKind k, const std::optional<el::SharedText>& v) {
+  const auto text = [](const std::optional<el::SharedText>& o) {
+    return o ? std::string_view(*o) : std::string_view();
+  };
+  return a.kind == k && (!carries_value(k) || text(a.value) == text(v));
 }
 
 bool is_list_kind(BlockKind k) { return k == BlockKind::Bullet || k == BlockKind::Numbered; }

@@ -39,7 +39,7 @@ Mark make_mark(MarkKind k, std::uint32_t a, std::uint32_t b, std::optional<std::
 std::string marks_text(const std::vector<Mark>& marks) {
   std::string out;
   for (const Mark& m : marks) {
-    out += std::to_string(static_cast<int>(m.kind)) + (m.value ? ":" + *m.value : "") + "[" +
+    out += std::to_string(static_cast<int>(m.kind)) + (m.value ? ":" + m.value->str() : "") + "[" +
            std::to_string(m.range.start) + "," + std::to_string(m.range.end) + ") ";
   }
   return out;

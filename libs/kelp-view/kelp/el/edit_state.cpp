@@ -74,8 +74,8 @@ KindCounts kind_counts(const std::vector<Mark>& marks) {
   return counts;
 }
 
-// Link records written in order over the records of a kept list (see `SpareList`), whose
-// strings keep their buffers, then appended; the records past the last one written go
+// Link records written in order over the records of a kept list (see `SpareList`), then
+// appended; the records past the last one written go
 // when the writer does. Each record starts blank but for its target, which its caller
 // writes: a new one as a copy of the blank one, a kept one with each other field cleared
 // (most are clear already, which costs a test, where assigning the whole blank record
@@ -99,7 +99,7 @@ class LinkWriter {
 
  private:
   // A field added to either record is to be cleared below too.
-  static_assert(sizeof(TextLink) == 408 && sizeof(LinkStyle) == 84, "clear() clears every field of a link");
+  static_assert(sizeof(TextLink) == 392 && sizeof(LinkStyle) == 84, "clear() clears every field of a link");
   // The record as a default one but for its target.
   static void clear(TextLink& link) {
     link.title.reset();
@@ -132,10 +132,13 @@ class LinkWriter {
     runs.edit_ranges.push_back(WordRecord{r.start, r.end});
   } else if (m.kind == MarkKind::Link) {
     TextLink& link = links.next();
-    // A kept record mostly holds the same link's target already: compared, which costs
-    // much less than assigning it.
-    const std::string_view target = m.value ? std::string_view(*m.value) : std::string_view();
-    if (link.target != target) link.target.assign(target);
+    // The target is the mark's value itself, shared: a kept record mostly holds it
+    // already, and another one takes it for a count's bump.
+    if (!m.value) {
+      link.target = SharedText();
+    } else if (!link.target.same(*m.value)) {
+      link.target = *m.value;
+    }
     link.range = r;
   }
   const std::optional<TextSpan>& look = looks[static_cast<std::size_t>(m.kind)];
@@ -146,9 +149,8 @@ class LinkWriter {
 }
 
 // `to` made equal to `from` over the records it holds: a record's value is assigned
-// only when it differs. A list kept from a released state (see `SpareList`) mostly holds
-// the same values at the same places, and comparing a value costs much less than
-// assigning it.
+// only when it is not the same shared text already. A list kept from a released state
+// (see `SpareList`) mostly holds the same values at the same places.
 void assign_marks(std::vector<Mark>& to, const std::vector<Mark>& from) {
   if (to.size() > from.size()) to.erase(to.begin() + static_cast<std::ptrdiff_t>(from.size()), to.end());
   const std::size_t common = to.size();
@@ -157,7 +159,7 @@ void assign_marks(std::vector<Mark>& to, const std::vector<Mark>& from) {
     const Mark& f = from[i];
     t.kind = f.kind;
     t.range = f.range;
-    if (t.value != f.value) t.value = f.value;
+    if (!t.value || !f.value || !t.value->same(*f.value)) t.value = f.value;
   }
   to.insert(to.end(), from.begin() + static_cast<std::ptrdiff_t>(common), from.end());
 }

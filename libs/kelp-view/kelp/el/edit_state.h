@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kelp/el/mark_kind.h"
+#include "kelp/el/shared_text.h"
 #include "kelp/el/text_body.h"
 
 namespace kelp::el {
@@ -23,7 +24,7 @@ namespace kelp::el {
 struct Mark {
   MarkKind kind = MarkKind::Bold;
   TextRange range;
-  std::optional<std::string> value;  // links and pills
+  std::optional<SharedText> value;  // links and pills
 };
 
 // The order of marks in normal form: by start, then end, then kind.
@@ -35,7 +36,7 @@ inline bool in_mark_order(const Mark& a, const Mark& b) {
 
 struct PendingMark {
   MarkKind kind = MarkKind::Bold;
-  std::optional<std::string> value;
+  std::optional<SharedText> value;
   bool operator==(const PendingMark&) const = default;
 };
 

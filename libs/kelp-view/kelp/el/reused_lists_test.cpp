@@ -211,9 +211,10 @@ TEST(ReusedLists, AFieldBuiltOverAReleasedFieldsListsReadsAsOneBuiltFresh) {
       },
   };
   const std::vector<Case> cases = edits();
-  // The fields released before: the same document, one with more and longer marks.
+  // The fields released before: the same document, one with more and longer marks, and
+  // a copy of the first case, whose values most cases share (held, not copied again).
   const EditState before[] = {document(300, "https://example.org/"),
-                              document(400, "https://another.example.net/a/longer/path/")};
+                              document(400, "https://another.example.net/a/longer/path/"), cases.front().state};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // A secure state keeps no marks, and a plain one's display is made without them.

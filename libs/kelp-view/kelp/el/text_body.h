@@ -17,6 +17,7 @@
 #include "kelp/el/handlers.h"
 #include "kelp/el/link_style.h"
 #include "kelp/el/mark_kind.h"
+#include "kelp/el/shared_text.h"
 #include "kelp/el/text_pill.h"
 #include "kelp/el/text_style.h"
 #include "kelp/runtime/live/live_cell.h"
@@ -30,7 +31,7 @@ struct TextRange {
 };
 
 struct TextLink {
-  std::string target;
+  SharedText target;
   std::optional<std::string> title;
   std::optional<std::string> tooltip;
   std::optional<Color> color;  // paint data

@@ -84,7 +84,7 @@ void prepare(TextBody& body) {
 void prepare_for_commit(TextBody& body, const EditField* edit) {
   if (body.secure) {
     for (TextLink& link : body.links) {
-      wipe(link.target);
+      link.target = SharedText();  // zero-filled when its last copy goes
       if (link.title) wipe(*link.title);
       if (link.tooltip) wipe(*link.tooltip);
     }

@@ -106,7 +106,7 @@ std::string link_name(const el::TextBody& body, const el::TextLink& link) {
 node::Node link_node(const el::TextBody& body, std::size_t k, const commit::Rect& r, const node::Item& place) {
   const el::TextLink& link = body.links[k];
   node::Node out{.role = node::Role::link, .key = link.target, .name = link_name(body, link)};
-  if (link.target.find("://") != std::string::npos) out.url = link.target;
+  if (link.target.str().find("://") != std::string::npos) out.url = link.target.str();
   out.bounds = node::Bounds{.x0 = node::snap(place.offset_x + r.x0),
                             .y0 = node::snap(place.offset_y + r.y0),
                             .x1 = node::snap(place.offset_x + r.x1),
