@@ -280,7 +280,7 @@ TEST(FireOnLink, RunsTheHandlerAfterItsLogLine) {
 
 TEST(FireOnLink, AnEmptyTargetLeavesATrailingBlank) {
   LinkWindow lw;
-  lw.w.state().nodes[1].text.make_mut().links[0].target.clear();
+  lw.w.state().nodes[1].text.make_mut().links[0].target = el::SharedText();
   runtime::Tx tx;
   EXPECT_TRUE(fire_on_link(lw.w.state(), "app/t", 0, tx, {}));
   EXPECT_EQ(lw.w.take_traces(), (std::vector<std::string>{"link app/t "}));
