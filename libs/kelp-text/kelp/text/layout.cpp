@@ -14,6 +14,7 @@
 #include "kelp/text/keys.h"
 #include "kelp/text/language.h"
 #include "kelp/text/layout_basis.h"
+#include "kelp/text/lent.h"
 #include "kelp/text/span.h"
 #include "kelp/text/strip.h"  // the strip cache trims its records
 #include "kelp/text/wipe.h"
@@ -76,12 +77,6 @@ std::uint64_t selection_key(FamilyKind kind, std::string_view name, float weight
   return h.finish();
 }
 
-std::vector<FamilyId> fallback_tail(TextCx& cx) {
-  std::vector<FamilyId> tail = cx.own_families;
-  if (cx.symbol_stack) tail.insert(tail.end(), cx.symbol_stack->begin(), cx.symbol_stack->end());
-  return tail;
-}
-
 const std::vector<FamilyId>& monospace_list(TextCx& cx) {
   if (!cx.monospace) {
     std::vector<FamilyId> ids;
@@ -99,8 +94,14 @@ void append_unique(std::vector<FamilyId>& out, const std::vector<FamilyId>& more
   }
 }
 
-std::vector<FamilyId> family_part(TextCx& cx, FamilyKind kind, std::string_view name) {
-  std::vector<FamilyId> out;
+// The families after a stack's own: the context's, then the symbol stack once loaded.
+void append_fallbacks(TextCx& cx, std::vector<FamilyId>& out) {
+  append_unique(out, cx.own_families);
+  if (cx.symbol_stack) append_unique(out, *cx.symbol_stack);
+}
+
+// The families of a family kind into `out`, which is empty.
+void family_part(TextCx& cx, FamilyKind kind, std::string_view name, std::vector<FamilyId>& out) {
   auto setting = [&](const std::string& family) {
     if (family.empty()) return;
     if (auto id = cx.collection.find_family(family)) out.push_back(*id);
@@ -115,7 +116,6 @@ std::vector<FamilyId> family_part(TextCx& cx, FamilyKind kind, std::string_view 
     setting(cx.applied_sans);
     append_unique(out, cx.own_families);
   }
-  return out;
 }
 
 // Registers the fallbacks of scripts seen for the first time, and the symbol stack.
@@ -285,13 +285,16 @@ std::optional<TextLayout> build_layout(TextCx& cx, const BuildInputs& in) {
   const TextStyle& style = *in.style;
   auto len = static_cast<std::uint32_t>(in.text.size());
   ParaBuilder b{std::string(in.text), in.scale};
-  b.push_default(prop::FontStack{std::make_shared<const Stack>(in.base_stack)});
-  if (!cx.language.empty()) b.push_default(prop::Locale{cx.language});
+  // The defaults with lists are written into the builder's kept ones, which keep their
+  // capacity; a kept stack equal to this one is shared again.
+  prop::FontStack& stack = b.next_default<prop::FontStack>();
+  if (!stack.stack || *stack.stack != in.base_stack) stack.stack = std::make_shared<const Stack>(in.base_stack);
+  if (!cx.language.empty()) b.next_default<prop::Locale>().tag = cx.language;
   b.push_default(prop::Size{style.font_size});
   b.push_default(prop::Weight{style.weight});
   if (style.italic) b.push_default(prop::Italic{true});
-  if (!in.features.empty()) b.push_default(prop::Features{in.features});
-  if (!in.base_variations.empty()) b.push_default(prop::Variations{in.base_variations});
+  if (!in.features.empty()) b.next_default<prop::Features>().list = in.features;
+  if (!in.base_variations.empty()) b.next_default<prop::Variations>().list = in.base_variations;
   b.push_default(prop::LineHeightAbsolute{style.resolved_line_height()});
   if (in.edit_flag) b.push_default(prop::BreakAnywhere{true});
   if (in.base_letter_spacing != 0) b.push_default(prop::LetterSpacing{in.base_letter_spacing});
@@ -370,7 +373,13 @@ void set_text_language(std::string tag_text) {
 }
 
 std::vector<Variation> font_variations(const TextStyle& style, float size) {
-  std::vector<Variation> out = style.variations;
+  std::vector<Variation> out;
+  font_variations(style, size, out);
+  return out;
+}
+
+void font_variations(const TextStyle& style, float size, std::vector<Variation>& out) {
+  out.assign(style.variations.begin(), style.variations.end());
   auto opsz = tag("opsz");
   if (style.optical_size.mode == OpticalSizeMode::automatic) {
     bool has = std::any_of(out.begin(), out.end(), [&](const Variation& v) { return v.tag == opsz; });
@@ -380,19 +389,25 @@ std::vector<Variation> font_variations(const TextStyle& style, float size) {
     float v = style.optical_size.value;
     if (v > 0 && std::isfinite(v)) out.push_back({opsz, v});
   }
-  return out;
 }
 
 std::vector<FamilyId> monospace_stack(TextCx& cx) {
-  std::vector<FamilyId> out = family_part(cx, FamilyKind::Mono, "");
-  append_unique(out, fallback_tail(cx));
+  std::vector<FamilyId> out;
+  family_part(cx, FamilyKind::Mono, "", out);
+  append_fallbacks(cx, out);
   return out;
 }
 
 std::vector<FamilyId> base_stack(TextCx& cx, FamilyKind kind, std::string_view name) {
-  std::vector<FamilyId> out = family_part(cx, kind, name);
-  append_unique(out, fallback_tail(cx));
+  std::vector<FamilyId> out;
+  base_stack(cx, kind, name, out);
   return out;
+}
+
+void base_stack(TextCx& cx, FamilyKind kind, std::string_view name, std::vector<FamilyId>& out) {
+  out.clear();
+  family_part(cx, kind, name, out);
+  append_fallbacks(cx, out);
 }
 
 PrimaryFont primary_font(TextCx& cx, FamilyKind kind, std::string_view name, bool italic, float weight) {
@@ -595,7 +610,7 @@ BaseSpacing base_spacing(TextCx& cx, const TextStyle& style, float scale) {
 // Fills the style-wide inputs of a build and those of its runs; the spans with a letter
 // spacing of their own that is not zero are counted.
 std::uint32_t style_inputs(TextCx& cx, BuildInputs& in, const TextStyle& style, float scale, float base_ls) {
-  in.base_stack = base_stack(cx, style.family_kind, style.family_name);
+  base_stack(cx, style.family_kind, style.family_name, in.base_stack);
   in.base_letter_spacing = base_ls;
   std::uint32_t spaced = 0;
   for (const auto& sp : span_letter_spacing(cx, in.runs, style, scale, base_ls)) {
@@ -603,7 +618,7 @@ std::uint32_t style_inputs(TextCx& cx, BuildInputs& in, const TextStyle& style, 
     if (sp.own && sp.value != 0) ++spaced;
   }
   auto base_hidden = hidden_axis_values(cx, style.family_kind, style.family_name, style.italic, style.weight);
-  in.base_variations = font_variations(style, style.font_size);
+  font_variations(style, style.font_size, in.base_variations);
   in.base_variations.insert(in.base_variations.end(), base_hidden.begin(), base_hidden.end());
   auto span_axes = span_axis_values(cx, in.runs, style);
   for (std::size_t n = 0; n < in.runs.size(); ++n) {
@@ -647,10 +662,12 @@ struct RunTracking {
   std::vector<Spacing> records;
   bool differs = false;
 };
-RunTracking run_tracking(TextCx& cx, const BuildInputs& in, const TextLayout& built, float base_ls, bool on,
-                         std::size_t first, std::size_t end) {
+// The same into `out`, whose earlier records are dropped (their capacity kept).
+void run_tracking(TextCx& cx, const BuildInputs& in, const TextLayout& built, float base_ls, bool on, std::size_t first,
+                  std::size_t end, RunTracking& out) {
   const TextStyle& style = *in.style;
-  RunTracking out;
+  out.records.clear();
+  out.differs = false;
   // The spans with a spacing of their own, in span order (most texts have none): a run
   // looks only at those, not at every span of a text with thousands.
   std::vector<std::size_t> spaced;
@@ -697,8 +714,52 @@ RunTracking run_tracking(TextCx& cx, const BuildInputs& in, const TextLayout& bu
       }
     }
   }
+}
+
+RunTracking run_tracking(TextCx& cx, const BuildInputs& in, const TextLayout& built, float base_ls, bool on,
+                         std::size_t first, std::size_t end) {
+  RunTracking out;
+  run_tracking(cx, in, built, base_ls, on, first, end, out);
   return out;
 }
+
+// The inputs of a text's build and its tracking records, which a build of a text that is
+// not secret takes from the thread's, kept with their capacity.
+struct FreshScratch {
+  BuildInputs in;
+  RunTracking tracking;
+
+  // Empties the inputs for the next build; a list grown past `kKeep` by a long text is freed.
+  static constexpr std::size_t kKeep = 4096;
+  void reset() {
+    BuildInputs fresh;
+    const auto keep = [](auto& from, auto& to) {
+      if (from.capacity() > kKeep) return;
+      from.clear();
+      to.swap(from);
+    };
+    keep(in.base_stack, fresh.base_stack);
+    keep(in.mono_stack, fresh.mono_stack);
+    keep(in.span_spacing, fresh.span_spacing);
+    keep(in.features, fresh.features);
+    keep(in.features_no_liga, fresh.features_no_liga);
+    keep(in.base_variations, fresh.base_variations);
+    keep(in.run_variations, fresh.run_variations);
+    keep(in.runs, fresh.runs);
+    keep(in.specials, fresh.specials);
+    keep(in.tracking, fresh.tracking);
+    keep(in.tabs, fresh.tabs);
+    keep(in.boxes, fresh.boxes);
+    keep(in.breaks.boxes, fresh.breaks.boxes);
+    keep(in.breaks.blocks, fresh.breaks.blocks);
+    keep(in.run_numbers, fresh.run_numbers);
+    in = std::move(fresh);
+    if (tracking.records.capacity() > kKeep) tracking.records = {};
+    tracking.records.clear();
+    tracking.differs = false;
+  }
+  void trim() { reset(); }
+};
 
 // What the spans of a text are resolved with besides the fonts: its style, scale and flag.
 std::uint64_t basis_settings(const TextStyle& style, float scale, std::uint8_t edit_flag) {
@@ -721,7 +782,10 @@ TextLayout full_layout(TextCx& cx, const LayoutRequest& req, const TextStyle& st
   const BaseSpacing spacing = base_spacing(cx, style, req.scale);
   const float base_ls = spacing.value;
 
-  BuildInputs in;
+  Lent<FreshScratch> lent(req.cacheable);
+  FreshScratch& scratch = lent.get();
+  scratch.reset();
+  BuildInputs& in = scratch.in;
   in.text = text;
   in.scale = req.scale;
   in.style = &style;
@@ -765,9 +829,10 @@ TextLayout full_layout(TextCx& cx, const LayoutRequest& req, const TextStyle& st
   // Per-run tracking: a second build when a run's font wants other spacing than it got.
   bool tracked = false;
   if (built.line_count() != 0) {
-    RunTracking tracking = run_tracking(cx, in, built, base_ls, spacing.on, 0, built.segments().size());
+    RunTracking& tracking = scratch.tracking;
+    run_tracking(cx, in, built, base_ls, spacing.on, 0, built.segments().size(), tracking);
     if (tracking.differs) {
-      in.tracking = std::move(tracking.records);
+      in.tracking.assign(tracking.records.begin(), tracking.records.end());
       // Assignment frees the first build's text without running its destructor.
       if (!req.cacheable) wipe(built.text);
       built = *build_layout(cx, in);

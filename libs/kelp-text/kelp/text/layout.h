@@ -78,6 +78,8 @@ float line_indent(const BlockKind& block, const Indents& in, float scale);
 
 // The variation settings of a style at a size, with the optical-size rule.
 std::vector<Variation> font_variations(const TextStyle& style, float size);
+// The same into `out`, whose earlier contents are dropped (its capacity kept).
+void font_variations(const TextStyle& style, float size, std::vector<Variation>& out);
 
 // The primary font and hidden-axis values of a family selection.
 PrimaryFont primary_font(TextCx& cx, FamilyKind family_kind, std::string_view family_name,
@@ -98,6 +100,8 @@ std::vector<std::vector<Variation>> span_axis_values(TextCx& cx, std::span<const
 
 // The font stack of a family kind, followed by the context's fallbacks.
 std::vector<FamilyId> base_stack(TextCx& cx, FamilyKind family_kind, std::string_view family_name);
+// The same into `out`, whose earlier contents are dropped (its capacity kept).
+void base_stack(TextCx& cx, FamilyKind family_kind, std::string_view family_name, std::vector<FamilyId>& out);
 std::vector<FamilyId> monospace_stack(TextCx& cx);
 
 // Entry points. An element's text record is laid out by the commit, which hands its

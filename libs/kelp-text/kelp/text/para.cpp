@@ -25,6 +25,13 @@ struct AnalysisLists {
   std::vector<Grapheme> graphemes;
   std::vector<bool> can_break;
   std::vector<std::uint32_t> line_breaks;
+  // What the build resolves and shapes with: the properties, each grapheme's face, the
+  // items and the glyph groups of the item being shaped.
+  ResolvedProps base;
+  PropertyIntervals intervals;
+  std::vector<const Face*> faces;
+  std::vector<Item> items;
+  ShapedItem shaped;
 
   static constexpr std::size_t kKeep = 4096;
   template <class T>
@@ -38,6 +45,13 @@ struct AnalysisLists {
     trim(graphemes);
     trim(can_break);
     trim(line_breaks);
+    trim(intervals.cuts);
+    trim(intervals.props);
+    trim(faces);
+    trim(items);
+    trim(shaped.groups);
+    // The shaped run was moved into its layout; what may be left is dropped.
+    shaped.run = ShapedRun{};
   }
 };
 
@@ -65,12 +79,38 @@ class BuildLists {
   AnalysisLists own_;
 };
 
+// The defaults of the thread's builders, kept with their values from one to the next.
+struct KeptDefaults {
+  std::vector<Property> list;
+  bool taken = false;
+};
+thread_local KeptDefaults kept_defaults;
+
 }  // namespace
+
+ParaBuilder::ParaBuilder(std::string text, float scale) : text_(std::move(text)), scale_(scale) {
+  wipe(text);
+  if (!kept_defaults.taken) {
+    kept_defaults.taken = true;
+    kept_defaults_ = true;
+    defaults_.swap(kept_defaults.list);
+  }
+  defaults_.reserve(std::variant_size_v<Property>);  // one default of each kind at most
+}
+
+ParaBuilder::~ParaBuilder() {
+  wipe(text_);
+  if (!kept_defaults_) return;
+  // More defaults than there are kinds were asked for once: not kept.
+  if (defaults_.size() > std::variant_size_v<Property>) defaults_.clear();
+  defaults_.swap(kept_defaults.list);
+  kept_defaults.taken = false;
+}
 
 ParagraphBuild ParaBuilder::paragraph_build(std::string_view text) const {
   return {.text = text,
           .scale = scale_,
-          .defaults = defaults_,
+          .defaults = defaults(),
           .ranged = ranged_,
           .boxes = boxes_,
           .last_resort = {.emoji = emoji_, .families = last_resort_},
@@ -89,8 +129,12 @@ ParaLayout ParaBuilder::build(const FontCollection& collection, ParaReuse* reuse
   const std::string& text = out.text;
   const auto n = static_cast<std::uint32_t>(text.size());
 
-  const ResolvedProps base = resolve_props(defaults_);
-  const PropertyIntervals intervals = property_intervals(n, base, ranged_, boxes_);
+  BuildLists build_lists(secret_);
+  AnalysisLists& lists = build_lists.get();
+  resolve_props(defaults(), lists.base);
+  const ResolvedProps& base = lists.base;
+  property_intervals(n, base, ranged_, boxes_, lists.intervals);
+  const PropertyIntervals& intervals = lists.intervals;
   const LineMetrics fallback = default_line_metrics(base, collection, scale_);
   out.default_ascent = fallback.ascent;
   out.default_descent = fallback.descent;
@@ -98,8 +142,6 @@ ParaLayout ParaBuilder::build(const FontCollection& collection, ParaReuse* reuse
 
   // ICU reads a UTF-16 copy that we own and wipe.
   const Utf16Text u16(text);
-  BuildLists build_lists(secret_);
-  AnalysisLists& lists = build_lists.get();
   byte_levels(text, u16, lists.bidi);
   ShapedBlock& block = out.whole_shaped();
   block.paragraphs = std::move(lists.bidi.paragraphs);
@@ -107,8 +149,8 @@ ParaLayout ParaBuilder::build(const FontCollection& collection, ParaReuse* reuse
   grapheme_bounds(text, u16, lists.bounds);
   script_graphemes(text, lists.bounds, std::nullopt, lists.graphemes);
   const std::vector<Grapheme>& graphemes = lists.graphemes;
-  const std::vector<const Face*> faces =
-      choose_faces(text, graphemes, intervals, collection, {.emoji = emoji_, .families = last_resort_}, secret_);
+  choose_faces(text, graphemes, intervals, collection, {.emoji = emoji_, .families = last_resort_}, secret_, {},
+               lists.faces);
   break_opportunities(text, u16, secret_, lists.can_break, lists.line_breaks);
   const BreakRules breaks{.opportunities = lists.can_break, .anywhere = intervals.break_anywhere()};
   out.boxes = sorted_boxes(boxes_);
@@ -123,14 +165,16 @@ ParaLayout ParaBuilder::build(const FontCollection& collection, ParaReuse* reuse
     }
   };
   ShapeBuffer buffer(secret_, n);
-  for (const Item& item : itemize(text, graphemes, faces, lists.bidi.levels, intervals, out.boxes)) {
+  itemize(text, graphemes, lists.faces, lists.bidi.levels, intervals, out.boxes, lists.items);
+  for (const Item& item : lists.items) {
     add_boxes_up_to(item.start);
-    ShapedItem shaped = shape_item(text, item, intervals.props[item.piece], scale_, fallback, buffer);
+    ShapedItem& shaped = lists.shaped;
+    shape_item(text, item, intervals.props[item.piece], scale_, fallback, buffer, shaped);
     ShapedRun& run = shaped.run;
     run.cluster_start = static_cast<std::uint32_t>(block.clusters.size());
     const auto run_index = static_cast<std::uint32_t>(block.runs.size());
-    append_clusters(text, run, text_order_groups(std::move(shaped.groups), text, item.start), item.end, run_index,
-                    breaks, block.clusters);
+    put_in_text_order(shaped.groups, text, item.start);
+    append_clusters(text, run, shaped.groups, item.end, run_index, breaks, block.clusters);
     run.cluster_end = static_cast<std::uint32_t>(block.clusters.size());
     block.runs.push_back(std::move(run));
   }

@@ -459,22 +459,40 @@ struct FallbackSource {
 class ParaBuilder {
  public:
   // A short text moved out of `text` leaves its bytes in the moved-from object: wiped.
-  ParaBuilder(std::string text, float scale) : text_(std::move(text)), scale_(scale) {
-    wipe(text);
-    defaults_.reserve(std::variant_size_v<Property>);  // one default of each kind at most
-  }
-  ~ParaBuilder() { wipe(text_); }
+  // The defaults are kept in the thread's list from one builder to the next (one builder
+  // at a time; one inside another has its own), so that a builder given the same kinds of
+  // default as the one before takes no heap block for them.
+  ParaBuilder(std::string text, float scale);
+  ~ParaBuilder();
   ParaBuilder(const ParaBuilder&) = delete;
   ParaBuilder& operator=(const ParaBuilder&) = delete;
-  void push_default(Property p) { defaults_.push_back(std::move(p)); }
+  void push_default(Property p) {
+    if (defaults_used_ < defaults_.size()) {
+      defaults_[defaults_used_] = std::move(p);
+    } else {
+      defaults_.push_back(std::move(p));
+    }
+    ++defaults_used_;
+  }
+  // The next default, of kind P, for the caller to set every field of: the kept default
+  // in its place when it is of that kind (its old values, and the capacity of its lists),
+  // else a new one.
+  template <class P>
+  P& next_default() {
+    if (defaults_used_ == defaults_.size()) defaults_.emplace_back(std::in_place_type<P>);
+    Property& slot = defaults_[defaults_used_++];
+    if (P* kept = std::get_if<P>(&slot)) return *kept;
+    return slot.template emplace<P>();
+  }
   void push(Property p, std::uint32_t start, std::uint32_t end) {
     if (start < end) ranged_.push_back({.p = std::move(p), .start = start, .end = end});
   }
   void push_inline_box(InlineBoxSpec box) { boxes_.push_back(box); }
   // Families tried after the script fallbacks: the emoji family first for pictographs.
-  void set_last_resort(std::optional<FamilyId> emoji, std::vector<FamilyId> families) {
+  // The families are read in place: they must outlive the build.
+  void set_last_resort(std::optional<FamilyId> emoji, std::span<const FamilyId> families) {
     emoji_ = emoji;
-    last_resort_ = std::move(families);
+    last_resort_ = families;
   }
   // A secret text is shaped so that no copy of it outlives the build unwiped.
   void set_secret(bool on) { secret_ = on; }
@@ -494,14 +512,18 @@ class ParaBuilder {
  private:
   // What the paragraph builder reads of this builder, over the text moved into a layout.
   ParagraphBuild paragraph_build(std::string_view text) const;
+  std::span<const Property> defaults() const { return std::span(defaults_).first(defaults_used_); }
 
   std::string text_;
   float scale_;
+  // The defaults given are the first `defaults_used_`; those after are kept for later builders.
   std::vector<Property> defaults_;
+  std::size_t defaults_used_ = 0;
+  bool kept_defaults_ = false;  // `defaults_` is the thread's list, given back when done
   std::vector<RangedProperty> ranged_;
   std::vector<InlineBoxSpec> boxes_;
   std::optional<FamilyId> emoji_;
-  std::vector<FamilyId> last_resort_;
+  std::span<const FamilyId> last_resort_;
   bool secret_ = false;
   std::optional<bool> ascii_;
 };

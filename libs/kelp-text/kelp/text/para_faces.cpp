@@ -91,8 +91,16 @@ class FaceChooser {
 std::vector<const Face*> choose_faces(std::string_view text, std::span<const Grapheme> graphemes,
                                       const PropertyIntervals& intervals, const FontCollection& collection,
                                       const LastResort& last_resort, bool secret, FaceContext context) {
-  const FaceChooser chooser(text, collection, last_resort, secret);
   std::vector<const Face*> faces;
+  choose_faces(text, graphemes, intervals, collection, last_resort, secret, context, faces);
+  return faces;
+}
+
+void choose_faces(std::string_view text, std::span<const Grapheme> graphemes, const PropertyIntervals& intervals,
+                  const FontCollection& collection, const LastResort& last_resort, bool secret, FaceContext context,
+                  std::vector<const Face*>& faces) {
+  const FaceChooser chooser(text, collection, last_resort, secret);
+  faces.clear();
   faces.reserve(graphemes.size());
   const Face* previous = context.previous;
   std::optional<std::size_t> previous_piece;
@@ -103,7 +111,6 @@ std::vector<const Face*> choose_faces(std::string_view text, std::span<const Gra
     faces.push_back(previous);
     previous_piece = piece;
   }
-  return faces;
 }
 
 LineMetrics default_line_metrics(const ResolvedProps& base, const FontCollection& collection, float scale) {

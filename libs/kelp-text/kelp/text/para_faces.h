@@ -35,6 +35,10 @@ struct FaceContext {
 std::vector<const Face*> choose_faces(std::string_view text, std::span<const Grapheme> graphemes,
                                       const PropertyIntervals& intervals, const FontCollection& collection,
                                       const LastResort& last_resort, bool secret, FaceContext context = {});
+// The same into `out`, whose earlier contents are dropped (its capacity kept).
+void choose_faces(std::string_view text, std::span<const Grapheme> graphemes, const PropertyIntervals& intervals,
+                  const FontCollection& collection, const LastResort& last_resort, bool secret, FaceContext context,
+                  std::vector<const Face*>& out);
 
 struct LineMetrics {
   float ascent = 0, descent = 0, line_height = 0;  // pixels, descent positive

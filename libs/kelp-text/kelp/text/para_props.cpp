@@ -31,8 +31,23 @@ void apply_to_props(ResolvedProps& p, const Property& v) {
 
 ResolvedProps resolve_props(std::span<const Property> defaults) {
   ResolvedProps p;
-  for (const auto& d : defaults) apply_to_props(p, d);
+  resolve_props(defaults, p);
   return p;
+}
+
+void resolve_props(std::span<const Property> defaults, ResolvedProps& out) {
+  // Every field goes back to its default but the lists, which keep their capacity.
+  std::string locale = std::move(out.locale);
+  std::vector<Feature> features = std::move(out.features);
+  std::vector<Variation> variations = std::move(out.variations);
+  locale.clear();
+  features.clear();
+  variations.clear();
+  out = ResolvedProps{};
+  out.locale = std::move(locale);
+  out.features = std::move(features);
+  out.variations = std::move(variations);
+  for (const auto& d : defaults) apply_to_props(out, d);
 }
 
 std::optional<float> asked_line_height(const ResolvedProps& props, float scale) {
@@ -61,7 +76,15 @@ bool PropertyIntervals::break_anywhere() const {
 PropertyIntervals property_intervals(std::uint32_t length, const ResolvedProps& base,
                                      std::span<const RangedProperty> ranged, std::span<const InlineBoxSpec> boxes) {
   PropertyIntervals out;
-  out.cuts = {0, length};
+  property_intervals(length, base, ranged, boxes, out);
+  return out;
+}
+
+void property_intervals(std::uint32_t length, const ResolvedProps& base, std::span<const RangedProperty> ranged,
+                        std::span<const InlineBoxSpec> boxes, PropertyIntervals& out) {
+  out.cuts.clear();
+  out.cuts.push_back(0);
+  out.cuts.push_back(length);
   for (const auto& r : ranged) {
     out.cuts.push_back(std::min(r.start, length));
     out.cuts.push_back(std::min(r.end, length));
@@ -70,7 +93,8 @@ PropertyIntervals property_intervals(std::uint32_t length, const ResolvedProps& 
   std::sort(out.cuts.begin(), out.cuts.end());
   out.cuts.erase(std::unique(out.cuts.begin(), out.cuts.end()), out.cuts.end());
   // Each property applies, in list order, to the intervals it covers: found by its ends
-  // among the cuts, so a text with thousands of ranges costs what they cover.
+  // among the cuts, so a text with thousands of ranges costs what they cover. The
+  // assignment copies into the pieces already there, which keeps their lists.
   out.props.assign(out.cuts.size() - 1, base);
   for (const auto& r : ranged) {
     const auto first = std::lower_bound(out.cuts.begin(), out.cuts.end(), r.start);
@@ -79,7 +103,6 @@ PropertyIntervals property_intervals(std::uint32_t length, const ResolvedProps& 
       apply_to_props(out.props[static_cast<std::size_t>(c - out.cuts.begin())], r.p);
     }
   }
-  return out;
 }
 
 }  // namespace kelp::text

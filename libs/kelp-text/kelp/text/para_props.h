@@ -34,6 +34,8 @@ struct ResolvedProps {
 
 // The defaults of a paragraph given none, with `defaults` applied in order.
 ResolvedProps resolve_props(std::span<const Property> defaults);
+// The same into `out`, whose earlier values are dropped (its lists' capacity kept).
+void resolve_props(std::span<const Property> defaults, ResolvedProps& out);
 
 // The line height in pixels that `props` ask for at `scale`; none when it is
 // left to the font (nothing asked, or a height that is not positive).
@@ -55,5 +57,9 @@ struct PropertyIntervals {
 // range that covers it, in the order given.
 PropertyIntervals property_intervals(std::uint32_t length, const ResolvedProps& base,
                                      std::span<const RangedProperty> ranged, std::span<const InlineBoxSpec> boxes);
+// The same into `out`, whose earlier pieces are dropped (the capacity of its lists, and
+// of the pieces' lists, kept).
+void property_intervals(std::uint32_t length, const ResolvedProps& base, std::span<const RangedProperty> ranged,
+                        std::span<const InlineBoxSpec> boxes, PropertyIntervals& out);
 
 }  // namespace kelp::text

@@ -34,7 +34,10 @@ hb_script_t hb_script_of(UScriptCode s) {
 // came of them, with a key for the instance.
 void set_variations(RunFont& font, const Face& face, const ResolvedProps& p) {
   hb_font_t* hb = face.hb();
-  std::vector<hb_variation_t> vars;
+  // The thread's list of settings, kept from one run to the next (they are the style's
+  // values, never the text).
+  thread_local std::vector<hb_variation_t> vars;
+  vars.clear();
   for (const auto& v : p.variations) vars.push_back({v.tag, v.value});
   if (face.has_weight_axis() &&
       std::none_of(vars.begin(), vars.end(), [](const hb_variation_t& v) { return v.tag == HB_OT_TAG_VAR_AXIS_WEIGHT; })) {
@@ -53,8 +56,8 @@ void set_variations(RunFont& font, const Face& face, const ResolvedProps& p) {
 
 // Shapes the item with the face's font as set up; the glyphs go into `run`,
 // their groups by cluster come back.
-std::vector<GlyphGroup> shape_glyphs(std::string_view text, const Item& item, const ResolvedProps& p, float k_px,
-                                     ShapeBuffer& buffer, ShapedRun& run) {
+void shape_glyphs(std::string_view text, const Item& item, const ResolvedProps& p, float k_px, ShapeBuffer& buffer,
+                  ShapedRun& run, std::vector<GlyphGroup>& groups) {
   hb_buffer_t* buf = buffer.get();
   hb_buffer_clear_contents(buf);
   hb_buffer_add_utf8(buf, text.data(), static_cast<int>(text.size()), item.start,
@@ -63,7 +66,8 @@ std::vector<GlyphGroup> shape_glyphs(std::string_view text, const Item& item, co
   hb_buffer_set_script(buf, hb_script_of(item.script));
   if (!p.locale.empty()) hb_buffer_set_language(buf, hb_language_from_string(p.locale.c_str(), -1));
   hb_buffer_guess_segment_properties(buf);
-  std::vector<hb_feature_t> feats;
+  thread_local std::vector<hb_feature_t> feats;  // the style's, as the settings above
+  feats.clear();
   for (const auto& f : p.features) {
     feats.push_back({f.tag, f.value, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
   }
@@ -73,7 +77,7 @@ std::vector<GlyphGroup> shape_glyphs(std::string_view text, const Item& item, co
   unsigned count = 0;
   hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
   hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
-  std::vector<GlyphGroup> groups;
+  groups.clear();
   std::vector<ShapedGlyph>& glyphs = run.glyphs.mut();
   glyphs.reserve(count);
   groups.reserve(count);
@@ -86,7 +90,6 @@ std::vector<GlyphGroup> shape_glyphs(std::string_view text, const Item& item, co
     }
   }
   buffer.wipe();
-  return groups;
 }
 
 }  // namespace
@@ -95,6 +98,14 @@ std::vector<Item> itemize(std::string_view text, std::span<const Grapheme> graph
                           std::span<const Face* const> faces, std::span<const std::uint8_t> levels,
                           const PropertyIntervals& intervals, std::span<const InlineBoxSpec> boxes) {
   std::vector<Item> items;
+  itemize(text, graphemes, faces, levels, intervals, boxes, items);
+  return items;
+}
+
+void itemize(std::string_view text, std::span<const Grapheme> graphemes, std::span<const Face* const> faces,
+             std::span<const std::uint8_t> levels, const PropertyIntervals& intervals,
+             std::span<const InlineBoxSpec> boxes, std::vector<Item>& items) {
+  items.clear();
   std::size_t k = 0;
   while (k < graphemes.size()) {
     const Grapheme& first = graphemes[k];
@@ -116,12 +127,19 @@ std::vector<Item> itemize(std::string_view text, std::span<const Grapheme> graph
                      .piece = piece});
     k = e;
   }
-  return items;
 }
 
 ShapedItem shape_item(std::string_view text, const Item& item, const ResolvedProps& props, float scale,
                       const LineMetrics& fallback, ShapeBuffer& buffer) {
   ShapedItem out;
+  shape_item(text, item, props, scale, fallback, buffer, out);
+  return out;
+}
+
+void shape_item(std::string_view text, const Item& item, const ResolvedProps& props, float scale,
+                const LineMetrics& fallback, ShapeBuffer& buffer, ShapedItem& out) {
+  out.run = ShapedRun{};
+  out.groups.clear();
   ShapedRun& run = out.run;
   run.level = item.level;
   const float px = props.size * scale;
@@ -134,7 +152,7 @@ ShapedItem shape_item(std::string_view text, const Item& item, const ResolvedPro
     run.ascent = fallback.ascent;
     run.descent = fallback.descent;
     run.line_height = fallback.line_height;
-    return out;
+    return;
   }
   const Face& face = *item.face;
   run.font.blob = face.blob();
@@ -151,11 +169,15 @@ ShapedItem shape_item(std::string_view text, const Item& item, const ResolvedPro
   run.strike_size = m.strike_size * k_px;
   if (m.cap_height) run.cap_height = *m.cap_height * k_px;
   run.line_height = asked_line_height(props, scale).value_or((m.ascent + m.descent + m.line_gap) * k_px);
-  out.groups = shape_glyphs(text, item, props, k_px, buffer, run);
-  return out;
+  shape_glyphs(text, item, props, k_px, buffer, run, out.groups);
 }
 
 std::vector<GlyphGroup> text_order_groups(std::vector<GlyphGroup> groups, std::string_view text, std::uint32_t start) {
+  put_in_text_order(groups, text, start);
+  return groups;
+}
+
+void put_in_text_order(std::vector<GlyphGroup>& groups, std::string_view text, std::uint32_t start) {
   std::sort(groups.begin(), groups.end(), [](const GlyphGroup& a, const GlyphGroup& b) { return a.at < b.at; });
   for (std::size_t gi = 1; gi < groups.size();) {
     const std::uint32_t at = groups[gi].at;
@@ -169,7 +191,6 @@ std::vector<GlyphGroup> text_order_groups(std::vector<GlyphGroup> groups, std::s
     }
   }
   if (groups.empty() || groups.front().at != start) groups.insert(groups.begin(), GlyphGroup{.at = start});
-  return groups;
 }
 
 void append_clusters(std::string_view text, ShapedRun& run, std::span<const GlyphGroup> groups, std::uint32_t end,

@@ -38,6 +38,10 @@ struct Item {
 std::vector<Item> itemize(std::string_view text, std::span<const Grapheme> graphemes,
                           std::span<const Face* const> faces, std::span<const std::uint8_t> levels,
                           const PropertyIntervals& intervals, std::span<const InlineBoxSpec> boxes);
+// The same into `out`, whose earlier contents are dropped (its capacity kept).
+void itemize(std::string_view text, std::span<const Grapheme> graphemes, std::span<const Face* const> faces,
+             std::span<const std::uint8_t> levels, const PropertyIntervals& intervals,
+             std::span<const InlineBoxSpec> boxes, std::vector<Item>& out);
 
 // The glyphs [glyph_start, glyph_end) that shaping gave for the cluster that
 // starts at the byte `at`.
@@ -56,11 +60,17 @@ struct ShapedItem {
 // item without a face gets no glyphs and the `fallback` metrics.
 ShapedItem shape_item(std::string_view text, const Item& item, const ResolvedProps& props, float scale,
                       const LineMetrics& fallback, ShapeBuffer& buffer);
+// The same into `out`, whose earlier run and groups are dropped (the capacity of its
+// groups kept).
+void shape_item(std::string_view text, const Item& item, const ResolvedProps& props, float scale,
+                const LineMetrics& fallback, ShapeBuffer& buffer, ShapedItem& out);
 
 // The glyph groups of the run starting at the byte `start` in text order, CR
 // LF as one, and with a first group at `start` even where the font gave no
 // glyph for it.
 std::vector<GlyphGroup> text_order_groups(std::vector<GlyphGroup> groups, std::string_view text, std::uint32_t start);
+// The same in place.
+void put_in_text_order(std::vector<GlyphGroup>& groups, std::string_view text, std::uint32_t start);
 
 // Where the clusters of a paragraph may have a line break before them.
 struct BreakRules {
