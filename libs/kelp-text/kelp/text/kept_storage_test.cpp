@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelp/text/layout.h"
+#include "kelp/text/lent.h"
 #include "kelp/text/testing/same_layout.h"
 #include "kelp/text/testing/shared_cx.h"
 
@@ -79,7 +80,8 @@ std::vector<Text> texts() {
   sized.size = 22;
   sized.italic = true;
   std::string long_text;
-  for (int i = 0; i < 400; ++i) long_text += "word" + std::to_string(i) + " ";
+  // Longer than the kept lists may grow: they are freed after its build.
+  for (int i = 0; i < 700; ++i) long_text += "word" + std::to_string(i) + " ";
   return {
       {"a short label", "row 7 #12", plain},
       {"a label longer than a short string", "row 7 #12 of the second section", large},
@@ -184,6 +186,32 @@ TEST_F(KeptStorage, ABuilderOverKeptDefaultsEqualsABuilderWithItsOwn) {
       EXPECT_EQ(kept.cluster_count(), own.cluster_count());
     }
   }
+}
+
+// The thread's object goes to one user at a time, with what it kept; a user while it is
+// out, or one that may not borrow, gets an object of its own, which keeps nothing.
+TEST(Lent, OneUserAtATimeBorrowsTheThreadsObject) {
+  struct Lists {
+    std::vector<int> values;
+  };
+  const int* kept = nullptr;
+  {
+    Lent<Lists> first(true);
+    ASSERT_TRUE(first.borrowed());
+    first.get().values.assign(100, 1);
+    kept = first.get().values.data();
+    // While it is out.
+    Lent<Lists> second(true);
+    EXPECT_FALSE(second.borrowed());
+    EXPECT_TRUE(second.get().values.empty());
+  }
+  Lent<Lists> again(true);
+  ASSERT_TRUE(again.borrowed());
+  EXPECT_EQ(again.get().values.data(), kept);
+  EXPECT_EQ(again.get().values.size(), 100u);
+  Lent<Lists> refused(false);
+  EXPECT_FALSE(refused.borrowed());
+  EXPECT_TRUE(refused.get().values.empty());
 }
 
 }  // namespace
