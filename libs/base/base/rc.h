@@ -16,12 +16,17 @@
 // `Rc<T>` or a `Weak<T>` need no definition of `T`, so a structure can hold a
 // record of a type it only declares. Making, reading and changing the value
 // need the definition.
+//
+// Nodes live in blocks of the thread's block pool: a view makes and releases its
+// records by the thousand at every rebuild, in a few sizes.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "base/block_pool.h"
 #include "base/fatal.h"
 
 namespace base {
@@ -36,6 +41,10 @@ class RcCounts {
   RcCounts(const RcCounts&) = delete;
   RcCounts& operator=(const RcCounts&) = delete;
   virtual ~RcCounts() = default;
+  // The node's block; deleting a node gives its block back with the node's own size,
+  // whichever record type it is.
+  static void* operator new(std::size_t size) { return block_pool::take(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { block_pool::give(block, size); }
   // Destroys the value: the last strong reference went.
   virtual void drop_value() noexcept = 0;
 
@@ -65,6 +74,7 @@ class Rc {
  public:
   Rc() = default;
   static Rc make(T value) {
+    static_assert(alignof(Node) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "a pool block is aligned as operator new aligns");
     Rc rc;
     rc.node_ = std::make_unique<Node>(std::move(value)).release();
     return rc;

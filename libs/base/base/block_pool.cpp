@@ -1,0 +1,113 @@
+#include "base/block_pool.h"
+
+#include <array>
+#include <cstdint>
+#include <new>
+
+#include "base/fatal.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace base::block_pool {
+namespace {
+
+constexpr std::size_t kSizes = kLargest / kGrain;
+
+// A kept block's first bytes link it to the next kept block of its size.
+struct Kept {
+  Kept* next;
+};
+static_assert(sizeof(Kept) <= kGrain);
+
+// Plain data, so that it needs no construction and stays readable after the thread's
+// destructors ran: a record released by a later destructor then finds the lists closed.
+struct Lists {
+  std::array<Kept*, kSizes> head;
+  std::array<std::uint32_t, kSizes> count;
+  bool armed;   // the drain below is registered for this thread
+  bool closed;  // the thread's destructors ran: nothing is kept any more
+};
+constinit thread_local Lists lists{};
+
+constexpr std::size_t size_class(std::size_t size) { return size <= kGrain ? 0 : (size - 1) / kGrain; }
+constexpr std::size_t class_bytes(std::size_t c) { return (c + 1) * kGrain; }
+constexpr std::uint32_t class_limit(std::size_t c) { return static_cast<std::uint32_t>(kKeptBytes / class_bytes(c)); }
+
+// A kept block is out of bounds for the address sanitizer until it is taken again, so a
+// read of a released record is still reported; a block given back twice is found kept.
+void hide(void* block, [[maybe_unused]] std::size_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_POISON_MEMORY_REGION(block, bytes);
+#endif
+  (void)block;
+}
+void show(void* block, [[maybe_unused]] std::size_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+#endif
+  (void)block;
+}
+void check_live([[maybe_unused]] void* block) {
+#if defined(__SANITIZE_ADDRESS__)
+  if (__asan_address_is_poisoned(block)) base::fatal("block pool: a block given back twice");
+#endif
+}
+
+// Gives the thread's kept blocks back to the allocator when the thread ends.
+struct Drain {
+  ~Drain() {
+    lists.closed = true;
+    for (std::size_t c = 0; c < kSizes; ++c) {
+      while (Kept* k = lists.head[c]) {
+        show(k, class_bytes(c));
+        lists.head[c] = k->next;
+        ::operator delete(k, class_bytes(c));
+      }
+      lists.count[c] = 0;
+    }
+  }
+  bool armed = false;
+};
+thread_local Drain drain;
+
+[[gnu::noinline]] void arm() {
+  drain.armed = true;  // constructs the drain, which registers its destructor
+  lists.armed = true;
+}
+
+}  // namespace
+
+void* take(std::size_t size) {
+  if (size > kLargest) return ::operator new(size);
+  const std::size_t c = size_class(size);
+  Kept* const k = lists.head[c];
+  if (k == nullptr) return ::operator new(class_bytes(c));
+  show(k, class_bytes(c));
+  lists.head[c] = k->next;
+  --lists.count[c];
+  return k;
+}
+
+void give(void* block, std::size_t size) noexcept {
+  if (size > kLargest) {
+    ::operator delete(block, size);
+    return;
+  }
+  const std::size_t c = size_class(size);
+  if (lists.closed || lists.count[c] >= class_limit(c)) {
+    ::operator delete(block, class_bytes(c));
+    return;
+  }
+  check_live(block);
+  if (!lists.armed) [[unlikely]]
+    arm();
+  auto* const k = static_cast<Kept*>(block);
+  k->next = lists.head[c];
+  lists.head[c] = k;
+  ++lists.count[c];
+  hide(k, class_bytes(c));
+}
+
+}  // namespace base::block_pool
