@@ -192,30 +192,45 @@ bool same_env(const MemoEnv& a, const MemoEnv& b) {
 
 FlattenArgs root_args(float scale) { return FlattenArgs{.scale = scale}; }
 
+namespace {
+
+// The previous node at `previous_index` hands its path string and its id to the new
+// node at `new_index`, and the cursor moves past it.
+[[gnu::always_inline]] inline std::uint32_t take_over(std::uint32_t previous_index, std::uint32_t new_index,
+                                                      FlattenContext& cx, std::string& key_path, NodeId& id) {
+  FlatNode& p = cx.previous[previous_index];
+  cx.pairs.emplace_back(previous_index, new_index);
+  cx.cursor = previous_index + 1;
+  prefetch_previous(cx.previous, cx.cursor);
+  key_path = std::move(p.key_path);
+  p.key_path.clear();  // the previous node keeps an empty path
+  id = p.id;
+  return previous_index;
+}
+
+// The previous node at the cursor, when the new node of `path` may take it over: the
+// steady commit's every node, asked inline before the search by path and id.
+[[gnu::always_inline]] inline bool at_cursor(std::string_view path, const FlattenContext& cx) {
+  const auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(cx.previous.size(), cx.position_limit));
+  if (!cx.reuse || path.empty() || cx.cursor >= limit) return false;
+  const FlatNode& p = cx.previous[cx.cursor];
+  return node_free(p) && same_path(p.key_path, path);
+}
+
+}  // namespace
+
 std::optional<std::uint32_t> node_id_for_path(std::string_view path, std::uint32_t new_index, FlattenContext& cx,
                                               std::string& key_path, NodeId& id) {
   const auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(cx.previous.size(), cx.position_limit));
-  const auto take = [&](std::uint32_t previous_index) {
-    FlatNode& p = cx.previous[previous_index];
-    cx.pairs.emplace_back(previous_index, new_index);
-    cx.cursor = previous_index + 1;
-    prefetch_previous(cx.previous, cx.cursor);
-    key_path = std::move(p.key_path);
-    p.key_path.clear();  // the previous node keeps an empty path
-    id = p.id;
-    return previous_index;
-  };
+  if (at_cursor(path, cx)) return take_over(cx.cursor, new_index, cx, key_path, id);
   const bool matchable = cx.reuse && !path.empty();
-  if (matchable && cx.cursor < limit) {
-    const FlatNode& p = cx.previous[cx.cursor];
-    if (node_free(p) && same_path(p.key_path, path)) return take(cx.cursor);
-  }
   if (auto known = cx.path_map.find(path); known != cx.path_map.end()) {
     id = known->second;
     if (matchable) {
       if (auto at = cx.id_map.find(id); at != cx.id_map.end() && at->second < limit) {
         const FlatNode& p = cx.previous[at->second];
-        if (p.id == id && node_free(p) && same_path(p.key_path, path)) return take(at->second);
+        if (p.id == id && node_free(p) && same_path(p.key_path, path))
+          return take_over(at->second, new_index, cx, key_path, id);
       }
     }
     key_path.assign(path);
@@ -294,7 +309,10 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   // the aside one on top. Nothing is appended before its children, so the reference
   // holds until then.
   FlatNode& node = list.emplace_back();
-  const std::optional<std::uint32_t> taken_over = node_id_for_path(path, index, cx, node.key_path, node.id);
+  // The node at the cursor is taken over here, the search by path and id is out of line.
+  const std::optional<std::uint32_t> taken_over = at_cursor(path, cx)
+                                                      ? take_over(cx.cursor, index, cx, node.key_path, node.id)
+                                                      : node_id_for_path(path, index, cx, node.key_path, node.id);
   const FlatNode* const previous = taken_over ? &cx.previous[*taken_over] : nullptr;
 
   // 4 to 6. What the node inherits.
