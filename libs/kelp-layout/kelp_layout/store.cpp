@@ -29,6 +29,9 @@ void LayoutStore::begin_commit() {
   std::fill(flat_index_.begin(), flat_index_.end(), kNoIndex);
   std::swap(previous_children_, current_children_);
   current_children_.clear();
+  // A commit lists about as many children as the last one: room for them up front, so
+  // that the lists never grow in the middle of a flatten.
+  current_children_.reserve(previous_children_.size());
   held_ = ids_.size();
   assigned_ = 0;
 }
