@@ -285,6 +285,7 @@ void Scene::resolve_node(std::uint32_t slot) {
   n.resolved_base = {bx, by};
   n.resolved_size = {w, h};
   n.resolved_pos = {px, py};
+  if (!n.resolved || !same_resolved(*n.resolved, r)) n.resolved_stamp = fresh_resolved_stamp();
   n.resolved = r;
   changed_.push_back(*n.resolved);
 

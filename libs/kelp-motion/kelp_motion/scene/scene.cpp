@@ -2,7 +2,10 @@
 #include "kelp_motion/scene/scene.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 
+#include "base/bytes.h"
 #include "base/fatal.h"
 #include "kelp_motion/color.h"
 #include "kelp_motion/trace.h"
@@ -15,6 +18,23 @@ std::uint32_t prop_bits(PropId prop) {
 }
 
 Scene::Scene() = default;
+
+std::uint64_t Scene::fresh_resolved_stamp() {
+  // One count for every scene: a scene made where another was, or a slot taken over,
+  // never meets a stamp read from before.
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+bool same_resolved(const ResolvedNode& a, const ResolvedNode& b) {
+  // From the rectangle to the fade the record holds four-byte values only, without
+  // padding between them: one run of bytes.
+  constexpr std::size_t run = offsetof(ResolvedNode, flag) - offsetof(ResolvedNode, rect);
+  static_assert(run == 29 * sizeof(float), "a resolved field outside the compared run");
+  static_assert(sizeof(ResolvedNode) == 152, "a resolved field outside the compare");
+  return a.parent == b.parent && a.state == b.state && a.exit_epoch == b.exit_epoch && a.id == b.id &&
+         base::same_bytes(&a.rect, &b.rect, run) && a.flag == b.flag;
+}
 
 void Scene::out_of_bounds(std::uint32_t slot) const {
   base::fatal("index out of bounds: the len is " + std::to_string(nodes_.size()) + " but the index is " +
@@ -59,6 +79,7 @@ void Scene::remove(std::uint32_t slot) {
   node.dirty = 0;
   node.first_child = node.last_child = node.next = node.prev = kNoSlot;
   node.resolved.reset();
+  node.resolved_stamp = fresh_resolved_stamp();
   free_slots_.push_back(slot);
   removed_.push_back(node.id);
   tree_changed_ = true;

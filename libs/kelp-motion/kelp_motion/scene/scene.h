@@ -139,7 +139,16 @@ struct SceneNode {
   // node reads as resting there, and whatever moves its frame or its layout makes the
   // track again first.
   std::uint8_t frame_let_go = 0;
+  // Changes whenever `resolved` comes to hold other bits (or none), and only then: each
+  // change takes a number no scene in the process gave before, so that a reader that
+  // kept the stamp of the record it read knows the slot's record holds the very bits it
+  // read while the slot's stamp is the same. 0 goes only with no record.
+  std::uint64_t resolved_stamp = 0;
 };
+
+// Whether two resolved records hold the same values, bit for bit (a zero's sign and a
+// NaN's payload count): the test a new resolved record passes to keep its slot's stamp.
+bool same_resolved(const ResolvedNode& a, const ResolvedNode& b);
 
 struct SceneNodeSpec {
   std::optional<NodeId> parent;
@@ -392,6 +401,8 @@ class Scene {
   std::array<float, 2> ancestor_offset(std::uint32_t slot) const;
   bool ancestor_moving(std::uint32_t slot) const;
   void resolve_node(std::uint32_t slot);
+  // A resolved stamp no scene in the process gave before (see SceneNode::resolved_stamp).
+  static std::uint64_t fresh_resolved_stamp();
   Rect snap(float x, float y, float w, float h) const;
   void remove_from_travelling(std::uint32_t slot);
   // Resting frame tracks: a frame track that rests exactly at the node's layout is let

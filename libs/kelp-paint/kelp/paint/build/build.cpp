@@ -1266,7 +1266,7 @@ std::optional<std::array<std::uint32_t, 2>> selected_of(const BuildInputs& in, s
               flag(n.group_rest, VisitFlag::group_rest) | flag(inside_modal(w.in, i), VisitFlag::inside_modal) |
               flag(has_child, VisitFlag::has_child) | flag(n.text_fit.has_value(), VisitFlag::text_fit) |
               flag(selected.has_value(), VisitFlag::selected);
-  set_resolved(key, *record.node->resolved);
+  key.resolved_stamp = record.node->resolved_stamp;
 }
 
 // The counts of what a visit adds to; see VisitMarks.

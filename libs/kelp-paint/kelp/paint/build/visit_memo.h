@@ -6,8 +6,8 @@
 // the same frame values (`VisitFrame`), the node at the position holds the very records
 // it held (`VisitRecords`: the entry holds them too, so none of them can be written in
 // place or its address taken by another; a change copies it), its own key (`VisitKey`:
-// its place, layout values and flags, scene slot, resolved scene record, settled opacity,
-// modal flag and whether a child follows it) holds the same bits, and its parent's state
+// its place, layout values and flags, scene slot, the stamp of its resolved scene record,
+// settled opacity, modal flag and whether a child follows it) holds the same bits, and its parent's state
 // is the one it inherited then: the parent's visit was taken back, or made afresh with
 // the very state it had. Which nodes
 // may be kept at all (no motion tracks, no content but text its painter keeps, no
@@ -20,13 +20,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "base/bytes.h"
 #include "base/fatal.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/node_paint.h"
@@ -68,11 +68,10 @@ enum class VisitFlag : std::uint32_t {
   has_child = 1u << 4,  // the next position is a child of the node
   text_fit = 1u << 5,   // a shortened text: `text_fit` holds its cut
   selected = 1u << 6,   // a selectable text with a selected range: `selected` holds it
-  resolved_parent = 1u << 7,
 };
 
 // Every field is a whole word and no byte lies between two of them: two keys are
-// compared as one run of bytes (see same_visit_key). No field has a default: the build
+// compared as one run of eight-byte words (see same_visit_key). No field has a default: the build
 // fills every field of the key it makes for each visit, without clearing it first,
 // and `VisitKey{}` starts at zero.
 struct VisitKey {
@@ -81,8 +80,9 @@ struct VisitKey {
   // so the same place is the same name (another place holding the same name misses).
   std::uint64_t role_chars;
   std::uint64_t role_size;
-  std::uint64_t resolved_id;
-  std::uint64_t resolved_parent;
+  // The scene slot's resolved stamp: the same stamp is the same resolved record, bit for
+  // bit (see kelp_motion::SceneNode::resolved_stamp), so its fields need no compare.
+  std::uint64_t resolved_stamp;
   std::uint32_t parent;  // UINT32_MAX for a root
   std::uint32_t slot;    // the scene slot
   std::array<std::uint32_t, 4> rect;
@@ -92,31 +92,9 @@ struct VisitKey {
   std::array<std::uint32_t, 2> selected;
   std::uint32_t settled_opacity;
   std::uint32_t flags;  // VisitFlag bits
-  std::int32_t resolved_state;
-  std::uint32_t resolved_exit_epoch;
-  // The resolved record's four-byte values from its rectangle to its fade, bit for bit.
-  std::array<std::uint32_t, 29> resolved_run;
-  std::uint32_t resolved_flag;
 };
 static_assert(std::has_unique_object_representations_v<VisitKey>, "padding inside the visit key");
-
-// The resolved record from its rectangle to its last float holds four-byte values only,
-// without padding between them: its bits are copied in one run.
-inline constexpr std::size_t resolved_run_bytes =
-    offsetof(kelp_motion::ResolvedNode, flag) - offsetof(kelp_motion::ResolvedNode, rect);
-static_assert(resolved_run_bytes == sizeof(VisitKey::resolved_run), "a resolved field outside the kept run");
-static_assert(sizeof(kelp_motion::ResolvedNode) == 152, "a resolved field outside the visit key");
-
-// Sets the key's resolved fields from the node's resolved record.
-inline void set_resolved(VisitKey& key, const kelp_motion::ResolvedNode& r) {
-  key.resolved_id = r.id;
-  key.resolved_parent = r.parent.value_or(0);
-  if (r.parent) key.flags |= static_cast<std::uint32_t>(VisitFlag::resolved_parent);
-  key.resolved_state = r.state;
-  key.resolved_exit_epoch = r.exit_epoch;
-  std::memcpy(key.resolved_run.data(), &r.rect, resolved_run_bytes);
-  key.resolved_flag = r.flag;
-}
+static_assert(sizeof(VisitKey) % sizeof(std::uint64_t) == 0, "a visit key that ends inside a word");
 
 // The records a kept visit read, held by its entry.
 struct VisitRecords {
@@ -136,10 +114,10 @@ inline bool holds_records(const commit::FlatNode& n, const VisitRecords& r) {
 // Whether two paint states hold the same bits in every field.
 bool same_paint_state(const PaintState& a, const PaintState& b);
 
-// Bit for bit, as one run of bytes: a zero's sign and a NaN's payload count. The run is
-// too long for the word-by-word compare of short runs; the library's compare reads it
-// in vector words.
-inline bool same_visit_key(const VisitKey& a, const VisitKey& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// Bit for bit, as one run of bytes: a zero's sign and a NaN's payload count. Asked of
+// every visit taken back: the key is short enough for a few word loads inline, where a
+// call of memcmp would cost more than the loads.
+inline bool same_visit_key(const VisitKey& a, const VisitKey& b) { return base::same_bytes(&a, &b, sizeof a); }
 
 // The counts of every output a visit may add to, taken at its start and end: a visit
 // that changed any but the instances, hit regions and pointer rectangles is not kept.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -217,6 +219,89 @@ TEST(KeptVisits, ATrackedBoxLetsItsLabelBeTakenBackWhileItsStateStays) {
   }
 }
 
+// A label's scene record over the frames of a change (a motion, a removal and insertion,
+// another node taking its slot): each frame draws what a build that keeps nothing draws,
+// a label taken back holds the resolved record it held when its visit was kept, and a
+// change the scene makes without a track left over lets every visit be taken back again.
+TEST(KeptVisits, ResolvedRecordsOverFramesDrawAsAFreshBuild) {
+  struct Case {
+    const char* what;
+    commit::NodeId id;  // the label whose record changes
+    std::function<void(RowsView&)> change;
+    bool rests_taken_back;  // no track is left once it settles
+  };
+  const auto reinsert = [](RowsView& v, commit::NodeId id) {
+    const commit::FlatNode& n = *std::ranges::find(v.nodes, id, &commit::FlatNode::id);
+    kelp_motion::SceneNodeSpec spec;
+    spec.rect = {n.rect.x0, n.rect.y0, n.rect.x1 - n.rect.x0, n.rect.y1 - n.rect.y0};
+    v.scene.insert(id, spec, false, 0);
+  };
+  const std::vector<Case> cases{
+      {"an offset that springs", 11,
+       [](RowsView& v) {
+         v.scene.spring2(11, kelp_motion::prop::Offset, kelp_motion::ValueKind::Point, {0, 4}, 0.2f, 0);
+       },
+       false},
+      {"an opacity that settles", 13,
+       [](RowsView& v) {
+         v.scene.spring1(13, kelp_motion::prop::Opacity, kelp_motion::Invalidation::Opacity, 0.25f, 0.2f, 0);
+       },
+       false},
+      {"an offset that jumps", 11,
+       [](RowsView& v) {
+         v.scene.retarget2(11, kelp_motion::prop::Offset, kelp_motion::Invalidation::Offset, {0, 2});
+       },
+       false},
+      {"removed from the scene and inserted again alike", 11,
+       [&](RowsView& v) {
+         v.scene.remove_id(11);
+         reinsert(v, 11);
+       },
+       true},
+      {"two labels inserted again, each in the other's slot", 13,
+       [&](RowsView& v) {
+         const std::optional<std::uint32_t> was_11 = v.scene.slot_of(11);
+         v.scene.remove_id(11);
+         v.scene.remove_id(13);
+         reinsert(v, 11);
+         reinsert(v, 13);
+         EXPECT_EQ(v.scene.slot_of(13), was_11);  // 11's slot taken over
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    RowsView v;
+    const auto label =
+        static_cast<std::size_t>(std::ranges::find(v.nodes, c.id, &commit::FlatNode::id) - v.nodes.begin());
+    PaintTables kept;
+    v.build_with(kept);
+    v.build_with(kept);
+    v.build_with(kept);
+    ASSERT_EQ(v.taken_back(kept), v.nodes.size()) << c.what;
+    c.change(v);
+    for (int f = 0; f < 40; ++f) {
+      const std::optional<kelp_motion::ResolvedNode> last = v.scene.resolved(c.id);
+      v.scene.store.set_time(v.scene.store.time() + 1.0 / 60.0);
+      v.scene.frame();
+      PaintTables fresh;
+      const RowsView::Drawn want = v.build_with(fresh);
+      ASSERT_EQ(v.build_with(kept), want) << c.what << " frame " << f;
+      const auto fate = static_cast<VisitFate>(kept.visit_memo.fates[label]);
+      if (f == 0) {
+        EXPECT_NE(fate, VisitFate::taken_back) << c.what;
+      }
+      if (fate == VisitFate::taken_back) {
+        ASSERT_TRUE(last) << c.what << " frame " << f;
+        EXPECT_TRUE(kelp_motion::same_resolved(*last, *v.scene.resolved(c.id))) << c.what << " frame " << f;
+      }
+    }
+    if (c.rests_taken_back) {
+      v.build_with(kept);
+      EXPECT_EQ(v.taken_back(kept), v.nodes.size()) << c.what;
+    }
+  }
+}
+
 // Visits taken back one after another are taken back as a run; a visit the run may not
 // take back is visited as any other, and the run takes back the visits after it, under
 // the root's clip scope or with no scope open.
@@ -317,14 +402,8 @@ TEST(KeptVisits, EveryKeyFieldCounts) {
       [&](VisitKey& k) { k.flags = bit(VisitFlag::has_child); },
       [&](VisitKey& k) { k.flags = bit(VisitFlag::text_fit); },
       [&](VisitKey& k) { k.flags = bit(VisitFlag::selected); },
-      [&](VisitKey& k) { k.flags = bit(VisitFlag::resolved_parent); },
-      [](VisitKey& k) { k.resolved_id = 9; },
-      [](VisitKey& k) { k.resolved_parent = 7; },
-      [](VisitKey& k) { k.resolved_state = 2; },
-      [](VisitKey& k) { k.resolved_exit_epoch = 1; },
-      [](VisitKey& k) { k.resolved_run[2] = std::bit_cast<std::uint32_t>(-0.0f); },
-      [](VisitKey& k) { k.resolved_run[28] = std::bit_cast<std::uint32_t>(0.5f); },
-      [](VisitKey& k) { k.resolved_flag = 1; },
+      [](VisitKey& k) { k.resolved_stamp = 9; },
+      [](VisitKey& k) { k.insets[2] = std::bit_cast<std::uint32_t>(-0.0f); },
   };
   for (std::size_t k = 0; k < changes.size(); ++k) {
     VisitKey other = base;
@@ -333,30 +412,16 @@ TEST(KeptVisits, EveryKeyFieldCounts) {
   }
 }
 
-// Each resolved field lands in the key: a resolved record that differs in one field
-// gives another key.
-TEST(KeptVisits, EveryResolvedFieldReachesTheKey) {
-  const kelp_motion::ResolvedNode base{.parent = 1, .id = 3, .rect = {1, 2, 3, 4}};
-  const std::vector<std::function<void(kelp_motion::ResolvedNode&)>> changes{
-      [](kelp_motion::ResolvedNode& r) { r.parent.reset(); },  [](kelp_motion::ResolvedNode& r) { r.parent = 0; },
-      [](kelp_motion::ResolvedNode& r) { r.state = 2; },       [](kelp_motion::ResolvedNode& r) { r.exit_epoch = 1; },
-      [](kelp_motion::ResolvedNode& r) { r.id = 4; },          [](kelp_motion::ResolvedNode& r) { r.rect[0] = -0.0f; },
-      [](kelp_motion::ResolvedNode& r) { r.origin[1] = 1; },   [](kelp_motion::ResolvedNode& r) { r.radii[3] = 1; },
-      [](kelp_motion::ResolvedNode& r) { r.fill[2] = 1; },     [](kelp_motion::ResolvedNode& r) { r.mask[0] = 1; },
-      [](kelp_motion::ResolvedNode& r) { r.feathers[3] = 1; }, [](kelp_motion::ResolvedNode& r) { r.opacity = 0.5f; },
-      [](kelp_motion::ResolvedNode& r) { r.scale_x = 2; },     [](kelp_motion::ResolvedNode& r) { r.scale_y = 2; },
-      [](kelp_motion::ResolvedNode& r) { r.rotation = 1; },    [](kelp_motion::ResolvedNode& r) { r.blur = 1; },
-      [](kelp_motion::ResolvedNode& r) { r.flags = 1; },       [](kelp_motion::ResolvedNode& r) { r.fade = 0.5f; },
-      [](kelp_motion::ResolvedNode& r) { r.flag = 0; },
-  };
-  VisitKey want{};
-  set_resolved(want, base);
-  for (std::size_t k = 0; k < changes.size(); ++k) {
-    kelp_motion::ResolvedNode other = base;
-    changes[k](other);
-    VisitKey got{};
-    set_resolved(got, other);
-    EXPECT_FALSE(same_visit_key(want, got)) << "change " << k;
+// The word-by-word compare of two keys answers as a compare of their bytes does, for a
+// difference in any byte, the first and last included.
+TEST(KeptVisits, KeysCompareAsTheirBytesDo) {
+  VisitKey base{.id = 3, .resolved_stamp = 17, .parent = 1, .slot = 2, .rect = {1, 2, 3, 4}, .flags = 5};
+  auto* const bytes = reinterpret_cast<unsigned char*>(&base);
+  for (std::size_t at = 0; at <= sizeof base; ++at) {
+    VisitKey other = base;
+    if (at < sizeof base) reinterpret_cast<unsigned char*>(&other)[at] ^= 0x40;
+    EXPECT_EQ(same_visit_key(base, other), std::memcmp(bytes, &other, sizeof base) == 0) << "byte " << at;
+    EXPECT_EQ(same_visit_key(other, base), std::memcmp(bytes, &other, sizeof base) == 0) << "byte " << at;
   }
 }
 
