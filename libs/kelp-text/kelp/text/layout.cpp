@@ -750,8 +750,7 @@ struct FreshScratch {
     keep(in.tracking, fresh.tracking);
     keep(in.tabs, fresh.tabs);
     keep(in.boxes, fresh.boxes);
-    keep(in.breaks.boxes, fresh.breaks.boxes);
-    keep(in.breaks.blocks, fresh.breaks.blocks);
+    // The line breaker's box and block lists are views of the caller's: nothing to keep.
     keep(in.run_numbers, fresh.run_numbers);
     in = std::move(fresh);
     if (tracking.records.capacity() > kKeep) tracking.records = {};
