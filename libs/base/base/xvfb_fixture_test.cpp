@@ -32,6 +32,12 @@ server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 number = 40000 + os.getpid() % 20000
 while True:
     path = "/tmp/.X11-unix/X%d" % number
+    # An abstract-only server takes no number whose path is there: that path is
+    # another server's (or one a killed server left), which the test would
+    # take for this one's.
+    if mode == "abstract" and os.path.exists(path):
+        number += 1
+        continue
     try:
         server.bind(("\0" + path) if mode == "abstract" else path)
         break
@@ -81,6 +87,8 @@ TEST(XvfbFixture, StopEndsAServerHoweverItListensAndWhetherItHearsItsSignal) {
     // test runner's to report.
     server.stop();
     EXPECT_EQ(std::filesystem::exists(left), c.leaves_by_itself);
+    // A killed server leaves its path behind: the number stays free for later runs.
+    if (!c.leaves_by_itself) std::filesystem::remove(socket);
   }
 }
 
