@@ -5,6 +5,7 @@
 #include <span>
 
 #include "kelp/text/layout.h"
+#include "kelp/text/line_totals.h"
 #include "kelp/text/prefetch.h"
 
 namespace kelp::text {
@@ -54,28 +55,6 @@ const Segment* lines_to_share(const TextLayout& layout, std::span<const ParaReus
 
 struct Widths {
   float indent = 0, k = 0, align = 0;
-};
-
-// What `finish_lines` sums, summed as each segment's lines are settled: its first line
-// and top, and the layout's widths and height. One pass over the segments instead of two.
-struct LineTotals {
-  float width = 0, full = 0, height = 0;
-  std::uint32_t line = 0;
-
-  void add(Segment& s) {
-    s.line = line;
-    s.y = height;
-    if (!s.lines) return;
-    width = std::max(width, s.lines->width);
-    full = std::max(full, s.lines->full_width);
-    height += s.lines->height;
-    line += static_cast<std::uint32_t>(s.lines->lines.size());
-  }
-  void write(ParaLayout& layout) const {
-    layout.width = width;
-    layout.full_width = full;
-    layout.height = height;
-  }
 };
 
 }  // namespace

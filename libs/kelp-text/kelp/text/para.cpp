@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/text/line_totals.h"
 #include "kelp/text/para_analysis.h"
 #include "kelp/text/para_faces.h"
 #include "kelp/text/para_paragraphs.h"
@@ -391,23 +392,13 @@ void LineBreaker::finish() {
 }
 
 void finish_lines(ParaLayout& layout) {
-  float width = 0, full = 0, height = 0;
-  std::uint32_t line = 0;
+  LineTotals totals;
   std::vector<Segment>& segments = layout.segments_mut();
   for (std::size_t i = 0; i < segments.size(); ++i) {
-    Segment& s = segments[i];
     if (i + prefetch_ahead < segments.size()) prefetch_value(segments[i + prefetch_ahead].lines);
-    s.line = line;
-    s.y = height;
-    if (!s.lines) continue;
-    width = std::max(width, s.lines->width);
-    full = std::max(full, s.lines->full_width);
-    height += s.lines->height;
-    line += static_cast<std::uint32_t>(s.lines->lines.size());
+    totals.add(segments[i]);
   }
-  layout.width = width;
-  layout.full_width = full;
-  layout.height = height;
+  totals.write(layout);
 }
 
 LineBlock& fresh_lines(Segment& s) {
