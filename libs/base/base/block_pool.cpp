@@ -35,6 +35,16 @@ constexpr std::size_t size_class(std::size_t size) { return size <= kGrain ? 0 :
 constexpr std::size_t class_bytes(std::size_t c) { return (c + 1) * kGrain; }
 constexpr std::uint32_t class_limit(std::size_t c) { return static_cast<std::uint32_t>(kKeptBytes / class_bytes(c)); }
 
+// Hands a block back to the allocator, telling it the size where the compiler has sized
+// deallocation (clang leaves it off unless asked).
+void free_block(void* block, [[maybe_unused]] std::size_t bytes) {
+#if defined(__cpp_sized_deallocation)
+  ::operator delete(block, bytes);
+#else
+  ::operator delete(block);
+#endif
+}
+
 // A kept block is out of bounds for the address sanitizer until it is taken again, so a
 // read of a released record is still reported; a block given back twice is found kept.
 void hide(void* block, [[maybe_unused]] std::size_t bytes) {
@@ -63,7 +73,7 @@ struct Drain {
       while (Kept* k = lists.head[c]) {
         show(k, class_bytes(c));
         lists.head[c] = k->next;
-        ::operator delete(k, class_bytes(c));
+        free_block(k, class_bytes(c));
       }
       lists.count[c] = 0;
     }
@@ -92,12 +102,12 @@ void* take(std::size_t size) {
 
 void give(void* block, std::size_t size) noexcept {
   if (size > kLargest) {
-    ::operator delete(block, size);
+    free_block(block, size);
     return;
   }
   const std::size_t c = size_class(size);
   if (lists.closed || lists.count[c] >= class_limit(c)) {
-    ::operator delete(block, class_bytes(c));
+    free_block(block, class_bytes(c));
     return;
   }
   check_live(block);

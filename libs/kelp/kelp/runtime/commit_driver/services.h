@@ -5,10 +5,6 @@
 
 #include "kelp/runtime/services.h"
 
-namespace kelp::runtime {
-struct Runtime;
-}
-
 namespace kelp::runtime::commit_driver {
 
 runtime::Services window_services();
