@@ -729,9 +729,10 @@ struct FreshScratch {
   BuildInputs in;
   RunTracking tracking;
 
-  // Empties the inputs for the next build; a list grown past `kKeep` by a long text is freed.
+  // Empties the inputs for the next build as the lent object comes back (a fresh one is
+  // empty already); a list grown past `kKeep` by a long text is freed.
   static constexpr std::size_t kKeep = 4096;
-  void reset() {
+  void trim() {
     BuildInputs fresh;
     const auto keep = [](auto& from, auto& to) {
       if (from.capacity() > kKeep) return;
@@ -757,7 +758,6 @@ struct FreshScratch {
     tracking.records.clear();
     tracking.differs = false;
   }
-  void trim() { reset(); }
 };
 
 // What the spans of a text are resolved with besides the fonts: its style, scale and flag.
@@ -783,7 +783,6 @@ TextLayout full_layout(TextCx& cx, const LayoutRequest& req, const TextStyle& st
 
   Lent<FreshScratch> lent(req.cacheable);
   FreshScratch& scratch = lent.get();
-  scratch.reset();
   BuildInputs& in = scratch.in;
   in.text = text;
   in.scale = req.scale;
