@@ -16,7 +16,7 @@ void apply(const ApplyWindow& window, Retained& retained, ApplyState& state, Pre
   // Set-up.
   take_prepared(run, std::move(prepared));
   drop_reset_motion(run);
-  virtual_row_upkeep(window, retained, run.flat.list, run.scratch.left_rows, run.left_rows);
+  virtual_row_upkeep(window, retained, run.flat.list, run.scratch.left_rows, run.left_rows, run.scratch.holdings);
   count_commit(run);
   decide_motion(run);
   fit_window_to_content(run);

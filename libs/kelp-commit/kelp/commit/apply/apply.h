@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 
 #include "kelp/commit/apply/apply_state.h"
@@ -43,7 +44,9 @@ void drop_motion_of(const ApplyWindow& window, const Retained& retained, std::ve
                     const std::set<std::string>& keys);
 // Rows that left their window lose their scene nodes; window keys are rebuilt;
 // a quietly entering row hands its flag down while its nodes are new to the scene.
+// `holdings` are the new list's (node_holdings.h), or none.
 void virtual_row_upkeep(const ApplyWindow& window, const Retained& retained, FlatList& new_nodes,
-                        std::vector<std::uint8_t>& marks, const std::set<std::string>& left_rows);
+                        std::vector<std::uint8_t>& marks, const std::set<std::string>& left_rows,
+                        std::span<const std::uint8_t> holdings = {});
 
 }  // namespace kelp::commit::apply

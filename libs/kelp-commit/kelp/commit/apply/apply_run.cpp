@@ -8,6 +8,7 @@
 #include "base/fatal.h"
 #include "kelp/commit/apply/list_summary.h"
 #include "kelp/commit/apply/motion/scene_motion.h"
+#include "kelp/commit/apply/node_holdings.h"
 #include "kelp/commit/apply/node_lookup.h"
 #include "kelp/commit/apply/playground_slot.h"
 #include "kelp/commit/apply/quiet_entry.h"
@@ -64,7 +65,8 @@ void drop_motion_of(const ApplyWindow& window, const Retained& retained, std::ve
 }
 
 void virtual_row_upkeep(const ApplyWindow& window, const Retained& retained, FlatList& new_nodes,
-                        std::vector<std::uint8_t>& marks, const std::set<std::string>& left_rows) {
+                        std::vector<std::uint8_t>& marks, const std::set<std::string>& left_rows,
+                        std::span<const std::uint8_t> holdings) {
   kelp_motion::Scene* scene = window.scene;
   drop_motion_of(window, retained, marks, left_rows);
   for (auto& [path, state] : window.virtual_stacks) {
@@ -74,7 +76,9 @@ void virtual_row_upkeep(const ApplyWindow& window, const Retained& retained, Fla
     state.window_keys = runtime::virtual_list::KeySet(keys.begin() + static_cast<std::ptrdiff_t>(state.list.start),
                                                       keys.begin() + static_cast<std::ptrdiff_t>(state.list.end));
   }
-  pass_quiet_entry_down(new_nodes, scene, first_quiet(new_nodes));
+  // The quiet marks were noted as the apply took the list; the hand-down below is
+  // the first step that adds any.
+  pass_quiet_entry_down(new_nodes, scene, first_quiet(new_nodes, holdings));
 }
 
 bool rows_replaced(const runtime::virtual_list::VirtualStacks& stacks) {
@@ -98,6 +102,7 @@ void take_prepared(ApplyRun& run, Prepared prepared) {
     for (const SpliceRun& r : run.flat.runs) window.reused_ranges.push_back({.first = r.new_start, .count = r.count});
   }
   run.scratch = std::exchange(run.st.scratch, {});
+  note_holdings(run.flat.list, run.scratch.holdings);
   window.caret_sync = prepared.caret;
   run.reduced_before = window.reduced_motion;
   if (prepared.reduced_motion != window.reduced_motion) {
@@ -140,6 +145,8 @@ void fit_window_to_content(ApplyRun& run) {
 }
 
 void prepare_landing_hold(ApplyRun& run) {
+  // No set-up step before this one changes a node's paint properties: the holdings
+  // noted as the apply took the list still tell which nodes are decorated.
   const LastPaint& paint = run.st.last_paint;
   const std::span<const std::uint8_t> visible =
       paint.valid ? std::span<const std::uint8_t>(paint.visible) : std::span<const std::uint8_t>();
@@ -148,7 +155,7 @@ void prepare_landing_hold(ApplyRun& run) {
                            .tx_no_layout_motion = run.tx.no_layout_motion,
                            .tx_no_hold = run.tx.no_hold,
                            .reduced_motion = run.window.reduced_motion},
-                          std::move(run.scratch.hold_marks), run.st.held_ids);
+                          std::move(run.scratch.hold_marks), run.st.held_ids, run.scratch.holdings);
 }
 
 void drop_reset_motion(ApplyRun& run) {
@@ -249,7 +256,11 @@ void trim_key_index(ApplyRun& run, const MotionSteps& motion) {
 
 void summarize_list(ApplyRun& run) {
   // Images whose aspect ratio sizes them are watched for a changed ratio.
-  const ListFlags flags = list_flags(run.retained.list, run.st.pending_scroll);
+  // The holdings describe the new list as the apply took it, and the installed list
+  // is that list with the exit ghosts after it (visited whole): no step in between
+  // gives a node a visual record or a decoration (the paint tracks' carried
+  // background makes at most a record without one).
+  const ListFlags flags = list_flags(run.retained.list, run.st.pending_scroll, run.st.scratch.holdings);
   run.window.aspect_watch = flags.aspect_watch;
   run.st.summary = flags.summary;
 }

@@ -64,11 +64,18 @@ struct ApplyRun {
             .reuse_allowed = reuse_allowed,
             .unseen_old = unseen_old,
             .old_covered = old_covered,
-            .layout = &retained.store};
+            .layout = &retained.store,
+            .holdings = scratch.holdings};
   }
   // After the install: the installed list is the new one and nothing is old.
   ApplyPlan installed_plan() {
-    return {.old_nodes = no_old, .new_nodes = retained.list, .tx = tx, .mode = mode, .first_apply = first, .hold = hold};
+    return {.old_nodes = no_old,
+            .new_nodes = retained.list,
+            .tx = tx,
+            .mode = mode,
+            .first_apply = first,
+            .hold = hold,
+            .holdings = st.scratch.holdings};
   }
 };
 

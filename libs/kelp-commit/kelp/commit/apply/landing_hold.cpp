@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "kelp/commit/apply/node_holdings.h"
 #include "kelp/commit/apply/node_lookup.h"
 #include "kelp/commit/motion/landing_hold.h"
 #include "kelp/commit/node_paint.h"
@@ -33,22 +34,23 @@ std::uint64_t subtree_end(std::span<const FlatNode> nodes, std::uint64_t i) {
 }
 
 LandingHold landing_hold(std::span<const FlatNode> new_nodes, std::span<const FlatNode> old_nodes,
-                         std::span<const std::uint8_t> visible, const kelp_motion::Scene& scene,
-                         const HoldSwitches& sw, std::vector<std::uint8_t> marks,
-                         std::unordered_set<NodeId>& held_ids) {
+                         std::span<const std::uint8_t> visible, const kelp_motion::Scene& scene, const HoldSwitches& sw,
+                         std::vector<std::uint8_t> marks, std::unordered_set<NodeId>& held_ids,
+                         std::span<const std::uint8_t> holdings) {
   marks.clear();
   LandingHold out{.marks = std::move(marks)};
   if (sw.instant || sw.tx_no_layout_motion || sw.tx_no_hold || sw.reduced_motion || new_nodes.empty()) return out;
   NodeLookup lookup;
   const bool paint_matches = visible.size() == old_nodes.size();
-  for (std::uint64_t i = 0; i < new_nodes.size(); ++i) {
+  // Only a decorated node opts in.
+  visit_holding(holdings, new_nodes.size(), {Holding::decoration}, [&](std::uint64_t i) {
     const FlatNode& n = new_nodes[i];
-    if (!holds_option(n) || !scene.slot_of(n.id)) continue;
+    if (!holds_option(n) || !scene.slot_of(n.id)) return false;
     const auto current = frame_value(scene, n.id);
-    if (!current) continue;
+    if (!current) return false;
     const auto goal = scene.store.goal_rect_of(n.id, kelp_motion::prop::Frame);
     const float w = goal ? goal->width : current->width;
-    if (std::fabs(w - n.frame.width) < 0.5f) continue;
+    if (std::fabs(w - n.frame.width) < 0.5f) return false;
     const std::uint64_t end = subtree_end(new_nodes, i);
     std::optional<std::uint64_t> anchor, first_present;
     for (std::uint64_t k = i + 1; k < end && !anchor; ++k) {
@@ -68,7 +70,8 @@ LandingHold landing_hold(std::span<const FlatNode> new_nodes, std::span<const Fl
       held_ids.insert(new_nodes[k].id);
     }
     out.held.push_back({.index = i, .drift = a + (current->x - n.frame.x)});
-  }
+    return false;
+  });
   return out;
 }
 

@@ -37,10 +37,11 @@ struct HoldSwitches {
 std::uint64_t subtree_end(std::span<const FlatNode> nodes, std::uint64_t i);
 
 // `visible` holds the last paint's visibility bytes (used only with one per old
-// node). Held ids are added to `held_ids`, the runtime's set for the frame.
+// node). Held ids are added to `held_ids`, the runtime's set for the frame. With
+// `holdings` (node_holdings.h) only the new nodes they mark decorated are read.
 LandingHold landing_hold(std::span<const FlatNode> new_nodes, std::span<const FlatNode> old_nodes,
                          std::span<const std::uint8_t> visible, const kelp_motion::Scene& scene,
                          const HoldSwitches& switches, std::vector<std::uint8_t> marks,
-                         std::unordered_set<NodeId>& held_ids);
+                         std::unordered_set<NodeId>& held_ids, std::span<const std::uint8_t> holdings = {});
 
 }  // namespace kelp::commit::apply

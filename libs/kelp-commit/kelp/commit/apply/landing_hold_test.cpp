@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/apply/node_holdings.h"
 #include "kelp/commit/node_paint.h"
 
 namespace kelp::commit::apply {
@@ -34,8 +35,9 @@ struct Fixture {
     scene.set_rect(2, prop::Frame, kelp_motion::ValueKind::Point, Rect{4, 0, 20, 20});
     scene.set_rect(3, prop::Frame, kelp_motion::ValueKind::Point, Rect{36, 0, 20, 20});
   }
-  LandingHold run(std::vector<std::uint8_t> visible = {}, HoldSwitches sw = {}) {
-    return landing_hold(nodes, old_nodes, visible, scene, sw, {}, held_ids);
+  LandingHold run(std::vector<std::uint8_t> visible = {}, HoldSwitches sw = {},
+                  std::span<const std::uint8_t> holdings = {}) {
+    return landing_hold(nodes, old_nodes, visible, scene, sw, {}, held_ids, holdings);
   }
 };
 
@@ -58,6 +60,36 @@ TEST(LandingHold, TheChildSeenAtTheLastPaintAnchorsAndALeavingOneNever) {
   EXPECT_EQ(f.run({0, 0}).held.at(0).drift, 10 + 4);     // counts differ: the first child
   f.scene.begin_exit(2);
   EXPECT_EQ(f.run().held.at(0).drift, 10 + 6);
+}
+
+// Reading only the nodes the holdings mark decorated (the shortcut) holds what the
+// look at every node holds, also when the holdings cover only the first nodes.
+TEST(LandingHold, TheLookAtDecoratedNodesHoldsAsTheLookAtEveryNode) {
+  struct Case {
+    const char* name;
+    float width;
+    std::vector<std::uint8_t> visible;
+    std::size_t noted;  // how many nodes the holdings were noted for
+    bool child_decorated;
+  };
+  for (const Case& c : {
+           Case{"held, all noted", 300, {}, 3, false},
+           Case{"held, a decorated child that does not opt in", 300, {0, 0, 1}, 3, true},
+           Case{"not held", 200.4f, {}, 3, true},
+           Case{"children past the holdings", 300, {0, 0, 1}, 1, true},
+           Case{"no holdings", 300, {}, 0, false},
+       }) {
+    Fixture slow(c.width), fast(c.width);
+    for (Fixture* f : {&slow, &fast})
+      if (c.child_decorated) paint_mut(f->nodes[2]).decoration.make_mut().cache_root = true;
+    std::vector<std::uint8_t> holdings;
+    note_holdings(std::span<const FlatNode>(fast.nodes).first(c.noted), holdings);
+    const LandingHold want = slow.run(c.visible);
+    const LandingHold got = fast.run(c.visible, {}, holdings);
+    EXPECT_EQ(got.held, want.held) << c.name;
+    EXPECT_EQ(got.marks, want.marks) << c.name;
+    EXPECT_EQ(fast.held_ids, slow.held_ids) << c.name;
+  }
 }
 
 TEST(LandingHold, NothingIsHeldForAnInstantOrQuietCommitOrANodeNewToTheScene) {

@@ -2,6 +2,7 @@
 // The apply's flags over the installed list, and whether the list's paint
 // order must be worked out again or is the document order.
 
+#include <cstdint>
 #include <span>
 
 #include "kelp/commit/flat_list.h"
@@ -22,8 +23,11 @@ struct ListFlags {
   runtime::ListSummary summary;
   bool aspect_watch = false;
 };
-ListFlags list_flags(std::span<const FlatNode> nodes, bool kept_in_place);
-ListFlags list_flags(std::span<const FlatNode> nodes, const runtime::scroll_requests::PendingScroll& pending);
+// With `holdings` (node_holdings.h) only the nodes they mark decorated or with a
+// visual record, and those past them, are read.
+ListFlags list_flags(std::span<const FlatNode> nodes, bool kept_in_place, std::span<const std::uint8_t> holdings = {});
+ListFlags list_flags(std::span<const FlatNode> nodes, const runtime::scroll_requests::PendingScroll& pending,
+                     std::span<const std::uint8_t> holdings = {});
 
 // Exit ghosts, flights, sticky and top-layer nodes change the paint order;
 // without any of them the list paints in document order.

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "kelp/commit/apply/node_holdings.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/visual.h"
@@ -61,6 +62,19 @@ TEST(ListSummary, EachFlagIsSetByOneNodeThatNeedsIt) {
     EXPECT_EQ(got.loops, c.want.loops) << c.name;
     // The image watch is gathered in the same pass.
     EXPECT_EQ(list_flags(nodes, c.kept_in_place).aspect_watch, c.aspect_watch) << c.name;
+    // Reading only the nodes the holdings mark (the shortcut) gathers the same flags,
+    // with holdings over the whole list or over its first node only (the rest, like
+    // exit ghosts appended after the holdings were noted, read whole).
+    for (const std::size_t noted : {nodes.size(), std::size_t{1}}) {
+      std::vector<std::uint8_t> holdings;
+      note_holdings(std::span<const FlatNode>(nodes).first(noted), holdings);
+      const ListFlags fast = list_flags(nodes, c.kept_in_place, holdings);
+      EXPECT_EQ(fast.summary.cache_layers, got.cache_layers) << c.name << ", " << noted << " noted";
+      EXPECT_EQ(fast.summary.sticky, got.sticky) << c.name << ", " << noted << " noted";
+      EXPECT_EQ(fast.summary.top_layer, got.top_layer) << c.name << ", " << noted << " noted";
+      EXPECT_EQ(fast.summary.loops, got.loops) << c.name << ", " << noted << " noted";
+      EXPECT_EQ(fast.aspect_watch, c.aspect_watch) << c.name << ", " << noted << " noted";
+    }
   }
 }
 

@@ -40,6 +40,9 @@ struct ApplyPlan {
   // The commit's layout store, holding the styles of the new nodes; none where
   // the caller has no store.
   const kelp_layout::store::LayoutStore* layout = nullptr;
+  // What each new node holds (node_holdings.h), noted as the apply took the list;
+  // empty where the caller noted nothing, and then every node is read.
+  std::span<const std::uint8_t> holdings;
 
   static const std::unordered_set<NodeId>& no_unseen() {
     static const std::unordered_set<NodeId> none;

@@ -1,5 +1,6 @@
 #include "kelp/commit/apply/quiet_entry.h"
 
+#include "kelp/commit/apply/node_holdings.h"
 #include "kelp/commit/flat_node.h"
 
 namespace kelp::commit::apply {
@@ -13,10 +14,14 @@ void pass_quiet_entry_down(FlatList& nodes, const kelp_motion::Scene* scene, std
   }
 }
 
-std::size_t first_quiet(const FlatList& nodes) {
-  std::size_t i = 0;
-  while (i < nodes.size() && !nodes[i].quiet_entry) ++i;
-  return i;
+std::size_t first_quiet(const FlatList& nodes, std::span<const std::uint8_t> holdings) {
+  std::size_t first = nodes.size();
+  visit_holding(holdings, nodes.size(), {Holding::quiet}, [&](std::size_t i) {
+    if (!nodes[i].quiet_entry) return false;
+    first = i;
+    return true;
+  });
+  return first;
 }
 
 }  // namespace kelp::commit::apply

@@ -3,6 +3,8 @@
 // to the scene.
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 
 #include "kelp/commit/flat_list.h"
 #include "kelp_motion/scene/scene.h"
@@ -16,6 +18,8 @@ namespace kelp::commit::apply {
 void pass_quiet_entry_down(FlatList& nodes, const kelp_motion::Scene* scene, std::size_t from);
 
 // The index of the first node marked quiet; the list's size when there is none.
-std::size_t first_quiet(const FlatList& nodes);
+// With `holdings` (see node_holdings.h) only the nodes they mark quiet, and those
+// past them, are read.
+std::size_t first_quiet(const FlatList& nodes, std::span<const std::uint8_t> holdings = {});
 
 }  // namespace kelp::commit::apply

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "kelp/commit/apply/node_holdings.h"
 #include "kelp/commit/flat_node.h"
 
 namespace kelp::commit::apply {
@@ -46,6 +47,13 @@ TEST(QuietEntry, TheLookFromTheFirstQuietNodeMarksAsTheWholeLook) {
     const kelp_motion::Scene* s = c.with_scene ? &scene : nullptr;
     const std::size_t first = first_quiet(from_first);
     EXPECT_EQ(first, c.quiet.empty() ? from_first.size() : c.quiet.front()) << c.what;
+    // Reading only the nodes the holdings mark quiet finds the same node, with the
+    // holdings over the whole list or over its first nodes only.
+    for (const std::size_t noted : {from_first.size(), std::size_t{3}, std::size_t{0}}) {
+      std::vector<std::uint8_t> holdings;
+      note_holdings(std::span<const FlatNode>(from_first).first(noted), holdings);
+      EXPECT_EQ(first_quiet(from_first, holdings), first) << c.what << ", " << noted << " noted";
+    }
     pass_quiet_entry_down(from_first, s, first);
     pass_quiet_entry_down(whole, s, 0);
     EXPECT_EQ(quiet_flags(from_first), quiet_flags(whole)) << c.what;

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "kelp/commit/apply/landing_hold.h"
+#include "kelp/commit/apply/node_holdings.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/visual.h"
 #include "kelp_layout/keys/path_match.h"
@@ -418,7 +419,10 @@ std::vector<NodeId> merge_rows(const std::vector<NodeId>& previous, const std::v
 
 void follow_stacks_on_commit(FollowStacks& stacks, RowFollowers& followers, const FollowInputs& in) {
   const FlatList& nodes = in.plan.new_nodes;
-  if (std::ranges::none_of(nodes, [](const FlatNode& n) { return n.has_follow(); })) return;
+  // The first motion pass: the holdings' visual marks are as the apply took the list.
+  if (!visit_holding(in.plan.holdings, nodes.size(), {Holding::visual},
+                     [&](std::size_t i) { return nodes[i].has_follow(); }))
+    return;
   const ListIndex index = ListIndex::of(in.plan.old_nodes, nodes);
   for (std::uint32_t s = 0; s < nodes.size(); ++s) {
     const FlatNode& stack_node = nodes[s];

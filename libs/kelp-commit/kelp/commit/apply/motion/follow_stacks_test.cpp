@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include "kelp/commit/apply/node_holdings.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
 #include "kelp/el/visual.h"
@@ -111,9 +112,13 @@ struct Stacks : ::testing::Test {
   RowFollowers followers;
   runtime::Tx tx;
   LandingHold hold;
+  bool with_holdings = false;  // the plan carries the new list's holdings
   void commit(FlatList list, double t, MotionMode mode = {}, std::array<float, 2> window = {400, 300},
               bool reduced = false) {
-    const ApplyPlan plan{.old_nodes = list, .new_nodes = list, .tx = tx, .mode = mode, .hold = hold};
+    std::vector<std::uint8_t> holdings;
+    if (with_holdings) note_holdings(list, holdings);
+    const ApplyPlan plan{
+        .old_nodes = list, .new_nodes = list, .tx = tx, .mode = mode, .hold = hold, .holdings = holdings};
     const float hint = tx.motion && tx.motion->spring ? 1.15f * tx.motion->spring->duration : 0.0f;
     follow_stacks_on_commit(stacks, followers,
                             {.plan = plan, .t = t, .window = window, .reduced_motion = reduced, .duration_hint = hint});
@@ -135,15 +140,19 @@ TEST_F(Stacks, ANewRowGrowsInOnlyInAKnownAnimatingStack) {
       {"a resized window", {}, {500, 300}, false, {20, 20}},
       {"reduced motion", {}, {400, 300}, true, {20, 20}},
   };
-  for (const Case& c : cases) {
-    stacks.clear();
-    followers.clear();
-    commit(stack_of({kRowA, kRowB}), 1.0);
-    EXPECT_EQ(shown_and_target(kRowA), (std::pair<float, float>{20, 20})) << c.name << ": a new stack lands at once";
-    commit(stack_of({kRowA, kRowB, kRowC}), 2.0, c.mode, c.window, c.reduced);
-    EXPECT_EQ(shown_and_target(kRowC), c.added) << c.name;
-    EXPECT_EQ(stacks.at(1).growing, c.added.first < c.added.second) << c.name;
-  }
+  // Looking for a stack only at the nodes the holdings mark with a visual record
+  // finds what the look at every node finds.
+  for (const bool holdings : {false, true})
+    for (const Case& c : cases) {
+      with_holdings = holdings;
+      stacks.clear();
+      followers.clear();
+      commit(stack_of({kRowA, kRowB}), 1.0);
+      EXPECT_EQ(shown_and_target(kRowA), (std::pair<float, float>{20, 20})) << c.name << ": a new stack lands at once";
+      commit(stack_of({kRowA, kRowB, kRowC}), 2.0, c.mode, c.window, c.reduced);
+      EXPECT_EQ(shown_and_target(kRowC), c.added) << c.name << (holdings ? ", with holdings" : "");
+      EXPECT_EQ(stacks.at(1).growing, c.added.first < c.added.second) << c.name << (holdings ? ", with holdings" : "");
+    }
 }
 
 TEST_F(Stacks, RecordsKeepRowsInsetsAndTheWidthHoldWindow) {

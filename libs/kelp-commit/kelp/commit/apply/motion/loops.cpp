@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/apply/node_holdings.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/visual.h"
 
@@ -18,9 +19,11 @@ const std::optional<kelp_motion::LoopSpec>& loop_of(const FlatNode& n) {
 }  // namespace
 
 void loops_on_commit(kelp_motion::Loops& loops, const kelp_motion::Scene& scene, std::span<const FlatNode> nodes,
-                     double frame_time, const kelp_motion::Store* clocks) {
+                     double frame_time, const kelp_motion::Store* clocks, std::span<const std::uint8_t> holdings) {
   std::erase_if(loops, [&](const auto& e) { return !scene.slot_of(e.first); });
-  if (loops.empty() && std::ranges::none_of(nodes, [](const FlatNode& n) { return loop_of(n).has_value(); })) return;
+  if (loops.empty() && !visit_holding(holdings, nodes.size(), {Holding::visual},
+                                      [&](std::size_t i) { return loop_of(nodes[i]).has_value(); }))
+    return;
   for (const FlatNode& n : nodes) {
     const double t = clocks ? clocks->clock_time(n.id) : frame_time;
     const auto& spec = loop_of(n);

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "kelp/commit/apply/node_holdings.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/visual.h"
 #include "kelp_motion/spring.h"
@@ -60,6 +65,32 @@ TEST_F(Loops, ALoopNoLongerDeclaredFadesOutAndLeavesWithItsNode) {
   scene.remove_id(kNode);
   loops_on_commit(loops, scene, with_loop(std::nullopt), 6.0);
   EXPECT_TRUE(loops.empty());
+}
+
+// Looking for a declared loop only at the nodes the holdings mark with a visual
+// record starts the loops the look at every node starts.
+TEST_F(Loops, TheLookAtNodesWithAVisualRecordStartsAsTheLookAtEveryNode) {
+  FlatList nodes(4);
+  for (std::uint32_t i = 0; i < nodes.size(); ++i) nodes[i].id = 20 + i;
+  visual_mut(nodes[1]).image_aspect = 2.0f;  // a record without a loop
+  visual_mut(nodes[3]).loop = LoopSpec{.period = 1.0};
+  for (const FlatNode& n : nodes) scene.insert(n.id, {}, false, 0);
+  const auto started = [](kelp_motion::Loops& l) {
+    std::vector<std::pair<NodeId, double>> out;
+    for (auto& [id, loop] : l) out.emplace_back(id, loop.start());
+    std::ranges::sort(out);
+    return out;
+  };
+  kelp_motion::Loops slow;
+  loops_on_commit(slow, scene, nodes, 3.0);
+  ASSERT_FALSE(slow.empty());
+  for (const std::size_t noted : {nodes.size(), std::size_t{2}, std::size_t{0}}) {
+    std::vector<std::uint8_t> holdings;
+    note_holdings(std::span<const FlatNode>(nodes).first(noted), holdings);
+    kelp_motion::Loops fast;
+    loops_on_commit(fast, scene, nodes, 3.0, nullptr, holdings);
+    EXPECT_EQ(started(fast), started(slow)) << noted << " noted";
+  }
 }
 
 TEST_F(Loops, ALoopOfNoLengthOrANegativeDelayStopsTheProgram) {

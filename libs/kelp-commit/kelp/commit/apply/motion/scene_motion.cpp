@@ -11,6 +11,7 @@
 #include "kelp/commit/apply/motion/node_pass.h"
 #include "kelp/commit/apply/motion/paint_tracks.h"
 #include "kelp/commit/apply/motion/travel.h"
+#include "kelp/commit/apply/node_holdings.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/id_index.h"
 #include "kelp/el/visual.h"
@@ -54,7 +55,10 @@ void SceneMotion::loop_clocks_first(const ApplyWindow& window, ApplyState&, cons
   rates_.clear();
   clocks_ran_ = false;
   if (!window.scene) return;
-  if (!any_rate_ && std::ranges::all_of(plan.new_nodes, [](const FlatNode& n) { return n.loop_rate == 1.0f; })) return;
+  // Nothing in the apply sets a loop rate: the holdings mark every node with one.
+  if (!any_rate_ && !visit_holding(plan.holdings, plan.new_nodes.size(), {Holding::loop_rate},
+                                   [&](std::size_t i) { return plan.new_nodes[i].loop_rate != 1.0f; }))
+    return;
   commit::motion::loop_clock::advance({plan.new_nodes, *window.scene, timed_texts_, window.loops},
                                        plan.new_nodes.size(), rates_, false);
   clocks_ran_ = true;
@@ -134,7 +138,7 @@ void SceneMotion::exits(const ApplyWindow& window, ApplyState& st, const ApplyPl
 void SceneMotion::loops(const ApplyWindow& window, ApplyState&, const ApplyPlan& plan) {
   if (window.scene)
     loops_on_commit(window.loops, *window.scene, plan.new_nodes, window.anim_t,
-                    clocks_ran_ ? &window.scene->store : nullptr);
+                    clocks_ran_ ? &window.scene->store : nullptr, plan.holdings);
 }
 
 bool SceneMotion::keeps_records(NodeId id) const {

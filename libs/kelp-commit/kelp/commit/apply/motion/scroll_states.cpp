@@ -1,5 +1,6 @@
 #include "kelp/commit/apply/motion/scroll_states.h"
 
+#include "kelp/commit/apply/node_holdings.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/visual.h"
 
@@ -26,9 +27,11 @@ void back_to_start(ScrollState& s) {
 void scroll_states_on_commit(ScrollStates& states, ScrollWindowSizes& sizes, const ApplyPlan& plan,
                              std::array<float, 2> window) {
   const runtime::Tx& tx = plan.tx;
-  for (std::size_t i = 0; i < plan.new_nodes.size(); ++i) {
+  // No pass before this one gives a new node a visual record: only the nodes the
+  // holdings mark with one can be viewports.
+  visit_holding(plan.holdings, plan.new_nodes.size(), {Holding::visual}, [&](std::size_t i) {
     const FlatNode& n = plan.new_nodes[i];
-    if (!n.visual || !n.visual->scrolls()) continue;
+    if (!n.visual || !n.visual->scrolls()) return false;
     const bool sticks = n.visual->scroll_kind == el::ScrollKind::StickToEnd;
     const auto [it, created] = states.try_emplace(n.id);
     ScrollState& s = it->second;
@@ -43,7 +46,8 @@ void scroll_states_on_commit(ScrollStates& states, ScrollWindowSizes& sizes, con
       stop_motion(s);
       seen = window;
     }
-  }
+    return false;
+  });
   std::erase_if(sizes, [&](const auto& e) { return !states.contains(e.first); });
 }
 

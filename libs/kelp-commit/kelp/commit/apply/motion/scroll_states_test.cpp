@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "kelp/commit/apply/node_holdings.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/visual.h"
 
@@ -69,21 +70,32 @@ TEST(ScrollStates, EveryViewportHasItsStateAndResetsAsTheCommitAsks) {
        [](runtime::Tx&, std::vector<std::uint8_t>& marks, auto&) { marks = {0, 1, 0}; }, {0, false, false},
        {120, true, false}},
   };
-  for (const Case& c : cases) {
-    ScrollStates states{{kPlain, moving()}, {kSticky, moving()}};
-    ScrollWindowSizes sizes{{kPlain, kWindow}, {kSticky, kWindow}};
-    runtime::Tx tx;
-    std::vector<std::uint8_t> marks;
-    std::array<float, 2> window = kWindow;
-    c.set(tx, marks, window);
-    FlatList nodes = viewports();
-    const LandingHold hold;
-    const ApplyPlan plan{.old_nodes = nodes, .new_nodes = nodes, .tx = tx, .mode = {}, .secret_marks = marks,
-                         .hold = hold};
-    scroll_states_on_commit(states, sizes, plan, window);
-    EXPECT_EQ(seen(states.at(kPlain)), c.plain) << c.name;
-    EXPECT_EQ(seen(states.at(kSticky)), c.sticky) << c.name;
-  }
+  // Every node read (no holdings), and only those the holdings mark with a visual
+  // record, noted over the whole list or over its first two nodes.
+  for (const Case& c : cases)
+    for (const std::size_t noted : {std::size_t{0}, std::size_t{3}, std::size_t{2}}) {
+      ScrollStates states{{kPlain, moving()}, {kSticky, moving()}};
+      ScrollWindowSizes sizes{{kPlain, kWindow}, {kSticky, kWindow}};
+      runtime::Tx tx;
+      std::vector<std::uint8_t> marks;
+      std::array<float, 2> window = kWindow;
+      c.set(tx, marks, window);
+      FlatList nodes = viewports();
+      std::vector<std::uint8_t> holdings;
+      note_holdings(std::span<const FlatNode>(nodes).first(noted), holdings);
+      const LandingHold hold;
+      const ApplyPlan plan{.old_nodes = nodes,
+                           .new_nodes = nodes,
+                           .tx = tx,
+                           .mode = {},
+                           .secret_marks = marks,
+                           .hold = hold,
+                           .holdings = holdings};
+      scroll_states_on_commit(states, sizes, plan, window);
+      EXPECT_EQ(seen(states.at(kPlain)), c.plain) << c.name << ", " << noted << " noted";
+      EXPECT_EQ(seen(states.at(kSticky)), c.sticky) << c.name << ", " << noted << " noted";
+      EXPECT_EQ(sizes.at(kPlain), window) << c.name << ", " << noted << " noted";
+    }
 }
 
 TEST(ScrollStates, TheFirstCommitCreatesThemAtTheStartAndAStickyOneFollowsItsEnd) {
