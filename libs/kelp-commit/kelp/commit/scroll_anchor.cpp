@@ -66,7 +66,9 @@ std::optional<std::uint32_t> pick(const AnchorInputs& in, std::uint32_t c) {
 
 std::vector<runtime::ScrollToKeyRequest> anchor_requests(const AnchorInputs& in) {
   std::vector<runtime::ScrollToKeyRequest> out;
-  if (in.drawn.size() != in.nodes.size()) return out;
+  // Only a container with a scroll state is eligible: without any, no node's record
+  // need be read.
+  if (in.drawn.size() != in.nodes.size() || in.states.empty()) return out;
   for (std::uint32_t c = 0; c < in.nodes.size(); ++c) {
     if (!anchoring(in.nodes[c]) || !eligible(in, c)) continue;
     const std::optional<std::uint32_t> a = pick(in, c);
