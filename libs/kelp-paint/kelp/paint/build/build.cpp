@@ -122,7 +122,9 @@ void start_effects(Walk& w) {
   e.unseen.clear();
   e.scale_settling = false;
   e.wakes.clear();
-  const DecorationScan decorations = scan_decorations(nodes, ex.cache_layers, ex.group_translucency);
+  const DecorationScan decorations =
+      ex.marked_nodes ? scan_decorations(nodes, *ex.marked_nodes, ex.cache_layers, ex.group_translucency)
+                      : scan_decorations(nodes, ex.cache_layers, ex.group_translucency);
   // Without a parent that fades its children as groups every mark would be 0: an empty
   // table reads as that.
   if (decorations.group_fade) {

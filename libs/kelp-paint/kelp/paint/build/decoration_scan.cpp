@@ -5,13 +5,19 @@
 
 namespace kelp::paint::build {
 
-DecorationScan scan_decorations(std::span<const commit::FlatNode> nodes, bool cache_roots, bool group_fades) {
-  const std::size_t n = nodes.size();
-  DecorationScan out{.first_cache_root = n};
-  if (!cache_roots && !group_fades) return out;
+namespace {
+
+// Reads the decorations of the nodes at the positions `at` gives for i below `count`,
+// in order, until every answer asked for is known.
+template <class At>
+DecorationScan scan(std::span<const commit::FlatNode> nodes, std::size_t count, const At& at, bool cache_roots,
+                    bool group_fades) {
+  DecorationScan out{.first_cache_root = nodes.size()};
   bool root_open = cache_roots;  // the first root is still to be found
   bool fade_open = group_fades;
-  for (std::size_t i = 0; i < n; ++i) {
+  if (!root_open && !fade_open) return out;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t i = at(k);
     const commit::FlatNode& node = nodes[i];
     if (const auto& p = node.parent; p && *p >= i) base::fatal("parent index not before its child");
     const el::Decoration* d = paint_of(node).decoration.get();
@@ -27,6 +33,19 @@ DecorationScan scan_decorations(std::span<const commit::FlatNode> nodes, bool ca
     if (!root_open && !fade_open) break;
   }
   return out;
+}
+
+}  // namespace
+
+DecorationScan scan_decorations(std::span<const commit::FlatNode> nodes, bool cache_roots, bool group_fades) {
+  return scan(
+      nodes, nodes.size(), [](std::size_t k) { return k; }, cache_roots, group_fades);
+}
+
+DecorationScan scan_decorations(std::span<const commit::FlatNode> nodes, std::span<const std::uint32_t> marked,
+                                bool cache_roots, bool group_fades) {
+  return scan(
+      nodes, marked.size(), [&](std::size_t k) { return std::size_t{marked[k]}; }, cache_roots, group_fades);
 }
 
 }  // namespace kelp::paint::build

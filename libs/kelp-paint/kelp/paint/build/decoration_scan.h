@@ -5,6 +5,7 @@
 // nodes have no decoration: each node's paint record is read once for both.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "kelp/commit/flat_list.h"
@@ -19,5 +20,10 @@ struct DecorationScan {
 // `cache_roots` and `group_fades` say which answers are asked for. The pass ends once
 // every answer asked for is known; up to there each node's parent must lie before it.
 DecorationScan scan_decorations(std::span<const commit::FlatNode> nodes, bool cache_roots, bool group_fades);
+// The same answers read off the nodes at `marked` alone (ascending): it must hold every
+// node whose decoration is a cache root or fades its children as groups, and may hold
+// others.
+DecorationScan scan_decorations(std::span<const commit::FlatNode> nodes, std::span<const std::uint32_t> marked,
+                                bool cache_roots, bool group_fades);
 
 }  // namespace kelp::paint::build

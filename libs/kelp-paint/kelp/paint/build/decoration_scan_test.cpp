@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,25 @@ commit::FlatList chain(const Marks& m) {
   return nodes;
 }
 
+// The positions of the marked nodes, ascending; with `others`, nodes 0 and 7 and the
+// plainly decorated ones among them.
+std::vector<std::uint32_t> marked_of(const Marks& m, bool others) {
+  std::vector<std::uint32_t> out;
+  const auto add = [&](const std::vector<std::size_t>& at) {
+    for (const std::size_t i : at) out.push_back(static_cast<std::uint32_t>(i));
+  };
+  add(m.roots);
+  add(m.fades);
+  if (others) {
+    add(m.plain);
+    add({0, 7});
+  }
+  std::ranges::sort(out);
+  const auto [first, last] = std::ranges::unique(out);
+  out.erase(first, last);
+  return out;
+}
+
 TEST(DecorationScan, AnswersAsOneSearchPerQuestion) {
   struct Case {
     const char* what;
@@ -81,6 +101,15 @@ TEST(DecorationScan, AnswersAsOneSearchPerQuestion) {
         const DecorationScan got = scan_decorations(nodes, roots, fades);
         EXPECT_EQ(got.first_cache_root, want.first_cache_root) << c.what << " roots " << roots << " fades " << fades;
         EXPECT_EQ(got.group_fade, want.group_fade) << c.what << " roots " << roots << " fades " << fades;
+        // Read off the marked nodes alone: the marks only, and the marks among others
+        // (undecorated or plainly decorated nodes).
+        for (const bool others : {false, true}) {
+          const std::vector<std::uint32_t> marked = marked_of(c.marks, others);
+          const DecorationScan off = scan_decorations(nodes, marked, roots, fades);
+          EXPECT_EQ(off.first_cache_root, want.first_cache_root)
+              << c.what << " others " << others << " roots " << roots;
+          EXPECT_EQ(off.group_fade, want.group_fade) << c.what << " others " << others << " fades " << fades;
+        }
       }
     }
   }

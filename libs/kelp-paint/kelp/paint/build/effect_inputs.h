@@ -61,6 +61,10 @@ struct EffectInputs {
   bool material_option = false;
   // Translucent group members and growth rows.
   bool group_translucency = false;
+  // The positions, ascending, of every node whose decoration is a cache root or fades
+  // its children as groups (other nodes may be among them): the build's first look at
+  // the decorations reads these alone. None: it reads every node's.
+  std::optional<std::span<const std::uint32_t>> marked_nodes;
   const paint::sequences::SequenceTable* sequences = nullptr;  // also the loops' wake-ups
   const GrowthWorld* growth = nullptr;
   // Flights.

@@ -210,16 +210,16 @@ void EffectFeed::gather_salt(const window_state::WindowState& rt, const WindowFr
   }
 }
 
-bool EffectFeed::index_nodes(const window_state::WindowState& rt) {
+void EffectFeed::index_nodes(const window_state::WindowState& rt) {
   const std::size_t count = rt.nodes.size();
-  bool same = indexed_ids_.size() == count;
-  bool sticky = false;
-  for (std::size_t i = 0; i < count; ++i) {
-    const commit::FlatNode& n = rt.nodes[i];
-    same = same && indexed_ids_[i] == n.id;
-    sticky = sticky || (n.visual && n.visual->sticky && n.visual->sticky->edge.has_value());
-  }
-  if (same) return sticky;
+  const auto same = [&] {
+    if (indexed_ids_.size() != count) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (indexed_ids_[i] != rt.nodes[i].id) return false;
+    }
+    return true;
+  };
+  if (same()) return;
   ++index_fills_;
   index_of_.clear();
   index_of_.reserve(count);
@@ -229,7 +229,11 @@ bool EffectFeed::index_nodes(const window_state::WindowState& rt) {
     index_of_[id] = i;
     indexed_ids_[i] = id;
   }
-  return sticky;
+}
+
+std::span<const std::uint32_t> EffectFeed::watchers(const window_state::WindowState& rt) {
+  kinds_.update(rt);
+  return kinds_.watchers();
 }
 
 void EffectFeed::gather_pending_rows(window_state::WindowState& rt) {
@@ -250,7 +254,8 @@ const paint::build::EffectInputs& EffectFeed::gather(window_state::WindowState& 
                                                      std::unordered_map<std::uint64_t, std::uint64_t>* retained,
                                                      bool srgb_encode) {
   in_ = {};
-  const bool sticky = index_nodes(rt);
+  index_nodes(rt);
+  kinds_.update(rt);
   // Focus ring: the window's own style when it has one, else the appearance's default.
   in_.default_ring = {.colour = frame.accent_half[frame.dark ? 1 : 0], .width = 3, .offset = 0};
   if (const auto& own = frame.focus_ring_style) {
@@ -260,7 +265,8 @@ const paint::build::EffectInputs& EffectFeed::gather(window_state::WindowState& 
   // Scrolling and sticky placement.
   gather_scrolls(rt, scrolls);
   in_.scrolls = &scrolls_;
-  in_.sticky_present = sticky;
+  in_.sticky_present = kinds_.sticky(rt.nodes);
+  in_.marked_nodes = kinds_.marked();
   // Video.
   in_.video = video_source_ ? video_source_ : &video_;
   // Loops and sequences, on each node's clock.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "kelp/paint/cache_layer.h"
 #include "kelp/paint/feed/effect_feed_flights.h"
 #include "kelp/paint/feed/effect_feed_growth.h"
+#include "kelp/paint/feed/list_kinds.h"
 #include "kelp/paint/sequences/sequence_table.h"
 #include "kelp/paint/text_content.h"
 #include "kelp_motion/looping.h"
@@ -110,6 +112,10 @@ class EffectFeed {
   const commit::IdIndex& index() const { return index_of_; }
   // How many times the index was filled anew: the same count, the same contents.
   std::uint64_t index_fills() const { return index_fills_; }
+  // The positions of the window's nodes with handlers, brought up to date with its list.
+  std::span<const std::uint32_t> watchers(const window_state::WindowState& window);
+  // The kept lists as the last gather or `watchers` left them.
+  const ListKinds& kinds() const { return kinds_; }
 
   // Where painting takes video frames from (the runtime's players); none: the surfaces'
   // own frames.
@@ -134,9 +140,8 @@ class EffectFeed {
   // through which they are found.
   void gather_pending_rows(window_state::WindowState& window);
   // Fills the id index anew unless the list holds the ids it was filled from, each in
-  // its place (a commit that changed a few nodes' looks keeps them); true when some
-  // node sticks to an edge of its scroller.
-  bool index_nodes(const window_state::WindowState& window);
+  // its place (a commit that changed a few nodes' looks keeps them).
+  void index_nodes(const window_state::WindowState& window);
 
   paint::build::EffectInputs in_;
   paint::sequences::SequenceTable sequences_;
@@ -150,6 +155,7 @@ class EffectFeed {
   std::unordered_map<std::uint64_t, std::uint64_t> own_retained_;  // without a renderer: nothing retained
   paint::build::HelpState help_;
   std::unordered_map<commit::NodeId, paint::build::ScrollRead> scrolls_;
+  ListKinds kinds_;
   commit::IdIndex index_of_;
   // The ids `index_of_` was filled from, in list order.
   std::vector<commit::NodeId> indexed_ids_;

@@ -34,11 +34,8 @@ const el::Handlers* own_handlers(const commit::FlatNode& node) { return node.han
 
 }  // namespace
 
-void ObserverEvents::find_watchers(std::span<const commit::FlatNode> nodes) {
-  watchers_.clear();
-  for (std::uint32_t i = 0; i < nodes.size(); ++i) {
-    if (nodes[i].handlers) watchers_.push_back(i);
-  }
+void ObserverEvents::find_watchers(std::span<const commit::FlatNode> nodes, std::span<const std::uint32_t> watchers) {
+  watchers_.assign(watchers.begin(), watchers.end());
   watched_list_ = nodes.data();
   watched_count_ = nodes.size();
 }

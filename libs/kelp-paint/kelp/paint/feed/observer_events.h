@@ -39,9 +39,10 @@ struct RestFacts {
 
 class ObserverEvents {
  public:
-  // Finds the nodes of this paint that watch anything below, so that each step visits
-  // those alone; called before the steps, while the nodes stay as painted.
-  void find_watchers(std::span<const commit::FlatNode> nodes);
+  // Takes the positions of the nodes of this paint that watch anything below (those with
+  // handlers, ascending), so that each step visits those alone; called before the steps,
+  // while the nodes stay as painted.
+  void find_watchers(std::span<const commit::FlatNode> nodes, std::span<const std::uint32_t> watchers);
   // Calls the scroll observers whose metrics changed and queues the scroll-end and
   // scroll-remaining events of this paint; none: no container scrolls.
   void queue_scroll_edges(window_state::WindowState& rt, const commit::ScrollStates* scrolls);

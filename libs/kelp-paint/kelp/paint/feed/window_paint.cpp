@@ -142,7 +142,7 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   // What the watchers hear in the next input pass, in this order: scroll edges, visible
   // rows, layout changes, drawn places, visibility. A drawn place or a visibility
   // change needs that pass's frame.
-  observers_.find_watchers(rt.nodes);
+  observers_.find_watchers(rt.nodes, feed_.watchers(rt));
   observers_.queue_scroll_edges(rt, scrolls_);
   // A scroll since the frame's commit, or a request this paint settled, moves the
   // stacks' visible rows; their handlers hear of it in the next frame's input pass.
