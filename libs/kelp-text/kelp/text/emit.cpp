@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <span>
 #include <utility>
@@ -661,20 +662,24 @@ std::optional<draw::Instance> glyph_instance(const GlyphQuad& q, const TextCx& c
   return in;
 }
 
-void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spans) {
+namespace {
+
+// Each span's contrast class and luminance level after the base's, at [0]: `classes` and
+// `levels` hold one more than the spans. With `kSizes`, also the largest size a span sets.
+template <bool kSizes>
+std::optional<float> write_run_colors(const Color& base, std::span<const TextSpan> spans, std::uint8_t* classes,
+                                      std::uint8_t* levels) {
   const std::uint8_t bc = contrast_class(base), bl = luminance_level(base);
-  // Sized once and written in place: a long text has tens of thousands of spans.
-  cx.contrast_classes.resize(spans.size() + 1);
-  cx.luminance_levels.resize(spans.size() + 1);
-  std::uint8_t* classes = cx.contrast_classes.data();
-  std::uint8_t* levels = cx.luminance_levels.data();
   classes[0] = bc;
   levels[0] = bl;
   // A long text's spans mostly repeat a few colours: each is converted once in a row.
   std::optional<Color> last;
   std::uint8_t lc = bc, ll = bl;
+  float tallest = -std::numeric_limits<float>::infinity();
+  bool sized = false;
   for (std::size_t i = 0; i < spans.size(); ++i) {
-    const std::optional<Color>& colour = spans[i].color;
+    const TextSpan& span = spans[i];
+    const std::optional<Color>& colour = span.color;
     if (colour && !(last && *last == *colour)) {
       last = *colour;
       lc = contrast_class(*colour);
@@ -682,7 +687,33 @@ void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spa
     }
     classes[i + 1] = colour ? lc : bc;
     levels[i + 1] = colour ? ll : bl;
+    if constexpr (kSizes) {
+      if (span.size) {
+        tallest = std::max(tallest, *span.size);
+        sized = true;
+      }
+    }
   }
+  return sized ? std::optional(tallest) : std::nullopt;
+}
+
+}  // namespace
+
+void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spans) {
+  // Sized once and written in place: a long text has tens of thousands of spans.
+  cx.contrast_classes.resize(spans.size() + 1);
+  cx.luminance_levels.resize(spans.size() + 1);
+  write_run_colors<false>(base, spans, cx.contrast_classes.data(), cx.luminance_levels.data());
+}
+
+std::optional<float> keep_run_colors(const Color& base, std::span<const TextSpan> spans, RunColours& kept,
+                                     std::uint64_t serial) {
+  kept.classes.resize(spans.size() + 1);
+  kept.levels.resize(spans.size() + 1);
+  const std::optional<float> tallest = write_run_colors<true>(base, spans, kept.classes.data(), kept.levels.data());
+  kept.serial = serial;
+  kept.base_bits = std::bit_cast<std::array<std::uint32_t, 4>>(base);
+  return tallest;
 }
 
 void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spans, RunColours& kept,

@@ -176,6 +176,11 @@ struct RunColours {
 // instead of reading every span again; otherwise they are made and kept.
 void set_run_colors(TextCx& cx, const Color& base, std::span<const TextSpan> spans, RunColours& kept,
                     std::uint64_t serial);
+// Makes `kept` what the form above keeps for `spans` over `base` under `serial`, ahead of
+// the paint that takes it, and gives the largest size a span sets (none: no span sets
+// one). A painter that needs both reads each of a long text's spans once instead of twice.
+std::optional<float> keep_run_colors(const Color& base, std::span<const TextSpan> spans, RunColours& kept,
+                                     std::uint64_t serial);
 
 // The text upkeep at the start of a paint.
 // `retained_pages` marks the atlas pages that drawing records kept from earlier frames use.

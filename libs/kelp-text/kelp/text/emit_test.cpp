@@ -707,6 +707,56 @@ TEST_F(Emission, KeptRunColoursAreTakenOnlyForTheirSpansAndBase) {
   }
 }
 
+// Classes made ahead of the paint are those the paint would make and keep for the same
+// spans and base, and the size found with them is the largest the spans set: the paint in
+// that base takes them as made, one in another base makes its own.
+TEST_F(Emission, RunColoursMadeAheadAreThoseThePaintMakes) {
+  const auto span = [](std::optional<Color> colour, std::optional<float> size) {
+    TextSpan s;
+    s.color = colour;
+    s.size = size;
+    return s;
+  };
+  const Color white{1, 1, 1, 1}, grey{0.5f, 0.5f, 0.5f, 1}, ink{0, 0, 0, 1}, pale{0.9f, 0.9f, 0.9f, 1};
+  struct Case {
+    const char* name;
+    std::vector<TextSpan> spans;
+    Color base;
+  };
+  const Case cases[] = {
+      {"no spans", {}, ink},
+      {"no colour, no size", {span(std::nullopt, std::nullopt), span(std::nullopt, std::nullopt)}, ink},
+      {"colours in rows", {span(white, std::nullopt), span(white, std::nullopt), span(grey, std::nullopt)}, pale},
+      {"colours between plain spans", {span(white, 12), span(std::nullopt, std::nullopt), span(white, 30)}, ink},
+      {"the tallest first", {span(grey, 40), span(std::nullopt, 8), span(white, 39.5f)}, grey},
+      {"one size, below the base size", {span(std::nullopt, std::nullopt), span(grey, 0.5f)}, white},
+  };
+  std::uint64_t serial = 0;
+  for (const Case& c : cases) {
+    RunColours kept;
+    const std::optional<float> tallest = keep_run_colors(c.base, c.spans, kept, ++serial);
+    std::optional<float> folded;
+    for (const TextSpan& s : c.spans) {
+      if (s.size) folded = std::max(folded.value_or(*s.size), *s.size);
+    }
+    EXPECT_EQ(tallest, folded) << c.name;
+    set_run_colors(*cx_, c.base, c.spans);
+    const std::vector<std::uint8_t> classes = cx_->contrast_classes, levels = cx_->luminance_levels;
+    EXPECT_EQ(kept.classes, classes) << c.name;
+    EXPECT_EQ(kept.levels, levels) << c.name;
+    for (const Color& base : {c.base, white, ink}) {
+      // Another text painted between: the context's lists hold its classes.
+      set_run_colors(*cx_, pale, std::vector{span(grey, std::nullopt)});
+      RunColours painted = kept;
+      set_run_colors(*cx_, base, c.spans, painted, serial);
+      const std::vector<std::uint8_t> taken = cx_->contrast_classes, taken_levels = cx_->luminance_levels;
+      set_run_colors(*cx_, base, c.spans);
+      EXPECT_EQ(taken, cx_->contrast_classes) << c.name;
+      EXPECT_EQ(taken_levels, cx_->luminance_levels) << c.name;
+    }
+  }
+}
+
 TEST(Raster, CoverageRules) {
   using namespace outline;
   auto square = [](double x0, double y0, double x1, double y1, bool reverse) {

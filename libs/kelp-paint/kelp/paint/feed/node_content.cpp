@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <limits>
 #include <tuple>
 #include <utility>
 #include <variant>
@@ -60,20 +59,6 @@ std::optional<paint::Elision> elision(const commit::FlatNode& n) {
 bool same_elision(const std::optional<paint::Elision>& a, const std::optional<paint::Elision>& b) {
   if (!a || !b) return !a && !b;
   return a->start == b->start && a->end == b->end;
-}
-
-// The largest size the spans set, the way the painter's band folds them; none when no
-// span sets one.
-std::optional<float> tallest_span(std::span<const text::TextSpan> spans) {
-  float tallest = -std::numeric_limits<float>::infinity();
-  bool any = false;
-  for (const text::TextSpan& s : spans) {
-    if (s.size) {
-      tallest = std::max(tallest, *s.size);
-      any = true;
-    }
-  }
-  return any ? std::optional(tallest) : std::nullopt;
 }
 
 // The marks of a text in the shown text: their fills, and the colours they give their glyphs.
@@ -214,8 +199,12 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
     marks_of(body, text_.elided, *n.text_layout, text_);
     pills_of(body, text_.elided, images_, text_);
     rich_of(body, text_.elided, text_);
-    text_.tallest_span = paint::TextContent::TallestSpan{.size = tallest_span(body.spans)};
     ++reads_;
+    // The spans' colour classes are made here for the body's colour, which the glyphs are
+    // mostly painted in, in the one pass over the spans that finds the tallest for the
+    // band: the glyphs then take them without reading the spans again.
+    text_.tallest_span =
+        paint::TextContent::TallestSpan{.size = text::keep_run_colors(body.color, body.spans, run_colours_, reads_)};
     read_ = {.body = base::Weak<el::TextBody>(n.text),
              .layout = base::Weak<text::ParaLayout>(n.text_layout),
              .elided = text_.elided,
