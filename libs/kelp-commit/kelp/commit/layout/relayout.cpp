@@ -26,8 +26,9 @@ void lay_out(const Inputs& in, LayoutStore& store, std::uint32_t root, std::span
   tree.compute_root(root, available(in.window));
 }
 
-void place(Inputs& in, const LayoutStore& store, std::span<FlatNode> nodes) {
-  write_back(in.ids, store, nodes, in.window.width, in.window.height, in.visual_rect);
+void place(Inputs& in, const LayoutStore& store, std::span<FlatNode> nodes, std::span<const std::uint32_t> anchored,
+           const std::optional<TextLay>& lay_now, std::vector<TextWidth>& texts) {
+  write_back(in.ids, store, nodes, in.window.width, in.window.height, in.visual_rect, anchored, lay_now, texts);
 }
 
 }  // namespace
@@ -49,7 +50,10 @@ RuleNodes rule_nodes(std::span<const FlatNode> nodes) {
     const el::VisualRecord& v = *n.visual;
     const auto i = static_cast<std::uint32_t>(&n - nodes.data());
     if (v.aspect_fit) rules.aspect_fitted.push_back(i);
-    if (i > 0 && v.anchor.key && v.anchor.size_limit == 1) rules.size_limited.push_back(i);
+    if (i > 0 && v.anchor.key) {
+      rules.anchored.push_back(i);
+      if (v.anchor.size_limit == 1) rules.size_limited.push_back(i);
+    }
   }
   return rules;
 }
@@ -95,18 +99,14 @@ bool limit_anchored(const Inputs& in, LayoutStore& store, std::span<const FlatNo
   return any;
 }
 
-void lay_texts(const Inputs& in, const LayoutStore& store, std::span<FlatNode> nodes) {
+void lay_texts(const Inputs& in, std::span<const TextWidth> texts, std::span<FlatNode> nodes) {
   const std::uint64_t epoch = text::current_layout_epoch(in.text);
   // Read once: a write through a node might otherwise be taken to change them.
   text::TextCx& cx = in.text;
   const float scale = in.window.scale;
-  const std::span<const kelp_layout::store::LayoutNode> records = store.records();
-  for (FlatNode& n : nodes) {
-    if (!n.text) continue;
-    if (n.layout_slot >= records.size()) base::fatal("text layout: a node's layout slot is beyond the store");
-    const kelp_layout::store::NodeLayout& l = records[n.layout_slot].layout;
-    const float width = std::max(l.width - l.inset_left - l.inset_right, 0.0f);
-    text_layout::layout_node_if_changed(cx, n, width, scale, epoch);
+  for (const TextWidth& t : texts) {
+    if (t.node >= nodes.size()) base::fatal("text layout: a noted text is beyond the list");
+    text_layout::layout_node_if_changed(cx, nodes[t.node], t.width, scale, epoch);
   }
 }
 
@@ -117,12 +117,21 @@ Laid run(Inputs& in, LayoutStore store, std::uint32_t root, FlatList nodes) {
     if (fit_aspects(store, nodes, rules.aspect_fitted)) lay_out(in, store, root, nodes);
   }
   if (in.layout_node_count) *in.layout_node_count = nodes.size();
-  place(in, store, nodes);
+  // A layout is final once no box is left to limit beside its anchor: the write-back
+  // then lays each text out while it has the node at hand. Before that, it notes them.
+  // The epoch is read after the last layout, as the text pass after it would.
+  const auto lay_now = [&] {
+    return TextLay{.cx = in.text, .scale = in.window.scale, .epoch = text::current_layout_epoch(in.text)};
+  };
+  std::vector<TextWidth> texts;
+  bool noted = !rules.size_limited.empty();
+  place(in, store, nodes, rules.anchored, noted ? std::nullopt : std::optional(lay_now()), texts);
   if (limit_anchored(in, store, nodes, rules.size_limited)) {
     lay_out(in, store, root, nodes);
-    place(in, store, nodes);
+    place(in, store, nodes, rules.anchored, lay_now(), texts);
+    noted = false;
   }
-  lay_texts(in, store, nodes);
+  if (noted) lay_texts(in, texts, nodes);
   return {std::move(store), std::move(nodes)};
 }
 

@@ -50,10 +50,12 @@ Laid run(Inputs& in, LayoutStore store, std::uint32_t root, FlatList nodes);
 void restyle(LayoutStore& store, std::span<const FlatNode> nodes, std::uint32_t flat, Style style);
 // The nodes that the two rules after the first layout read, in list order: those with
 // an aspect fit, and the anchored ones (the root aside) limited to the room beside their
-// anchor. Found in one pass: few nodes have a visual record, so the rules visit only these.
+// anchor; and every anchored one (the root aside), which the write-back places. Found in
+// one pass: few nodes have a visual record, so the rules and the placement visit only these.
 struct RuleNodes {
   std::vector<std::uint32_t> aspect_fitted;
   std::vector<std::uint32_t> size_limited;
+  std::vector<std::uint32_t> anchored;
 };
 RuleNodes rule_nodes(std::span<const FlatNode> nodes);
 // Gives every aspect-fitted node of `fitted` its box; true when one changed.
@@ -62,8 +64,10 @@ bool fit_aspects(LayoutStore& store, std::span<const FlatNode> nodes, std::span<
 // true when one changed.
 bool limit_anchored(const Inputs& in, LayoutStore& store, std::span<const FlatNode> nodes,
                     std::span<const std::uint32_t> limited);
-// Lays every text out at its content width; a node that holds the layout of its body at
-// that width, scale and layout epoch keeps it.
-void lay_texts(const Inputs& in, const LayoutStore& store, std::span<FlatNode> nodes);
+// Lays every text of `texts` (the write-back's notes of the final layout) out at its
+// content width; a node that holds the layout of its body at that width, scale and
+// layout epoch keeps it. The write-back does the same on its way when the layout it
+// places is final.
+void lay_texts(const Inputs& in, std::span<const TextWidth> texts, std::span<FlatNode> nodes);
 
 }  // namespace kelp::commit::relayout

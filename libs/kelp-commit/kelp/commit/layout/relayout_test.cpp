@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -213,6 +214,7 @@ TEST_F(Relayout, RuleNodesAreTheNodesTheRulesApplyTo) {
   const RuleNodes rules = rule_nodes(nodes);
   EXPECT_EQ(rules.aspect_fitted, (std::vector<std::uint32_t>{2, 6}));
   EXPECT_EQ(rules.size_limited, (std::vector<std::uint32_t>{3, 6}));
+  EXPECT_EQ(rules.anchored, (std::vector<std::uint32_t>{3, 4, 6}));
 }
 
 // A text whose body, recorded key, content width, scale and layout epoch are those its
@@ -286,6 +288,180 @@ TEST_F(Relayout, TextKeepsItsLayoutOnlyWhenNothingItWasMadeForChanged) {
     // What the layout was made for is recorded whenever a changed body can be told by it.
     const bool keyed_now = !n.text->secure && n.text->layout_key && n.text->layout_key->width == c.scale;
     EXPECT_EQ(text_layout::holds_layout_for(n, width, c.scale, text::current_layout_epoch(*cx_)), keyed_now) << c.what;
+  }
+}
+
+// A row of three texts (one nested in a padded box) beside an anchor and a popover
+// below it; the popover is a rule node in the modes that list it as limited, and so
+// takes the text pass out of the write-back, or (limited for real) lays the tree out twice.
+enum class PopoverMode { unlimited, fits, limited };
+const char* const kWords[] = {"the first text, long enough to wrap at these widths",
+                              "a second one, nested in a padded box, that wraps too",
+                              "and a third, with more padding than the other two"};
+
+// A wrapping text with its key recorded at scale 1, as the flatten records it.
+Rc<el::TextBody> keyed_text(std::string text) {
+  el::TextBody body(std::move(text));
+  body.wrap = 1;
+  body.layout_key = el::LayoutKey{.width = 1, .key = text_layout::base_key(text_layout::BodyInputs(body, 1))};
+  return Rc<el::TextBody>::make(std::move(body));
+}
+
+Tree popover_tree(PopoverMode mode) {
+  const float popover_height = mode == PopoverMode::fits ? 80 : 120;
+  const auto text_box = [](float padding) {
+    return [padding](kelp_layout::style::Style& s) {
+      s.set_padding(Length::points(padding));
+      s.set_flex(1);
+    };
+  };
+  const Spec spec{1,
+                  [](auto& s) {
+                    s.set_width(Length::percent(1));
+                    s.set_height(Length::points(600));
+                  },
+                  {Spec{2,
+                        [](auto& s) {
+                          s.set_absolute(Length::points(0), Length::auto_(), Length::points(52), Length::auto_());
+                          s.set_width(Length::points(100));
+                          s.set_height(Length::points(448));
+                        }},
+                   Spec{3,
+                        [=](auto& s) {
+                          s.set_absolute(Length::points(0), Length::auto_(), Length::points(0), Length::auto_());
+                          s.set_width(Length::points(100));
+                          s.set_height(Length::points(popover_height));
+                        }},
+                   Spec{4, text_box(10), {}, true, 7},
+                   Spec{5,
+                        [](auto& s) {
+                          s.set_padding(Length::points(20));
+                          s.set_flex(1);
+                        },
+                        {Spec{6, text_box(0), {}, true, 8}}},
+                   Spec{7, text_box(30), {}, true, 9}, Spec{8, sized(10, 10)}}};
+  return build(spec, [&](std::uint32_t i, FlatNode& n) {
+    if (i == 0) visual_mut(n).anchor.key = "anchor";  // the root is never placed
+    if (i == 1) n.key = "anchor";
+    if (i == 2) {
+      el::VisualRecord& v = visual_mut(n);
+      v.anchor.key = "anchor";
+      v.anchor.gap = 4;
+      v.anchor.side = kelp_layout::anchor::kBottom;
+      v.anchor.size_limit = mode == PopoverMode::unlimited ? 0 : 1;
+    }
+    if (i == 3 || i == 5 || i == 6) n.text = keyed_text(kWords[i == 3 ? 0 : i == 5 ? 1 : 2]);
+    if (i == 7) visual_mut(n).anchor.key = "no such key";
+  });
+}
+
+// The write-back asks only the listed nodes for an anchor, and notes the texts with
+// their content widths: the same as when it asks every node, and as a scan of every
+// node's layout record.
+TEST_F(Relayout, WriteBackOfTheListedAnchorsIsTheWriteBackOfEveryNode) {
+  for (const PopoverMode mode : {PopoverMode::fits, PopoverMode::limited}) {
+    Tree t = popover_tree(mode);
+    Inputs in = inputs(300, 600);
+    Laid laid = run(in, std::move(t.store), t.root, std::move(t.nodes));
+    const RuleNodes rules = rule_nodes(laid.nodes);
+    std::vector<std::uint32_t> every(laid.nodes.size());
+    for (std::uint32_t i = 0; i < every.size(); ++i) every[i] = i;
+    FlatList listed = laid.nodes, asked = laid.nodes;
+    std::vector<TextWidth> listed_texts, asked_texts;
+    write_back(ids_, laid.store, listed, 300, 600, {}, rules.anchored, std::nullopt, listed_texts);
+    write_back(ids_, laid.store, asked, 300, 600, {}, every, std::nullopt, asked_texts);
+    std::vector<TextWidth> scanned;
+    for (std::uint32_t i = 0; i < laid.nodes.size(); ++i) {
+      const FlatNode& n = laid.nodes[i];
+      EXPECT_EQ(listed[i].id, asked[i].id) << i;
+      EXPECT_EQ(listed[i].frame, asked[i].frame) << i;
+      EXPECT_EQ(listed[i].rect, asked[i].rect) << i;
+      EXPECT_EQ(listed[i].insets, asked[i].insets) << i;
+      // The run placed the list the same way.
+      EXPECT_EQ(listed[i].rect, n.rect) << i;
+      const kelp_layout::store::NodeLayout& l = laid.store.node(n.layout_slot).layout;
+      if (n.text) scanned.push_back({.node = i, .width = std::max(l.width - l.inset_left - l.inset_right, 0.0f)});
+    }
+    // The popover sits below its anchor, not where its own layout put it.
+    EXPECT_FLOAT_EQ(listed[2].rect.y0, 504);
+    EXPECT_FLOAT_EQ(listed[2].frame.y, 504);
+    ASSERT_EQ(scanned.size(), 3u);
+    for (const std::vector<TextWidth>* noted : {&listed_texts, &asked_texts}) {
+      ASSERT_EQ(noted->size(), scanned.size());
+      for (std::size_t k = 0; k < scanned.size(); ++k) {
+        EXPECT_EQ((*noted)[k].node, scanned[k].node);
+        EXPECT_FLOAT_EQ((*noted)[k].width, scanned[k].width);
+      }
+    }
+  }
+}
+
+// Whether the texts are laid out inside the write-back (no rule node), after it (a
+// box that may be limited, and is not), or inside the second one (a limited box), each
+// text keeps its layout exactly when the slow check says the one it holds was made for
+// what it shows now, and ends with the layout a fresh node gets at its final width.
+TEST_F(Relayout, TextsLaidOutInTheWriteBackOrAfterItMatchAFreshLayout) {
+  struct Case {
+    const char* what;
+    float width = 300, scale = 1;  // the window of the second pass
+    bool epoch_moves = false;
+    std::function<void(FlatList&)> change;
+    std::vector<std::uint32_t> relaid;  // the texts laid out again
+  };
+  const std::vector<std::uint32_t> all{3, 5, 6};
+  const std::vector<Case> cases{
+      {.what = "nothing changed"},
+      {.what = "a narrower window", .width = 240, .relaid = all},
+      {.what = "another scale", .scale = 2, .relaid = all},
+      {.what = "a new epoch", .epoch_moves = true, .relaid = all},
+      {.what = "a new body", .change = [](FlatList& ns) { ns[3].text = keyed_text("short now"); }, .relaid = {3}},
+      {.what = "a body changed in place",
+       .change = [](FlatList& ns) { ns[5].text.make_mut().layout_key.reset(); },
+       .relaid = {5}},
+  };
+  std::uint32_t frame = 5000;
+  for (const PopoverMode mode : {PopoverMode::unlimited, PopoverMode::fits, PopoverMode::limited}) {
+    for (const Case& c : cases) {
+      const std::string what = std::string(c.what) + " / mode " + std::to_string(static_cast<int>(mode));
+      Tree t = popover_tree(mode);
+      Inputs first = inputs(300, 600);
+      cx_->text_frame = ++frame;
+      Laid laid = run(first, std::move(t.store), t.root, std::move(t.nodes));
+      for (const std::uint32_t i : {3u, 5u, 6u}) ASSERT_TRUE(laid.nodes[i].text_layout) << what;
+      if (c.change) c.change(laid.nodes);
+      if (c.epoch_moves) ++cx_->layout_epoch;
+      const FlatList before = laid.nodes;
+      cx_->text_frame = ++frame;
+      Inputs second = inputs(c.width, 600);
+      second.window.scale = c.scale;
+      laid = run(second, std::move(laid.store), t.root, std::move(laid.nodes));
+      // The popover was limited only where it had to be.
+      EXPECT_FLOAT_EQ(laid.nodes[2].frame.height, mode == PopoverMode::limited ? 87.0f
+                                                  : mode == PopoverMode::fits  ? 80
+                                                                               : 120)
+          << what;
+      const std::uint64_t epoch = text::current_layout_epoch(*cx_);
+      for (const std::uint32_t i : {3u, 5u, 6u}) {
+        const FlatNode& n = laid.nodes[i];
+        const kelp_layout::store::NodeLayout& l = laid.store.node(n.layout_slot).layout;
+        const float width = std::max(l.width - l.inset_left - l.inset_right, 0.0f);
+        const bool kept = text_layout::holds_layout_for(before[i], width, c.scale, epoch);
+        EXPECT_EQ(kept, std::ranges::find(c.relaid, i) == c.relaid.end()) << what << " " << i;
+        ASSERT_TRUE(n.text_layout) << what << " " << i;
+        EXPECT_EQ(n.text_layout->kept_frame == frame, kept) << what << " " << i;
+        if (kept) {
+          EXPECT_EQ(n.text_layout.get(), before[i].text_layout.get()) << what << " " << i;
+        }
+        FlatNode fresh;
+        fresh.text = n.text;
+        text_layout::layout_node(*cx_, fresh, width, c.scale);
+        ASSERT_TRUE(fresh.text_layout) << what << " " << i;
+        EXPECT_EQ(n.text_layout->line_count(), fresh.text_layout->line_count()) << what << " " << i;
+        EXPECT_FLOAT_EQ(n.text_layout->width, fresh.text_layout->width) << what << " " << i;
+        EXPECT_FLOAT_EQ(n.text_layout->height, fresh.text_layout->height) << what << " " << i;
+        EXPECT_EQ(n.text_fit.has_value(), fresh.text_fit.has_value()) << what << " " << i;
+      }
+    }
   }
 }
 

@@ -1,7 +1,10 @@
 #include "kelp/commit/layout/write_back.h"
 
+#include <algorithm>
+
 #include "base/fatal.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/text/layout_node.h"
 #include "kelp/el/visual.h"
 
 namespace kelp::commit::relayout {
@@ -28,15 +31,23 @@ std::optional<std::uint32_t> find_anchor(std::span<const FlatNode> nodes, std::u
 }
 
 void write_back(IdTables& ids, const kelp_layout::store::LayoutStore& store, std::span<FlatNode> nodes,
-                float window_width, float window_height, const VisualRect& visual_rect) {
+                float window_width, float window_height, const VisualRect& visual_rect,
+                std::span<const std::uint32_t> anchored, const std::optional<TextLay>& lay_now,
+                std::vector<TextWidth>& texts) {
   IdMap* const index = ids.node_index;
   if (index != nullptr) {
     index->clear();
     index->reserve(nodes.size());
   }
+  texts.clear();
+  // One growth at most.
+  if (!lay_now) texts.reserve(nodes.size());
   // Read through a local span: the store's own bounds would be read again after every
   // write through a node.
   const std::span<const kelp_layout::store::LayoutNode> records = store.records();
+  constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  std::size_t past = 0;  // the listed nodes before `next_listed`
+  std::uint32_t next_listed = anchored.empty() ? kNone : anchored.front();
   for (std::uint32_t i = 0; i < nodes.size(); ++i) {
     FlatNode& n = nodes[i];
     if (n.id == 0) n.id = stable_id(ids, n.key_path);
@@ -46,8 +57,13 @@ void write_back(IdTables& ids, const kelp_layout::store::LayoutStore& store, std
     n.frame = {l.x, l.y, l.width, l.height};
     const Rect parent = n.parent ? nodes[*n.parent].rect : Rect{};
     float left = parent.x0 + l.x, top = parent.y0 + l.y;
-    // Most nodes have no visual record, and so no anchor: no call to look for one.
-    if (const std::optional<std::string>& key = n.visual ? n.anchor_key() : kNoAnchor; key && i > 0) {
+    // Only a listed node is asked for its visual record, and so for an anchor.
+    const bool listed = i == next_listed;
+    if (listed) {
+      while (past < anchored.size() && anchored[past] <= i) ++past;
+      next_listed = past < anchored.size() ? anchored[past] : kNone;
+    }
+    if (const std::optional<std::string>& key = listed && n.visual ? n.anchor_key() : kNoAnchor; key && i > 0) {
       if (const auto j = find_anchor(nodes, i, *key)) {
         const Rect shown = visual_rect ? visual_rect(nodes, *j) : nodes[*j].rect;
         const kelp_layout::anchor::Point at =
@@ -60,6 +76,14 @@ void write_back(IdTables& ids, const kelp_layout::store::LayoutStore& store, std
     }
     n.rect = {left, top, left + l.width, top + l.height};
     n.insets = {l.inset_left, l.inset_top, l.inset_right, l.inset_bottom};
+    // The body lies beside the id read above.
+    if (!n.text) continue;
+    const float width = std::max(l.width - l.inset_left - l.inset_right, 0.0f);
+    if (lay_now) {
+      text_layout::layout_node_if_changed(lay_now->cx, n, width, lay_now->scale, lay_now->epoch);
+    } else {
+      texts.push_back({.node = i, .width = width});
+    }
   }
 }
 
