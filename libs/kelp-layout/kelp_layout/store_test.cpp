@@ -280,7 +280,8 @@ TEST(LayoutStoreClaim, OnlyAFreeOwnedCleanRecordIsClaimed) {
 
 // A claim of a whole range admits what the per-node question admits, and its claims
 // leave the store as the per-node claims do: the same flat indices, the same children
-// carried over, the same count of records assigned.
+// carried over, the same count of records assigned. Claims tested one at a time end
+// alike, and those given back after a refusal leave the store as it was.
 TEST(LayoutStoreClaim, ARangeClaimAnswersAsThePerNodeClaims) {
   // Flat order: 1 [9, 2 [3, 4], 5 [6]]; ids are the flat index plus one, but for 9.
   const Spec tree = row(1, {leaf(9, 2), row(2, {leaf(3, 4), leaf(4, 5)}), row(5, {leaf(6, 1)})});
@@ -316,6 +317,48 @@ TEST(LayoutStoreClaim, ARangeClaimAnswersAsThePerNodeClaims) {
     const auto id_at = [&](std::uint32_t i) { return i == c.first && c.wrong_id != 0 ? c.wrong_id : ids[i]; };
     bool each = true;
     for (std::uint32_t i = c.first; i < c.first + c.count; ++i) each = each && per_node.claimable(id_at(i), f.slots[i]);
+    constexpr std::uint32_t kAt = 20;  // where the range lands in the new list
+    // A third store claims node by node as each is tested, with room for the range or
+    // none (the children list then grows); a refused node gives the claims back.
+    const auto made_alike = [&] {
+      LayoutStore s = LayoutStore::with_capacity(32);
+      EXPECT_EQ(testing::commit(s, tree).slots, f.slots) << c.name;
+      std::uint32_t root = f.slots[0];
+      s.compact(root, [](std::uint32_t, std::uint32_t) {});
+      s.begin_commit();
+      if (c.claimed_before) s.claim(f.slots[*c.claimed_before], 0);
+      if (c.dirty) s.set_style(f.slots[*c.dirty], style::Style());
+      return s;
+    };
+    std::vector<LayoutStore> checked;
+    for (const std::uint32_t room : {c.count, 0u}) {
+      LayoutStore& s = checked.emplace_back(made_alike());
+      RangeClaim one(s);
+      one.open_checked(room);
+      std::vector<std::uint32_t> kept;
+      for (std::uint32_t i = c.first; i < c.first + c.count; ++i) {
+        std::uint32_t first_child = 0;
+        if (!one.claim_if_admitted(id_at(i), f.slots[i], kAt + i, first_child)) break;
+        kept.push_back(first_child);
+      }
+      EXPECT_EQ(kept.size() == c.count, each) << c.name << " room " << room;
+      if (kept.size() == c.count) {
+        one.close();
+        continue;
+      }
+      for (std::size_t k = kept.size(); k-- > 0;) one.give_back(f.slots[c.first + k], kept[k]);
+      one.abandon();
+      // As the store that claimed nothing, to its children list's end.
+      EXPECT_EQ(s.assigned(), per_node.assigned()) << c.name;
+      for (std::uint32_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(s.flat_index(f.slots[i]), per_node.flat_index(f.slots[i])) << c.name << " node " << i;
+        EXPECT_EQ(s.node(f.slots[i]).first_child, per_node.node(f.slots[i]).first_child) << c.name << " node " << i;
+      }
+      LayoutStore untouched = made_alike();
+      s.claim(f.slots[0], 0);
+      untouched.claim(f.slots[0], 0);
+      EXPECT_EQ(s.node(f.slots[0]).first_child, untouched.node(f.slots[0]).first_child) << c.name;
+    }
     RangeClaim claim(ranged);
     std::uint64_t children = 0;
     bool all = true;
@@ -323,7 +366,6 @@ TEST(LayoutStoreClaim, ARangeClaimAnswersAsThePerNodeClaims) {
       all = all && claim.admits(id_at(i), f.slots[i], children);
     EXPECT_EQ(all, each) << c.name;
     if (!all) continue;
-    constexpr std::uint32_t kAt = 20;  // where the range lands in the new list
     for (std::uint32_t i = c.first; i < c.first + c.count; ++i) per_node.claim(f.slots[i], kAt + i);
     claim.open(children);
     for (std::uint32_t i = c.first; i < c.first + c.count; ++i) claim.claim(f.slots[i], kAt + i);
@@ -336,6 +378,17 @@ TEST(LayoutStoreClaim, ARangeClaimAnswersAsThePerNodeClaims) {
       ASSERT_EQ(ranged.node(slot).child_count(), per_node.node(slot).child_count()) << c.name << " node " << i;
       for (std::uint32_t k = 0; k < per_node.node(slot).child_count(); ++k)
         EXPECT_EQ(ranged.child(slot, k), per_node.child(slot, k)) << c.name << " node " << i;
+    }
+    for (const LayoutStore& s : checked) {
+      EXPECT_EQ(s.assigned(), per_node.assigned()) << c.name;
+      for (std::uint32_t i = 0; i < ids.size(); ++i) {
+        const std::uint32_t slot = f.slots[i];
+        EXPECT_EQ(s.flat_index(slot), per_node.flat_index(slot)) << c.name << " node " << i;
+        if (i < c.first || i >= c.first + c.count) continue;
+        ASSERT_EQ(s.node(slot).child_count(), per_node.node(slot).child_count()) << c.name << " node " << i;
+        for (std::uint32_t k = 0; k < per_node.node(slot).child_count(); ++k)
+          EXPECT_EQ(s.child(slot, k), per_node.child(slot, k)) << c.name << " node " << i;
+      }
     }
   }
 }

@@ -9,51 +9,9 @@
 #include "base/fatal.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/key_path.h"
+#include "kelp/commit/memo_take.h"
 #include "kelp/el/visual.h"
 #include "kelp_layout/range_claim.h"
-
-namespace kelp::commit {
-
-// Defined beside its busiest caller, the takeover of a reused range, whose loop takes
-// it in: there its stores follow the move's own with no call between them.
-// In place: the move took the records (a moved record reference is left empty) and the
-// strings, so only what a move copies is set back, which costs a fraction of building
-// a fresh node and moving it in. The plain values are written as the constants a fresh
-// node holds (the placeholder test compares each with a fresh node's): read from a
-// fresh node, each cost a load besides its store, and the stores could not be merged.
-void leave_placeholder(FlatNode& moved_from) {
-  static_assert(sizeof(FlatNode) == 312, "a member added to the flat node is set back here too");
-  FlatNode& p = moved_from;
-  p.key_path.clear();
-  p.key.reset();
-  p.role = "group";
-  p.text_fit.reset();
-  p.text_laid_for = TextLaidFor{};
-  p.spring_duration = 0.3f;
-  p.spring_bounce = 0.0f;
-  p.scale = 1.0f;
-  p.loop_rate = 1.0f;
-  p.mark = 0;
-  p.instant = false;
-  p.streaming = false;
-  p.growth_hold = false;
-  p.inert = false;
-  p.hidden = false;
-  p.pressable = false;
-  p.pointer_target = false;
-  p.scale_tracked = false;
-  p.paint_tracked = false;
-  p.group_rest = false;
-  p.quiet_entry = false;
-  p.selection_scope = false;
-  p.mark_b = 0;
-  p.taken = true;
-  p.presence_mode = PresenceMode::own;
-  p.secondary_mark = false;
-  p.ime_target = false;
-}
-
-}  // namespace kelp::commit
 
 namespace kelp::commit::memo_reuse {
 namespace {
@@ -66,16 +24,6 @@ using kelp_layout::store::RangeClaim;
 void release_text_layout(FlatNode& n) {
   n.text_layout = Rc<text::ParaLayout>();
   el::clear_text_layout(n.visual);
-}
-
-// A node as it enters the new list: its layout values are made again by this commit.
-// Its text layout stays: the layout phase lays the text out again only when what it
-// was made for changed.
-void reset_for_new_list(FlatNode& n) {
-  n.rect = {};
-  n.frame = {};
-  n.insets = {};
-  if (n.visual) el::clear_text_layout(n.visual);  // most nodes have no visual record: no call
 }
 
 // Kept per thread so that reusing a range takes no heap block once the lists
@@ -104,74 +52,11 @@ RangeScratch& range_scratch() {
   return scratch;
 }
 
-// Every node of the range is whole, owns its layout record, and the record is
-// unclaimed in this commit and not dirty; `children` counts the records' children.
-// Out of line: in a function of its own the loop keeps the claim's tables in registers.
-[[gnu::noinline]] bool range_available(const FlatList& previous, std::uint32_t start, std::uint32_t end,
-                                       const RangeClaim claim, std::uint64_t& children) {
-  std::uint64_t count = 0;
-  for (std::uint32_t i = start; i < end; ++i) {
-    const FlatNode& n = previous[i];
-    if (n.taken || n.key_path.empty() || !claim.admits(n.id, n.layout_slot, count)) return false;
-  }
-  children = count;
-  return true;
-}
-
 std::optional<std::uint32_t> new_parent(const FlatNode& old_node, std::uint32_t i, std::uint32_t start,
                                         std::uint32_t new_first, const FlattenArgs& args) {
   if (i == start) return args.parent;
   if (!old_node.parent) return std::nullopt;
   return new_first + (*old_node.parent - start);
-}
-
-// Where the range lands and what its root takes from the new parent.
-struct Landing {
-  std::uint32_t new_first = 0;
-  std::optional<std::uint32_t> root_parent;
-  bool root_quiet_entry = false;
-  bool move = true;  // moved out of the previous list (else copied)
-};
-
-// The node as it enters the new list at `new_index`: it claims its layout record, and a
-// node below the root keeps its parent shifted by as much as the range moved.
-[[gnu::always_inline]] inline void settle_taken(FlatNode& node, std::uint32_t new_index, std::uint32_t shift,
-                                                RangeClaim& claim) {
-  claim.claim(node.layout_slot, new_index);
-  if (node.parent) *node.parent += shift;  // modulo 2^32: the shift may be negative
-  node.quiet_entry = false;
-  reset_for_new_list(node);
-}
-
-// Takes the previous nodes [s, e) over under their own paths and ids, one node at a time
-// from old to new so that each is read and written while it is at hand: the node enters
-// the new list, the old one is left as the placeholder that keeps what the rest of the
-// commit reads of it. Out of line, so that the loop keeps its values in registers; the
-// claim is the loop's own copy, which no store through a node can reach.
-[[gnu::noinline]] void take_same_paths(FlatList& previous, std::uint32_t s, std::uint32_t e, const Landing& at,
-                                       RangeClaim claim, FlatList& list) {
-  const std::uint32_t shift = at.new_first - s;
-  // One loop for each way, so that neither tests the way for every node; the placeholder
-  // a moved node leaves is marked taken already.
-  if (at.move) {
-    for (std::uint32_t i = s; i < e; ++i) {
-      FlatNode& old_node = previous[i];
-      FlatNode& node = list.emplace_back(std::move(old_node));
-      leave_placeholder(old_node);
-      settle_taken(node, i + shift, shift, claim);
-    }
-  } else {
-    for (std::uint32_t i = s; i < e; ++i) {
-      FlatNode& old_node = previous[i];
-      FlatNode& node = list.emplace_back(old_node);
-      old_node.taken = true;
-      settle_taken(node, i + shift, shift, claim);
-    }
-  }
-  claim.close();
-  FlatNode& root = list[at.new_first];
-  root.parent = at.root_parent;
-  root.quiet_entry = at.root_quiet_entry;
 }
 
 }  // namespace
@@ -196,26 +81,28 @@ std::optional<std::uint32_t> try_reuse(const el::El& element, const MemoEnv& env
   }
   const auto s = static_cast<std::uint32_t>(start);
   const auto e = static_cast<std::uint32_t>(end);
-  RangeClaim claim(store);
-  std::uint64_t children = 0;
-  if (!range_available(cx.previous, s, e, claim, children)) return std::nullopt;
-
   const auto new_first = static_cast<std::uint32_t>(list.size());
   RangeScratch& range = range_scratch();
   std::string& new_root_path = range.root_path;
   new_root_path.assign(parent_path);
   key_path::push(new_root_path, element.key(), args.sibling_index);
   const bool same_paths = new_root_path == root.key_path;
+  const Landing landing{.new_first = new_first,
+                        .root_parent = args.parent,
+                        .root_quiet_entry = element.flags().quiet_entry,
+                        .move = cx.move_nodes};
 
-  if (same_paths) {
+  RangeClaim claim(store);
+  std::uint64_t children = 0;
+  if (same_paths && cx.move_nodes) {
+    // Every node keeps its id; each is tested as it is taken.
+    if (!take_if_available(cx.previous, s, e, landing, store, list)) return std::nullopt;
+  } else if (!range_available(cx.previous, s, e, claim, children)) {
+    return std::nullopt;
+  } else if (same_paths) {
     // Every node keeps its id, and each owns its slot (the range is available).
     claim.open(children);
-    take_same_paths(cx.previous, s, e,
-                    Landing{.new_first = new_first,
-                            .root_parent = args.parent,
-                            .root_quiet_entry = element.flags().quiet_entry,
-                            .move = cx.move_nodes},
-                    claim, list);
+    take_same_paths(cx.previous, s, e, landing, claim, list);
   } else {
     // The range's ids and layout slots, as the store takes them, written in place.
     std::vector<NodeId>& old_ids = range.ids;
