@@ -206,6 +206,7 @@ VisitFrame visit_frame_of(const Walk& w) {
           .srgb_blend = in.srgb_blend,
           .window_blend = in.window_blend,
           .dark = in.dark,
+          .content = in.content != nullptr,
           .eligible = w.visits_every_node && !in.gpu_springs && w.ex.flights.empty() && !w.ex.sticky_present &&
                       !in.any_top_layer};
 }
@@ -227,6 +228,7 @@ void start_frame(Walk& w) {
   w.use_paint_order = decide_paint_order(w.in, w.ex);
   w.visits_every_node = !w.use_paint_order;
   size_node_tables(out, n, w.visits_every_node);
+  out.node_ids.resize(n);
   begin_scene_slots(out.scene_slots, n);
   begin_geometry_memo(out.geometry_memo, n);
   begin_plain_snap_memo(out.plain_snap_memo, n);
@@ -1227,7 +1229,10 @@ ReplayGates replay_gates(const Walk& w) {
   // Where a node its motion moved comes to rest is more than its resolved record.
   if ((r.flags & 3u) != 0 && in.scene->goal_of(record.slot).moved != 0) return false;
   if (g.ring_node == i || (g.leaving && is_leaving(in, i)) || g.pending_cache) return false;
-  if (g.content && n.text && !(g.plain_rule ? plain_content(n) : in.content->keepable(i))) return false;
+  // The edit state was asked above: plain_content is what the node's records answer.
+  if (g.content && n.text && !(g.plain_rule ? plain_records_now(w.out.visit_memo, i, n) : in.content->keepable(i))) {
+    return false;
+  }
   if (g.cache_layers && is_cache_root(n)) return false;
   const kelp_motion::Store& store = in.scene->store;
   if (store.track_count() != 0 && store.has_tracks(n.id)) return false;
@@ -1241,9 +1246,10 @@ ReplayGates replay_gates(const Walk& w) {
 
 // The selected range of a selectable text, which content painting highlights.
 std::optional<std::array<std::uint32_t, 2>> selected_of(const BuildInputs& in, std::size_t i, const FlatNode& n) {
-  if (in.selected_ranges.empty() || !n.text || n.text->selectable == 0) return std::nullopt;
+  if (in.selected_ranges.empty() || !n.text) return std::nullopt;
   const auto mine = std::ranges::find_if(in.selected_ranges, [&](const SelectedRange& r) { return r.node == i; });
-  if (mine == in.selected_ranges.end()) return std::nullopt;
+  // The text record is read only for the few texts with a range.
+  if (mine == in.selected_ranges.end() || n.text->selectable == 0) return std::nullopt;
   return std::array{static_cast<std::uint32_t>(mine->start), static_cast<std::uint32_t>(mine->end)};
 }
 
@@ -1312,6 +1318,7 @@ void paint_node(Walk& w, std::size_t i) {
   const BuildInputs& in = w.in;
   PaintTables& out = w.out;
   const FlatNode& n = in.nodes[i];
+  out.node_ids[i] = n.id;
   const bool flying = !w.ex.flights.empty() && is_flying(w.ex, n.id);
   const bool top_layer = in.any_top_layer && !flying && is_top_layer(n, in.top_layer_ids);
   if (w.visits_every_node) {
@@ -1780,12 +1787,14 @@ std::size_t take_back_run(Walk& w, std::size_t from) {
   const auto nodes = in.nodes;
   const std::size_t n = nodes.size();
   for (std::size_t i = from; i < n; ++i) {
-    prefetch_ahead(w, i + prefetch_distance);
+    // A visit taken back reads the node's scene record, not its paint record.
+    if (i + prefetch_distance < n) prefetch_scene_record(out.scene_slots, i + prefetch_distance);
     const FlatNode& node = nodes[i];
     // A child of a visit made afresh that changed its state is made afresh: asked first,
     // so that a frame that takes few visits back spends little on the runs.
     if (!leaves_last_state(parent_fate(memo, node.parent))) return i;
     w.stack.close_for_next(w.stream, nodes, i, false);
+    out.node_ids[i] = node.id;
     const auto record = scene_record(out.scene_slots, *in.scene, i, node.id);
     if (!record || !record->node->resolved) return i;
     const kelp_motion::ResolvedNode& r = *record->node->resolved;
@@ -1913,8 +1922,10 @@ std::size_t finish_frame(Walk& w) {
   run_help(w);
   run_unseen(w);
   out.painted = true;
-  out.node_ids.resize(w.in.nodes.size());
-  std::ranges::transform(w.in.nodes, out.node_ids.begin(), [](const FlatNode& n) { return n.id; });
+  // A walk in flat order wrote every node's id as it read it.
+  if (!w.visits_every_node) {
+    std::ranges::transform(w.in.nodes, out.node_ids.begin(), [](const FlatNode& n) { return n.id; });
+  }
   if (out.effects.surface_signature != out.surface_signature) {
     out.surface_signature = out.effects.surface_signature;
     out.dirty = true;

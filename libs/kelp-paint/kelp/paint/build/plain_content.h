@@ -12,11 +12,15 @@
 
 namespace kelp::paint::build {
 
-inline bool plain_content(const commit::FlatNode& n) {
+// The part of plain_content its paint and text records answer: the same records give
+// the same answer, so a caller that kept the answer beside the records may reuse it.
+inline bool plain_records(const commit::FlatNode& n) {
   const el::Decoration* d = paint_of(n).decoration.get();
-  if (n.edit || (d && (d->image || d->icon || d->shape))) return false;
+  if (d && (d->image || d->icon || d->shape)) return false;
   if (!n.text) return true;
   return n.text->links.empty() && n.text->pills.empty();
 }
+
+inline bool plain_content(const commit::FlatNode& n) { return !n.edit && plain_records(n); }
 
 }  // namespace kelp::paint::build

@@ -128,6 +128,7 @@ void keep_visit(VisitMemo& memo, std::size_t index, const commit::FlatNode& n, c
   }
   e.build = memo.build;
   e.forgets_snap = forgets_snap;
+  e.plain_records = plain_records(n);
   e.content = VisitMemo::no_content;
   if (content) {
     e.content = static_cast<std::uint32_t>(memo.now_contents.size());

@@ -36,6 +36,7 @@
 #include "kelp/el/visual.h"
 #include "kelp/paint/build/content.h"
 #include "kelp/paint/build/paint_state.h"
+#include "kelp/paint/build/plain_content.h"
 #include "kelp/paint/build/regions.h"
 #include "kelp/text/para.h"
 #include "kelp_motion/scene/scene.h"
@@ -55,6 +56,7 @@ struct VisitFrame {
   bool srgb_blend = false;
   bool window_blend = true;
   bool dark = false;
+  bool content = false;  // a content painter paints the texts: a visit kept without one drew none
   bool eligible = false;
   bool operator==(const VisitFrame&) const = default;
 };
@@ -140,6 +142,7 @@ struct VisitMemo {
     std::uint32_t first_pointer = 0, pointer_count = 0;
     std::uint32_t content = no_content;  // into the contents, when its content was kept
     bool forgets_snap = false;           // the visit forgot the node's snapping history
+    bool plain_records = false;          // plain_records of the node when it was kept
   };
   static constexpr std::uint32_t no_content = UINT32_MAX;
   std::vector<Entry> entries;
@@ -197,6 +200,21 @@ inline VisitMemo::Entry* kept_visit(VisitMemo& memo, std::size_t index, const co
     return nullptr;
   }
   return &e;
+}
+
+// plain_records of the node at the position, as the position's entry holds it while the
+// node holds the very paint and text records the entry does (those are never written in
+// place, and the entry's hold keeps their addresses from being taken by others), else
+// worked out from the records. Asked of every text visit a content painter may keep,
+// where the entry is read next for its key: the node's text and paint records are not.
+inline bool plain_records_now(const VisitMemo& memo, std::size_t index, const commit::FlatNode& n) {
+  if (index < memo.entries.size()) {
+    const VisitMemo::Entry& e = memo.entries[index];
+    if (e.build != 0 && n.props.same_record(e.records.props) && n.text.same_record(e.records.text)) {
+      return e.plain_records;
+    }
+  }
+  return plain_records(n);
 }
 
 // What the kept visit's content painting recorded; none when it painted no kept content.

@@ -12,9 +12,12 @@
 #include "kelp/el/control.h"
 #include "kelp/el/handlers.h"
 #include "kelp/el/motion_prop.h"
+#include "kelp/el/text_body.h"
+#include "kelp/el/text_pill.h"
 #include "kelp/el/visual.h"
 #include "kelp/paint/build/build.h"
 #include "kelp/paint/build/testing/laid_out.h"
+#include "kelp/text/icon.h"
 
 namespace kelp::paint::build {
 namespace {
@@ -30,6 +33,7 @@ struct RowsView {
   std::array<float, 2> viewport{200, 120};
   std::optional<float> offset_y;
   std::vector<std::uint8_t> modal;
+  ContentPainter* content = nullptr;
 
   RowsView() {
     testing::add_laid_out(nodes, scene, 1, std::nullopt, {0, 0, 200, 120});
@@ -66,7 +70,8 @@ struct RowsView {
            .scale = scale,
            .viewport = viewport,
            .view_offset_y = offset_y,
-           .modal_mask = modal},
+           .modal_mask = modal,
+           .content = content},
           t);
     return {t.list.instances, t.regions.hits, t.regions.pointer_rects, t.drawn_rect, t.on_screen};
   }
@@ -338,6 +343,101 @@ TEST(KeptVisits, ARunOfTakenBackVisitsGoesOnAfterAVisitMadeAfresh) {
       EXPECT_EQ(v.build_with(kept), want) << c.what << " clip " << clip;
       EXPECT_NE(static_cast<VisitFate>(kept.visit_memo.fates[c.made]), VisitFate::taken_back) << c.what;
       EXPECT_EQ(v.taken_back(kept), v.nodes.size() - 1) << c.what << " clip " << clip;
+    }
+  }
+}
+
+// A painter that keeps what the node's records alone decide, as the window's does: a
+// plain text draws from its record; a text with links or pills, or a node with an icon,
+// draws the frame's look (hover follows the pointer), which changes from frame to frame.
+struct RecordPainter : ContentPainter {
+  const commit::FlatList& nodes;
+  float look = 0;  // the frame's
+  explicit RecordPainter(const commit::FlatList& n) : nodes(n) {}
+  void paint(std::size_t i, const ContentContext& cx, std::span<const SelectedRange>, std::uint64_t&,
+             std::vector<draw::Instance>& out) override {
+    const FlatNode& n = nodes[i];
+    if (!n.text && !paint_of(n).decoration) return;
+    const float size = n.text ? static_cast<float>(n.text->text.size()) : 0.0f;
+    const float shown = plain_content(n) ? 0.0f : look;
+    out.push_back(
+        {.rect = {cx.box.x, cx.box.y, cx.box.z - cx.box.x, cx.box.w - cx.box.y}, .fill = {size, shown, 0, 1}});
+  }
+  bool keepable(std::size_t i) override { return plain_content(nodes[i]); }
+  KeepRule keep_rule() override { return KeepRule::plain; }
+  bool paint_kept(std::size_t i, const ContentContext& cx, std::span<const SelectedRange> selected,
+                  std::uint64_t& glyphs, std::vector<draw::Instance>& out, KeptContent& kept) override {
+    kept = {};
+    paint(i, cx, selected, glyphs, out);
+    return true;
+  }
+  bool take_back(KeptContent&, std::uint64_t&) override { return true; }
+};
+
+el::Rc<el::TextBody> text_of(std::string s, std::size_t links, std::size_t pills) {
+  el::TextBody body(std::move(s));
+  body.links.resize(links);
+  body.pills.resize(pills);
+  return el::Rc<el::TextBody>::make(std::move(body));
+}
+
+// A label's text painted by a painter that keeps plain texts, over frames whose look
+// changes: its text, links, pills and decoration changing or not, the painter coming
+// after frames without one. Each frame draws what a build that keeps nothing draws, and
+// the label is taken back exactly while its records are plain.
+TEST(KeptVisits, APlainTextIsTakenBackWhileItsRecordsStayPlain) {
+  struct Case {
+    const char* what;
+    std::function<void(FlatNode&)> start;
+    std::function<void(FlatNode&)> change;
+    bool plain;                 // after the change
+    bool painter_late = false;  // the first frames have no painter
+  };
+  const auto plain = [](FlatNode& n) { n.text = text_of("label", 0, 0); };
+  const auto linked = [](FlatNode& n) { n.text = text_of("label", 1, 0); };
+  static const text::IconSource an_icon{.markup = "<svg/>"};
+  const auto icon = [](FlatNode& n) {
+    paint_mut(n).decoration = el::Rc<el::Decoration>::make({});
+    paint_mut(n).decoration.make_mut().icon = &an_icon;
+  };
+  const std::vector<Case> cases{
+      {"the same records", plain, [](FlatNode&) {}, true},
+      {"another plain text", plain, [](FlatNode& n) { n.text = text_of("another", 0, 0); }, true},
+      {"a text with a link", plain, linked, false},
+      {"a text with a pill", plain, [](FlatNode& n) { n.text = text_of("label", 0, 1); }, false},
+      {"a link added to the text", plain, [](FlatNode& n) { n.text.make_mut().links.resize(1); }, false},
+      {"the links removed", linked, [](FlatNode& n) { n.text.make_mut().links.clear(); }, true},
+      {"a decoration with an icon", plain, icon, false},
+      {"a fill beside the text", plain,
+       [](FlatNode& n) {
+         paint_mut(n).background = {1, 0, 0, 1};
+       },
+       true},
+      {"a linked text kept without a painter", linked, [](FlatNode&) {}, false, true},
+      {"a plain text kept without a painter", plain, [](FlatNode&) {}, true, true},
+  };
+  constexpr std::size_t label = 5;  // the second row's label
+  for (const Case& c : cases) {
+    RowsView v;
+    RecordPainter painter(v.nodes);
+    c.start(v.nodes[label]);
+    PaintTables kept;
+    const auto frame = [&](int f) {
+      painter.look = 0.125f * static_cast<float>(f);
+      v.content = c.painter_late && f < 3 ? nullptr : &painter;
+      PaintTables fresh;
+      const RowsView::Drawn want = v.build_with(fresh);
+      EXPECT_EQ(v.build_with(kept), want) << c.what << " frame " << f;
+      return static_cast<VisitFate>(kept.visit_memo.fates[label]);
+    };
+    for (int f = 0; f < 3; ++f) frame(f);
+    c.change(v.nodes[label]);
+    for (int f = 3; f < 8; ++f) {
+      const VisitFate fate = frame(f);
+      // The change itself may make it afresh; the painter's coming changes the frame
+      // values, so that its frame keeps no visit for the next.
+      if (f == 3 || (c.painter_late && f == 4)) continue;
+      EXPECT_EQ(fate == VisitFate::taken_back, c.plain) << c.what << " frame " << f;
     }
   }
 }
