@@ -96,7 +96,7 @@ class PlacementScan {
     if (!placement::pair_keeps(o, n)) return false;
     if (check_motion_ && may_run(n.id) && cx_.scene.store.has_motion(n.id)) return false;
     const std::optional<std::uint32_t> slot = slot_of(n.id);
-    if (!slot || cx_.scene.node(*slot).state != Present) return false;
+    if (!slot || cx_.scene.state_at(*slot) != Present) return false;
     if (listed_ && placement::listed(cx_, n.id)) return false;
     return placement::text_keeps(cx_, o, n.id);
   }

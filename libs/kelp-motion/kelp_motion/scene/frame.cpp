@@ -61,6 +61,7 @@ FrameOutput Scene::frame() {
     }
     touch(n);
     if (rec.prop < 12) n.props[rec.prop] = PropSlot{track, version};
+    if (rec.prop == prop::Presence || rec.prop == prop::Opacity) note_rest_opacity(n);
   }
 
   for (std::size_t i = 0; i < travelling_.size();) {
@@ -119,22 +120,23 @@ void Scene::resolve_now() {
 void Scene::resolve() {
   if (!any_dirty_) return;
   // A node is resolved when it or its parent is dirty (a parent comes first in the
-  // order and stays dirty until the end): the test is made here, so that the clean
-  // nodes of a mostly settled scene cost no call.
+  // order and stays dirty until the end): the test is made here, on the dense marks and
+  // parents, so that the clean nodes of a mostly settled scene cost no call and no read
+  // of their records.
   for (std::uint32_t slot : order_) {
-    const SceneNode& n = nodes_[slot];
-    if (n.dirty != 0 || (n.parent != kNoSlot && nodes_[n.parent].dirty != 0)) resolve_node(slot);
+    const std::uint32_t parent = parents_[slot];
+    if (dirty_[slot] != 0 || (parent != kNoSlot && dirty_[parent] != 0)) resolve_node(slot);
   }
-  for (std::uint32_t slot : order_) nodes_[slot].dirty = 0;
+  for (std::uint32_t slot : order_) dirty_[slot] = 0;
   any_dirty_ = false;
 }
 
 void Scene::resolve_node(std::uint32_t slot) {
   SceneNode& n = nodes_[slot];
-  const bool self_dirty = n.dirty != 0;
-  const bool parent_changed = n.parent != kNoSlot && nodes_[n.parent].dirty != 0;
-  if (parent_changed) n.dirty = 1;
-  if (n.dirty == 0) return;
+  const bool self_dirty = dirty_[slot] != 0;
+  const bool parent_changed = n.parent != kNoSlot && dirty_[n.parent] != 0;
+  if (parent_changed) dirty_[slot] = 1;
+  if (!self_dirty && !parent_changed) return;
   const SceneNode* parent = n.parent != kNoSlot ? &nodes_[n.parent] : nullptr;
 
   // One pass over the property slots: the live ones' lanes and which of them run.

@@ -50,6 +50,7 @@ void Scene::finish_enter(std::uint32_t slot) {
   const Look enter = PresenceSpec::clamped(n.presence.enter, false);
   n.look_a = look_mix(enter);
   n.look_b = kRestLook;
+  note_rest_opacity(n);
   n.reveal_feather = enter.reveal_feather;
   n.reveal_edge = enter.reveal_edge;
   n.anchor = enter.anchor;
@@ -93,6 +94,7 @@ void Scene::reenter(std::uint32_t slot) {
     n.look_a = a;
   }
   n.look_b = kRestLook;
+  note_rest_opacity(n);
   touch(n);
   Transition tr = Transition::of(MotionSpec::spring_or_jump(n.presence.enter_duration, n.presence.enter_bounce));
   const NodeId id = n.id;
@@ -168,6 +170,7 @@ void Scene::begin_exit(NodeId id) {
       n.look_b[i] = (n.look_b[i] * p + old_a[i] * q - exit_mix[i]) / d + exit_mix[i];
     }
   }
+  note_rest_opacity(n);
   if (exit.scale != 1.0f) n.anchor = exit.anchor;
   if (exit.reveal_edge) {
     n.reveal_feather = exit.reveal_feather;
@@ -238,10 +241,15 @@ void Scene::insert(NodeId id, const SceneNodeSpec& spec, bool animated, float de
     slot = static_cast<std::uint32_t>(nodes_.size());
     nodes_.emplace_back();
     goals_.emplace_back();
+    slot_ids_.emplace_back();
+    slot_states_.emplace_back(kFreeSlot);
+    parents_.emplace_back();
+    dirty_.emplace_back();
   }
   SceneNode& n = nodes_[slot];
   n = SceneNode{};
-  n.state = animates ? Entering : Present;
+  dirty_[slot] = 0;
+  set_state(n, animates ? Entering : Present);
   n.reveal_feather = enter.reveal_feather;
   n.reveal_edge = enter.reveal_edge;
   n.anchor = enter.anchor;
@@ -255,6 +263,9 @@ void Scene::insert(NodeId id, const SceneNodeSpec& spec, bool animated, float de
   n.look_a = look_mix(enter);
   n.look_b = kRestLook;
   n.alive = 1;
+  note_rest_opacity(n);
+  slot_ids_[slot] = id;
+  parents_[slot] = parent;
   touch(n);
   if (parent != kNoSlot) {
     n.prev = nodes_[parent].last_child;

@@ -19,6 +19,23 @@ std::uint32_t prop_bits(PropId prop) {
 
 Scene::Scene() = default;
 
+namespace {
+
+// The line of a node record that holds the resolved record's flags and presence.
+constexpr std::size_t kPaintLine = (offsetof(SceneNode, resolved) + offsetof(ResolvedNode, flags)) / 64;
+constexpr bool in_paint_line(std::size_t offset, std::size_t size) {
+  return offset / 64 == kPaintLine && (offset + size - 1) / 64 == kPaintLine;
+}
+static_assert(in_paint_line(offsetof(SceneNode, resolved) + offsetof(ResolvedNode, flags), sizeof(std::uint32_t)));
+static_assert(in_paint_line(offsetof(SceneNode, resolved) + sizeof(ResolvedNode), 1), "the presence byte");
+static_assert(in_paint_line(offsetof(SceneNode, resolved_stamp), sizeof(std::uint64_t)));
+static_assert(in_paint_line(offsetof(SceneNode, id), sizeof(NodeId)));
+static_assert(in_paint_line(offsetof(SceneNode, rest_opacity), sizeof(float)));
+static_assert(in_paint_line(offsetof(SceneNode, alive), 1));
+static_assert(in_paint_line(offsetof(SceneNode, opacity_tracked), 1));
+
+}  // namespace
+
 std::uint64_t Scene::fresh_resolved_stamp() {
   // One count for every scene: a scene made where another was, or a slot taken over,
   // never meets a stamp read from before.
@@ -76,7 +93,8 @@ void Scene::remove(std::uint32_t slot) {
   id_map_.erase(node.id);
   if (node.state == Leaving) --leaving_;  // a free slot is no node at all
   node.alive = 0;
-  node.dirty = 0;
+  dirty_[slot] = 0;
+  slot_states_[slot] = kFreeSlot;
   node.first_child = node.last_child = node.next = node.prev = kNoSlot;
   node.resolved.reset();
   node.resolved_stamp = fresh_resolved_stamp();
@@ -161,7 +179,16 @@ void Scene::push_trace(NodeId id, std::uint32_t bits, float duration) {
 void Scene::record(std::uint32_t slot, PropId prop, TrackHandle h) {
   SceneNode& n = mut(slot);
   if (prop < 12) n.props[prop] = PropSlot{h.track, h.version};
+  if (prop == prop::Presence || prop == prop::Opacity) note_rest_opacity(n);
   if (h.changed) touch(n);
+}
+
+void Scene::note_rest_opacity(SceneNode& n) {
+  n.opacity_tracked = n.props[prop::Presence] || n.props[prop::Opacity] ? 1 : 0;
+  // The presence at its end mixes the looks: none of the first, all of the second.
+  const float p = 1.0f;
+  const float look = n.look_a[0] * (1.0f - p) + n.look_b[0] * p;
+  n.rest_opacity = std::clamp(look * n.base_opacity, 0.0f, 1.0f);
 }
 
 // --- typed reads ---

@@ -110,14 +110,33 @@ struct PropSlot {
   std::uint32_t version;
 };
 
-struct SceneNode {
+// Aligned to a cache line, with what a pass over every node asks of a node it paints
+// in the line that holds the end of the resolved record: its flags and presence, the
+// record's stamp, the id with its alive byte and the opacity the node settles at.
+struct alignas(64) SceneNode {
   std::optional<ResolvedNode> resolved;
-  std::array<std::optional<PropSlot>, 12> props;
+  // Changes whenever `resolved` comes to hold other bits (or none), and only then: each
+  // change takes a number no scene in the process gave before, so that a reader that
+  // kept the stamp of the record it read knows the slot's record holds the very bits it
+  // read while the slot's stamp is the same. 0 goes only with no record.
+  std::uint64_t resolved_stamp = 0;
+  NodeId id = 0;
+  // The opacity the node settles at while it holds no presence and no opacity track
+  // slot (`opacity_tracked` 0): the rest look's opacity times the base opacity. Kept by
+  // the scene wherever it writes the looks, the base opacity or those two slots.
+  float rest_opacity = 1.0f;
+  std::uint8_t alive = 0;
+  std::uint8_t opacity_tracked = 0;
+  std::uint8_t trailing = 0;
+  // 1 while the node's frame track, come to rest exactly at its layout, is let go: the
+  // node reads as resting there, and whatever moves its frame or its layout makes the
+  // track again first.
+  std::uint8_t frame_let_go = 0;
   std::int32_t state = Present;
   std::uint32_t exit_epoch = 0;
+  std::array<std::optional<PropSlot>, 12> props;
   float reveal_feather = 0.0f;
   std::optional<RevealEdge> reveal_edge;
-  NodeId id = 0;
   Rect layout{};
   std::array<float, 4> base_radius{};
   Color base_fill{};
@@ -132,18 +151,6 @@ struct SceneNode {
   std::uint32_t epoch = 0;
   LookMix look_a = kRestLook;
   LookMix look_b = kRestLook;
-  std::uint8_t alive = 0;
-  std::uint8_t trailing = 0;
-  std::uint8_t dirty = 0;
-  // 1 while the node's frame track, come to rest exactly at its layout, is let go: the
-  // node reads as resting there, and whatever moves its frame or its layout makes the
-  // track again first.
-  std::uint8_t frame_let_go = 0;
-  // Changes whenever `resolved` comes to hold other bits (or none), and only then: each
-  // change takes a number no scene in the process gave before, so that a reader that
-  // kept the stamp of the record it read knows the slot's record holds the very bits it
-  // read while the slot's stamp is the same. 0 goes only with no record.
-  std::uint64_t resolved_stamp = 0;
 };
 
 // Whether two resolved records hold the same values, bit for bit (a zero's sign and a
@@ -235,13 +242,21 @@ class Scene {
     return it->second;
   }
   // slot_of for a caller that asks of its ids about in the order their nodes came into
-  // the scene: the slot `guess` when it holds the id, else the table's answer.
+  // the scene: the slot `guess` when it holds the id, else the table's answer. The guess
+  // is tested on the dense per-slot ids and states, not on the node records.
   std::optional<std::uint32_t> slot_near(NodeId id, std::uint32_t guess) const {
-    if (guess < nodes_.size() && nodes_[guess].alive != 0 && nodes_[guess].id == id) return guess;
+    if (guess < slot_states_.size() && slot_states_[guess] != kFreeSlot && slot_ids_[guess] == id) return guess;
     return slot_of(id);
   }
   const SceneNode& node(std::uint32_t slot) const { return nodes_[checked(slot)]; }
   std::size_t node_count() const { return id_map_.size(); }
+  // The size of the node table, free slots included: it never shrinks.
+  std::size_t slot_count() const { return nodes_.size(); }
+  // The presence state of the node in a live slot, as its record holds it, read from a
+  // dense byte per slot: a commit asks it of every node it carries.
+  std::int32_t state_at(std::uint32_t slot) const { return slot_states_[checked(slot)]; }
+  // Whether the node in the slot is marked for the next resolve.
+  bool dirty(std::uint32_t slot) const { return dirty_[checked(slot)] != 0; }
   // The nodes playing their exit (presence state Leaving), kept as their states change:
   // a scene with none answers every "is it leaving" at once.
   std::size_t leaving_count() const { return leaving_; }
@@ -372,7 +387,10 @@ class Scene {
     if (n.state == Leaving) --leaving_;
     if (state == Leaving) ++leaving_;
     n.state = state;
+    slot_states_[slot_index(n)] = static_cast<std::int8_t>(state);
   }
+  // The slot of a record of the node table.
+  std::uint32_t slot_index(const SceneNode& n) const { return static_cast<std::uint32_t>(&n - nodes_.data()); }
   // A slot outside the node table is a broken invariant. Inline: paint asks it of every
   // node; only the failure is out of line.
   std::uint32_t checked(std::uint32_t slot) const {
@@ -383,9 +401,12 @@ class Scene {
   [[noreturn, gnu::cold]] void out_of_bounds(std::uint32_t slot) const;
   // Marks a node for the next resolve; an untouched scene resolves nothing.
   void touch(SceneNode& n) {
-    n.dirty = 1;
+    dirty_[slot_index(n)] = 1;
     any_dirty_ = true;
   }
+  // Writes the node's rest opacity and whether a track slot decides it instead: called
+  // after every write of its looks, its base opacity or its presence or opacity slot.
+  static void note_rest_opacity(SceneNode& n);
   void record(std::uint32_t slot, PropId prop, TrackHandle h);
   void push_trace(NodeId id, std::uint32_t bits, float duration);
   bool is_tracked(const SceneNode& n, PropId prop) const;
@@ -414,6 +435,14 @@ class Scene {
   void hold_frame(std::uint32_t slot);
 
   std::vector<SceneNode> nodes_;
+  // Dense per slot, beside the records, for the passes that ask them of every node: kept
+  // in step by insert and remove (and, for the states, set_state; for the marks, touch
+  // and resolve). A free slot's state is kFreeSlot.
+  static constexpr std::int8_t kFreeSlot = -1;
+  std::vector<NodeId> slot_ids_;
+  std::vector<std::int8_t> slot_states_;
+  std::vector<std::uint32_t> parents_;
+  std::vector<std::uint8_t> dirty_;  // 1: marked for the next resolve
   std::vector<std::uint32_t> free_slots_;
   std::unordered_map<NodeId, std::uint32_t> id_map_;
   std::uint32_t first_root_ = kNoSlot;

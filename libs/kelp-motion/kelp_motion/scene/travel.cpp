@@ -337,6 +337,7 @@ void Scene::travel_from(NodeId id, Rect r, const TravelSpec& spec) {
   record(*s, prop::Presence, store.jump1(id, prop::Presence, ValueKind::Presence, 1.0f));
   set_state(mut(*s), Present);
   mut(*s).look_a = kRestLook;
+  note_rest_opacity(mut(*s));
   const Edges from{EdgeValue{r.x, 0}, EdgeValue{r.y, 0}, EdgeValue{r.x + r.width, 0}, EdgeValue{r.y + r.height, 0}};
   start_travel(*s, from, spec);
   push_trace(id, 1, spec.y.spec.duration());
@@ -373,6 +374,7 @@ void Scene::travel_to(NodeId source, NodeId target, const TravelSpec& spec, floa
   record(tslot, prop::Presence, store.jump1(target, prop::Presence, ValueKind::Presence, 1.0f));
   set_state(mut(tslot), Present);
   mut(tslot).look_a = kRestLook;
+  note_rest_opacity(mut(tslot));
   e[0].value += dx;
   e[2].value += dx;
   e[1].value += dy;

@@ -34,7 +34,7 @@ struct Typed : ::testing::Test {
       return true;
     }));
   }
-  bool dirty(NodeId id) { return scene.node(*scene.slot_of(id)).dirty != 0; }
+  bool dirty(NodeId id) { return scene.dirty(*scene.slot_of(id)); }
 };
 
 TEST_F(Typed, BuiltInReads) {

@@ -50,7 +50,7 @@ void append_span(std::vector<ReusedSpan>& spans, const ReusedSpan& span) {
 // it is not leaving.
 bool resumable(const kelp_motion::Scene& scene, NodeId id, std::uint32_t next_slot) {
   const std::optional<std::uint32_t> slot = scene.slot_near(id, next_slot);
-  return slot && scene.node(*slot).state != kelp_motion::Leaving;
+  return slot && scene.state_at(*slot) != kelp_motion::Leaving;
 }
 
 // Failing nodes one after another: past this many the rest of the run is left to the

@@ -36,12 +36,12 @@ std::optional<SceneRecord> find_scene_record(SceneSlots& table, const kelp_motio
 
 // The scene slot of node `id` at flat position `index`, as `Scene::slot_of` gives it,
 // with the scene's record there. Asked of every visit: inline while the kept slot holds
-// the node. Slots below the live count lie inside the scene's table, which never
-// shrinks; an id is alive in one slot at most.
+// the node. The slot is tested in the line of the record that the visit reads the
+// resolved record's end from; an id is alive in one slot at most.
 inline std::optional<SceneRecord> scene_record(SceneSlots& table, const kelp_motion::Scene& scene, std::size_t index,
                                                kelp_motion::NodeId id) {
   const std::uint32_t kept = table.slots[index];
-  if (kept != SceneSlots::none && kept < scene.node_count()) {
+  if (kept != SceneSlots::none && kept < scene.slot_count()) {
     const kelp_motion::SceneNode& node = scene.node(kept);
     if (node.alive != 0 && node.id == id) {
       table.records[index] = &node;
@@ -56,12 +56,12 @@ inline std::optional<SceneRecord> scene_record(SceneSlots& table, const kelp_mot
 // visit: inline.
 inline void prefetch_scene_record(const SceneSlots& table, std::size_t index) {
   if (index >= table.records.size() || !table.records[index]) return;
+  // The resolved record's lines: the last also holds the id, the alive byte, the stamp
+  // and the rest opacity.
   const kelp_motion::SceneNode* node = table.records[index];
   __builtin_prefetch(&node->resolved);
   __builtin_prefetch(reinterpret_cast<const char*>(&node->resolved) + 64);
   __builtin_prefetch(reinterpret_cast<const char*>(&node->resolved) + 128);
-  __builtin_prefetch(&node->id);
-  __builtin_prefetch(&node->alive);
 }
 
 // Where the node at `slot` comes to rest while its motion has moved it elsewhere, as
@@ -73,17 +73,12 @@ std::optional<kelp_motion::Rect> destination_at(const kelp_motion::Scene& scene,
 // The opacity the record's node resolves to once the motions now running settle: the
 // presence look its entry or exit heads for times its opacity track's goal. Asked of
 // every visit a build may keep: a node that holds no presence or opacity track, as
-// most do, is answered inline.
+// most do, is answered inline by the rest opacity the scene keeps beside the record's id.
 float tracked_settled_opacity(const kelp_motion::Scene& scene, const SceneRecord& record);
 inline float settled_opacity(const kelp_motion::Scene& scene, const SceneRecord& record) {
   const kelp_motion::SceneNode& n = *record.node;
-  if (n.props[kelp_motion::prop::Presence] || n.props[kelp_motion::prop::Opacity]) {
-    return tracked_settled_opacity(scene, record);
-  }
-  // The tracked answer without either track: the presence at its end, the base opacity.
-  const float p = 1.0f;
-  const float look = n.look_a[0] * (1.0f - p) + n.look_b[0] * p;
-  return std::clamp(look * n.base_opacity, 0.0f, 1.0f);
+  if (n.opacity_tracked != 0) return tracked_settled_opacity(scene, record);
+  return n.rest_opacity;
 }
 
 }  // namespace kelp::paint::build

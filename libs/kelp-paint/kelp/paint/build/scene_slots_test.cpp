@@ -56,5 +56,48 @@ TEST(SceneSlots, SettledOpacityInlineIsTheTrackedAnswer) {
   }
 }
 
+// The kept slot is taken while the scene holds the node there, above the live count
+// too (lower slots freed); a kept slot that another node took, that was freed, or that
+// lies beyond the table is refused and the id map asked: either way the answer is the
+// id map's, and the table keeps it.
+TEST(SceneSlots, KeptSlotAnswersAsTheIdMap) {
+  struct Case {
+    const char* what;
+    NodeId id;
+    std::uint32_t kept;
+  };
+  kelp_motion::Scene scene;
+  for (NodeId id = 1; id <= 6; ++id) scene.insert(id, {.rect = {0, 0, 10, 10}}, false, 0.0f);
+  const std::uint32_t slot5 = *scene.slot_of(5);
+  scene.remove_id(1);
+  scene.remove_id(2);
+  scene.remove_id(3);
+  scene.insert(7, {.rect = {0, 0, 10, 10}}, false, 0.0f);  // takes a freed slot
+  const std::uint32_t slot7 = *scene.slot_of(7);
+  std::uint32_t freed = 0;
+  while (scene.node(freed).alive != 0) ++freed;
+  ASSERT_GE(slot5, scene.node_count());
+  const Case cases[] = {
+      {"kept above the live count", 5, slot5},
+      {"kept slot taken by another node", 5, slot7},
+      {"kept slot freed", 6, freed},
+      {"kept beyond the table", 6, static_cast<std::uint32_t>(scene.slot_count())},
+      {"no kept slot", 4, SceneSlots::none},
+      {"a removed node", 1, slot5},
+  };
+  for (const Case& c : cases) {
+    SceneSlots table;
+    begin_scene_slots(table, 1);
+    table.slots[0] = c.kept;
+    const std::optional<SceneRecord> fast = scene_record(table, scene, 0, c.id);
+    const std::optional<std::uint32_t> slow = scene.slot_of(c.id);
+    ASSERT_EQ(fast.has_value(), slow.has_value()) << c.what;
+    EXPECT_EQ(table.slots[0], slow.value_or(SceneSlots::none)) << c.what;
+    if (!fast) continue;
+    EXPECT_EQ(fast->slot, *slow) << c.what;
+    EXPECT_EQ(fast->node, &scene.node(*slow)) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace kelp::paint::build
