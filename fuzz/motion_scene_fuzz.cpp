@@ -58,7 +58,12 @@ void check(const Scene& scene) {
       ++known;
       const SceneNode& n = scene.node(*slot);
       if (n.id != id || n.alive != 1) __builtin_trap();
+      if (scene.state_at(*slot) != n.state) __builtin_trap();
       if (n.state == Leaving) ++leaving;
+    }
+    // The dense guess test answers as the id map for every guess.
+    for (std::uint32_t guess = 0; guess <= scene.slot_count(); ++guess) {
+      if (scene.slot_near(id, guess) != scene.slot_of(id)) __builtin_trap();
     }
   }
   if (known != scene.node_count() || leaving != scene.leaving_count()) __builtin_trap();
