@@ -248,6 +248,7 @@ void Scene::insert(NodeId id, const SceneNodeSpec& spec, bool animated, float de
   }
   SceneNode& n = nodes_[slot];
   n = SceneNode{};
+  n.alive = 1;  // before the state, which the dense table takes only from a live record
   dirty_[slot] = 0;
   set_state(n, animates ? Entering : Present);
   n.reveal_feather = enter.reveal_feather;
@@ -262,7 +263,6 @@ void Scene::insert(NodeId id, const SceneNodeSpec& spec, bool animated, float de
   n.parent = parent;
   n.look_a = look_mix(enter);
   n.look_b = kRestLook;
-  n.alive = 1;
   note_rest_opacity(n);
   slot_ids_[slot] = id;
   parents_[slot] = parent;

@@ -384,6 +384,13 @@ class Scene {
   // Every change of a live node's presence state goes through here, so that the count
   // of leaving nodes stays true.
   void set_state(SceneNode& n, std::int32_t state) {
+    // A step may still write the record of a slot its node has left (a reduced-motion
+    // travel whose exit removed the target): a free slot is no node, so neither the
+    // leaving count nor the dense table hears of it.
+    if (n.alive == 0) {
+      n.state = state;
+      return;
+    }
     if (n.state == Leaving) --leaving_;
     if (state == Leaving) ++leaving_;
     n.state = state;

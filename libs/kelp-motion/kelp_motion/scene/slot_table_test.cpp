@@ -58,6 +58,11 @@ void expect_in_step(const Scene& scene, const char* what) {
           << what << " slot " << slot;
     }
   }
+  std::size_t leaving = 0;
+  for (std::uint32_t slot = 0; slot < scene.slot_count(); ++slot) {
+    if (scene.node(slot).alive != 0 && scene.node(slot).state == Leaving) ++leaving;
+  }
+  EXPECT_EQ(scene.leaving_count(), leaving) << what;
   for (NodeId id = 1; id <= kLastId + 1; ++id) {
     for (std::uint32_t guess = 0; guess <= scene.slot_count(); ++guess) {
       EXPECT_EQ(scene.slot_near(id, guess), scene.slot_of(id)) << what << " id " << id << " guess " << guess;
@@ -112,6 +117,17 @@ TEST(SlotTable, DenseAnswersFollowTheRecords) {
          for (int i = 0; i < 40; ++i) table_frame(scene);
        }},
       {"a slot freed by an exit taken again", [&] { scene.insert(8, table_spec(box, 5, 0.3f), false, 0); }},
+      // A node whose entry has not yet shown anything leaves at once: a reduced-motion
+      // travel to itself still writes its freed record.
+      {"a reduced-motion travel whose exit removes its target",
+       [&] {
+         SceneNodeSpec unseen = table_spec(box, 8);
+         unseen.presence.enter.opacity = 0.0f;
+         scene.insert(9, unseen, true, 0);
+         scene.store.set_reduced_motion(true);
+         scene.travel_to(9, 9, TravelSpec{}, 0, 0);
+         scene.store.set_reduced_motion(false);
+       }},
   };
   for (const Step& step : steps) {
     step.act();
