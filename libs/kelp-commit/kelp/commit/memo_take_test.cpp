@@ -15,6 +15,7 @@
 #include "kelp/commit/node_paint.h"
 #include "kelp/commit/retained.h"
 #include "kelp/el/control.h"
+#include "kelp/el/el.h"
 #include "kelp/el/handlers.h"
 #include "kelp/el/visual.h"
 #include "kelp/text/para.h"
