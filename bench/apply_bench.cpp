@@ -28,6 +28,13 @@ commit::FlatList column_of(std::uint32_t n, float shift) {
   return nodes;
 }
 
+// Out of line so that a profile can count the apply alone.
+[[gnu::noinline]] void measured_apply(const commit::apply::ApplyWindow& window, commit::Retained& retained,
+                                      commit::apply::ApplyState& state, commit::apply::Prepared prepared,
+                                      commit::apply::MotionSteps& motion) {
+  commit::apply::apply(window, retained, state, std::move(prepared), runtime::Tx{}, motion);
+}
+
 void apply_tree(benchmark::State& bench, float shift) {
   runtime::Runtime rt(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
                       nullptr, 400.0f, 300.0f, 1.0f);
@@ -49,8 +56,7 @@ void apply_tree(benchmark::State& bench, float shift) {
     commit::apply::Prepared prepared{.flat = {.list = new_nodes}};
     prepared.flat.runs.push_back({.new_start = 1, .old_start = 1, .count = kNodes - 1, .same_paths = true});
     bench.ResumeTiming();
-    commit::apply::apply(runtime::commit_driver::apply_window(rt), retained, state, std::move(prepared), runtime::Tx{},
-                         motion);
+    measured_apply(runtime::commit_driver::apply_window(rt), retained, state, std::move(prepared), motion);
     spans = state.spans.capacity();
   }
   benchmark::DoNotOptimize(spans);

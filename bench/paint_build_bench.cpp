@@ -55,6 +55,12 @@ std::unique_ptr<Frame> frame_of(std::size_t count, bool stacked = false) {
   return f;
 }
 
+// Out of line so that a profile can count the build alone.
+[[gnu::noinline]] bool measured_build(const kelp::paint::build::BuildInputs& in,
+                                      kelp::paint::build::PaintTables& tables) {
+  return kelp::paint::build::build(in, tables);
+}
+
 // With `tracked`, every box holds a settled press-scale track, as a window whose
 // buttons were pressed once does: the motion store is no longer empty.
 void steady_build(benchmark::State& state, bool stacked) {
@@ -74,7 +80,7 @@ void steady_build(benchmark::State& state, bool stacked) {
   const std::size_t before = bench_support::heap_blocks();
   for (int i = 0; i < 100; ++i) benchmark::DoNotOptimize(kelp::paint::build::build(in, tables));
   const std::size_t blocks = bench_support::heap_blocks() - before;
-  for (auto _ : state) benchmark::DoNotOptimize(kelp::paint::build::build(in, tables));
+  for (auto _ : state) benchmark::DoNotOptimize(measured_build(in, tables));
   const auto nodes = static_cast<double>(f->nodes.size());
   state.counters["heap_blocks_in_100_builds"] = static_cast<double>(blocks);
   state.counters["instances_per_node"] = static_cast<double>(tables.list.instances.size()) / nodes;

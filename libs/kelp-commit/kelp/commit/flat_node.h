@@ -53,53 +53,61 @@ struct TextLaidFor {
   bool operator==(const TextLaidFor&) const = default;
 };
 
+// The members are ordered for the passes that walk every node: each reads a few members
+// of each of ten thousand records, so the members read together lie side by side. First
+// what nearly every pass tests (the links, the flags the apply, the motion glue and the
+// paint build read, the records whose presence they check), then what the layout writes
+// and the text and motion passes read beside it, then the rest of what the paint build's
+// visit key compares; the rest is read by few passes or for few nodes. The record is not
+// padded to a whole number of cache lines: the padding made the two lists a frame walks
+// miss the last-level cache more often than the lines it saved.
 struct FlatNode {
   std::optional<std::uint32_t> parent;  // none for the root of a flattened tree
-  std::string key_path;
-  std::optional<std::string> key;  // the element's own key
+  NodeId id = 0;
+  float scale = 1.0f;      // 1: none
+  float loop_rate = 1.0f;  // rate of the node's looping motions
+  // A node of the previous list whose contents memo reuse or the remount
+  // moved into the new list; what is left of it is passed over.
+  bool taken = false;
+  bool scale_tracked = false;  // set by the apply
+  bool ime_target = false;     // the input method is told the box when no caret is shown
+  bool quiet_entry = false;    // enters without entrance motion
+  bool paint_tracked = false;  // set by the apply: the node holds paint tracks
+  bool group_rest = false;     // set by the apply
+  bool hidden = false;
+  bool inert = false;  // the element or an ancestor is inert
   // Absent while every property is at its default; read through
   // kelp/commit/node_paint.h. Compared whole by the apply.
   Rc<el::PaintProps> props;
-  std::string_view role = "group";
-  NodeId id = 0;
-  Rc<el::TextBody> text;
-  Rc<text::ParaLayout> text_layout;  // filled by the text phase
-  std::optional<TextCut> text_fit;   // set when the layout is a shortened text
-  TextLaidFor text_laid_for;         // what `text_layout` and `text_fit` were made for
+  Rc<el::VisualRecord> visual;  // absent when every attribute is at its default
   Rc<el::EditField> edit;
   Rc<el::ControlRecord> interaction;
-  Rc<el::Handlers> handlers;
-  Rc<el::VisualRecord> visual;  // absent when every attribute is at its default
-  Rc<NodeContext> context;
+  Rc<el::TextBody> text;
   // Written by the layout phase.
   Rect rect;
   Frame frame;
   Insets insets;
-  float spring_duration = 0.3f;
-  float spring_bounce = 0.0f;
   std::uint32_t layout_slot = 0;
-  float scale = 1.0f;      // 1: none
-  float loop_rate = 1.0f;  // rate of the node's looping motions
+  float spring_duration = 0.3f;
+  Rc<text::ParaLayout> text_layout;  // filled by the text phase
+  Rc<el::Handlers> handlers;
+  std::string_view role = "group";
+  std::optional<TextCut> text_fit;  // set when the layout is a shortened text
+  float spring_bounce = 0.0f;
   std::uint8_t mark = 0;   // 1: the apply moves the position with 0.78 of the spring's duration
   bool instant = false;    // changes without animation
   bool streaming = false;  // grows like streaming text
   bool growth_hold = false;
-  bool inert = false;  // the element or an ancestor is inert
-  bool hidden = false;
   bool pressable = false;       // with the role "button": takes presses
   bool pointer_target = false;  // stops pointer searches although it has no handler
-  bool scale_tracked = false;  // set by the apply
-  bool paint_tracked = false;  // set by the apply: the node holds paint tracks
-  bool group_rest = false;     // set by the apply
-  bool quiet_entry = false;    // enters without entrance motion
   bool selection_scope = false;
   std::uint8_t mark_b = 0;
-  // A node of the previous list whose contents memo reuse or the remount
-  // moved into the new list; what is left of it is passed over.
-  bool taken = false;
   PresenceMode presence_mode = PresenceMode::own;
   bool secondary_mark = false;
-  bool ime_target = false;  // the input method is told the box when no caret is shown
+  TextLaidFor text_laid_for;  // what `text_layout` and `text_fit` were made for
+  Rc<NodeContext> context;
+  std::string key_path;
+  std::optional<std::string> key;  // the element's own key
 
   const el::VisualRecord* visual_record() const;
   bool has_follow() const;

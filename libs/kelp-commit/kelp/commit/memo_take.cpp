@@ -172,9 +172,9 @@ struct Taken {
         !claim.claim_if_admitted(old_node.id, old_node.layout_slot, i + shift, k.first_child)) {
       return {claim, i - s};
     }
-    k.quiet_entry = old_node.quiet_entry;
     FlatNode& node = list.emplace_back(std::move(old_node));
     leave_placeholder(old_node);
+    k.quiet_entry = node.quiet_entry;
     if (node.parent) *node.parent += shift;  // modulo 2^32: the shift may be negative
     node.quiet_entry = false;
     node.rect = {};

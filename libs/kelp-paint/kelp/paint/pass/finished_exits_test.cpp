@@ -20,10 +20,10 @@ struct Fixture {
   static constexpr std::size_t kLive = 2;
 
   Fixture() {
-    nodes = {commit::FlatNode{.key_path = "app", .id = 1}, commit::FlatNode{.parent = 0, .key_path = "app/a", .id = 2},
-             commit::FlatNode{.parent = 0, .key_path = "app/b", .id = 3},
-             commit::FlatNode{.parent = 2, .key_path = "app/b/c", .id = 4},
-             commit::FlatNode{.key_path = "menu", .id = 5}};
+    nodes = {commit::FlatNode{.id = 1, .key_path = "app"}, commit::FlatNode{.parent = 0, .id = 2, .key_path = "app/a"},
+             commit::FlatNode{.parent = 0, .id = 3, .key_path = "app/b"},
+             commit::FlatNode{.parent = 2, .id = 4, .key_path = "app/b/c"},
+             commit::FlatNode{.id = 5, .key_path = "menu"}};
     for (const commit::FlatNode& n : nodes) {
       kelp_motion::SceneNodeSpec spec{.rect = {0, 0, 10, 10}};
       if (n.parent) spec.parent = nodes[*n.parent].id;

@@ -22,7 +22,7 @@ struct Fixture {
   Fixture() {
     // list > r1 > a > b, list > r2
     auto node = [](NodeId id, std::optional<std::uint32_t> parent, std::string path) {
-      return FlatNode{.parent = parent, .key_path = std::move(path), .id = id};
+      return FlatNode{.parent = parent, .id = id, .key_path = std::move(path)};
     };
     retained.list = {node(1, std::nullopt, "list"), node(2, 0, "list/r1"), node(3, 1, "list/r1/a"),
                      node(4, 2, "list/r1/a/b"), node(5, 0, "list/r2")};
