@@ -92,6 +92,13 @@ class RangeClaim {
     next_ += count;
     return true;
   }
+  // Asks the cache for what `claim_if_admitted` reads of `slot`: the records of a range lie
+  // apart from its nodes, and a slot known a few nodes ahead lets their misses overlap.
+  [[gnu::always_inline]] void prefetch(std::uint32_t slot) const {
+    if (slot >= bound_) return;
+    __builtin_prefetch(slot_ids_ + slot);
+    __builtin_prefetch(nodes_ + slot, 1);
+  }
   // Undoes the latest claim of `claim_if_admitted` not undone yet: `first_child` is what
   // that claim kept.
   void give_back(std::uint32_t slot, std::uint32_t first_child) {

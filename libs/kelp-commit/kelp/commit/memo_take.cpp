@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/prefetch.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/visual.h"
 
@@ -160,12 +161,33 @@ struct Taken {
   std::uint32_t count = 0;
 };
 
+// Each taken node reads its whole record, writes a whole record at the end of the new
+// list (a spare list last touched a frame ago) and reads its layout record: the lines of
+// the node a few ahead are asked for, the new list's with the intent to write, so that
+// their misses overlap the moves between. The layout record's slot is read from a node
+// asked for half as far ahead.
+constexpr std::uint32_t kTakeAhead = 8;
+
+// The list was reserved for the previous list's size: its room past the end is allocated,
+// and a node beyond that room is not asked for.
+[[gnu::always_inline]] inline void prefetch_ahead(const FlatList& previous, std::uint32_t i, std::uint32_t e,
+                                                  const FlatList& list, const RangeClaim& claim) {
+  if (i + kTakeAhead < e) base::prefetch_span(&previous[i + kTakeAhead], sizeof(FlatNode));
+  if (list.size() + kTakeAhead < list.capacity()) {
+    const auto* bytes = reinterpret_cast<const char*>(list.data() + list.size() + kTakeAhead);
+    for (std::size_t offset = 0; offset < sizeof(FlatNode); offset += 64) __builtin_prefetch(bytes + offset, 1);
+    __builtin_prefetch(bytes + sizeof(FlatNode) - 1, 1);
+  }
+  if (i + kTakeAhead / 2 < e) claim.prefetch(previous[i + kTakeAhead / 2].layout_slot);
+}
+
 // The one pass's loop, out of line with the claim as its own copy so that the claim's
 // values stay in registers: no store through a node can reach them.
 [[gnu::noinline]] Taken take_while_admitted(FlatList& previous, std::uint32_t s, std::uint32_t e, std::uint32_t shift,
                                             RangeClaim claim, FlatList& list, Kept* kept,
                                             std::vector<std::uint32_t>& visuals) {
   for (std::uint32_t i = s; i < e; ++i) {
+    prefetch_ahead(previous, i, e, list, claim);
     FlatNode& old_node = previous[i];
     Kept& k = kept[i - s];
     if (old_node.taken || old_node.key_path.empty() ||
