@@ -93,11 +93,14 @@ class RangeClaim {
     return true;
   }
   // Asks the cache for what `claim_if_admitted` reads of `slot`: the records of a range lie
-  // apart from its nodes, and a slot known a few nodes ahead lets their misses overlap.
+  // apart from its nodes, and a slot known a few nodes ahead lets their misses overlap. Of
+  // the record (several lines) the claim reads and writes only the child range and count,
+  // which lie side by side (one line, asked for twice if they part).
   [[gnu::always_inline]] void prefetch(std::uint32_t slot) const {
     if (slot >= bound_) return;
     __builtin_prefetch(slot_ids_ + slot);
-    __builtin_prefetch(nodes_ + slot, 1);
+    __builtin_prefetch(&nodes_[slot].first_child, 1);
+    __builtin_prefetch(&nodes_[slot].count_word);
   }
   // Undoes the latest claim of `claim_if_admitted` not undone yet: `first_child` is what
   // that claim kept.

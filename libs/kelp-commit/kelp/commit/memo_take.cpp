@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/prefetch.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/visual.h"
 
@@ -164,19 +163,23 @@ struct Taken {
 // Each taken node reads its whole record, writes a whole record at the end of the new
 // list (a spare list last touched a frame ago) and reads its layout record: the lines of
 // the node a few ahead are asked for, the new list's with the intent to write, so that
-// their misses overlap the moves between. The layout record's slot is read from a node
-// asked for half as far ahead.
+// their misses overlap the moves between. The nodes lie end to end, so a node's last line
+// is the next one's first: its first five lines are enough. The layout record's slot is
+// read from a node asked for half as far ahead.
 constexpr std::uint32_t kTakeAhead = 8;
 
-// The list was reserved for the previous list's size: its room past the end is allocated,
-// and a node beyond that room is not asked for.
+// `to_index` is the index in `list` the node `i` lands at; the list's room past its end
+// was allocated by its reserve, and a node beyond the `room` it had is not asked for.
 [[gnu::always_inline]] inline void prefetch_ahead(const FlatList& previous, std::uint32_t i, std::uint32_t e,
-                                                  const FlatList& list, const RangeClaim& claim) {
-  if (i + kTakeAhead < e) base::prefetch_span(&previous[i + kTakeAhead], sizeof(FlatNode));
-  if (list.size() + kTakeAhead < list.capacity()) {
-    const auto* bytes = reinterpret_cast<const char*>(list.data() + list.size() + kTakeAhead);
-    for (std::size_t offset = 0; offset < sizeof(FlatNode); offset += 64) __builtin_prefetch(bytes + offset, 1);
-    __builtin_prefetch(bytes + sizeof(FlatNode) - 1, 1);
+                                                  const FlatList& list, std::size_t to_index, std::size_t room,
+                                                  const RangeClaim& claim) {
+  if (i + kTakeAhead < e) {
+    const auto* from = reinterpret_cast<const char*>(&previous[i + kTakeAhead]);
+    for (std::size_t offset = 0; offset < sizeof(FlatNode); offset += 64) __builtin_prefetch(from + offset);
+  }
+  if (to_index + kTakeAhead < room) {
+    const auto* to = reinterpret_cast<const char*>(list.data() + to_index + kTakeAhead);
+    for (std::size_t offset = 0; offset < sizeof(FlatNode); offset += 64) __builtin_prefetch(to + offset, 1);
   }
   if (i + kTakeAhead / 2 < e) claim.prefetch(previous[i + kTakeAhead / 2].layout_slot);
 }
@@ -186,8 +189,9 @@ constexpr std::uint32_t kTakeAhead = 8;
 [[gnu::noinline]] Taken take_while_admitted(FlatList& previous, std::uint32_t s, std::uint32_t e, std::uint32_t shift,
                                             RangeClaim claim, FlatList& list, Kept* kept,
                                             std::vector<std::uint32_t>& visuals) {
+  const std::size_t room = list.capacity();  // it only grows
   for (std::uint32_t i = s; i < e; ++i) {
-    prefetch_ahead(previous, i, e, list, claim);
+    prefetch_ahead(previous, i, e, list, i + shift, room, claim);
     FlatNode& old_node = previous[i];
     Kept& k = kept[i - s];
     if (old_node.taken || old_node.key_path.empty() ||

@@ -120,14 +120,19 @@ Landing landing_after(std::uint32_t ahead, bool quiet) {
 }
 
 // The one pass against the two: the same new list, placeholders and layout records,
-// wherever the range lands.
+// wherever the range lands, and whether the new list has room reserved past its end (the
+// pass then asks for the slots ahead) or grows as the range is taken.
 TEST(MemoTake, TheOnePassTakesARangeAsTheTwoPassesDo) {
   struct Case {
     const char* what;
     int shift;  // how far the range moves
     bool quiet;
+    std::uint32_t room;  // reserved past the nodes ahead of the range
   };
-  const Case cases[] = {{"in place", 0, false}, {"later", 5, true}, {"earlier", -3, false}, {"first", -4, true}};
+  const Case cases[] = {{"in place", 0, false, 0},        {"later", 5, true, 0},
+                        {"earlier", -3, false, 0},        {"first", -4, true, 0},
+                        {"in place, room", 0, false, 40}, {"later, room", 5, true, 12},
+                        {"first, room", -4, true, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Window one;
@@ -138,6 +143,8 @@ TEST(MemoTake, TheOnePassTakesARangeAsTheTwoPassesDo) {
     const auto ahead = static_cast<std::uint32_t>(static_cast<int>(one.first) + c.shift);
     FlatList one_list(ahead);
     FlatList two_list(ahead);
+    one_list.reserve(ahead + c.room);
+    two_list.reserve(ahead + c.room);
     ASSERT_TRUE(
         take_if_available(one.r.list, one.first, one.end, landing_after(ahead, c.quiet), one.r.store, one_list));
     RangeClaim claim(two.r.store);
