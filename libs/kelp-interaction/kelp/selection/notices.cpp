@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/fatal.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/handlers.h"
 #include "kelp/selection/copy_text.h"
@@ -11,8 +12,6 @@ namespace kelp::selection {
 namespace {
 
 using Notified = std::vector<std::pair<std::string, std::shared_ptr<const el::SelectedText>>>;
-
-bool listens(const commit::FlatNode& n) { return n.handlers && n.handlers->on_selection_change; }
 
 bool same_piece(const el::SelectedPiece& a, const el::SelectedPiece& b) {
   return (a.key_path == b.key_path || key_path::same_scope(a.key_path, b.key_path)) && a.text == b.text &&
@@ -56,14 +55,18 @@ runtime::InputEvent event(std::string key, std::shared_ptr<const el::SelectedTex
 
 }  // namespace
 
-std::vector<runtime::InputEvent> update(const input::HitView& v, window_state::Selection& sel, std::uint64_t generation) {
+bool listens(const commit::FlatNode& n) { return n.handlers && n.handlers->on_selection_change; }
+
+std::vector<runtime::InputEvent> update(const input::HitView& v, window_state::Selection& sel, std::uint64_t generation,
+                                        const Listening& listening) {
   window_state::SelectionKey key = current_key(sel.state, generation);
   if (sel.last_seen && *sel.last_seen == key) return {};
   const bool drag_ended = sel.last_seen && sel.last_seen->dragging && !sel.state.dragging;
   sel.last_seen = std::move(key);
   std::vector<std::uint32_t> listeners;
-  for (std::uint32_t i = 0; i < v.nodes.size(); ++i) {
-    if (listens(v.nodes[i]) && is_live(v, i)) listeners.push_back(i);
+  for (const std::uint32_t i : listening()) {
+    if (i >= v.nodes.size()) base::fatal("selection notices: a listening node is beyond the list");
+    if (is_live(v, i)) listeners.push_back(i);
   }
   if (sel.notified.empty() && listeners.empty()) return {};
   std::vector<std::uint32_t> touched;

@@ -91,13 +91,14 @@ bool apply_to(const input::HitView& v, window_state::SelectionState& s, const ru
   return had;
 }
 
-void apply_request(window_state::WindowState& rt, const runtime::SelectionRequest& r, bool silent) {
+void apply_request(window_state::WindowState& rt, const runtime::SelectionRequest& r, bool silent,
+                   const Listening& listening) {
   const input::HitView v = input::hit_view(rt);
   // A text not built (in a virtual stack's row out of view) is looked for in the rows.
   if (!apply_to(v, rt.selection.state, r) && !std::holds_alternative<runtime::SelectionRequest::Clear>(r.what)) {
     (void)rows::request_in_rows(rt, r);
   }
-  if (silent) (void)update(v, rt.selection, rt.commit_generation);
+  if (silent) (void)update(v, rt.selection, rt.commit_generation, listening);
 }
 
 }  // namespace kelp::selection

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "kelp/runtime/tx_requests.h"
+#include "kelp/selection/notices.h"
 #include "kelp/selection/selectable.h"
 
 namespace kelp::window_state {
@@ -24,7 +25,8 @@ bool apply_to(const input::HitView& v, window_state::SelectionState& s, const ru
 
 // The frame's entry: applies the request to the window's nodes; a silent
 // request runs the change notices at once and drops them, so no handler
-// hears of the change.
-void apply_request(window_state::WindowState& rt, const runtime::SelectionRequest& r, bool silent);
+// hears of the change; `listening` names the nodes that listen.
+void apply_request(window_state::WindowState& rt, const runtime::SelectionRequest& r, bool silent,
+                   const Listening& listening);
 
 }  // namespace kelp::selection

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kelp/runtime/index/kept_nodes.h"
 #include "kelp/selection/copy_text.h"
 #include "kelp/selection/key_scope.h"
 #include "kelp/selection/notices.h"
@@ -256,7 +257,9 @@ TEST(Notices, ElementsHearWhenTheSelectionEntersChangesAndLeaves) {
   };
   for (const Step& st : steps) {
     st.act(sel.state);
-    std::vector<runtime::InputEvent> events = update(n.view(), sel, st.generation);
+    const std::vector<std::uint32_t> listening = runtime::nodes_of_kind(n.nodes, listens);
+    std::vector<runtime::InputEvent> events =
+        update(n.view(), sel, st.generation, [&] { return std::span(listening); });
     if (!st.had) {
       EXPECT_TRUE(events.empty()) << st.name;
       continue;

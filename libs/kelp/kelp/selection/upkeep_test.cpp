@@ -1,16 +1,22 @@
 // The selection across real commits: kept while its texts and what lies
 // between them are unchanged, following texts whose key paths moved when one
-// text alone can be the moved one, and dropped otherwise.
+// text alone can be the moved one, and dropped otherwise. The window's notices,
+// which find their listeners in a list kept while the node list stands, tell the
+// same as notices that look at every node.
 
-#include "kelp/el/el.h"
 #include "kelp/selection/upkeep.h"
 
 #include <gtest/gtest.h>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
 #include "kelp/input/view.h"
+#include "kelp/runtime/index/kept_nodes.h"
+#include "kelp/runtime/services.h"
+#include "kelp/selection/notices.h"
 #include "kelp/selection/settle.h"
 #include "kelp/selection/testing/page.h"
+#include "kelp/window_state/window_state.h"
 
 namespace kelp::selection {
 namespace {
@@ -115,6 +121,61 @@ TEST(SelectionUpkeep, RebindsOnlyToTheOneTextOfTheSameScopeThatHoldsTheStoredTex
   };
   for (const Case& c : cases) {
     EXPECT_EQ(rebind_candidate(v, "app/#0/doc/a", c.stored, c.bound), c.found) << c.name;
+  }
+}
+
+// The notices the window's service gives after each step, told again from the same
+// selection with nothing notified yet, against the notices of a look at every node.
+TEST(SelectionNotices, TheKeptListenersTellWhatALookAtEveryNodeTells) {
+  struct Step {
+    const char* name;
+    std::function<void(PageWindow&)> act;
+    std::size_t notices;  // events of the told-again update
+  };
+  const auto recommit = [](std::function<void(Page&)> change) {
+    return [change = std::move(change)](PageWindow& p) { p.recommit(change); };
+  };
+  const Step steps[] = {
+      {"a selection across the scope", [](PageWindow& p) { select_a_to_c(p), p.frame(0.016); }, 1},
+      {"extended without a commit",
+       [](PageWindow& p) {
+         p.state().focus_offset = 4;
+         p.frame(0.016);
+       },
+       1},
+      {"a commit that changed nothing", recommit([](Page&) {}), 1},
+      // The selection stays in the first scope: the second's listener hears nothing.
+      {"a second scope: its listener appears", recommit([](Page& pg) { pg.copies = 2; }), 1},
+      {"one scope again", recommit([](Page& pg) { pg.copies = 1; }), 1},
+      {"every key path moved by a banner", recommit([](Page& pg) { pg.banner = true; }), 1},
+      {"a text between the ends changed", recommit([](Page& pg) { pg.texts[1].second = "Earth"; }), 0},
+  };
+  PageWindow p;
+  for (const Step& s : steps) {
+    s.act(p);
+    window_state::WindowState& rt = p.window();
+    rt.selection.last_seen.reset();
+    rt.selection.notified.clear();
+    window_state::Selection looked = rt.selection;
+    const std::vector<std::uint32_t> every = runtime::nodes_of_kind(rt.nodes, listens);
+    ASSERT_FALSE(every.empty()) << s.name;
+    const std::vector<runtime::InputEvent> kept = rt.services.selection->selectable_update(rt);
+    const std::vector<runtime::InputEvent> full =
+        update(input::hit_view(rt), looked, rt.commit_generation, [&] { return std::span(every); });
+    ASSERT_EQ(kept.size(), s.notices) << s.name;
+    ASSERT_EQ(full.size(), kept.size()) << s.name;
+    for (std::size_t e = 0; e < kept.size(); ++e) {
+      EXPECT_EQ(kept[e].key, full[e].key) << s.name;
+      const auto* a = dynamic_cast<const window_state::ChangePayload*>(kept[e].payload.get());
+      const auto* b = dynamic_cast<const window_state::ChangePayload*>(full[e].payload.get());
+      ASSERT_TRUE(a && b) << s.name;
+      ASSERT_TRUE(a->change.selection && b->change.selection) << s.name;
+      EXPECT_EQ(a->change.selection->text, b->change.selection->text) << s.name;
+    }
+    ASSERT_EQ(rt.selection.notified.size(), looked.notified.size()) << s.name;
+    for (std::size_t e = 0; e < looked.notified.size(); ++e) {
+      EXPECT_EQ(rt.selection.notified[e].first, looked.notified[e].first) << s.name;
+    }
   }
 }
 
