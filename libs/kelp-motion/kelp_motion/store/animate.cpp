@@ -127,6 +127,7 @@ void Store::on_animated(std::uint32_t track, std::uint64_t token, double expecte
   s.idle_reported = 0;
   refresh_window(track);
   add_running(track);
+  node_changed(s.rec.node);
 }
 
 bool Store::animate(std::uint32_t track, std::span<const float> targets, Transition& tr,

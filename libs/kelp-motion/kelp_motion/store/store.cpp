@@ -1,5 +1,6 @@
 #include "kelp_motion/store/store.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -8,7 +9,14 @@
 namespace kelp_motion {
 namespace {
 constexpr double kStoreInf = std::numeric_limits<double>::infinity();
+
+// Counted across the process: a store made where another lay gives none of the stamps
+// the other gave, so a stamp kept from one is never met in the other.
+std::uint64_t fresh_stamp() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
+}  // namespace
 
 bool Transition::same(const Transition& a, const Transition& b) {
   if (!(a.delay == b.delay) || a.token != b.token || a.blend != b.blend || a.velocity_mode != b.velocity_mode) {
@@ -19,6 +27,22 @@ bool Transition::same(const Transition& a, const Transition& b) {
 }
 
 Store::Store() = default;
+
+Store::NodeTracks* Store::node_entry(NodeId node) {
+  const std::uint32_t* at = nodes_.find(node);
+  return at == nullptr ? nullptr : &node_tracks_[*at];
+}
+
+void Store::node_changed(NodeId node) {
+  if (NodeTracks* t = node_entry(node)) t->stamp = fresh_stamp();
+}
+
+void Store::erase_node(NodeId node) {
+  const std::uint32_t* at = nodes_.find(node);
+  if (at == nullptr) return;
+  free_node_tracks_.push_back(*at);
+  nodes_.erase(node);
+}
 
 Store::TrackSlot& Store::slot(std::uint32_t track) {
   if (track >= tracks_.size()) base::fatal("index out of bounds: track " + std::to_string(track));
@@ -69,7 +93,7 @@ std::uint32_t Store::track(NodeId node, PropId prop, ValueKind kind, std::span<c
     lane_spec_[lane] = MotionSpec::jump();
   }
   std::int32_t head = -1;
-  if (const std::uint32_t* first_track = node_first_.find(node)) head = static_cast<std::int32_t>(*first_track);
+  if (const NodeTracks* entry = node_entry(node)) head = static_cast<std::int32_t>(entry->first);
   std::uint32_t clock = 0;
   if (auto it = node_clock_.find(node); it != node_clock_.end()) clock = it->second;
 
@@ -93,9 +117,25 @@ std::uint32_t Store::track(NodeId node, PropId prop, ValueKind kind, std::span<c
   t.clock = clock;
   t.idle_reported = 0;
   t.change_waiting = 0;
+  t.counted = 0;
   track_map_.put({node, prop}, id);
   if (prop < prop_tracks_.size()) ++prop_tracks_[prop];
-  node_first_.put(node, id);
+  NodeTracks* entry = node_entry(node);
+  if (entry == nullptr) {
+    std::uint32_t at = 0;
+    if (!free_node_tracks_.empty()) {
+      at = free_node_tracks_.back();
+      free_node_tracks_.pop_back();
+    } else {
+      at = static_cast<std::uint32_t>(node_tracks_.size());
+      node_tracks_.emplace_back();
+    }
+    nodes_.put(node, at);
+    entry = &node_tracks_[at];
+    *entry = NodeTracks{};
+  }
+  entry->first = id;
+  entry->stamp = fresh_stamp();
   return id;
 }
 
@@ -134,6 +174,14 @@ void Store::remove_running(std::uint32_t track) {
   tracks_[last].running_pos = static_cast<std::int32_t>(pos);
   running_.pop_back();
   t.running_pos = -1;
+  NodeTracks* entry = node_entry(t.rec.node);
+  if (entry == nullptr) {
+    t.counted = 0;
+    return;
+  }
+  if (t.counted != 0) --entry->running;
+  t.counted = 0;
+  entry->stamp = fresh_stamp();
 }
 
 void Store::add_running(std::uint32_t track) {
@@ -141,6 +189,11 @@ void Store::add_running(std::uint32_t track) {
   if (t.running_pos >= 0) return;
   t.running_pos = static_cast<std::int32_t>(running_.size());
   running_.push_back(track);
+  if (NodeTracks* entry = node_entry(t.rec.node)) {
+    ++entry->running;
+    t.counted = 1;
+    entry->stamp = fresh_stamp();
+  }
 }
 
 void Store::jump(std::uint32_t track, std::span<const float> values) {
@@ -165,6 +218,7 @@ void Store::jump(std::uint32_t track, std::span<const float> values) {
   }
   t.rec.serial += 1;
   remove_running(track);
+  node_changed(t.rec.node);
   list_change(track);
 }
 
@@ -214,21 +268,29 @@ void Store::release_track(std::uint32_t track) {
   }
   t.rec.live = 0;
   free_tracks_.push_back(track);
+  node_changed(t.rec.node);
 }
 
 void Store::unlink(NodeId node, std::uint32_t track) {
-  std::uint32_t* first = node_first_.find(node);
-  if (first == nullptr) return;
-  const std::int32_t next = slot(track).rec.next;
-  if (*first == track) {
+  NodeTracks* entry = node_entry(node);
+  if (entry == nullptr) return;
+  TrackSlot& t = slot(track);
+  // A running track that leaves the chain runs no longer among the node's.
+  if (t.counted != 0 && t.rec.node == node) {
+    --entry->running;
+    t.counted = 0;
+  }
+  entry->stamp = fresh_stamp();
+  const std::int32_t next = t.rec.next;
+  if (entry->first == track) {
     if (next < 0) {
-      node_first_.erase(node);
+      erase_node(node);
     } else {
-      *first = static_cast<std::uint32_t>(next);
+      entry->first = static_cast<std::uint32_t>(next);
     }
     return;
   }
-  std::int32_t cur = static_cast<std::int32_t>(*first);
+  std::int32_t cur = static_cast<std::int32_t>(entry->first);
   while (cur >= 0) {
     TrackSlot& c = tracks_[cur];
     if (c.rec.next == static_cast<std::int32_t>(track)) {
@@ -245,10 +307,10 @@ void Store::release_node(NodeId node) {
     node_clock_.erase(it);
     if (c != 0 && --clocks_[c].users == 0) free_clocks_.push_back(c);
   }
-  const std::uint32_t* first = node_first_.find(node);
-  if (first == nullptr) return;
-  std::int32_t cur = static_cast<std::int32_t>(*first);
-  node_first_.erase(node);
+  const NodeTracks* entry = node_entry(node);
+  if (entry == nullptr) return;
+  std::int32_t cur = static_cast<std::int32_t>(entry->first);
+  erase_node(node);
   while (cur >= 0) {
     const std::int32_t next = tracks_[cur].rec.next;
     release_track(static_cast<std::uint32_t>(cur));
@@ -285,6 +347,7 @@ void Store::shift(std::uint32_t track, std::span<const float> deltas) {
     value_[lane] += d;
     for (std::int32_t p = pending_head_[lane]; p >= 0; p = pending_[p].next) pending_[p].target += d;
   }
+  node_changed(t.rec.node);
   list_change(track);
 }
 
@@ -416,18 +479,18 @@ bool Store::has_motion(NodeId node) const {
   // A store with nothing running answers without a probe of the node table: the apply
   // asks this of every node it keeps in place.
   if (running_.empty()) return false;
-  const std::uint32_t* first = node_first_.find(node);
-  if (first == nullptr) return false;
-  for (std::int32_t cur = static_cast<std::int32_t>(*first); cur >= 0; cur = tracks_[cur].rec.next) {
+  const std::uint32_t* at = nodes_.find(node);
+  if (at == nullptr) return false;
+  for (std::int32_t cur = static_cast<std::int32_t>(node_tracks_[*at].first); cur >= 0; cur = tracks_[cur].rec.next) {
     if (tracks_[cur].running_pos >= 0) return true;
   }
   return false;
 }
 std::vector<std::uint32_t> Store::node_tracks(NodeId node) const {
   std::vector<std::uint32_t> out;
-  const std::uint32_t* first = node_first_.find(node);
-  if (first == nullptr) return out;
-  for (std::int32_t cur = static_cast<std::int32_t>(*first); cur >= 0; cur = tracks_[cur].rec.next) {
+  const std::uint32_t* at = nodes_.find(node);
+  if (at == nullptr) return out;
+  for (std::int32_t cur = static_cast<std::int32_t>(node_tracks_[*at].first); cur >= 0; cur = tracks_[cur].rec.next) {
     out.push_back(static_cast<std::uint32_t>(cur));
   }
   return out;
@@ -509,6 +572,7 @@ void Store::set_node_rate(NodeId node, float rate) {
     node_clock_.erase(node);
   }
   if (current && *current != 0 && --clocks_[*current].users == 0) free_clocks_.push_back(*current);
+  node_changed(node);
 }
 
 std::optional<double> Store::next_wake() const {

@@ -128,7 +128,19 @@ class Store {
   bool any_running(NodeId node, std::span<const PropId> props) const;
   bool has_motion(NodeId node) const;
   // Whether any track, running or settled, belongs to the node.
-  bool has_tracks(NodeId node) const { return node_first_.contains(node); }
+  bool has_tracks(NodeId node) const { return nodes_.contains(node); }
+  // The stamp of the node's tracks while none of them runs; 0 for a node without tracks,
+  // none while one of them runs. Every change to any of the node's tracks (one made,
+  // jumped, shifted, started, settled, released or unlinked, its clock's rate set) gives
+  // it a stamp no store in the process gave before, so two reads with the same stamp read
+  // the same tracks holding the same values. A 64-bit count that does not wrap.
+  std::optional<std::uint64_t> settled_stamp(NodeId node) const {
+    const std::uint32_t* at = nodes_.find(node);
+    if (at == nullptr) return 0;
+    const NodeTracks& t = node_tracks_[*at];
+    if (t.running != 0) return std::nullopt;
+    return t.stamp;
+  }
 
   // --- clocks ---
   // Sets the store clock to the window's motion time. The node clocks move only when
@@ -195,6 +207,7 @@ class Store {
     std::uint32_t clock = 0;
     std::uint8_t idle_reported = 0;
     std::uint8_t change_waiting = 0;  // listed in pending_changes_
+    std::uint8_t counted = 0;         // counted among its node's running tracks
   };
   struct Stacked {
     Segment seg;
@@ -207,6 +220,13 @@ class Store {
     float velocity = 0.0f;
     std::int32_t next = -1;
     std::uint8_t blend = 0;
+  };
+  // A node's chain of tracks: its newest track, how many of its tracks run, and the
+  // stamp of their last change (see settled_stamp).
+  struct NodeTracks {
+    std::uint64_t stamp = 0;
+    std::uint32_t first = 0;
+    std::uint32_t running = 0;
   };
   struct Key {
     NodeId node;
@@ -239,6 +259,9 @@ class Store {
   void on_animated(std::uint32_t track, std::uint64_t token, double expected_end);
   void list_change(std::uint32_t track);
   std::uint32_t clock_for_rate(float rate);
+  NodeTracks* node_entry(NodeId node);
+  void node_changed(NodeId node);
+  void erase_node(NodeId node);
 
   // lanes
   std::vector<float> goal_;
@@ -268,8 +291,10 @@ class Store {
   // How many tracks each of the first properties has: a read of a property no node
   // animates (most reads of a frame) is answered without hashing into the map.
   std::array<std::uint32_t, 128> prop_tracks_{};
-  // Each node's newest track, the head of its chain.
-  FlatIndex<NodeId, std::hash<NodeId>> node_first_;
+  // Each node's entry in node_tracks_, which holds the head of its chain.
+  FlatIndex<NodeId, std::hash<NodeId>> nodes_;
+  std::vector<NodeTracks> node_tracks_;
+  std::vector<std::uint32_t> free_node_tracks_;
   std::unordered_map<NodeId, std::uint32_t> node_clock_;
   double time_ = 0.0;
   float scale_ = 2.0f;

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace kelp_motion {
@@ -270,6 +272,87 @@ TEST(StoreNodes, TracksMadeOnKeptEntriesAnswerAsFreshOnes) {
   EXPECT_FALSE(reused.has_tracks(kStoredNode));
   EXPECT_FALSE(reused.has_tracks(kStoredNode + 1));
   EXPECT_EQ(reused.value4(kStoredNode + 3, 2), (std::array<float, 4>{102, 102, 102, 102}));
+}
+
+// A node's settled stamp is replaced by every change to its tracks, by a stamp no store
+// gave before, and by nothing else; it is absent while one of its tracks runs and 0 once
+// it has none.
+TEST(StoreNodes, SettledStampMarksEveryChangeToTheNodesTracks) {
+  enum class Then { same, fresh, running, none };
+  struct Case {
+    const char* what;
+    std::function<void(Fixture&)> change;
+    Then then;
+  };
+  const auto glide = Transition::of(MotionSpec::tween(0.1f, Easing::ease_in_out()));
+  const std::vector<Case> cases{
+      {"a jump to another value", [](Fixture& f) { f.store.jump1(kStoredNode, 1, ValueKind::Ratio, 0.5f); },
+       Then::fresh},
+      {"a jump to the same value", [](Fixture& f) { f.store.jump1(kStoredNode, 1, ValueKind::Ratio, 1); }, Then::same},
+      {"a jump there and back",
+       [](Fixture& f) {
+         f.store.jump1(kStoredNode, 1, ValueKind::Ratio, 0.5f);
+         f.store.jump1(kStoredNode, 1, ValueKind::Ratio, 1);
+       },
+       Then::fresh},
+      {"a shift",
+       [](Fixture& f) {
+         const float d[1] = {0.25f};
+         f.store.shift(*f.store.find(kStoredNode, 1), d);
+       },
+       Then::fresh},
+      {"another track made", [](Fixture& f) { f.store.jump1(kStoredNode, 3, ValueKind::Ratio, 1); }, Then::fresh},
+      {"one of its tracks removed",
+       [](Fixture& f) {
+         const std::uint32_t t = *f.store.find(kStoredNode, 2);
+         f.store.unlink(kStoredNode, t);
+         f.store.release_track(t);
+       },
+       Then::fresh},
+      {"every track removed", [](Fixture& f) { f.store.release_node(kStoredNode); }, Then::none},
+      {"its clock's rate set", [](Fixture& f) { f.store.set_node_rate(kStoredNode, 0.5f); }, Then::fresh},
+      {"another node's track jumped", [](Fixture& f) { f.store.jump1(kStoredNode + 1, 1, ValueKind::Ratio, 0.5f); },
+       Then::same},
+      {"a step with nothing running", [](Fixture& f) { f.run_until(0.5); }, Then::same},
+      {"a glide started", [&](Fixture& f) { f.store.animate1_or_create(kStoredNode, 1, ValueKind::Ratio, glide, 2); },
+       Then::running},
+      {"a glide run to its end",
+       [&](Fixture& f) {
+         f.store.animate1_or_create(kStoredNode, 1, ValueKind::Ratio, glide, 2);
+         f.run_until(0.5);
+       },
+       Then::fresh},
+  };
+  std::set<std::uint64_t> given;
+  for (const Case& c : cases) {
+    Fixture f;
+    f.store.jump1(kStoredNode, 1, ValueKind::Ratio, 1);
+    f.store.jump1(kStoredNode, 2, ValueKind::Ratio, 1);
+    f.store.jump1(kStoredNode + 1, 1, ValueKind::Ratio, 1);
+    f.run_until(1.0 / 60.0);
+    const std::optional<std::uint64_t> before = f.store.settled_stamp(kStoredNode);
+    ASSERT_TRUE(before.has_value()) << c.what;
+    ASSERT_NE(*before, 0u) << c.what;
+    EXPECT_TRUE(given.insert(*before).second) << c.what << ": a stamp given before";
+    c.change(f);
+    const std::optional<std::uint64_t> after = f.store.settled_stamp(kStoredNode);
+    switch (c.then) {
+      case Then::same:
+        EXPECT_EQ(after, before) << c.what;
+        break;
+      case Then::fresh:
+        ASSERT_TRUE(after.has_value()) << c.what;
+        EXPECT_TRUE(given.insert(*after).second) << c.what << ": a stamp given before";
+        break;
+      case Then::running:
+        EXPECT_FALSE(after.has_value()) << c.what;
+        break;
+      case Then::none:
+        EXPECT_EQ(after, std::optional<std::uint64_t>(0)) << c.what;
+        break;
+    }
+  }
+  EXPECT_EQ(Store{}.settled_stamp(kStoredNode), std::optional<std::uint64_t>(0));
 }
 
 }  // namespace

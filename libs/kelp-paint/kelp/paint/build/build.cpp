@@ -1177,7 +1177,7 @@ NodeSnapInputs snap_inputs(const Walk& w, std::size_t i, std::uint32_t slot, con
 
 // Whether the node's visit may be taken back from the last build or kept for the next:
 // everything it reads beyond its key and its parent's state is fixed while the commit
-// and the frame values are. A node with motion tracks, a loop, content to draw beyond a
+// and the frame values are. A node with a running motion track, a loop, content to draw beyond a
 // text its painter keeps, a caret, an interaction record, a ring, a scale, an anchor,
 // sticky or scroll placement, a material, backdrop or video, growth, translucency or a
 // cache root reads more. The test is in two halves: what the node's records hold (the
@@ -1222,8 +1222,10 @@ ReplayGates replay_gates(const Walk& w) {
 }
 
 // Asked of every visit, by the run of take-backs and by paint_node: inline in both.
+// Sets `tracks_stamp` to the stamp of the node's settled tracks, which its key holds.
 [[gnu::always_inline]] inline bool replayable_now(const Walk& w, const ReplayGates& g, std::size_t i, const FlatNode& n,
-                                                  const SceneRecord& record, const kelp_motion::ResolvedNode& r) {
+                                                  const SceneRecord& record, const kelp_motion::ResolvedNode& r,
+                                                  std::uint64_t& tracks_stamp) {
   const BuildInputs& in = w.in;
   if (n.edit || n.ime_target || n.interaction || n.scale != 1.0f || n.scale_tracked) return false;
   // Where a node its motion moved comes to rest is more than its resolved record.
@@ -1234,8 +1236,14 @@ ReplayGates replay_gates(const Walk& w) {
     return false;
   }
   if (g.cache_layers && is_cache_root(n)) return false;
+  // Settled tracks read the same values while their stamp holds: running ones move.
   const kelp_motion::Store& store = in.scene->store;
-  if (store.track_count() != 0 && store.has_tracks(n.id)) return false;
+  tracks_stamp = 0;
+  if (store.track_count() != 0) {
+    const std::optional<std::uint64_t> stamp = store.settled_stamp(n.id);
+    if (!stamp) return false;
+    tracks_stamp = *stamp;
+  }
   if (g.scales && w.out.scale_memory.contains(n.id)) return false;
   if ((g.sequences && sequence_of(w.ex, n)) || (g.translucency && translucent(w, i))) return false;
   // Without growth input the tables hold the resting values for every node.
@@ -1256,7 +1264,8 @@ std::optional<std::array<std::uint32_t, 2>> selected_of(const BuildInputs& in, s
 // Writes every field of the key: a key is made for each visit that may be taken back,
 // so it is filled in place rather than built and copied, inline where it is asked.
 [[gnu::always_inline]] inline void fill_visit_key(VisitKey& key, const Walk& w, std::size_t i, const FlatNode& n,
-                                                  const SceneRecord& record, bool has_child) {
+                                                  const SceneRecord& record, bool has_child,
+                                                  std::uint64_t tracks_stamp) {
   const auto b = [](float v) { return std::bit_cast<std::uint32_t>(v); };
   const auto flag = [](bool on, VisitFlag f) { return on ? static_cast<std::uint32_t>(f) : 0u; };
   const std::optional<std::array<std::uint32_t, 2>> selected = selected_of(w.in, i, n);
@@ -1275,6 +1284,7 @@ std::optional<std::array<std::uint32_t, 2>> selected_of(const BuildInputs& in, s
               flag(has_child, VisitFlag::has_child) | flag(n.text_fit.has_value(), VisitFlag::text_fit) |
               flag(selected.has_value(), VisitFlag::selected);
   key.resolved_stamp = record.node->resolved_stamp;
+  key.tracks_stamp = tracks_stamp;
 }
 
 // The counts of what a visit adds to; see VisitMarks.
@@ -1340,8 +1350,9 @@ void paint_node(Walk& w, std::size_t i) {
   VisitKey key;
   bool keeps = false;  // the visit made afresh may be kept under `key`
   const VisitFate parent = out.visit_memo.open ? parent_fate(out.visit_memo, n.parent) : VisitFate::made;
-  if (parent != VisitFate::made && replayable_now(w, replay_gates(w), i, n, *record, r)) {
-    fill_visit_key(key, w, i, n, *record, has_child);
+  std::uint64_t tracks_stamp = 0;
+  if (parent != VisitFate::made && replayable_now(w, replay_gates(w), i, n, *record, r, tracks_stamp)) {
+    fill_visit_key(key, w, i, n, *record, has_child, tracks_stamp);
     if (leaves_last_state(parent)) {
       if (VisitMemo::Entry* kept = kept_visit(out.visit_memo, i, n, key)) {
         // Kept content stands for its painting only while what it drew from holds.
@@ -1798,10 +1809,11 @@ std::size_t take_back_run(Walk& w, std::size_t from) {
     const auto record = scene_record(out.scene_slots, *in.scene, i, node.id);
     if (!record || !record->node->resolved) return i;
     const kelp_motion::ResolvedNode& r = *record->node->resolved;
-    if (!replayable_now(w, gates, i, node, *record, r)) return i;
+    std::uint64_t tracks_stamp = 0;
+    if (!replayable_now(w, gates, i, node, *record, r, tracks_stamp)) return i;
     const bool has_child = i + 1 < n && nodes[i + 1].parent == i;
     VisitKey key;
-    fill_visit_key(key, w, i, node, *record, has_child);
+    fill_visit_key(key, w, i, node, *record, has_child, tracks_stamp);
     VisitMemo::Entry* kept = kept_visit(memo, i, node, key);
     // Kept content is asked whether it still stands for its painting by paint_node.
     if (!kept || kept->content != VisitMemo::no_content) return i;

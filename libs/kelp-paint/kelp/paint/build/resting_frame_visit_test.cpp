@@ -1,7 +1,7 @@
 // A label whose frame moved: while its frame track runs, and on the frame it comes to
-// rest, its visit is made afresh; once the scene let the resting track go, the visit is
-// taken back, as a label that never moved. Each build draws what a build that keeps
-// nothing draws.
+// rest, its visit is made afresh; once the track rests, and after the scene let it go,
+// the visit is taken back, as a label that never moved. Each build draws what a build
+// that keeps nothing draws.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -68,7 +68,7 @@ struct LabelView {
   }
 };
 
-TEST(RestingFrameVisit, TheLabelIsTakenBackOnceItsRestingTrackIsLetGo) {
+TEST(RestingFrameVisit, TheLabelIsTakenBackOnceItsFrameTrackRests) {
   struct Case {
     const char* what;
     std::function<void(LabelView&)> to_state;
@@ -89,7 +89,7 @@ TEST(RestingFrameVisit, TheLabelIsTakenBackOnceItsRestingTrackIsLetGo) {
          v.widen();
          v.settle();
        },
-       true, false},
+       true, true},
       {"let go",
        [](LabelView& v) {
          v.widen();

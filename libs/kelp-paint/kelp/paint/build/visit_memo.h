@@ -10,7 +10,7 @@
 // settled opacity, modal flag and whether a child follows it) holds the same bits, and its parent's state
 // is the one it inherited then: the parent's visit was taken back, or made afresh with
 // the very state it had. Which nodes
-// may be kept at all (no motion tracks, no content but text its painter keeps, no
+// may be kept at all (no running motion tracks, no content but text its painter keeps, no
 // scopes, no state of the pixel snapper beyond forgetting the node's history...) the
 // build decides; this memo holds the keys and what the kept visits wrote: their
 // instances, hit regions and pointer rectangles, and what their text drew from the text
@@ -85,6 +85,9 @@ struct VisitKey {
   // The scene slot's resolved stamp: the same stamp is the same resolved record, bit for
   // bit (see kelp_motion::SceneNode::resolved_stamp), so its fields need no compare.
   std::uint64_t resolved_stamp;
+  // The node's settled motion tracks, as kelp_motion::Store::settled_stamp gives them: the
+  // same stamp is the same tracks holding the same values (0: none).
+  std::uint64_t tracks_stamp;
   std::uint32_t parent;  // UINT32_MAX for a root
   std::uint32_t slot;    // the scene slot
   std::array<std::uint32_t, 4> rect;

@@ -181,9 +181,9 @@ TEST(KeptVisits, AChangedKeyOrReplayInputMakesTheVisitAfresh) {
   }
 }
 
-// A box with a motion track is visited afresh every frame; while it leaves the state it
-// left before, the label it holds is taken back; once that state changes, the label is
-// visited afresh too.
+// A box whose motion track has settled is taken back; once a change to its track makes it
+// afresh, the label it holds is taken back while the box leaves the state it left
+// before; once that state changes, the label is visited afresh too.
 TEST(KeptVisits, ATrackedBoxLetsItsLabelBeTakenBackWhileItsStateStays) {
   RowsView v;
   const auto fill = el::prop_id(el::MotionProp::fill);
@@ -196,7 +196,7 @@ TEST(KeptVisits, ATrackedBoxLetsItsLabelBeTakenBackWhileItsStateStays) {
   EXPECT_EQ(v.build_with(kept), first);
   const auto fate = [&](std::size_t i) { return static_cast<VisitFate>(kept.visit_memo.fates[i]); };
   for (const std::size_t box : {2u, 4u, 6u}) {
-    EXPECT_EQ(fate(box), VisitFate::unchanged) << box;
+    EXPECT_EQ(fate(box), VisitFate::taken_back) << box;
     EXPECT_EQ(fate(box + 1), VisitFate::taken_back) << box + 1;
   }
   struct Step {
@@ -220,7 +220,100 @@ TEST(KeptVisits, ATrackedBoxLetsItsLabelBeTakenBackWhileItsStateStays) {
     const RowsView::Drawn want = v.build_with(fresh);
     EXPECT_NE(want, before) << step.what;
     EXPECT_EQ(v.build_with(kept), want) << step.what;
+    EXPECT_NE(fate(4), VisitFate::taken_back) << step.what;
     EXPECT_EQ(fate(5), step.label) << step.what;
+  }
+}
+
+// Boxes whose colour tracks have settled are taken back while no change reaches their
+// tracks. A change to one (its value, a track added or removed, a glide that runs and
+// settles) makes that box afresh until its tracks settle again, and every frame draws
+// what a build that keeps nothing draws.
+TEST(KeptVisits, SettledTracksAreTakenBackUntilTheyChange) {
+  struct Case {
+    const char* what;
+    std::function<void(RowsView&)> change;
+    bool drawn_changes;  // once settled, the frames draw otherwise than before the change
+    bool taken_back;     // the frame after the change takes the box back
+  };
+  constexpr commit::NodeId box_id = 12;
+  constexpr std::size_t box = 4;  // the second row's box
+  const auto fill = el::prop_id(el::MotionProp::fill);
+  const auto border = el::prop_id(el::MotionProp::border_colour);
+  // Not the boxes' background: a box without its track draws otherwise.
+  const std::array<float, 4> resting{0.5f, 0.6f, 0.9f, 1};
+  const std::vector<Case> cases{
+      {"no change", [](RowsView&) {}, false, true},
+      {"the track's value",
+       [&](RowsView& v) {
+         v.scene.store.jump4(box_id, fill, kelp_motion::ValueKind::Color, {1, 0, 0, 1});
+       },
+       true, false},
+      {"the value changed and changed back",
+       [&](RowsView& v) {
+         v.scene.store.jump4(box_id, fill, kelp_motion::ValueKind::Color, {1, 0, 0, 1});
+         v.scene.store.jump4(box_id, fill, kelp_motion::ValueKind::Color, resting);
+       },
+       false, false},
+      {"a track added",
+       [&](RowsView& v) {
+         v.scene.store.jump4(box_id, border, kelp_motion::ValueKind::Color, {0, 0, 1, 1});
+       },
+       true, false},
+      {"the track removed",
+       [&](RowsView& v) {
+         const std::uint32_t t = *v.scene.store.find(box_id, fill);
+         v.scene.store.unlink(box_id, t);
+         v.scene.store.release_track(t);
+       },
+       true, false},
+      {"a glide",
+       [&](RowsView& v) {
+         const std::uint32_t t = *v.scene.store.find(box_id, fill);
+         auto glide =
+             kelp_motion::Transition::of(kelp_motion::MotionSpec::tween(0.2f, kelp_motion::Easing::ease_in_out()));
+         const float to[4] = {0, 0, 1, 1};
+         v.scene.store.animate(t, to, glide);
+       },
+       true, false},
+  };
+  for (const Case& c : cases) {
+    RowsView v;
+    for (const commit::NodeId id : {10u, 12u, 14u}) {
+      v.scene.store.jump4(id, fill, kelp_motion::ValueKind::Color, resting);
+    }
+    PaintTables kept;
+    const RowsView::Drawn first = v.build_with(kept);
+    v.build_with(kept);
+    ASSERT_EQ(v.build_with(kept), first) << c.what;
+    ASSERT_EQ(v.taken_back(kept), v.nodes.size()) << c.what;  // the tracked boxes too
+    c.change(v);
+    const auto fate = [&] { return static_cast<VisitFate>(kept.visit_memo.fates[box]); };
+    bool settled = false;
+    RowsView::Drawn last;
+    for (int f = 0; f < 30; ++f) {
+      v.scene.store.set_time(v.scene.store.time() + 1.0 / 60.0);
+      v.scene.store.step();
+      PaintTables fresh;
+      const RowsView::Drawn want = v.build_with(fresh);
+      ASSERT_EQ(v.build_with(kept), want) << c.what << " frame " << f;
+      if (f == 0) {
+        EXPECT_EQ(fate() == VisitFate::taken_back, c.taken_back) << c.what;
+      }
+      last = want;
+      // A box whose tracks have settled is taken back from the second frame after.
+      const bool running = !v.scene.store.settled_stamp(box_id).has_value();
+      if (running) {
+        EXPECT_NE(fate(), VisitFate::taken_back) << c.what << " frame " << f;
+        settled = false;
+      } else if (settled) {
+        EXPECT_EQ(fate(), VisitFate::taken_back) << c.what << " frame " << f;
+      } else {
+        settled = true;
+      }
+    }
+    EXPECT_EQ(last != first, c.drawn_changes) << c.what;
+    EXPECT_EQ(v.taken_back(kept), v.nodes.size()) << c.what;
   }
 }
 
@@ -503,6 +596,7 @@ TEST(KeptVisits, EveryKeyFieldCounts) {
       [&](VisitKey& k) { k.flags = bit(VisitFlag::text_fit); },
       [&](VisitKey& k) { k.flags = bit(VisitFlag::selected); },
       [](VisitKey& k) { k.resolved_stamp = 9; },
+      [](VisitKey& k) { k.tracks_stamp = 9; },
       [](VisitKey& k) { k.insets[2] = std::bit_cast<std::uint32_t>(-0.0f); },
   };
   for (std::size_t k = 0; k < changes.size(); ++k) {
