@@ -6,6 +6,7 @@
 
 #include "base/count_byte.h"
 #include "kelp/el/edit_display.h"
+#include "kelp/el/field_runs.h"
 #include "kelp/el/kept_text.h"
 #include "kelp/el/spare_list.h"
 #include "kelp/el/wipe.h"
@@ -320,47 +321,57 @@ std::vector<TextRange> EditState::display_ranges(std::uint32_t a, std::uint32_t 
 }
 
 StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& paint) const {
+  return field_runs(*this, style, paint, nullptr);
+}
+
+StyledRuns field_runs(const EditState& state, const TextStyle& style, const FieldPaint& paint,
+                      std::vector<TextPill>* pills) {
   StyledRuns runs;
-  if (secure) return runs;
+  if (state.secure) return runs;
   const MarkLooks looks = mark_looks(style, paint);
   // A link record is large: each is copied from one blank record rather than
   // value-initialised (zero-filled whole, then moved) on its own.
   const TextLink blank_link;
   // Each list is made at its final size: a list grown by doubling moves every link
   // record (strings and all) of a large field several times.
-  const KindCounts counts = kind_counts(marks);
+  const KindCounts counts = kind_counts(state.marks);
   std::size_t styled = 0;
   for (std::size_t k = 0; k < kMarkKindCount; ++k) styled += looks[k] ? counts[k] : 0;
   // A pre-edit splits a mark in two at most; code lines add a span each, pending marks two.
-  const std::size_t pieces = composition ? 2 : 1;
-  const auto code_lines = static_cast<std::size_t>(std::count_if(
-      line_kinds.begin(), line_kinds.end(), [](std::uint16_t e) { return block_attr(e).kind == BlockKind::Code; }));
+  const std::size_t pieces = state.composition ? 2 : 1;
+  const auto code_lines =
+      static_cast<std::size_t>(std::count_if(state.line_kinds.begin(), state.line_kinds.end(),
+                                             [](std::uint16_t e) { return block_attr(e).kind == BlockKind::Code; }));
   runs.spans.reserve(styled * pieces + code_lines + 2);
   // The link records are written over those of a released list, kept for this.
   runs.links = SpareList<TextLink>::take();
   runs.links.reserve(counts[static_cast<std::size_t>(MarkKind::Link)] * pieces);
   runs.edit_ranges.reserve(counts[static_cast<std::size_t>(MarkKind::Strike)] * pieces);
+  if (pills != nullptr) pills->reserve(counts[static_cast<std::size_t>(MarkKind::Pill)]);
   {
     LinkWriter links(runs.links, blank_link);
-    if (composition) {
-      for (const Mark& m : marks) {
-        for (const TextRange r : display_ranges(m.range.start, m.range.end)) add_piece(runs, links, m, r, looks);
+    if (state.composition) {
+      for (const Mark& m : state.marks) {
+        for (const TextRange r : state.display_ranges(m.range.start, m.range.end)) add_piece(runs, links, m, r, looks);
       }
     } else {
-      // Without a pre-edit every mark shows over its own range: no ranges to split.
-      for (const Mark& m : marks) {
+      // Without a pre-edit every mark shows over its own range: no ranges to split. The
+      // pills are listed in the same pass, each pill mark's range its box's.
+      for (const Mark& m : state.marks) {
+        if (pills != nullptr && m.kind == MarkKind::Pill)
+          pills->push_back({.start = m.range.start, .end = m.range.end});
         if (m.range.start < m.range.end) add_piece(runs, links, m, m.range, looks);
       }
     }
   }
-  const std::string shown = composition ? display_text().text : std::string();
-  const std::string_view t = composition ? std::string_view(shown) : std::string_view(text);
-  if (composition) {
+  const std::string shown = state.composition ? state.display_text().text : std::string();
+  const std::string_view t = state.composition ? std::string_view(shown) : std::string_view(state.text);
+  if (state.composition) {
     // The pre-edit takes the formatting that typed text would.
-    const std::uint32_t s0 = char_start(text, std::min(anchor, caret));
-    const auto len = static_cast<std::uint32_t>(composition->text.size());
-    if (len > 0 && pending_here()) {
-      for (const PendingMark& p : *pending_marks) {
+    const std::uint32_t s0 = char_start(state.text, std::min(state.anchor, state.caret));
+    const auto len = static_cast<std::uint32_t>(state.composition->text.size());
+    if (len > 0 && state.pending_here()) {
+      for (const PendingMark& p : *state.pending_marks) {
         if (p.kind == MarkKind::Bold || p.kind == MarkKind::Italic) {
           TextSpan span;
           span.start = s0;
@@ -374,26 +385,28 @@ StyledRuns EditState::styled_runs(const TextStyle& style, const FieldPaint& pain
       }
     }
   }
-  runs.line_kinds = line_kinds;
-  if (composition) {
-    const std::uint32_t s0 = char_start(text, std::min(anchor, caret));
-    const std::uint32_t s1 = char_start(text, std::max(anchor, caret));
-    const std::size_t v = line_of(s0), w = line_of(s1);
+  runs.line_kinds = state.line_kinds;
+  if (state.composition) {
+    const std::uint32_t s0 = char_start(state.text, std::min(state.anchor, state.caret));
+    const std::uint32_t s1 = char_start(state.text, std::max(state.anchor, state.caret));
+    const std::size_t v = state.line_of(s0), w = state.line_of(s1);
     if (v < w && w < runs.line_kinds.size()) {
       runs.line_kinds.erase(runs.line_kinds.begin() + static_cast<std::ptrdiff_t>(v + 1),
                             runs.line_kinds.begin() + static_cast<std::ptrdiff_t>(w + 1));
     }
-    const std::uint16_t fill = v < line_kinds.size() ? line_kinds[v] : 0;
+    const std::uint16_t fill = v < state.line_kinds.size() ? state.line_kinds[v] : 0;
     runs.line_kinds.resize(std::max(runs.line_kinds.size(), base::count_byte(t, '\n') + 1), fill);
-  } else if (!synced || synced->text_size != text.size() || synced->line_count != line_kinds.size()) {
+  } else if (!state.synced || state.synced->text_size != state.text.size() ||
+             state.synced->line_count != state.line_kinds.size()) {
     // A synced state holds one entry per line already: only another one is counted.
     runs.line_kinds.resize(std::max(runs.line_kinds.size(), base::count_byte(t, '\n') + 1), 0);
   }
   // Code lines show in the code colour, after the mark spans. Without a pre-edit the
   // lines are the state's own, counted above (a line added for the count is a paragraph).
-  const bool any_code = composition ? std::any_of(runs.line_kinds.begin(), runs.line_kinds.end(),
-                                                  [](std::uint16_t e) { return block_attr(e).kind == BlockKind::Code; })
-                                    : code_lines > 0;
+  const bool any_code = state.composition
+                            ? std::any_of(runs.line_kinds.begin(), runs.line_kinds.end(),
+                                          [](std::uint16_t e) { return block_attr(e).kind == BlockKind::Code; })
+                            : code_lines > 0;
   std::size_t start = 0;
   for (std::size_t line = 0; any_code && line < runs.line_kinds.size() && start <= t.size(); ++line) {
     const std::size_t nl = t.find('\n', start);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kelp/el/el.h"
+#include "kelp/el/field_runs.h"
 #include "kelp/el/kept_text.h"
 #include "kelp/el/spare_list.h"
 #include "kelp/el/wipe.h"
@@ -81,6 +82,29 @@ void add_decoration_colours(std::vector<TextSpan>& spans, const TextBody& body) 
 
 }  // namespace
 
+void finish_field_spans(std::vector<TextSpan>& spans, Color text_color) {
+  const auto unset = [](const TextSpan& s) { return s.underline && *s.underline == Color{0, 0, 0, 0}; };
+  // The spans whose underline this pass gave a colour, to be given their mark back
+  // when the list turns out not to be in order after all (the merge reads the mark).
+  std::vector<std::size_t> coloured;
+  const std::size_t n = spans.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    TextSpan& s = spans[i];
+    if (i + 1 < n && (s.start >= s.end || s.end > spans[i + 1].start)) {
+      for (const std::size_t k : coloured) spans[k].underline = Color{0, 0, 0, 0};
+      spans = normalize_spans(spans);
+      for (TextSpan& t : spans) {
+        if (unset(t)) t.underline = t.color.value_or(text_color);
+      }
+      return;
+    }
+    if (unset(s)) {
+      s.underline = s.color.value_or(text_color);
+      coloured.push_back(i);
+    }
+  }
+}
+
 El El::text_input(const EditState& app_state, const TextStyle& style) {
   // The element's own copy: the history is shared, the undo snapshot is not taken.
   EditState state(app_state);
@@ -150,7 +174,11 @@ void sync_field_display(TextBody& body, const EditField& field, const EditState&
   }
   // The links of an earlier sync are written over by this one's.
   SpareList<TextLink>::park(body.links);
-  StyledRuns runs = state.styled_runs(body.style, body.field_paint);
+  // The pills of a state shown without a pre-edit come in the runs' pass over the marks;
+  // a pre-edit shows only the pills it leaves whole.
+  const bool pills_with_runs = !state.secure && !state.composition;
+  std::vector<TextPill> pills;
+  StyledRuns runs = field_runs(state, body.style, body.field_paint, pills_with_runs ? &pills : nullptr);
   std::vector<TextSpan> spans = std::move(runs.spans);
   // Room for what is added below, counted first: a field's own span splits in
   // two at most, and only decoration runs with a colour add one. Reserving a
@@ -173,18 +201,14 @@ void sync_field_display(TextBody& body, const EditField& field, const EditState&
   }
   // The count above is of the runs that add a span: with none, their pass is skipped.
   if (coloured > 0) add_decoration_colours(spans, body);
-  // Marks come sorted and mostly apart: a list already in order is used as it is.
-  if (!spans_ordered(spans)) spans = normalize_spans(spans);
-  for (TextSpan& s : spans) {
-    if (s.underline && *s.underline == Color{0, 0, 0, 0}) s.underline = s.color.value_or(body.color);
-  }
+  finish_field_spans(spans, body.color);
   body.spans = std::move(spans);
   body.edit_ranges = std::move(runs.edit_ranges);
   body.line_kinds = std::move(runs.line_kinds);
   body.line_values = state.line_values;
   body.soft_breaks = shown_soft_breaks(state);
   body.links = std::move(runs.links);
-  body.pills = field_pills(state);
+  body.pills = pills_with_runs ? std::move(pills) : field_pills(state);
 }
 
 void El::sync_edit_display() {
