@@ -124,11 +124,37 @@ class LinkWriter {
   std::size_t used_ = 0;
 };
 
+// Span records written in order over the records of a kept list (see `SpareList`), then
+// appended; the records past the last one written go when the writer does. A kept record
+// is assigned over, where a list built anew writes every record into fresh memory and the
+// released list's records are destroyed one by one.
+class SpanWriter {
+ public:
+  explicit SpanWriter(std::vector<TextSpan>& list) : list_(list) {}
+  SpanWriter(const SpanWriter&) = delete;
+  SpanWriter& operator=(const SpanWriter&) = delete;
+  ~SpanWriter() { list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(used_), list_.end()); }
+
+  TextSpan& put(const TextSpan& look) {
+    if (used_ == list_.size()) {
+      ++used_;
+      return list_.emplace_back(look);
+    }
+    TextSpan& span = list_[used_++];
+    span = look;
+    return span;
+  }
+
+ private:
+  std::vector<TextSpan>& list_;
+  std::size_t used_ = 0;
+};
+
 // What one shown piece of a mark gives the display: a strike its edit range, a link its
 // record, a kind with a look its span. Inlined: it runs once per mark of a field that may
 // hold tens of thousands.
-[[gnu::always_inline]] inline void add_piece(StyledRuns& runs, LinkWriter& links, const Mark& m, TextRange r,
-                                             const MarkLooks& looks) {
+[[gnu::always_inline]] inline void add_piece(StyledRuns& runs, LinkWriter& links, SpanWriter& spans, const Mark& m,
+                                             TextRange r, const MarkLooks& looks) {
   if (m.kind == MarkKind::Strike) {
     runs.edit_ranges.push_back(WordRecord{r.start, r.end});
   } else if (m.kind == MarkKind::Link) {
@@ -144,7 +170,7 @@ class LinkWriter {
   }
   const std::optional<TextSpan>& look = looks[static_cast<std::size_t>(m.kind)];
   if (!look) return;
-  TextSpan& span = runs.spans.emplace_back(*look);
+  TextSpan& span = spans.put(*look);
   span.start = r.start;
   span.end = r.end;
 }
@@ -342,17 +368,20 @@ StyledRuns field_runs(const EditState& state, const TextStyle& style, const Fiel
   const auto code_lines =
       static_cast<std::size_t>(std::count_if(state.line_kinds.begin(), state.line_kinds.end(),
                                              [](std::uint16_t e) { return block_attr(e).kind == BlockKind::Code; }));
+  // The span and link records are written over those of released lists, kept for this.
+  runs.spans = SpareList<TextSpan>::take();
   runs.spans.reserve(styled * pieces + code_lines + 2);
-  // The link records are written over those of a released list, kept for this.
   runs.links = SpareList<TextLink>::take();
   runs.links.reserve(counts[static_cast<std::size_t>(MarkKind::Link)] * pieces);
   runs.edit_ranges.reserve(counts[static_cast<std::size_t>(MarkKind::Strike)] * pieces);
   if (pills != nullptr) pills->reserve(counts[static_cast<std::size_t>(MarkKind::Pill)]);
   {
     LinkWriter links(runs.links, blank_link);
+    SpanWriter spans(runs.spans);
     if (state.composition) {
       for (const Mark& m : state.marks) {
-        for (const TextRange r : state.display_ranges(m.range.start, m.range.end)) add_piece(runs, links, m, r, looks);
+        for (const TextRange r : state.display_ranges(m.range.start, m.range.end))
+          add_piece(runs, links, spans, m, r, looks);
       }
     } else {
       // Without a pre-edit every mark shows over its own range: no ranges to split. The
@@ -360,7 +389,7 @@ StyledRuns field_runs(const EditState& state, const TextStyle& style, const Fiel
       for (const Mark& m : state.marks) {
         if (pills != nullptr && m.kind == MarkKind::Pill)
           pills->push_back({.start = m.range.start, .end = m.range.end});
-        if (m.range.start < m.range.end) add_piece(runs, links, m, m.range, looks);
+        if (m.range.start < m.range.end) add_piece(runs, links, spans, m, m.range, looks);
       }
     }
   }

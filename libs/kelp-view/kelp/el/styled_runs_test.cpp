@@ -314,6 +314,58 @@ TEST(StyledRuns, LinksWrittenOverKeptRecordsReadAsFreshOnes) {
   }
 }
 
+// A field's spans written over a kept list of spans that carry every field (as a released
+// text's spans do) are the spans made fresh, for every state of the table, whether the
+// kept list is longer or shorter than the field's.
+TEST(StyledRuns, SpansWrittenOverKeptRecordsReadAsFreshOnes) {
+  const auto park_styled_spans = [](std::size_t count) {
+    TextBody released;
+    for (std::size_t i = 0; i < count; ++i) {
+      TextSpan& s = released.spans.emplace_back();
+      s.weight = 700;
+      s.size = 30;
+      s.color = Color{1, 0, 0, 1};
+      s.background = Color{0, 1, 0, 1};
+      s.underline = Color{0, 0, 1, 1};
+      s.start = static_cast<std::uint32_t>(i);
+      s.end = static_cast<std::uint32_t>(i + 1);
+      s.background_padding = 3;
+      s.code = true;
+      s.italic = true;
+      s.anchor = "an anchor name long enough to sit on the heap " + std::to_string(i);
+    }
+  };
+  const TextStyle style{.weight = 400};
+  const FieldPaint paint;
+  // A state of many spans, beside the table's few: more spans than a short kept list holds.
+  RunsCase many{.name = "many marks"};
+  for (std::uint32_t i = 0; i < 400; ++i) {
+    const auto at = static_cast<std::uint32_t>(many.text.size());
+    many.text += "bold and slanted ";
+    many.marks.push_back({MarkKind::Bold, {at, at + 4}, {}});
+    many.marks.push_back({MarkKind::Italic, {at + 9, at + 16}, {}});
+  }
+  std::vector<RunsCase> cases = runs_cases();
+  cases.push_back(many);
+  for (const RunsCase& c : cases) {
+    for (const std::size_t kept : {std::size_t{300}, std::size_t{1000}}) {
+      SCOPED_TRACE(std::string(c.name) + " over " + std::to_string(kept) + " kept spans");
+      const EditState s = runs_state(c);
+      SpareList<TextSpan>::drop();
+      const StyledRuns fresh = s.styled_runs(style, paint);
+      SpareList<TextSpan>::drop();
+      park_styled_spans(kept);
+      ASSERT_GE(SpareList<TextSpan>::kept_capacity(), kept) << "the released spans are kept";
+      const StyledRuns over = s.styled_runs(style, paint);
+      if (!c.secure) {
+        EXPECT_EQ(SpareList<TextSpan>::kept_capacity(), 0u) << "the runs took the kept spans";
+      }
+      EXPECT_EQ(over.spans, fresh.spans);
+    }
+  }
+  SpareList<TextSpan>::drop();
+}
+
 // Mark runs add coloured spans only when they have a colour, their own or the mark
 // paint's: the colour shows over every run, and without one the spans are the marks'.
 TEST(StyledRuns, DecorationColoursShowOverTheirRuns) {

@@ -32,9 +32,10 @@ TextBody::TextBody(TextBody&& other) noexcept : TextFields(std::move(other)) {
 }
 
 TextBody::~TextBody() {
-  // A field's many link records are written over again by the next field built, and a
-  // long text that is no secret is written over by the next field's display.
+  // A field's many link and span records are written over again by the next field
+  // built, and a long text that is no secret is written over by the next field's display.
   SpareList<TextLink>::park(links);
+  SpareList<TextSpan>::park(spans);
   if (!secure) {
     keep_released_text(text);
     return;
