@@ -88,9 +88,10 @@ void finish_field_spans(std::vector<TextSpan>& spans, Color text_color) {
   // when the list turns out not to be in order after all (the merge reads the mark).
   std::vector<std::size_t> coloured;
   const std::size_t n = spans.size();
+  TextSpan* const list = spans.data();
   for (std::size_t i = 0; i < n; ++i) {
-    TextSpan& s = spans[i];
-    if (i + 1 < n && (s.start >= s.end || s.end > spans[i + 1].start)) {
+    TextSpan& s = list[i];
+    if (i + 1 < n && (s.start >= s.end || s.end > list[i + 1].start)) {
       for (const std::size_t k : coloured) spans[k].underline = Color{0, 0, 0, 0};
       spans = normalize_spans(spans);
       for (TextSpan& t : spans) {
@@ -178,7 +179,8 @@ void sync_field_display(TextBody& body, const EditField& field, const EditState&
   // a pre-edit shows only the pills it leaves whole.
   const bool pills_with_runs = !state.secure && !state.composition;
   std::vector<TextPill> pills;
-  StyledRuns runs = field_runs(state, body.style, body.field_paint, pills_with_runs ? &pills : nullptr);
+  StyledRuns runs = pills_with_runs ? field_runs(state, body.style, body.field_paint, &pills)
+                                    : state.styled_runs(body.style, body.field_paint);
   std::vector<TextSpan> spans = std::move(runs.spans);
   // Room for what is added below, counted first: a field's own span splits in
   // two at most, and only decoration runs with a colour add one. Reserving a
