@@ -6,6 +6,7 @@
 #include "kelp/commit/text/body_layout.h"
 #include "kelp/el/wipe.h"
 #include "kelp/text/hash.h"
+#include "kelp/text/keys.h"
 
 namespace kelp::commit::node_text {
 namespace {
@@ -18,17 +19,11 @@ bool is_live_plain(const el::TextBody& body, const Rc<el::EditField>& edit) {
 // style, pills' room, scale): its lines' blocks, its options, and the few inputs the
 // cache key leaves out because shaping does not read them. The text itself is hashed
 // once, into the cache key, and never again here.
-std::uint64_t measure_key(const el::TextBody& body, std::uint64_t layout_key) {
+std::uint64_t measure_key(const el::TextBody& body, std::uint64_t layout_key, std::uint64_t paddings) {
   text::KeyHasher h;
   h.write(layout_key);
   // A span's background padding widens its box; spans without one add nothing.
-  h.write(body.spans.size());
-  for (std::size_t i = 0; i < body.spans.size(); ++i) {
-    const float padding = body.spans[i].background_padding;
-    if (padding == 0) continue;
-    h.write(i);
-    h.write_f32(padding);
-  }
+  h.write(paddings);
   // A pill with a picture is keyed by the picture's side; whether it also has an icon is not.
   for (std::size_t i = 0; i < body.pills.size(); ++i) {
     const el::TextPill& pill = body.pills[i];
@@ -82,11 +77,16 @@ Prepared prepare_node(Rc<el::TextBody>& body, Rc<el::EditField>& edit) {
 void remember_layout_key(const Rc<el::TextBody>& body, float scale, Prepared& prepared) {
   if (!body || body->secure) return;
   const std::optional<el::LayoutKey>& kept = body->layout_key;
+  // A key made here reads the spans' paddings in the same pass; a kept one reads them alone.
+  std::optional<std::uint64_t> paddings;
   if (!kept || std::bit_cast<std::uint32_t>(kept->width) != std::bit_cast<std::uint32_t>(scale)) {
-    body->layout_key =
-        el::LayoutKey{.width = scale, .key = text_layout::base_key(text_layout::BodyInputs(*body, scale))};
+    const text::KeyAndPadding made = text_layout::fresh_base_key(text_layout::BodyInputs(*body, scale));
+    body->layout_key = el::LayoutKey{.width = scale, .key = made.key};
+    paddings = made.padding;
   }
-  if (prepared.has_key && !prepared.secure) prepared.key = measure_key(*body, body->layout_key->key);
+  if (prepared.has_key && !prepared.secure) {
+    prepared.key = measure_key(*body, body->layout_key->key, paddings ? *paddings : text::padding_digest(body->spans));
+  }
 }
 
 void apply_window_color(Rc<el::TextBody>& body, Rc<el::EditField>& edit, Rc<el::PaintProps>* props,

@@ -213,4 +213,52 @@ TEST(ContentKey, TellsObjectsApartExactlyWhenShapingReadsThemApart) {
 }
 
 }  // namespace
+// The spans of `changed_lists` with paddings on some of them.
+TextSpan padded_span(std::size_t i) {
+  TextSpan s;
+  s.start = static_cast<std::uint32_t>(4 * i);
+  s.end = static_cast<std::uint32_t>(4 * i + 3);
+  if (i % 3 == 0) s.weight = 700;
+  if (i % 4 == 1) s.background_padding = 2;
+  return s;
+}
+
+TEST(PaddingDigest, TellsPaddingsApartExactlyWhenTheyDiffer) {
+  const std::vector<std::function<void(TextSpan&)>> changes = {
+      [](TextSpan& s) { s.background_padding += 1; },
+      [](TextSpan& s) { s.background_padding = 0; },
+      [](TextSpan& s) { s.background_padding = -0.0f; },
+      // Not a padding: the same digest.
+      [](TextSpan& s) { ++s.end; },
+      [](TextSpan& s) {
+        s.background = Color{0, 0, 1, 1};
+      },
+  };
+  expect_keys_follow_reads(
+      changed_lists<TextSpan>(padded_span, changes),
+      // A padding of zero, of either sign, is none.
+      [](const TextSpan& s) { return s.background_padding == 0 ? 0.0f : s.background_padding; },
+      [](const std::vector<TextSpan>& spans) { return padding_digest(spans); });
+}
+
+TEST(ContentKey, MadeWithThePaddingsIsTheKeyAndDigestMadeApart) {
+  const std::vector<std::function<void(TextSpan&)>> changes = {
+      [](TextSpan& s) { s.background_padding += 1; },
+      [](TextSpan& s) { s.size = 20; },
+  };
+  std::vector<InlineObject> objects(2);
+  objects[1] = {.leading_icon = true, .label = MeasuredLabel{.width = 12, .extra = 1}, .start = 4, .end = 8};
+  const TextStyle style;
+  for (const std::vector<TextSpan>& spans : changed_lists<TextSpan>(padded_span, changes)) {
+    for (const std::uint8_t flag : {0, 1}) {
+      for (const std::span<const InlineObject> objs : {std::span<const InlineObject>(), std::span(objects)}) {
+        const KeyAndPadding both = cache_key_and_padding("some text", spans, style, 1.5f, flag, 0, objs);
+        EXPECT_EQ(both.key, cache_key("some text", spans, style, 1.5f, flag, 0, objs))
+            << spans.size() << " spans, flag " << int{flag} << ", " << objs.size() << " objects";
+        EXPECT_EQ(both.padding, padding_digest(spans)) << spans.size() << " spans";
+      }
+    }
+  }
+}
+
 }  // namespace kelp::text

@@ -76,9 +76,29 @@ void write_blocks(KeyHasher& h, const std::span<const BlockKind>* blocks) {
   h.write(lane.finish());
 }
 
+// The paddings of a text's spans: only those set are written, each with its span's index,
+// and then how many spans there are.
+class PaddingHasher {
+ public:
+  void add(std::size_t i, float padding) {
+    if (padding == 0) return;
+    h_.write(i);
+    h_.write_f32(padding);
+  }
+  // Of `count` spans in all.
+  std::uint64_t finish(std::size_t count) {
+    h_.write(count);
+    return h_.finish();
+  }
+
+ private:
+  KeyHasher h_;
+};
+
 // A text of thousands of spans and pills is keyed on every edit: each span's range and its
 // weight and size take one product, and its four flags are gathered sixteen spans a word.
-std::uint64_t spans_key(std::span<const TextSpan> spans) {
+// `paddings`, when given, takes each span's padding in the same pass.
+std::uint64_t spans_key(std::span<const TextSpan> spans, PaddingHasher* paddings = nullptr) {
   PairLane lane;
   std::uint64_t flags = 0;
   for (std::size_t i = 0; i < spans.size(); ++i) {
@@ -86,6 +106,7 @@ std::uint64_t spans_key(std::span<const TextSpan> spans) {
     const std::uint64_t weight = s.weight ? std::bit_cast<std::uint32_t>(*s.weight) : 0u;
     const std::uint64_t size = s.size ? std::bit_cast<std::uint32_t>(*s.size) : 0u;
     lane.absorb(std::uint64_t{s.start} | (std::uint64_t{s.end} << 32), weight | (size << 32));
+    if (paddings != nullptr) paddings->add(i, s.background_padding);
     const std::uint64_t f = (s.code ? 1u : 0u) | (s.italic ? 2u : 0u) | (s.weight ? 4u : 0u) | (s.size ? 8u : 0u);
     flags |= f << (4 * (i % 16));
     if (i % 16 == 15 || i + 1 == spans.size()) {
@@ -111,14 +132,13 @@ std::uint64_t objects_key(std::span<const InlineObject> objects) {
   return lane.finish();
 }
 
-}  // namespace
-
-std::uint64_t style_key(std::string_view text, std::span<const TextSpan> spans, const TextStyle& style, float scale,
-                        std::uint8_t edit_flag, float second_number) {
+// The style key with the spans' key given.
+std::uint64_t style_key_of(std::string_view text, std::size_t span_count, std::uint64_t spans, const TextStyle& style,
+                           float scale, std::uint8_t edit_flag, float second_number) {
   KeyHasher h;
   h.write_str(text);
-  h.write(spans.size());
-  h.write(spans_key(spans));
+  h.write(span_count);
+  h.write(spans);
   h.write_f32(style.font_size);
   h.write_f32(style.weight);
   h.write(std::to_underlying(style.family_kind));
@@ -137,9 +157,8 @@ std::uint64_t style_key(std::string_view text, std::span<const TextSpan> spans, 
   return h.finish();
 }
 
-std::uint64_t cache_key(std::string_view text, std::span<const TextSpan> spans, const TextStyle& style, float scale,
-                        std::uint8_t edit_flag, float second_number, std::span<const InlineObject> objects) {
-  std::uint64_t key = style_key(text, spans, style, scale, edit_flag, second_number);
+// The content key from the style key.
+std::uint64_t content_key_of(std::uint64_t key, std::uint8_t edit_flag, std::span<const InlineObject> objects) {
   if ((edit_flag & 1) == 0 && objects.empty()) return key;
   KeyHasher h;
   h.write(key);
@@ -147,6 +166,34 @@ std::uint64_t cache_key(std::string_view text, std::span<const TextSpan> spans, 
   h.write(objects.size());
   h.write(objects_key(objects));
   return h.finish();
+}
+
+}  // namespace
+
+std::uint64_t style_key(std::string_view text, std::span<const TextSpan> spans, const TextStyle& style, float scale,
+                        std::uint8_t edit_flag, float second_number) {
+  return style_key_of(text, spans.size(), spans_key(spans), style, scale, edit_flag, second_number);
+}
+
+std::uint64_t cache_key(std::string_view text, std::span<const TextSpan> spans, const TextStyle& style, float scale,
+                        std::uint8_t edit_flag, float second_number, std::span<const InlineObject> objects) {
+  return content_key_of(style_key(text, spans, style, scale, edit_flag, second_number), edit_flag, objects);
+}
+
+std::uint64_t padding_digest(std::span<const TextSpan> spans) {
+  PaddingHasher paddings;
+  for (std::size_t i = 0; i < spans.size(); ++i) paddings.add(i, spans[i].background_padding);
+  return paddings.finish(spans.size());
+}
+
+KeyAndPadding cache_key_and_padding(std::string_view text, std::span<const TextSpan> spans, const TextStyle& style,
+                                    float scale, std::uint8_t edit_flag, float second_number,
+                                    std::span<const InlineObject> objects) {
+  PaddingHasher paddings;
+  const std::uint64_t shaping = spans_key(spans, &paddings);
+  const std::uint64_t key = content_key_of(
+      style_key_of(text, spans.size(), shaping, style, scale, edit_flag, second_number), edit_flag, objects);
+  return {.key = key, .padding = paddings.finish(spans.size())};
 }
 
 std::uint64_t layout_key(std::uint64_t content_key, std::uint32_t wrap, float max_width, LineAlign alignment,

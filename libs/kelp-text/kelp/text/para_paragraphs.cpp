@@ -372,24 +372,21 @@ class ParagraphWalk {
     std::vector<Segment>& segments = out_.segments_mut();
     // Lines are kept by paragraph only where each piece is one.
     const bool lines = before->pieces_are_paragraphs;
-    // Copied as a block, then moved to their place.
-    const std::size_t base = out_.pieces.size();
-    out_.pieces.insert(out_.pieces.end(), before->pieces.begin() + first, before->pieces.begin() + end);
+    // Each piece and segment is written once, in its new place: a second pass over the
+    // copies would read thousands of them back from beyond the first-level cache.
     for (std::uint32_t i = first; i < end; ++i) {
       // Each copy counts one more holder of the segment's two records.
       if (i + prefetch_ahead < end) {
         prefetch_count(held[i + prefetch_ahead].shaped);
         prefetch_count(held[i + prefetch_ahead].lines);
       }
-      segments.push_back(held[i]);
-    }
-    for (std::size_t k = base; k < out_.pieces.size(); ++k) {
-      ParaPiece& piece = out_.pieces[k];
-      Segment& segment = segments[k];
+      // Copied in place and moved while the copy is at hand.
+      ParaPiece& piece = out_.pieces.emplace_back(before->pieces[i]);
       piece.text_start = static_cast<std::uint32_t>(piece.text_start + bytes);
       piece.text_end = static_cast<std::uint32_t>(piece.text_end + bytes);
       piece.brush_base = brush(piece.brush_base);
       piece.lines_kept = piece.lines_kept && lines;
+      Segment& segment = segments.emplace_back(held[i]);
       if (!piece.lines_kept) segment.lines = {};
       segment.at = {.text = piece.text_start,
                     .cluster = static_cast<std::uint32_t>(segment.at.cluster + clusters),

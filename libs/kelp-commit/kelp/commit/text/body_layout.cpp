@@ -196,6 +196,12 @@ std::uint64_t base_key(const BodyInputs& in) {
                          el::pill_objects(b.pills));
 }
 
+text::KeyAndPadding fresh_base_key(const BodyInputs& in) {
+  const el::TextBody& b = *in.body;
+  return text::cache_key_and_padding(b.text, b.spans, in.style(), in.scale, b.break_anywhere != 0 ? 1 : 0, 0,
+                                     el::pill_objects(b.pills));
+}
+
 base::Rc<TextLayout> layout_text(TextCx& cx, const BodyInputs& in, std::optional<float> wrap_px,
                                  text::LineAlign alignment) {
   const el::TextBody& b = *in.body;

@@ -11,6 +11,7 @@
 
 #include "base/rc.h"
 #include "kelp/el/text_body.h"
+#include "kelp/text/keys.h"
 #include "kelp/text/layout.h"
 #include "kelp/text/line_align.h"
 
@@ -57,6 +58,10 @@ std::vector<text::BlockKind> layout_blocks(const el::TextBody& body);
 // The base key of the body's text at the scale: the body's recorded key when it was made
 // at this scale, else computed over text, spans, style, break-anywhere and scale.
 std::uint64_t base_key(const BodyInputs& in);
+
+// The base key made afresh (the recorded one not looked at) with the digest of the spans'
+// background paddings, which the measured size reads: the spans are read once for both.
+text::KeyAndPadding fresh_base_key(const BodyInputs& in);
 
 // The body's recorded key when it was made at this scale.
 std::optional<std::uint64_t> recorded_key(const BodyInputs& in);
