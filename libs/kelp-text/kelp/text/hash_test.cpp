@@ -251,7 +251,8 @@ TEST(ContentKey, MadeWithThePaddingsIsTheKeyAndDigestMadeApart) {
   const TextStyle style;
   for (const std::vector<TextSpan>& spans : changed_lists<TextSpan>(padded_span, changes)) {
     for (const std::uint8_t flag : {0, 1}) {
-      for (const std::span<const InlineObject> objs : {std::span<const InlineObject>(), std::span(objects)}) {
+      for (const std::span<const InlineObject> objs :
+           {std::span<const InlineObject>(), std::span<const InlineObject>(objects)}) {
         const KeyAndPadding both = cache_key_and_padding("some text", spans, style, 1.5f, flag, 0, objs);
         EXPECT_EQ(both.key, cache_key("some text", spans, style, 1.5f, flag, 0, objs))
             << spans.size() << " spans, flag " << int{flag} << ", " << objs.size() << " objects";
