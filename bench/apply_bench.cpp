@@ -1,6 +1,7 @@
 // The commit apply over a 10,000-node tree: unchanged (the whole tree is one
-// carried run, so the motion pass skips it as a reused span) and with every
-// node moved (no span survives).
+// carried run, so the motion pass skips it as a reused span), copied or taken
+// out of the old list as the view step's reuse takes it, and with every node
+// moved (no span survives).
 #include <benchmark/benchmark.h>
 
 #include "kelp/commit/apply/apply.h"
@@ -28,14 +29,18 @@ commit::FlatList column_of(std::uint32_t n, float shift) {
   return nodes;
 }
 
-// Out of line so that a profile can count the apply alone.
-[[gnu::noinline]] void measured_apply(const commit::apply::ApplyWindow& window, commit::Retained& retained,
+// The measured apply, out of line so that a profile can count it alone
+// (valgrind --tool=callgrind --toggle-collect='*measured_apply*').
+[[gnu::noinline]] void measured_apply(runtime::Runtime& rt, commit::Retained& retained,
                                       commit::apply::ApplyState& state, commit::apply::Prepared prepared,
                                       commit::apply::MotionSteps& motion) {
-  commit::apply::apply(window, retained, state, std::move(prepared), runtime::Tx{}, motion);
+  commit::apply::apply(runtime::commit_driver::apply_window(rt), retained, state, std::move(prepared), runtime::Tx{},
+                       motion);
 }
 
-void apply_tree(benchmark::State& bench, float shift) {
+// `moved`: the run moved its nodes out of the old list, as the view step's reuse does,
+// and left placeholders there; otherwise it copied them and the old list holds them whole.
+void apply_tree(benchmark::State& bench, float shift, bool moved = false) {
   runtime::Runtime rt(runtime::WindowDescription{}, [](el::StateRef) { return el::El(); }, runtime::app_state(0), true,
                       nullptr, 400.0f, 300.0f, 1.0f);
   const commit::FlatList old_nodes = column_of(kNodes, 0);
@@ -51,12 +56,15 @@ void apply_tree(benchmark::State& bench, float shift) {
   for (auto _ : bench) {
     bench.PauseTiming();
     retained.list = old_nodes;
+    if (moved)
+      for (std::uint32_t i = 1; i < kNodes; ++i) leave_placeholder(retained.list[i]);
     retained.id_map.clear();
     for (std::uint32_t i = 0; i < kNodes; ++i) retained.id_map.emplace(old_nodes[i].id, i);
     commit::apply::Prepared prepared{.flat = {.list = new_nodes}};
-    prepared.flat.runs.push_back({.new_start = 1, .old_start = 1, .count = kNodes - 1, .same_paths = true});
+    prepared.flat.runs.push_back(
+        {.new_start = 1, .old_start = 1, .count = kNodes - 1, .same_paths = true, .moved = moved});
     bench.ResumeTiming();
-    measured_apply(runtime::commit_driver::apply_window(rt), retained, state, std::move(prepared), motion);
+    measured_apply(rt, retained, state, std::move(prepared), motion);
     spans = state.spans.capacity();
   }
   benchmark::DoNotOptimize(spans);
@@ -64,7 +72,9 @@ void apply_tree(benchmark::State& bench, float shift) {
 
 void BM_ApplyUnchanged10k(benchmark::State& bench) { apply_tree(bench, 0); }
 void BM_ApplyEveryNodeMoved10k(benchmark::State& bench) { apply_tree(bench, 1); }
+void BM_ApplyUnchangedTaken10k(benchmark::State& bench) { apply_tree(bench, 0, true); }
 BENCHMARK(BM_ApplyUnchanged10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApplyUnchangedTaken10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ApplyEveryNodeMoved10k)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

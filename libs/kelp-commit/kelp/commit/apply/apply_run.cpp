@@ -280,7 +280,8 @@ void link_paint_order(ApplyRun& run, MotionSteps& steps) {
   commit::index::TreeIndex& tree = run.window.tree;
   // The reorder switch and the ids the runtime lifts reorder as well.
   if (needs_paint_order(run.st.summary, ghosts, flights) || tree.reorder || !tree.top_layer_ids.empty()) {
-    commit::index::tree_index(run.retained.list, tree);
+    // The summary was just gathered over this very list: it tells whether a node is marked.
+    commit::index::tree_index(run.retained.list, tree, run.st.summary.top_layer);
     return;
   }
   tree.paint_order.clear();  // document order

@@ -18,19 +18,24 @@ kelp_motion::scene::PlacementNode placement_node(const FlatNode& n) {
 // kept only when it carries the very same text record: one that does needs no text
 // check, one that does not is refused by the check's absence. The pairs come in list
 // order, the order the scene mostly took their nodes in: `next_slot` guesses the scene
-// slot of each from the one before.
+// slot of each from the one before. The old node of a run that `moved` its nodes is
+// the placeholder the move left: the run kept the ids and the text went with the
+// move, so only its frame is read (the id and text sit a cache line apart from it).
 [[gnu::always_inline]] inline bool pair_kept(const kelp_motion::scene::PlacementScan& scan, const FlatNode& old_node,
-                                             const FlatNode& new_node, std::uint32_t& next_slot) {
-  kelp_motion::scene::PlacementNode old_place = placement_node(old_node);
-  old_place.has_text = old_place.has_text && old_node.text.get() != new_node.text.get();
+                                             const FlatNode& new_node, bool moved, std::uint32_t& next_slot) {
+  kelp_motion::scene::PlacementNode old_place{.id = new_node.id, .rect = old_node.frame};
+  if (!moved) {
+    old_place = placement_node(old_node);
+    old_place.has_text = old_place.has_text && old_node.text.get() != new_node.text.get();
+  }
   return same_placement(scan, old_place, placement_node(new_node), next_slot);
 }
 
 // The first-node test: the run's first node is where its old node was, under
 // the same parent, at rest in the scene.
 bool first_node_kept(const SpanInputs& in, const kelp_motion::scene::PlacementScan& scan, const FlatNode& o,
-                     const FlatNode& n, std::uint32_t& next_slot) {
-  if (!pair_kept(scan, o, n, next_slot)) return false;
+                     const FlatNode& n, bool moved, std::uint32_t& next_slot) {
+  if (!pair_kept(scan, o, n, moved, next_slot)) return false;
   if (n.parent.has_value() != o.parent.has_value()) return false;
   if (n.parent && in.new_nodes[*n.parent].id != in.old_nodes[*o.parent].id) return false;
   return in.scene.frame_settled(n.id, n.frame);
@@ -76,7 +81,7 @@ void reused_spans(const ReuseGate& gate, std::span<const SpliceRun> runs, const 
     const auto state = in.scene.presence_state(first.id).first;
     if (!in.scene.slot_of(first.id) || state == kelp_motion::Leaving) continue;
     std::uint64_t skip = 0;
-    if (first_node_kept(in, scan, in.old_nodes[o0], first, next_slot)) {
+    if (first_node_kept(in, scan, in.old_nodes[o0], first, r.moved, next_slot)) {
       if (in.rows_replaced_parent && in.rows_replaced_parent(first)) {
         if (in.settle_pending) continue;
         skip = 1;
@@ -93,7 +98,7 @@ void reused_spans(const ReuseGate& gate, std::span<const SpliceRun> runs, const 
     std::uint64_t k = skip;
     std::uint64_t failing = skip;  // failing nodes in a row
     for (; k < c; ++k) {
-      if (pair_kept(scan, in.old_nodes[o0 + k], in.new_nodes[n0 + k], next_slot)) {
+      if (pair_kept(scan, in.old_nodes[o0 + k], in.new_nodes[n0 + k], r.moved, next_slot)) {
         failing = 0;
         continue;
       }

@@ -127,6 +127,50 @@ TEST(ReusedSpans, ARowOfFailingNodesLeavesTheRestOfTheRun) {
   }
 }
 
+// A run that moved its nodes out of the old list left placeholders there, which keep
+// the ids and the frames: their pairs are asked without reading the rest of the old
+// node. The spans are those the same runs give when each old node is read whole.
+TEST(ReusedSpans, AMovedRunGivesTheSpansOfTheSameRunReadWhole) {
+  struct Case {
+    const char* name;
+    std::function<void(Fixture&)> change;
+    std::vector<SpliceRun> runs;
+  };
+  const Case cases[] = {
+      {"unchanged", [](Fixture&) {}, {run(1, 1, 5)}},
+      {"a later node laid out elsewhere", [](Fixture& f) { f.new_nodes[3].frame.y = 5; }, {run(1, 1, 5)}},
+      {"the first node laid out elsewhere", [](Fixture& f) { f.new_nodes[1].frame.y = 5; }, {run(1, 1, 5)}},
+      {"a text carried along",
+       [](Fixture& f) { f.new_nodes[2].text = el::Rc<el::TextBody>::make(el::TextBody{}); },
+       {run(1, 1, 5)}},
+      {"moving in the scene",
+       [](Fixture& f) {
+         f.scene.spring1(13, kelp_motion::prop::Opacity, kelp_motion::ValueKind::Fraction, 0.0f, 0.3f, 0.0f);
+       },
+       {run(1, 1, 5)}},
+      {"leaving", [](Fixture& f) { f.scene.begin_exit(13); }, {run(1, 1, 5)}},
+      {"two runs", [](Fixture& f) { f.new_nodes[2].frame.y = 5; }, {run(1, 1, 2), run(3, 3, 3)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool copied_first : {false, true}) {
+      SCOPED_TRACE(copied_first ? "the first run copied" : "every run moved");
+      std::vector<SpliceRun> moved = c.runs;
+      for (std::size_t k = 0; k < moved.size(); ++k) moved[k].moved = !(copied_first && k == 0);
+      Fixture f;
+      for (const SpliceRun& r : moved) {
+        if (!r.moved) continue;
+        for (std::uint32_t k = 0; k < r.count; ++k) {
+          f.new_nodes[r.new_start + k] = std::move(f.old_nodes[r.old_start + k]);
+          leave_placeholder(f.old_nodes[r.old_start + k]);
+        }
+      }
+      c.change(f);
+      EXPECT_EQ(f.spans(moved), f.spans(c.runs));
+    }
+  }
+}
+
 TEST(ReusedSpans, NoSpansWhenTheCommitForbidsReuseOrTheFirstNodeLeaves) {
   for (const ReuseGate gate :
        {ReuseGate{.reduced_motion_changed = true}, ReuseGate{.first_apply = true}, ReuseGate{.secret_hidden = true},

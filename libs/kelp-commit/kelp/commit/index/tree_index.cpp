@@ -16,8 +16,9 @@ bool is_early_child(const commit::FlatNode& node) {
   return node.visual && !node.visual->anchor.key && node.visual->paints_early;
 }
 
-void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index) {
-  if (!index.reorder && index.top_layer_ids.empty() && std::ranges::none_of(nodes, marks_top_layer)) {
+void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index, std::optional<bool> any_marked) {
+  const auto unmarked = [&] { return any_marked ? !*any_marked : std::ranges::none_of(nodes, marks_top_layer); };
+  if (!index.reorder && index.top_layer_ids.empty() && unmarked()) {
     index.paint_order.clear();
     index.any_top_layer = false;
     return;

@@ -85,6 +85,40 @@ TEST(TreeIndex, AKeptIndexFollowsEachChangeOfItsInputs) {
   }
 }
 
+// A caller that knows whether some node is marked spares the look at each node's marks:
+// over one kept index, what it builds is what the look builds, both where the knowledge
+// answers alone (nothing marked, named or reordered) and where the whole list is read.
+TEST(TreeIndex, KnowingWhetherANodeIsMarkedBuildsWhatTheLookBuilds) {
+  struct Step {
+    const char* name;
+    std::vector<std::size_t> marked;
+    std::vector<commit::NodeId> named;
+    bool reorder;
+  };
+  const Step steps[] = {
+      {"nothing", {}, {}, false},        {"marked", {1}, {}, false},
+      {"mark taken off", {}, {}, false}, {"nested marks", {1, 2}, {}, false},
+      {"named", {}, {11}, false},        {"named and marked", {3}, {11}, false},
+      {"reordering", {}, {}, true},      {"reordering and marked", {2}, {}, true},
+      {"nothing again", {}, {}, false},
+  };
+  TreeIndex looked{.any_top_layer = true, .paint_order = {3, 2, 1, 0}};  // left by an earlier list
+  TreeIndex told = looked;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    commit::FlatList nodes = index_tree();
+    for (std::size_t i : step.marked) mark(nodes[i]);
+    for (TreeIndex* index : {&looked, &told}) {
+      index->top_layer_ids = step.named;
+      index->reorder = step.reorder;
+    }
+    tree_index(nodes, looked);
+    tree_index(nodes, told, !step.marked.empty());
+    EXPECT_EQ(told.any_top_layer, looked.any_top_layer);
+    EXPECT_EQ(told.paint_order, looked.paint_order);
+  }
+}
+
 void paints_early(commit::FlatNode& n, bool early, bool anchored = false, bool sticky = false) {
   el::VisualRecord& v = commit::visual_mut(n);
   v.paints_early = early;

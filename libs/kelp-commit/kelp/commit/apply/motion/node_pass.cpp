@@ -29,18 +29,14 @@ bool same_frame(const Frame& a, const Frame& b) {
 }
 
 // Carries the scale marks of a reused span over; returns the index after it.
-std::uint32_t skip_span(PassContext& cx, const ReusedSpan& span) {
+std::uint32_t skip_span(PassContext& cx, const ReusedSpan& span, std::size_t& run) {
   // Both ranges are checked once: the loop then walks them without a check per node.
   const std::span<const FlatNode> old_nodes(cx.plan.old_nodes);
   const std::span<FlatNode> new_nodes(cx.plan.new_nodes);
   if (span.old_start + span.count > old_nodes.size() || span.new_start + span.count > new_nodes.size())
     base::fatal("reused span outside the node lists");
-  const FlatNode* old = old_nodes.data() + span.old_start;
-  FlatNode* now = new_nodes.data() + span.new_start;
-  // A taken old node's mark went into the new list with its contents (what a move
-  // leaves behind holds none).
-  for (std::uint64_t k = 0; k < span.count; ++k)
-    if (!old[k].taken) now[k].scale_tracked = old[k].scale_tracked;
+  carry_scale_marks(old_nodes.subspan(span.old_start, span.count), new_nodes.subspan(span.new_start, span.count),
+                    span_moved(cx.plan.carried, run, span));
   // The node after the span most likely follows the span's last old node.
   cx.lookup.cursor = span.old_start + span.count;
   return static_cast<std::uint32_t>(span.new_start + span.count);
@@ -89,6 +85,21 @@ void full_path(PassContext& cx, std::uint32_t i, const FlatNode* old) {
 
 }  // namespace
 
+bool span_moved(std::span<const SpliceRun> carried, std::size_t& run, const ReusedSpan& span) {
+  while (run < carried.size() && std::uint64_t{carried[run].new_start} + carried[run].count <= span.new_start) ++run;
+  if (run == carried.size()) return false;
+  const SpliceRun& r = carried[run];
+  return r.moved && r.new_start <= span.new_start &&
+         span.new_start + span.count <= std::uint64_t{r.new_start} + r.count &&
+         std::uint64_t{r.old_start} + (span.new_start - r.new_start) == span.old_start;
+}
+
+void carry_scale_marks(std::span<const FlatNode> old_nodes, std::span<FlatNode> new_nodes, bool moved) {
+  if (moved) return;  // placeholders all: each mark is in the new list already
+  for (std::size_t k = 0; k < old_nodes.size(); ++k)
+    if (!old_nodes[k].taken) new_nodes[k].scale_tracked = old_nodes[k].scale_tracked;
+}
+
 bool unchanged(const PassContext& cx, std::uint32_t i, const FlatNode& old, bool carried) {
   const FlatNode& node = cx.plan.new_nodes[i];
   if (!cx.row_shift.empty() || !cx.parent_delta.empty() || (old.taken && !carried) || cx.in_flight(node.id)) {
@@ -117,7 +128,7 @@ void node_pass(PassContext& cx) {
   for (std::uint32_t i = 0; i < count;) {
     while (span < plan.spans.size() && plan.spans[span].new_start + plan.spans[span].count <= i) ++span;
     if (span < plan.spans.size() && plan.spans[span].new_start == i) {
-      i = skip_span(cx, plan.spans[span]);
+      i = skip_span(cx, plan.spans[span], run);
       continue;
     }
     const Found found = node_for_id(cx.lookup, plan.old_nodes, plan.new_nodes[i].id);

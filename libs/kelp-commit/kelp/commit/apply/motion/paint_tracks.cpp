@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "kelp/commit/apply/carried_gaps.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/motion_prop.h"
 #include "kelp/el/visual.h"
@@ -49,19 +50,29 @@ bool declares_track(const FlatNode& n, TrackKind kind) {
 }
 
 void carry_paint_tracks(kelp_motion::Scene& scene, const ApplyPlan& plan) {
-  if (!std::ranges::any_of(plan.old_nodes, has_tracks)) return;
+  // The new list's id index, made at the first old node with tracks.
   std::unordered_map<NodeId, std::size_t> index;
-  index.reserve(plan.new_nodes.size());
-  for (std::size_t i = 0; i < plan.new_nodes.size(); ++i) index.emplace(plan.new_nodes[i].id, i);
-  for (const FlatNode& old : plan.old_nodes) {
-    if (!has_tracks(old)) continue;
+  const auto carry = [&](const FlatNode& old) {
+    if (index.empty()) {
+      index.reserve(plan.new_nodes.size());
+      for (std::size_t i = 0; i < plan.new_nodes.size(); ++i) index.emplace(plan.new_nodes[i].id, i);
+    }
     const auto it = index.find(old.id);
-    if (it == index.end()) continue;  // it leaves with its exit
+    if (it == index.end()) return;  // it leaves with its exit
     FlatNode& now = plan.new_nodes[it->second];
     if (same_fill_track(old, now)) paint_mut(now).background = paint_of(old).background;
     for (const el::PaintTrack& t : old.visual->paint_tracks)
       if (!declares_track(now, TrackKind{t.property})) rest(scene, now.id, TrackKind{t.property});
-  }
+  };
+  // A run that moved its nodes out of the old list left placeholders, whose visual
+  // records went with the move: only the old nodes between such runs are read.
+  for_each_gap(
+      plan.carried, plan.old_nodes.size(), [](const SpliceRun& r) { return r.moved; },
+      [&](std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j)
+          if (has_tracks(plan.old_nodes[j])) carry(plan.old_nodes[j]);
+        return true;
+      });
 }
 
 }  // namespace kelp::commit::apply::motion

@@ -60,5 +60,77 @@ TEST(PaintTracks, KeptTracksKeepTheirFillAndDroppedOnesReturnToRest) {
   }
 }
 
+// Old nodes 0..3 (ids 1..4) carried into the new list, each declaring an offset track
+// and a fill track of its own; the new nodes declare only the fill tracks, so every
+// old node read puts its offset back and keeps its fill. The runs that moved their
+// nodes leave placeholders, and are not read; what the pass does must be what the
+// pass over the whole old list does.
+TEST(PaintTracks, OnlyTheOldNodesOutsideMovedRunsAreReadAndTheOutcomeIsTheFullPass) {
+  struct Case {
+    const char* name;
+    std::vector<SpliceRun> runs;
+  };
+  const std::vector<Case> cases{
+      {"no run", {}},
+      {"a moved run", {{.new_start = 1, .old_start = 1, .count = 2, .same_paths = true, .moved = true}}},
+      {"the whole list moved", {{.new_start = 0, .old_start = 0, .count = 4, .same_paths = true, .moved = true}}},
+      {"a copied run is read", {{.new_start = 1, .old_start = 1, .count = 2, .same_paths = true, .moved = false}}},
+      {"a moved and a copied run",
+       {{.new_start = 0, .old_start = 0, .count = 1, .same_paths = true, .moved = true},
+        {.new_start = 2, .old_start = 2, .count = 2, .same_paths = true, .moved = false}}},
+  };
+  const el::Color old_fill{1, 0, 0, 1}, new_fill{0, 1, 0, 1};
+  std::vector<std::shared_ptr<int>> sources;
+  for (int k = 0; k < 4; ++k) sources.push_back(std::make_shared<int>(k));
+  struct World {
+    kelp_motion::Scene scene;
+    FlatList old_nodes, new_nodes;
+  };
+  const auto build = [&](World& w, std::span<const SpliceRun> runs) {
+    for (NodeId id = 1; id <= 4; ++id) {
+      w.scene.insert(id, {}, false, 0);
+      w.scene.retarget2(id, prop::Offset, kelp_motion::Invalidation::Offset, {5, 5});
+    }
+    for (std::uint32_t k = 0; k < 4; ++k) {
+      FlatNode n = filled(old_fill);
+      n.id = k + 1;
+      visual_mut(n).paint_tracks = {{1, sources[k]}, {3, sources[k]}};
+      w.old_nodes.push_back(n);
+      n = filled(new_fill);
+      n.id = k + 1;
+      visual_mut(n).paint_tracks = {{3, sources[k]}};
+      w.new_nodes.push_back(n);
+    }
+    for (const SpliceRun& r : runs) {
+      if (!r.moved) continue;
+      for (std::uint32_t k = 0; k < r.count; ++k) {
+        w.new_nodes[r.new_start + k] = std::move(w.old_nodes[r.old_start + k]);
+        leave_placeholder(w.old_nodes[r.old_start + k]);
+      }
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World fast, full;
+    build(fast, c.runs);
+    build(full, c.runs);
+    runtime::Tx tx;
+    const LandingHold hold;
+    const auto plan = [&](World& w, std::span<const SpliceRun> carried) {
+      return ApplyPlan{
+          .old_nodes = w.old_nodes, .new_nodes = w.new_nodes, .tx = tx, .mode = {}, .hold = hold, .carried = carried};
+    };
+    carry_paint_tracks(fast.scene, plan(fast, c.runs));
+    carry_paint_tracks(full.scene, plan(full, {}));
+    fast.scene.frame();
+    full.scene.frame();
+    for (std::uint32_t k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(paint_of(fast.new_nodes[k]).background, paint_of(full.new_nodes[k]).background);
+      EXPECT_EQ(*fast.scene.store.value1(k + 1, prop::Offset), *full.scene.store.value1(k + 1, prop::Offset));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelp::commit::apply::motion
