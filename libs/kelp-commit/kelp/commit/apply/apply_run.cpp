@@ -16,6 +16,7 @@
 #include "kelp/commit/apply/window_chrome.h"
 #include "kelp/commit/apply/window_fit.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/index/told_marks.h"
 #include "kelp/el/el.h"
 #include "kelp/el/visual.h"
 #include "kelp/text/layout.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/commit/index/told_marks.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/visual.h"
 
@@ -16,8 +17,12 @@ bool is_early_child(const commit::FlatNode& node) {
   return node.visual && !node.visual->anchor.key && node.visual->paints_early;
 }
 
-void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index, std::optional<bool> any_marked) {
-  const auto unmarked = [&] { return any_marked ? !*any_marked : std::ranges::none_of(nodes, marks_top_layer); };
+namespace {
+
+// `unmarked()` tells that no node of `nodes` marks the top layer; it is asked only
+// when nothing else lifts or reorders the list.
+template <class Unmarked>
+void build(std::span<const commit::FlatNode> nodes, TreeIndex& index, Unmarked unmarked) {
   if (!index.reorder && index.top_layer_ids.empty() && unmarked()) {
     index.paint_order.clear();
     index.any_top_layer = false;
@@ -40,6 +45,16 @@ void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index, std::
   paint_order(
       {.nodes = index.order_nodes, .reorder = index.reorder, .top_layer = marked, .top_layer_nodes = index.named},
       index.paint_order, index.scratch);
+}
+
+}  // namespace
+
+void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index) {
+  build(nodes, index, [&] { return std::ranges::none_of(nodes, marks_top_layer); });
+}
+
+void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index, bool any_marked) {
+  build(nodes, index, [any_marked] { return !any_marked; });
 }
 
 }  // namespace kelp::commit::index

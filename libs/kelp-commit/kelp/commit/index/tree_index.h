@@ -4,7 +4,6 @@
 // build visits the nodes in.
 
 #include <cstddef>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -36,9 +35,7 @@ bool is_early_child(const commit::FlatNode& node);
 
 // Rebuilds `index.paint_order` and `index.any_top_layer` for `nodes`. Without the reorder
 // switch, ids to lift or a node marked for the top layer the order is the document order:
-// that is found in one look at each node's marks, or, when the caller already knows whether
-// some node of `nodes` is marked (`any_marked`), without reading the nodes at all.
-void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index,
-                std::optional<bool> any_marked = std::nullopt);
+// that is found in one look at each node's marks.
+void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index);
 
 }  // namespace kelp::commit::index

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/commit/index/told_marks.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/visual.h"
 

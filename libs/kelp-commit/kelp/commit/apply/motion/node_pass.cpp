@@ -87,11 +87,18 @@ void full_path(PassContext& cx, std::uint32_t i, const FlatNode* old) {
 
 bool span_moved(std::span<const SpliceRun> carried, std::size_t& run, const ReusedSpan& span) {
   while (run < carried.size() && std::uint64_t{carried[run].new_start} + carried[run].count <= span.new_start) ++run;
-  if (run == carried.size()) return false;
-  const SpliceRun& r = carried[run];
-  return r.moved && r.new_start <= span.new_start &&
-         span.new_start + span.count <= std::uint64_t{r.new_start} + r.count &&
-         std::uint64_t{r.old_start} + (span.new_start - r.new_start) == span.old_start;
+  // Back-to-back runs merge into one span: each run it covers must have moved its nodes,
+  // at the span's own offset between the lists, with no gap between them.
+  const std::uint64_t end = span.new_start + span.count;
+  std::uint64_t at = span.new_start;
+  for (std::size_t k = run; k < carried.size() && at < end; ++k) {
+    const SpliceRun& r = carried[k];
+    if (!r.moved || r.new_start > at ||
+        std::uint64_t{r.old_start} + (at - r.new_start) != span.old_start + (at - span.new_start))
+      return false;
+    at = std::uint64_t{r.new_start} + r.count;
+  }
+  return at >= end;
 }
 
 void carry_scale_marks(std::span<const FlatNode> old_nodes, std::span<FlatNode> new_nodes, bool moved) {

@@ -19,9 +19,10 @@ bool unchanged(const PassContext& cx, std::uint32_t i, const FlatNode& old, bool
 
 void node_pass(PassContext& cx);
 
-// Whether every node of `span` came from one run of `carried` (ascending new starts)
-// that moved its nodes out of the old list, which keeps placeholders there. `run` is
-// a cursor into `carried` that only moves forward: the spans are asked in order.
+// Whether every node of `span` came from a run of `carried` (ascending new starts)
+// that moved its nodes out of the old list, which keeps placeholders there, each at
+// the old index the span pairs it with. `run` is a cursor into `carried` that only
+// moves forward: the spans are asked in order.
 bool span_moved(std::span<const SpliceRun> carried, std::size_t& run, const ReusedSpan& span);
 
 // Carries the scale marks of a reused span's old nodes to its new ones. A taken old

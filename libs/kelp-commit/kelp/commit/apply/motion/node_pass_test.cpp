@@ -9,11 +9,14 @@
 namespace kelp::commit::apply::motion {
 namespace {
 
-TEST(NodePass, ASpanIsMovedOnlyInsideOneMovingRunAtTheSameOffset) {
+TEST(NodePass, ASpanIsMovedOnlyInsideMovingRunsAtItsOwnOffset) {
   const std::vector<SpliceRun> runs{
       {.new_start = 2, .old_start = 0, .count = 4, .same_paths = true, .moved = true},
       {.new_start = 6, .old_start = 4, .count = 3, .same_paths = true, .moved = false},
       {.new_start = 9, .old_start = 7, .count = 2, .same_paths = true, .moved = true},
+      {.new_start = 11, .old_start = 9, .count = 2, .same_paths = true, .moved = true},
+      {.new_start = 14, .old_start = 12, .count = 2, .same_paths = true, .moved = true},
+      {.new_start = 16, .old_start = 20, .count = 2, .same_paths = true, .moved = true},
   };
   struct Case {
     const char* name;
@@ -28,8 +31,11 @@ TEST(NodePass, ASpanIsMovedOnlyInsideOneMovingRunAtTheSameOffset) {
       {"at another old offset", {.new_start = 3, .old_start = 2, .count = 2}, false},
       {"past its end", {.new_start = 4, .old_start = 2, .count = 3}, false},
       {"a copying run", {.new_start = 6, .old_start = 4, .count = 3}, false},
-      {"the last moving run", {.new_start = 9, .old_start = 7, .count = 2}, true},
-      {"after every run", {.new_start = 11, .old_start = 9, .count = 1}, false},
+      {"a moving run", {.new_start = 9, .old_start = 7, .count = 2}, true},
+      {"two moving runs back to back", {.new_start = 9, .old_start = 7, .count = 4}, true},
+      {"over the gap after them", {.new_start = 11, .old_start = 9, .count = 4}, false},
+      {"on into a run at another offset", {.new_start = 14, .old_start = 12, .count = 4}, false},
+      {"after every run", {.new_start = 18, .old_start = 22, .count = 1}, false},
   };
   // One cursor kept across the spans answers as a fresh one does.
   std::size_t kept = 0;
