@@ -149,8 +149,12 @@ BENCHMARK(BM_FlattenFirst)->Unit(benchmark::kMillisecond);
 
 void BM_FlattenSteady(benchmark::State& state) {
   commit::Retained retained;
-  commit::install(retained, commit::flatten_root(retained, frame(view()), 1.0f, {}));
-  layout(retained.store, retained.list);
+  // Two commits before the measured ones: from the second on, a commit fills the storage
+  // of the list before the current one, as every steady frame of a window does.
+  for (int warm = 0; warm < 2; ++warm) {
+    commit::install(retained, commit::flatten_root(retained, frame(view()), 1.0f, {}));
+    layout(retained.store, retained.list);
+  }
   std::size_t dirty = 0;
   for (auto _ : state) {
     state.PauseTiming();
