@@ -217,6 +217,16 @@ namespace {
   return node_free(p) && same_path(p.key_path, path);
 }
 
+// The same for the new node whose path is `parent_path` with `segment` pushed, asked
+// before the path is made.
+[[gnu::always_inline]] inline bool at_cursor(std::string_view parent_path, std::string_view segment,
+                                             const FlattenContext& cx) {
+  const auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(cx.previous.size(), cx.position_limit));
+  if (!cx.reuse || (parent_path.empty() && segment.empty()) || cx.cursor >= limit) return false;
+  const FlatNode& p = cx.previous[cx.cursor];
+  return node_free(p) && key_path::is_pushed(p.key_path, parent_path, segment);
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> node_id_for_path(std::string_view path, std::uint32_t new_index, FlattenContext& cx,
@@ -290,9 +300,11 @@ struct Borrowed {
   const std::vector<el::El>& children() const { return element.children(); }
 };
 
+// Inlined into the child loops: its own frame cost a call and a return a node.
 template <class Source>
-FlattenResult flatten_one(Source source, const FlattenArgs& args, std::string& path,
-                          kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx);
+[[gnu::always_inline]] inline FlattenResult flatten_one(Source source, const FlattenArgs& args, std::string& path,
+                                                        kelp_layout::store::LayoutStore& store, FlatList& list,
+                                                        FlattenContext& cx);
 
 // Steps 2 to 17 for an element that memo reuse did not take.
 template <class Source>
@@ -302,7 +314,10 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   if (!element.children().empty()) prefetch_element(element.children().data());
   // 2, 3. Key path and identity.
   const std::size_t path_mark = path.size();
-  key_path::push(path, element.key(), args.sibling_index);
+  const key_path::Segment segment(element.key(), args.sibling_index);
+  // A node without children needs its path only to be matched: one that takes over the
+  // node at the cursor, whose path it receives, never writes its path into the buffer.
+  const bool leaf = element.children().empty() && !element.shared_children();
   const auto index = static_cast<std::uint32_t>(list.size());
   // Made in its place in the list first, so that its path and id are written into it
   // once: a node built aside and moved in costs a clear, a move and a destruction of
@@ -310,9 +325,14 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   // holds until then.
   FlatNode& node = list.emplace_back();
   // The node at the cursor is taken over here, the search by path and id is out of line.
-  const std::optional<std::uint32_t> taken_over = at_cursor(path, cx)
-                                                      ? take_over(cx.cursor, index, cx, node.key_path, node.id)
-                                                      : node_id_for_path(path, index, cx, node.key_path, node.id);
+  std::optional<std::uint32_t> taken_over;
+  if (leaf && at_cursor(path, segment.view(), cx)) {
+    taken_over = take_over(cx.cursor, index, cx, node.key_path, node.id);
+  } else {
+    key_path::push(path, segment.view());
+    taken_over = at_cursor(path, cx) ? take_over(cx.cursor, index, cx, node.key_path, node.id)
+                                     : node_id_for_path(path, index, cx, node.key_path, node.id);
+  }
   const FlatNode* const previous = taken_over ? &cx.previous[*taken_over] : nullptr;
 
   // 4 to 6. What the node inherits.
@@ -435,30 +455,32 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   // 15, 16. Children: the shared list (borrowed) first, then the own children.
   const std::uint32_t scratch_start = store.scratch_height();
   bool changed = false;
-  FlattenArgs child_args{.parent = index,
-                         .presence_mode = children_mode,
-                         .spring_duration = spring.duration,
-                         .spring_bounce = spring.bounce,
-                         .scale = args.scale,
-                         .parent_row = row_children,
-                         .content_mode = content_mode,
-                         .content_align = content_align};
-  // The shared list stays alive with the element while its entries are borrowed.
-  if (const el::SharedChildren* shared = element.shared_children().get()) {
-    for (const el::El& child : shared->items) {
-      const FlattenResult r = flatten_one(Borrowed{child}, child_args, path, store, list, cx);
+  if (!leaf) {
+    FlattenArgs child_args{.parent = index,
+                           .presence_mode = children_mode,
+                           .spring_duration = spring.duration,
+                           .spring_bounce = spring.bounce,
+                           .scale = args.scale,
+                           .parent_row = row_children,
+                           .content_mode = content_mode,
+                           .content_align = content_align};
+    // The shared list stays alive with the element while its entries are borrowed.
+    if (const el::SharedChildren* shared = element.shared_children().get()) {
+      for (const el::El& child : shared->items) {
+        const FlattenResult r = flatten_one(Borrowed{child}, child_args, path, store, list, cx);
+        store.push_child(r.slot);
+        changed |= r.changed;
+        ++child_args.sibling_index;
+      }
+    }
+    auto&& children = source.children();
+    for (auto child = children.begin(); child != children.end(); ++child) {
+      if (child + 1 != children.end()) prefetch_element(&*(child + 1));
+      const FlattenResult r = flatten_one(Source{*child}, child_args, path, store, list, cx);
       store.push_child(r.slot);
       changed |= r.changed;
       ++child_args.sibling_index;
     }
-  }
-  auto&& children = source.children();
-  for (auto child = children.begin(); child != children.end(); ++child) {
-    if (child + 1 != children.end()) prefetch_element(&*(child + 1));
-    const FlattenResult r = flatten_one(Source{*child}, child_args, path, store, list, cx);
-    store.push_child(r.slot);
-    changed |= r.changed;
-    ++child_args.sibling_index;
   }
   path.resize(path_mark);
 
@@ -496,8 +518,9 @@ FlattenResult flatten_memoised(Source source, const FlattenArgs& args, std::stri
 // The flatten of one element. A consumed one is emptied where its parent holds it
 // rather than moved into a parameter of its own first.
 template <class Source>
-FlattenResult flatten_one(Source source, const FlattenArgs& args, std::string& path,
-                          kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx) {
+[[gnu::always_inline]] inline FlattenResult flatten_one(Source source, const FlattenArgs& args, std::string& path,
+                                                        kelp_layout::store::LayoutStore& store, FlatList& list,
+                                                        FlattenContext& cx) {
   const el::El& element = source.element;
   if (!args.content_mode && element.memo() && element.memo()->valid) {
     return flatten_memoised(source, args, path, store, list, cx);

@@ -110,6 +110,37 @@ TEST(Flatten, KeyPathSegmentsOfEveryLengthMatchConcatenation) {
   }
 }
 
+// A path is matched against a parent and a segment without being made: exactly the
+// path the push makes answers yes, and a change anywhere, in the parent, the separator or
+// the segment, or a path one byte longer or shorter, answers no.
+TEST(Flatten, APathMatchesAParentAndSegmentOnlyAsPushed) {
+  struct Case {
+    std::string parent;
+    std::optional<std::string> key;
+    std::uint64_t index;
+  };
+  const std::vector<Case> cases = {
+      {"", "kelp-frame", 0},    {"kelp-frame", "sidebar", 3},
+      {"kelp-frame", "", 0},    {"kelp-frame/a", std::nullopt, 12},
+      {"", std::nullopt, 0},    {"kelp-frame/s17/r3", std::nullopt, 0},
+      {"kelp-frame", "r42", 0}, {"kelp-frame/a-longer-parent-path", std::string(40, 'k'), 0},
+  };
+  for (const Case& c : cases) {
+    const key_path::Segment segment(c.key, c.index);
+    const std::string pushed = key_path::join(c.parent, c.key, c.index);
+    EXPECT_TRUE(key_path::is_pushed(pushed, c.parent, segment.view())) << pushed;
+    for (std::size_t at = 0; at < pushed.size(); ++at) {
+      std::string changed = pushed;
+      changed[at] = changed[at] == 'x' ? 'y' : 'x';
+      EXPECT_FALSE(key_path::is_pushed(changed, c.parent, segment.view())) << changed << " at " << at;
+    }
+    EXPECT_FALSE(key_path::is_pushed(pushed + "0", c.parent, segment.view())) << pushed;
+    if (!pushed.empty()) {
+      EXPECT_FALSE(key_path::is_pushed(pushed.substr(0, pushed.size() - 1), c.parent, segment.view())) << pushed;
+    }
+  }
+}
+
 // Two elements hold one shared list: each flattens its entries without taking anything
 // from them, so both get whole nodes, the entries keep their parts, and the text records
 // are shared rather than copied.

@@ -40,32 +40,18 @@ void copy_segment(char* to, const char* from, std::size_t n) {
 }  // namespace
 
 void push(std::string& path, const std::optional<std::string>& key, std::uint64_t sibling_index) {
-  // An unkeyed element's segment is written backwards into a buffer of its own; either
-  // segment is then appended with its separator in one write: every node pushes one,
-  // and separate appends of separator, sign and digits cost more than writing them.
-  char digits[24];
-  const char* segment = nullptr;
-  std::size_t n = 0;
-  if (key) {
-    segment = key->data();
-    n = key->size();
-  } else {
-    char* const end = digits + sizeof digits;
-    char* start = end;
-    do {
-      *--start = static_cast<char>('0' + sibling_index % 10);
-      sibling_index /= 10;
-    } while (sibling_index != 0);
-    *--start = '#';
-    segment = start;
-    n = static_cast<std::size_t>(end - start);
-  }
+  push(path, Segment(key, sibling_index).view());
+}
+
+void push(std::string& path, std::string_view segment) {
+  // The separator and the segment are appended in one write: every node pushes one, and
+  // separate appends of separator, sign and digits cost more than writing them.
   const std::size_t at = path.size();
   const std::size_t separator = at == 0 ? 0 : 1;
-  const std::size_t length = at + separator + n;
+  const std::size_t length = at + separator + segment.size();
   path.resize_and_overwrite(length, [&](char* buffer, std::size_t) {
     if (separator != 0) buffer[at] = '/';
-    copy_segment(buffer + at + separator, segment, n);
+    copy_segment(buffer + at + separator, segment.data(), segment.size());
     return length;
   });
 }
