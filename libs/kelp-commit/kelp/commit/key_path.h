@@ -51,7 +51,7 @@ class Segment {
 void push(std::string& path, const std::optional<std::string>& key, std::uint64_t sibling_index);
 void push(std::string& path, std::string_view segment);
 // Whether `candidate` is the path `push` makes of `parent` and `segment`, without making it.
-// Inline: the steady flatten asks it of every node.
+// Inline: the steady flatten asks it of every node without children.
 inline bool is_pushed(std::string_view candidate, std::string_view parent, std::string_view segment) {
   const std::size_t separator = parent.empty() ? 0 : 1;
   if (candidate.size() != parent.size() + separator + segment.size()) return false;
