@@ -56,15 +56,23 @@ EditState rich_document(std::size_t lines) {
   return s;
 }
 
+// One keystroke on the state and the field built from it, apart for callgrind
+// (valgrind --tool=callgrind --toggle-collect='*measured_edit*').
+[[gnu::noinline]] void measured_edit(EditState& s, const kelp::el::TextStyle& style) {
+  kelp::edit::on_key(s, {.key = kelp::el::TextKey{"a"}});
+  kelp::el::El field = kelp::el::El::text_input(s, style);
+  benchmark::DoNotOptimize(field);
+}
+
 void BM_RichKeystroke(benchmark::State& state) {
   EditState s = rich_document(10'000);  // about 1 MB
   s.anchor = s.caret = static_cast<std::uint32_t>(s.text.size() / 2);
   const kelp::el::TextStyle style;
-  for (auto _ : state) {
-    kelp::edit::on_key(s, {.key = kelp::el::TextKey{"a"}});
-    kelp::el::El field = kelp::el::El::text_input(s, style);
-    benchmark::DoNotOptimize(field);
-  }
+  // A keystroke before the measured ones: the lists a field's build reuses then hold this
+  // document's records, as they do while the user types, not those an earlier run left.
+  kelp::edit::on_key(s, {.key = kelp::el::TextKey{"a"}});
+  benchmark::DoNotOptimize(kelp::el::El::text_input(s, style));
+  for (auto _ : state) measured_edit(s, style);
   state.counters["bytes"] = static_cast<double>(s.text.size());
 }
 BENCHMARK(BM_RichKeystroke)->Unit(benchmark::kMillisecond);
@@ -107,6 +115,15 @@ void BM_RichKeystrokeFrame(benchmark::State& state) {
   }
   rt->focused_key = field->key_path;
   rt->frame(0.016, 0.016);
+  // Two keystrokes before the measured ones, which are then keystrokes in a run of
+  // typing, as a run of many iterations measures them: the lists a field's build reuses
+  // hold this document's records, not those an earlier run of the benchmark left (whose
+  // release the first keystroke would pay for), and the second keystroke's frame, which
+  // paints every line afresh, is behind.
+  for (int i = 0; i < 2; ++i) {
+    kelp::input::push_window_event(*rt, {.key = kelp::el::TextKey{"a"}});
+    rt->frame(0.016, 0.016);
+  }
   const std::size_t before = rt->state_ref().as<RichPage>().field.text.size();
   const std::uint32_t layouts = rt->text_cx->full_layouts, rewraps = rt->text_cx->rewraps;
   const std::uint32_t shaped = rt->text_cx->para_reuse.shaped, edited = rt->text_cx->edited_layouts;
