@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <utility>
+#include <variant>
 
 #include "kelp/el/wipe.h"
 #include "kelp/fields/clipboard.h"
@@ -112,8 +113,11 @@ bool key_to_field(window_state::WindowState& rt, const FieldKey& key, runtime::T
       if (!html.empty()) *key.rich_copy = std::move(html);
     }
     // Laid out before the key: Up and Down keep the caret's column on the
-    // lines as the field shows them.
-    const std::optional<base::Rc<text::ParaLayout>> layout = elements::focused_text_layout(rt, s);
+    // lines as the field shows them. Only the named keys read those lines; for
+    // any other the field's layout is not looked for, which compares the whole
+    // text and lays out one the application changed since the frame.
+    const std::optional<base::Rc<text::ParaLayout>> layout =
+        std::holds_alternative<el::NamedKey>(event.key) ? elements::focused_text_layout(rt, s) : std::nullopt;
     return edit::on_key(s, event, layout ? layout->get() : nullptr);
   });
 }

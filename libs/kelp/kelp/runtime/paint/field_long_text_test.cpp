@@ -234,5 +234,22 @@ TEST(FieldLongText, AKeystrokeLaysTheDocumentOutOnceAtTheFieldsWidth) {
   }
 }
 
+// A typed character reads none of the field's lines (only the caret keys do): after the
+// application changed its text, the keystroke's one layout is its commit's, and none is
+// made for the key before it.
+TEST(FieldLongText, ATypedCharacterLaysOutNothingBeforeItsCommit) {
+  document = long_document();
+  Window w(document_page);
+  focus(w);
+  const text::TextCx& cx = *w.rt.text_cx;
+  document.reset_text("changed " + document.text);
+  document.anchor = document.caret = 0;
+  const std::uint32_t layouts = cx.full_layouts;
+  type(w, "a");
+  EXPECT_EQ(cx.full_layouts, layouts + 1);
+  EXPECT_EQ(w.node("field").text_layout->text, document.text);
+  EXPECT_TRUE(document.text.starts_with("achanged "));
+}
+
 }  // namespace
 }  // namespace kelp::runtime::paint::field_long_text
