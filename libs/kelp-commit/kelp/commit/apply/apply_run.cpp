@@ -209,13 +209,10 @@ void mark_unseen_nodes(ApplyRun& run) {
                run.scratch.unseen);
 }
 
-// Nodes of the old list that no run carried over are released here, once;
-// the emptied list is kept as spare storage for the next commit.
+// The old list's nodes are released here, once; the emptied list is kept as
+// spare storage for the next commit.
 void release_old_list(ApplyRun& run) {
-  std::vector<ClaimRange>& claims = run.scratch.claim_ranges;
-  claims.clear();
-  for (const SpliceRun& r : run.flat.runs) claims.push_back({.start = r.old_start, .length = r.count, .claimed = true});
-  FlatList released = release_unclaimed(std::move(run.retained.list), claims, run.scratch.claims);
+  FlatList released = release_nodes(std::move(run.retained.list));
   // The full view step fills the retained spare, the remount the apply's: the storage
   // goes to the one with less, so that neither takes a new list the next frame.
   FlatList& smaller = run.retained.spare.capacity() < run.st.spare.capacity() ? run.retained.spare : run.st.spare;

@@ -32,9 +32,7 @@ struct Scratch {
   std::vector<std::uint8_t> secret_marks;
   std::vector<std::uint8_t> hold_marks;
   std::vector<std::uint8_t> unseen;
-  std::vector<std::uint8_t> holdings;    // the new list's, see node_holdings.h
-  std::vector<ClaimRange> claim_ranges;  // the runs' old ranges, as the release takes them
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> claims;
+  std::vector<std::uint8_t> holdings;  // the new list's, see node_holdings.h
   IdMap new_index;  // stable id -> index in the new list, filled when a step asks
 };
 

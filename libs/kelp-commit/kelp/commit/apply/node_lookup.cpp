@@ -1,7 +1,5 @@
 #include "kelp/commit/apply/node_lookup.h"
 
-#include <algorithm>
-
 #include "kelp/commit/flat_node.h"
 
 namespace kelp::commit::apply {
@@ -20,29 +18,8 @@ Found node_for_id(NodeLookup& lookup, std::span<const FlatNode> nodes, NodeId id
   return {.found = false, .index = lookup.cursor};
 }
 
-FlatList release_unclaimed(FlatList nodes, std::span<const ClaimRange> claims,
-                           std::vector<std::pair<std::uint64_t, std::uint64_t>>& scratch) {
-  if (nodes.empty()) return nodes;
-  scratch.clear();
-  for (const ClaimRange& c : claims)
-    if (c.claimed && c.length != 0) scratch.emplace_back(c.start, c.length);
-  if (scratch.empty()) {
-    nodes.clear();
-    return nodes;
-  }
-  const bool ordered = std::adjacent_find(scratch.begin(), scratch.end(), [](const auto& a, const auto& b) {
-                         return a.first + a.second > b.first;
-                       }) == scratch.end();
-  if (!ordered) std::sort(scratch.begin(), scratch.end());
-  // Each node outside the union is destroyed in place; claimed shells are left
-  // to the clear below, which only ends their (already moved-from) lifetimes.
-  const std::uint64_t count = nodes.size();
-  std::uint64_t pos = 0;
-  for (const auto& [start, length] : scratch) {
-    for (; pos < std::min(start, count); ++pos) nodes[pos] = FlatNode{};
-    pos = std::max(pos, std::min(start + length, count));
-  }
-  for (; pos < count; ++pos) nodes[pos] = FlatNode{};
+FlatList release_nodes(FlatList nodes) {
+  // One pass of destructors: a node is destroyed once, whether a run claimed it or not.
   nodes.clear();
   return nodes;
 }

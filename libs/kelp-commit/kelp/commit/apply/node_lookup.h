@@ -1,13 +1,12 @@
 #pragma once
-// Finding old nodes by stable id during an apply, and giving back the nodes of
-// an old list that no reuse run claimed. Lists of two commits are mostly in
-// the same order, so a lookup first tries the node after the previous hit and
-// builds an id index only when that fails.
+// Finding old nodes by stable id during an apply, and giving back the storage of
+// the old list. Lists of two commits are mostly in the same order, so a lookup
+// first tries the node after the previous hit and builds an id index only when
+// that fails.
 
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "kelp/commit/flat_list.h"
@@ -27,17 +26,9 @@ struct Found {
 
 Found node_for_id(NodeLookup& lookup, std::span<const FlatNode> nodes, NodeId id);
 
-// A run of an old list that a reuse took over (its nodes were moved out).
-struct ClaimRange {
-  std::uint64_t start = 0;
-  std::uint64_t length = 0;
-  bool claimed = false;
-};
-
-// Drops every node outside the claimed ranges (the claimed ones are shells
-// whose contents live on elsewhere) and hands the emptied list back for its
-// storage.
-FlatList release_unclaimed(FlatList nodes, std::span<const ClaimRange> claims,
-                           std::vector<std::pair<std::uint64_t, std::uint64_t>>& scratch);
+// Destroys every node of an old list and hands the emptied list back for its
+// storage. Nodes a reuse run moved out are shells that hold nothing; those it
+// copied share their records with the new list, which keeps them.
+FlatList release_nodes(FlatList nodes);
 
 }  // namespace kelp::commit::apply

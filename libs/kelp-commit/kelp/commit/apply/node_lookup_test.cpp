@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/text_body.h"
 
@@ -38,18 +40,20 @@ TEST(NodeLookup, AfterAHitThroughTheIndexTheNextNodeIsTriedFirst) {
   EXPECT_EQ(node_for_id(lookup, nodes, 13).index, 3u);
 }
 
-TEST(ReleaseUnclaimed, OnlyNodesOutsideTheClaimsAreReleasedAndTheStorageIsKept) {
+// The old list after a reuse: the runs moved some nodes out (listed here by index, of
+// six) and copied others. Every record still held only by the old list is released,
+// those the new list holds live on, and the storage comes back.
+TEST(ReleaseNodes, EveryRecordOnlyTheOldListHeldIsReleasedAndTheStorageIsKept) {
   struct Case {
     const char* name;
-    std::vector<ClaimRange> claims;
-    std::vector<int> released;  // of six nodes
+    std::vector<int> moved;   // moved into the new list, leaving a shell
+    std::vector<int> copied;  // copied into the new list, which shares the record
   };
   const std::vector<Case> cases{
-      {"in order", {{1, 2, true}, {4, 1, true}}, {0, 3, 5}},
-      {"out of order and overlapping", {{4, 2, true}, {1, 2, true}, {2, 2, true}}, {0}},
-      {"past the end", {{4, 10, true}}, {0, 1, 2, 3}},
-      {"unclaimed and empty claims count for nothing", {{0, 3, false}, {3, 0, true}}, {0, 1, 2, 3, 4, 5}},
-      {"no claims", {}, {0, 1, 2, 3, 4, 5}},
+      {"moved and copied runs", {1, 2}, {4}},
+      {"everything moved", {0, 1, 2, 3, 4, 5}, {}},
+      {"everything copied", {}, {0, 1, 2, 3, 4, 5}},
+      {"nothing carried", {}, {}},
   };
   for (const Case& c : cases) {
     std::vector<el::Rc<el::TextBody>> bodies;
@@ -58,20 +62,17 @@ TEST(ReleaseUnclaimed, OnlyNodesOutsideTheClaimsAreReleasedAndTheStorageIsKept) 
       bodies.push_back(el::Rc<el::TextBody>::make(el::TextBody(std::string("t"))));
       nodes.push_back(FlatNode{.text = bodies.back()});
     }
-    // Claimed nodes were moved into the new list; their records live on there.
-    FlatList moved;
-    for (const ClaimRange& r : c.claims)
-      if (r.claimed)
-        for (std::uint64_t k = r.start; k < std::min<std::uint64_t>(r.start + r.length, 6); ++k)
-          if (nodes[k].text) moved.push_back(std::move(nodes[k]));
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> scratch;
+    FlatList carried;
+    for (const int k : c.moved) carried.push_back(std::move(nodes[k]));
+    for (const int k : c.copied) carried.push_back(nodes[k]);
     const std::size_t capacity = nodes.capacity();
-    FlatList back = release_unclaimed(std::move(nodes), c.claims, scratch);
+    const FlatList back = release_nodes(std::move(nodes));
     EXPECT_TRUE(back.empty()) << c.name;
     EXPECT_EQ(back.capacity(), capacity) << c.name;
     for (int i = 0; i < 6; ++i) {
-      const bool released = std::find(c.released.begin(), c.released.end(), i) != c.released.end();
-      EXPECT_EQ(bodies[i].use_count(), released ? 1u : 2u) << c.name << " node " << i;
+      const bool kept =
+          std::ranges::find(c.moved, i) != c.moved.end() || std::ranges::find(c.copied, i) != c.copied.end();
+      EXPECT_EQ(bodies[i].use_count(), kept ? 2u : 1u) << c.name << " node " << i;
     }
   }
 }
