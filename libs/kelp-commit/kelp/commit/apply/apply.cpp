@@ -45,7 +45,7 @@ void apply(const ApplyWindow& window, Retained& retained, ApplyState& state, Pre
   place_playground_content(run);
   summarize_list(run);
   trim_cache_layers(run);
-  link_paint_order(run, motion);
+  link_paint_order(run);
   state.last_paint.valid = false;  // it described the list just replaced
   trim_node_tables(run);
   trim_key_index(run, motion);

@@ -7,7 +7,6 @@
 
 #include "base/fatal.h"
 #include "kelp/commit/apply/list_summary.h"
-#include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/commit/apply/node_holdings.h"
 #include "kelp/commit/apply/node_lookup.h"
 #include "kelp/commit/apply/playground_slot.h"
@@ -269,21 +268,11 @@ void trim_cache_layers(ApplyRun& run) {
 
 void count_live_nodes(ApplyRun& run) { run.live_count = run.flat.list.size(); }
 
-void link_paint_order(ApplyRun& run, MotionSteps& steps) {
-  auto* scene_motion = dynamic_cast<motion::SceneMotion*>(&steps);
-  // Nodes in flight, or one that landed in this commit.
-  const bool flights =
-      scene_motion && (!scene_motion->flight_state().settle.empty() || scene_motion->flight_state().settle_left);
-  const bool ghosts = run.retained.list.size() > run.live_count;
-  commit::index::TreeIndex& tree = run.window.tree;
-  // The reorder switch and the ids the runtime lifts reorder as well.
-  if (needs_paint_order(run.st.summary, ghosts, flights) || tree.reorder || !tree.top_layer_ids.empty()) {
-    // The summary was just gathered over this very list: it tells whether a node is marked.
-    commit::index::tree_index(run.retained.list, tree, run.st.summary.top_layer);
-    return;
-  }
-  tree.paint_order.clear();  // document order
-  tree.any_top_layer = false;
+void link_paint_order(ApplyRun& run) {
+  // The summary was just gathered over this very list: it tells whether a node is
+  // marked. Without a mark, the reorder switch or ids to lift the order is the
+  // document order, found without a look at the nodes.
+  commit::index::tree_index(run.retained.list, run.window.tree, run.st.summary.top_layer);
 }
 
 void place_playground_content(ApplyRun& run) {

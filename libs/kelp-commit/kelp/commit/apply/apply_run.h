@@ -109,8 +109,9 @@ void trim_key_index(ApplyRun& run, const MotionSteps& motion);
 void summarize_list(ApplyRun& run);
 // The paint pass's retained layers follow the installed list.
 void trim_cache_layers(ApplyRun& run);
-// The installed list's paint order, worked out only when something reorders it.
-void link_paint_order(ApplyRun& run, MotionSteps& steps);
+// The installed list's paint order, worked out only when something reorders it; the
+// paint of the list reads it as it stands.
+void link_paint_order(ApplyRun& run);
 // The new list's own nodes, counted before the exits add their ghosts.
 void count_live_nodes(ApplyRun& run);
 // Where a live playground's content starts in the installed list.

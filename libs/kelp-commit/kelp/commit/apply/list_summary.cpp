@@ -52,8 +52,4 @@ runtime::ListSummary summarize(std::span<const FlatNode> nodes, const runtime::s
   return summarize(nodes, kept_in_place_of(pending));
 }
 
-bool needs_paint_order(const runtime::ListSummary& summary, bool ghosts, bool flights) {
-  return ghosts || flights || summary.sticky || summary.top_layer;
-}
-
 }  // namespace kelp::commit::apply

@@ -1,6 +1,5 @@
 #pragma once
-// The apply's flags over the installed list, and whether the list's paint
-// order must be worked out again or is the document order.
+// The apply's flags over the installed list.
 
 #include <cstdint>
 #include <span>
@@ -28,9 +27,5 @@ struct ListFlags {
 ListFlags list_flags(std::span<const FlatNode> nodes, bool kept_in_place, std::span<const std::uint8_t> holdings = {});
 ListFlags list_flags(std::span<const FlatNode> nodes, const runtime::scroll_requests::PendingScroll& pending,
                      std::span<const std::uint8_t> holdings = {});
-
-// Exit ghosts, flights, sticky and top-layer nodes change the paint order;
-// without any of them the list paints in document order.
-bool needs_paint_order(const runtime::ListSummary& summary, bool ghosts, bool flights);
 
 }  // namespace kelp::commit::apply

@@ -1,4 +1,4 @@
-// The flags over an installed list, and when its paint order must be worked out.
+// The flags over an installed list.
 #include "kelp/commit/apply/list_summary.h"
 
 #include <gtest/gtest.h>
@@ -76,23 +76,6 @@ TEST(ListSummary, EachFlagIsSetByOneNodeThatNeedsIt) {
       EXPECT_EQ(fast.aspect_watch, c.aspect_watch) << c.name << ", " << noted << " noted";
     }
   }
-}
-
-TEST(ListSummary, ThePaintOrderIsWorkedOutOnlyWhenSomethingReordersTheList) {
-  struct Case {
-    const char* name;
-    runtime::ListSummary summary;
-    bool ghosts, flights, want;
-  };
-  const Case cases[] = {
-      {"nothing", {}, false, false, false},
-      {"cache layers alone", {.cache_layers = true, .loops = true}, false, false, false},
-      {"exit ghosts", {}, true, false, true},
-      {"flights", {}, false, true, true},
-      {"sticky", {.sticky = true}, false, false, true},
-      {"top layer", {.top_layer = true}, false, false, true},
-  };
-  for (const Case& c : cases) EXPECT_EQ(needs_paint_order(c.summary, c.ghosts, c.flights), c.want) << c.name;
 }
 
 }  // namespace

@@ -21,8 +21,19 @@ namespace {
 
 // `unmarked()` tells that no node of `nodes` marks the top layer; it is asked only
 // when nothing else lifts or reorders the list.
+void note_built(std::span<const commit::FlatNode> nodes, TreeIndex& index) {
+  index.built = TreeIndex::Built{.data = nodes.data(), .size = nodes.size(), .reorder = index.reorder};
+  index.built_ids.assign(index.top_layer_ids.begin(), index.top_layer_ids.end());
+}
+
+bool built_for(std::span<const commit::FlatNode> nodes, const TreeIndex& index) {
+  return index.built && index.built->data == nodes.data() && index.built->size == nodes.size() &&
+         index.built->reorder == index.reorder && index.built_ids == index.top_layer_ids;
+}
+
 template <class Unmarked>
 void build(std::span<const commit::FlatNode> nodes, TreeIndex& index, Unmarked unmarked) {
+  note_built(nodes, index);
   if (!index.reorder && index.top_layer_ids.empty() && unmarked()) {
     index.paint_order.clear();
     index.any_top_layer = false;
@@ -51,6 +62,10 @@ void build(std::span<const commit::FlatNode> nodes, TreeIndex& index, Unmarked u
 
 void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index) {
   build(nodes, index, [&] { return std::ranges::none_of(nodes, marks_top_layer); });
+}
+
+void current_tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index) {
+  if (!built_for(nodes, index)) tree_index(nodes, index);
 }
 
 void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index, bool any_marked) {

@@ -4,6 +4,7 @@
 // build visits the nodes in.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -24,6 +25,15 @@ struct TreeIndex {
   std::vector<OrderNode> order_nodes;  // working storage, kept between frames
   std::vector<std::size_t> named;
   OrderScratch scratch;
+  // What the order was last worked out for: the list's storage and length, and the
+  // reorder switch and lifted ids then (see `current_tree_index`).
+  struct Built {
+    const commit::FlatNode* data = nullptr;
+    std::size_t size = 0;
+    bool reorder = false;
+  };
+  std::optional<Built> built;
+  std::vector<commit::NodeId> built_ids;
 };
 
 // Whether the node's element marks it as painted above everything else.
@@ -37,5 +47,12 @@ bool is_early_child(const commit::FlatNode& node);
 // switch, ids to lift or a node marked for the top layer the order is the document order:
 // that is found in one look at each node's marks.
 void tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index);
+
+// What `tree_index(nodes, index)` builds, worked out again only when the index was last
+// built for another list (storage or length) or under another reorder switch or other
+// lifted ids. The commit that installs a list indexes it; a paint of that list reads
+// the order as it stands. A list whose nodes took other paint properties or visual
+// records in place since needs `tree_index`.
+void current_tree_index(std::span<const commit::FlatNode> nodes, TreeIndex& index);
 
 }  // namespace kelp::commit::index

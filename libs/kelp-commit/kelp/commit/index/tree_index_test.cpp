@@ -120,6 +120,65 @@ TEST(TreeIndex, KnowingWhetherANodeIsMarkedBuildsWhatTheLookBuilds) {
   }
 }
 
+// An index kept from frame to frame and brought up to date only when its list or
+// switches changed answers as a full build over the same list does, through another
+// list with other marks, named ids, the reorder switch and a list that lost its last
+// node (as the dropped exit ghosts leave it).
+TEST(TreeIndex, TheCurrentIndexIsWhatAFullBuildGivesAfterEachChange) {
+  struct Step {
+    const char* name;
+    std::vector<std::size_t> marked;  // in a fresh list; empty with `same_list`
+    std::vector<commit::NodeId> named;
+    bool reorder = false;
+    bool same_list = false;  // the list of the step before, as it is
+    bool drop_last = false;  // that list without its last node
+  };
+  const Step steps[] = {
+      {.name = "marked", .marked = {1}},
+      {.name = "the same list", .same_list = true},
+      {.name = "another list, unmarked", .marked = {}},
+      {.name = "named", .named = {11}, .same_list = true},
+      {.name = "named id dropped", .same_list = true},
+      {.name = "another list, marked", .marked = {3}},
+      {.name = "the marked node dropped", .same_list = true, .drop_last = true},
+      {.name = "reordering", .reorder = true, .same_list = true},
+  };
+  std::vector<commit::FlatList> lists;  // every list stays alive: no two share storage
+  lists.reserve(std::size(steps));
+  TreeIndex current;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (!step.same_list) {
+      lists.push_back(index_tree());
+      for (std::size_t i : step.marked) mark(lists.back()[i]);
+    }
+    if (step.drop_last) lists.back().pop_back();
+    const commit::FlatList& nodes = lists.back();
+    TreeIndex full{.reorder = step.reorder, .top_layer_ids = step.named};
+    current.reorder = step.reorder;
+    current.top_layer_ids = step.named;
+    current_tree_index(nodes, current);
+    tree_index(nodes, full);
+    EXPECT_EQ(current.any_top_layer, full.any_top_layer);
+    EXPECT_EQ(current.paint_order, full.paint_order);
+  }
+}
+
+// The list an index was built for is not looked at again: a mark put on in place, which
+// no commit installed, leaves the order as it was until a full build.
+TEST(TreeIndex, TheCurrentIndexOfAnIndexedListReadsNoNode) {
+  commit::FlatList nodes = index_tree();
+  TreeIndex index;
+  tree_index(nodes, index, false);
+  mark(nodes[1]);
+  current_tree_index(nodes, index);
+  EXPECT_FALSE(index.any_top_layer);
+  EXPECT_TRUE(index.paint_order.empty());
+  tree_index(nodes, index);
+  EXPECT_TRUE(index.any_top_layer);
+  EXPECT_EQ(index.paint_order, (std::vector<std::size_t>{0, 3, 1, 2}));
+}
+
 void paints_early(commit::FlatNode& n, bool early, bool anchored = false, bool sticky = false) {
   el::VisualRecord& v = commit::visual_mut(n);
   v.paints_early = early;

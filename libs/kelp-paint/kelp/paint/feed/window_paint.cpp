@@ -66,7 +66,8 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
   WindowFrame this_frame = frame;
   this_frame.picture_arrivals = images_.arrivals();
   const std::vector<paint::SelectedRange> selected = selection::frame_ranges(rt);
-  commit::index::tree_index(rt.nodes, tree);
+  // The commit that installed the list worked its order out; a list changed since is indexed again.
+  commit::index::current_tree_index(rt.nodes, tree);
   rt.input.painted.paint_order.assign(tree.paint_order.begin(), tree.paint_order.end());
   BuiltHover hover(rt, tables_, feed_, &published_);
   // Each build gathers its inputs afresh: a rebuild draws the offsets the requests
