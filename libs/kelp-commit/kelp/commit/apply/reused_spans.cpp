@@ -31,6 +31,20 @@ kelp_motion::scene::PlacementNode placement_node(const FlatNode& n) {
   return same_placement(scan, old_place, placement_node(new_node), next_slot);
 }
 
+// The first index in [from, count) of the run whose pair fails the placement test, or
+// `count`. Kept apart from the loop that splits the runs, and with the run's kind fixed,
+// so that the test of each pair keeps its values in registers.
+template <bool kMoved>
+std::uint64_t first_failing(const kelp_motion::scene::PlacementScan& scan, const FlatNode* old_nodes,
+                            const FlatNode* new_nodes, std::uint64_t from, std::uint64_t count,
+                            std::uint32_t& next_slot) {
+  std::uint32_t slot = next_slot;
+  std::uint64_t k = from;
+  while (k < count && pair_kept(scan, old_nodes[k], new_nodes[k], kMoved, slot)) ++k;
+  next_slot = slot;
+  return k;
+}
+
 // The first-node test: the run's first node is where its old node was, under
 // the same parent, at rest in the scene.
 bool first_node_kept(const SpanInputs& in, const kelp_motion::scene::PlacementScan& scan, const FlatNode& o,
@@ -94,18 +108,21 @@ void reused_spans(const ReuseGate& gate, std::span<const SpliceRun> runs, const 
     // node is, and the nodes after it form the next span; while something settles the
     // whole run is left to the pass, and past a node the scene does not hold or sees
     // leaving, or a row of failing nodes, the rest of it.
+    const FlatNode* old_run = in.old_nodes.data() + o0;
+    const FlatNode* new_run = in.new_nodes.data() + n0;
     std::uint64_t from = skip;
     std::uint64_t k = skip;
     std::uint64_t failing = skip;  // failing nodes in a row
-    for (; k < c; ++k) {
-      if (pair_kept(scan, in.old_nodes[o0 + k], in.new_nodes[n0 + k], r.moved, next_slot)) {
-        failing = 0;
-        continue;
-      }
-      if (in.settle_pending) break;
+    while (true) {
+      const std::uint64_t fails = r.moved ? first_failing<true>(scan, old_run, new_run, k, c, next_slot)
+                                          : first_failing<false>(scan, old_run, new_run, k, c, next_slot);
+      if (fails > k) failing = 0;  // a kept pair ends the row of failing ones
+      k = fails;
+      if (k == c || in.settle_pending) break;
       append_span(spans, {.new_start = n0 + from, .old_start = o0 + from, .count = k - from});
       from = k + 1;
-      if (++failing == kFailuresInARow || !resumable(in.scene, in.new_nodes[n0 + k].id, next_slot)) break;
+      if (++failing == kFailuresInARow || !resumable(in.scene, new_run[k].id, next_slot)) break;
+      ++k;
     }
     if (k == c) append_span(spans, {.new_start = n0 + from, .old_start = o0 + from, .count = c - from});
   }
