@@ -26,15 +26,20 @@ bool Transition::same(const Transition& a, const Transition& b) {
   return MotionSpec::same(a.spec, b.spec);
 }
 
-Store::Store() = default;
+Store::Store() : change_stamp_(fresh_stamp()) {}
 
 Store::NodeTracks* Store::node_entry(NodeId node) {
   const std::uint32_t* at = nodes_.find(node);
   return at == nullptr ? nullptr : &node_tracks_[*at];
 }
 
+void Store::restamp(NodeTracks& entry) {
+  entry.stamp = fresh_stamp();
+  change_stamp_ = entry.stamp;
+}
+
 void Store::node_changed(NodeId node) {
-  if (NodeTracks* t = node_entry(node)) t->stamp = fresh_stamp();
+  if (NodeTracks* t = node_entry(node)) restamp(*t);
 }
 
 void Store::erase_node(NodeId node) {
@@ -42,6 +47,7 @@ void Store::erase_node(NodeId node) {
   if (at == nullptr) return;
   free_node_tracks_.push_back(*at);
   nodes_.erase(node);
+  change_stamp_ = fresh_stamp();
 }
 
 Store::TrackSlot& Store::slot(std::uint32_t track) {
@@ -135,7 +141,7 @@ std::uint32_t Store::track(NodeId node, PropId prop, ValueKind kind, std::span<c
     *entry = NodeTracks{};
   }
   entry->first = id;
-  entry->stamp = fresh_stamp();
+  restamp(*entry);
   return id;
 }
 
@@ -181,7 +187,7 @@ void Store::remove_running(std::uint32_t track) {
   }
   if (t.counted != 0) --entry->running;
   t.counted = 0;
-  entry->stamp = fresh_stamp();
+  restamp(*entry);
 }
 
 void Store::add_running(std::uint32_t track) {
@@ -192,7 +198,7 @@ void Store::add_running(std::uint32_t track) {
   if (NodeTracks* entry = node_entry(t.rec.node)) {
     ++entry->running;
     t.counted = 1;
-    entry->stamp = fresh_stamp();
+    restamp(*entry);
   }
 }
 
@@ -280,7 +286,7 @@ void Store::unlink(NodeId node, std::uint32_t track) {
     --entry->running;
     t.counted = 0;
   }
-  entry->stamp = fresh_stamp();
+  restamp(*entry);
   const std::int32_t next = t.rec.next;
   if (entry->first == track) {
     if (next < 0) {

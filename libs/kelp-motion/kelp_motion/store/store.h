@@ -141,6 +141,10 @@ class Store {
     if (t.running != 0) return std::nullopt;
     return t.stamp;
   }
+  // Replaced, by a stamp no store in the process gave before, with every change that
+  // replaces a node's settled stamp or makes or removes a node's tracks: while it holds,
+  // every node's settled_stamp reads as it did. A store made anew starts with a fresh one.
+  std::uint64_t change_stamp() const { return change_stamp_; }
 
   // --- clocks ---
   // Sets the store clock to the window's motion time. The node clocks move only when
@@ -260,6 +264,7 @@ class Store {
   void list_change(std::uint32_t track);
   std::uint32_t clock_for_rate(float rate);
   NodeTracks* node_entry(NodeId node);
+  void restamp(NodeTracks& entry);
   void node_changed(NodeId node);
   void erase_node(NodeId node);
 
@@ -295,6 +300,7 @@ class Store {
   FlatIndex<NodeId, std::hash<NodeId>> nodes_;
   std::vector<NodeTracks> node_tracks_;
   std::vector<std::uint32_t> free_node_tracks_;
+  std::uint64_t change_stamp_ = 0;  // see change_stamp
   std::unordered_map<NodeId, std::uint32_t> node_clock_;
   double time_ = 0.0;
   float scale_ = 2.0f;

@@ -355,5 +355,53 @@ TEST(StoreNodes, SettledStampMarksEveryChangeToTheNodesTracks) {
   EXPECT_EQ(Store{}.settled_stamp(kStoredNode), std::optional<std::uint64_t>(0));
 }
 
+// The store's change stamp is replaced, by a stamp no store gave before, by every change
+// that replaces any node's settled stamp or removes a node's tracks, and by nothing else.
+TEST(StoreNodes, ChangeStampHoldsWhileEveryNodesSettledStampDoes) {
+  struct Case {
+    const char* what;
+    std::function<void(Fixture&)> change;
+    bool changes;
+  };
+  const auto glide = Transition::of(MotionSpec::tween(0.1f, Easing::ease_in_out()));
+  const std::vector<Case> cases{
+      {"a jump to another value", [](Fixture& f) { f.store.jump1(kStoredNode + 1, 1, ValueKind::Ratio, 0.5f); }, true},
+      {"a jump to the same value", [](Fixture& f) { f.store.jump1(kStoredNode, 1, ValueKind::Ratio, 1); }, false},
+      {"a track made for a node without tracks",
+       [](Fixture& f) { f.store.jump1(kStoredNode + 2, 1, ValueKind::Ratio, 1); }, true},
+      {"a track made for a node with tracks", [](Fixture& f) { f.store.jump1(kStoredNode, 3, ValueKind::Ratio, 1); },
+       true},
+      {"every track of a node removed", [](Fixture& f) { f.store.release_node(kStoredNode + 1); }, true},
+      {"a node's clock rate set", [](Fixture& f) { f.store.set_node_rate(kStoredNode, 0.5f); }, true},
+      {"a step with nothing running", [](Fixture& f) { f.run_until(0.5); }, false},
+      {"a glide started", [&](Fixture& f) { f.store.animate1_or_create(kStoredNode, 1, ValueKind::Ratio, glide, 2); },
+       true},
+  };
+  const std::array<NodeId, 3> nodes{kStoredNode, kStoredNode + 1, kStoredNode + 2};
+  const auto settled = [&](const Store& s) {
+    std::array<std::optional<std::uint64_t>, 3> out;
+    for (std::size_t k = 0; k < nodes.size(); ++k) out[k] = s.settled_stamp(nodes[k]);
+    return out;
+  };
+  std::set<std::uint64_t> given;
+  for (const Case& c : cases) {
+    Fixture f;
+    EXPECT_TRUE(given.insert(f.store.change_stamp()).second) << c.what << ": a new store's stamp given before";
+    f.store.jump1(kStoredNode, 1, ValueKind::Ratio, 1);
+    f.store.jump1(kStoredNode + 1, 1, ValueKind::Ratio, 1);
+    f.run_until(1.0 / 60.0);
+    const std::uint64_t before = f.store.change_stamp();
+    const auto settled_before = settled(f.store);
+    c.change(f);
+    const std::uint64_t after = f.store.change_stamp();
+    EXPECT_EQ(after != before, c.changes) << c.what;
+    if (after == before) {
+      EXPECT_EQ(settled(f.store), settled_before) << c.what;
+    } else {
+      EXPECT_TRUE(given.insert(after).second) << c.what << ": a stamp given before";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelp_motion

@@ -233,7 +233,8 @@ void start_frame(Walk& w) {
   begin_geometry_memo(out.geometry_memo, n);
   begin_plain_snap_memo(out.plain_snap_memo, n);
   begin_plain_box_memo(out.plain_box_memo, n);
-  begin_visit_memo(out.visit_memo, visit_frame_of(w), n);
+  const std::uint64_t tracks_change = w.in.scene ? w.in.scene->store.change_stamp() : 0;
+  begin_visit_memo(out.visit_memo, visit_frame_of(w), n, tracks_change);
   w.ring = choose_focus_ring(
       w.in.nodes,
       {.focused_key = w.in.focused_key, .focus_visible = w.in.focus_visible, .focused_link = w.in.focused_link});
@@ -1240,7 +1241,8 @@ ReplayGates replay_gates(const Walk& w) {
   const kelp_motion::Store& store = in.scene->store;
   tracks_stamp = 0;
   if (store.track_count() != 0) {
-    const std::optional<std::uint64_t> stamp = store.settled_stamp(n.id);
+    std::optional<std::uint64_t> stamp = steady_tracks_stamp(w.out.visit_memo, i, n.id);
+    if (!stamp) stamp = store.settled_stamp(n.id);
     if (!stamp) return false;
     tracks_stamp = *stamp;
   }

@@ -77,10 +77,13 @@ void mark_unchanged(VisitMemo& memo, std::size_t index) {
   memo.fates[index] = static_cast<std::uint8_t>(VisitFate::unchanged);
 }
 
-void begin_visit_memo(VisitMemo& memo, const VisitFrame& frame, std::size_t node_count) {
+void begin_visit_memo(VisitMemo& memo, const VisitFrame& frame, std::size_t node_count, std::uint64_t tracks_change) {
   ++memo.build;
   memo.open = frame.eligible && memo.last_frame == frame;
   memo.last_frame = frame;
+  // The same scene holds the same store: its stamp tells whether any of its tracks changed.
+  memo.tracks_steady = memo.open && memo.tracks_change == tracks_change;
+  memo.tracks_change = tracks_change;
   memo.entries.resize(node_count);
   memo.fates.assign(node_count, static_cast<std::uint8_t>(VisitFate::made));
   std::swap(memo.last_instances, memo.now_instances);

@@ -154,6 +154,11 @@ struct VisitMemo {
   std::uint64_t build = 0;
   bool open = false;  // this build takes visits back and keeps them
   VisitFrame last_frame;
+  // The motion store's change stamp when this build started, and whether the last build
+  // started with the same one: then every node's settled tracks read as they did in the
+  // last build, and a visit kept there holds its node's tracks stamp in its key.
+  std::uint64_t tracks_change = 0;
+  bool tracks_steady = false;
   // What the entries of the last build wrote, and what those of this build write.
   std::vector<draw::Instance> last_instances, now_instances;
   std::vector<HitRegion> last_hits, now_hits;
@@ -161,8 +166,9 @@ struct VisitMemo {
   std::vector<KeptContent> last_contents, now_contents;
 };
 
-// Starts a build made against `frame` over `node_count` nodes.
-void begin_visit_memo(VisitMemo& memo, const VisitFrame& frame, std::size_t node_count);
+// Starts a build made against `frame` over `node_count` nodes, while the frame's motion
+// store holds `tracks_change` as its change stamp.
+void begin_visit_memo(VisitMemo& memo, const VisitFrame& frame, std::size_t node_count, std::uint64_t tracks_change);
 
 enum class VisitFate : std::uint8_t {
   made = 0,        // made afresh and not kept
@@ -203,6 +209,19 @@ inline VisitMemo::Entry* kept_visit(VisitMemo& memo, std::size_t index, const co
     return nullptr;
   }
   return &e;
+}
+
+// The stamp of node `id`'s settled tracks, as kelp_motion::Store::settled_stamp gives it,
+// taken from the key of the visit the position kept for the node in the last build while
+// no track of the store changed since; none when the store is to be asked. A visit is
+// kept only with settled tracks, so the stamp it holds is the one the store still gives.
+// Asked of every visit while the store holds tracks: inline, where a probe of the
+// store's node map would cost a hash and a scattered read.
+inline std::optional<std::uint64_t> steady_tracks_stamp(const VisitMemo& memo, std::size_t index, commit::NodeId id) {
+  if (!memo.tracks_steady || index >= memo.entries.size()) return std::nullopt;
+  const VisitMemo::Entry& e = memo.entries[index];
+  if (e.build == 0 || e.build + 1 != memo.build || e.key.id != id) return std::nullopt;
+  return e.key.tracks_stamp;
 }
 
 // plain_records of the node at the position, as the position's entry holds it while the

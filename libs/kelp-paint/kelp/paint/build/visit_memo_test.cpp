@@ -227,8 +227,9 @@ TEST(KeptVisits, ATrackedBoxLetsItsLabelBeTakenBackWhileItsStateStays) {
 
 // Boxes whose colour tracks have settled are taken back while no change reaches their
 // tracks. A change to one (its value, a track added or removed, a glide that runs and
-// settles) makes that box afresh until its tracks settle again, and every frame draws
-// what a build that keeps nothing draws.
+// settles) makes that box afresh until its tracks settle again, a change to another
+// box's tracks leaves it taken back, and every frame draws what a build that keeps
+// nothing draws.
 TEST(KeptVisits, SettledTracksAreTakenBackUntilTheyChange) {
   struct Case {
     const char* what;
@@ -244,6 +245,12 @@ TEST(KeptVisits, SettledTracksAreTakenBackUntilTheyChange) {
   const std::array<float, 4> resting{0.5f, 0.6f, 0.9f, 1};
   const std::vector<Case> cases{
       {"no change", [](RowsView&) {}, false, true},
+      // The store changed, not the box's tracks: the box's stamp is asked of the store.
+      {"another box's track",
+       [&](RowsView& v) {
+         v.scene.store.jump4(14, fill, kelp_motion::ValueKind::Color, {1, 0, 0, 1});
+       },
+       true, true},
       {"the track's value",
        [&](RowsView& v) {
          v.scene.store.jump4(box_id, fill, kelp_motion::ValueKind::Color, {1, 0, 0, 1});
