@@ -208,23 +208,29 @@ namespace {
   return previous_index;
 }
 
-// The previous node at the cursor, when the new node of `path` may take it over: the
+// The previous node at the cursor while reuse may still take it over.
+[[gnu::always_inline]] inline const FlatNode* free_at_cursor(const FlattenContext& cx) {
+  const auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(cx.previous.size(), cx.position_limit));
+  if (!cx.reuse || cx.cursor >= limit) return nullptr;
+  const FlatNode& p = cx.previous[cx.cursor];
+  return node_free(p) ? &p : nullptr;
+}
+
+// Whether the new node of `path` may take over the previous node at the cursor: the
 // steady commit's every node, asked inline before the search by path and id.
 [[gnu::always_inline]] inline bool at_cursor(std::string_view path, const FlattenContext& cx) {
-  const auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(cx.previous.size(), cx.position_limit));
-  if (!cx.reuse || path.empty() || cx.cursor >= limit) return false;
-  const FlatNode& p = cx.previous[cx.cursor];
-  return node_free(p) && same_path(p.key_path, path);
+  if (path.empty()) return false;
+  const FlatNode* p = free_at_cursor(cx);
+  return p != nullptr && same_path(p->key_path, path);
 }
 
 // The same for the new node whose path is `parent_path` with `segment` pushed, asked
 // before the path is made.
 [[gnu::always_inline]] inline bool at_cursor(std::string_view parent_path, std::string_view segment,
                                              const FlattenContext& cx) {
-  const auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(cx.previous.size(), cx.position_limit));
-  if (!cx.reuse || (parent_path.empty() && segment.empty()) || cx.cursor >= limit) return false;
-  const FlatNode& p = cx.previous[cx.cursor];
-  return node_free(p) && key_path::is_pushed(p.key_path, parent_path, segment);
+  if (parent_path.empty() && segment.empty()) return false;
+  const FlatNode* p = free_at_cursor(cx);
+  return p != nullptr && key_path::is_pushed(p->key_path, parent_path, segment);
 }
 
 }  // namespace

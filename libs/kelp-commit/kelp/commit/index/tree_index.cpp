@@ -19,8 +19,7 @@ bool is_early_child(const commit::FlatNode& node) {
 
 namespace {
 
-// `unmarked()` tells that no node of `nodes` marks the top layer; it is asked only
-// when nothing else lifts or reorders the list.
+// What an index holds the order of, for `current_tree_index` to compare.
 void note_built(std::span<const commit::FlatNode> nodes, TreeIndex& index) {
   index.built = TreeIndex::Built{.data = nodes.data(), .size = nodes.size(), .reorder = index.reorder};
   index.built_ids.assign(index.top_layer_ids.begin(), index.top_layer_ids.end());
@@ -31,6 +30,8 @@ bool built_for(std::span<const commit::FlatNode> nodes, const TreeIndex& index) 
          index.built->reorder == index.reorder && index.built_ids == index.top_layer_ids;
 }
 
+// `unmarked()` tells that no node of `nodes` marks the top layer; it is asked only
+// when nothing else lifts or reorders the list.
 template <class Unmarked>
 void build(std::span<const commit::FlatNode> nodes, TreeIndex& index, Unmarked unmarked) {
   note_built(nodes, index);
