@@ -33,13 +33,15 @@ struct LineExtent {
   BreakReason reason = BreakReason::end;
 };
 
-// Every line's extent in line order, read straight from the blocks that hold the lines:
-// a long document has tens of thousands, and finding each one's block (and copying its
-// runs' places) on every paint would cost more than the markers themselves. The walk
-// stops where `visit` answers false.
+// Every line's extent in line order from the first line of segment `from`, read straight
+// from the blocks that hold the lines: a long document has tens of thousands, and finding
+// each one's block (and copying its runs' places) on every paint would cost more than the
+// markers themselves. The walk stops where `visit` answers false.
 template <class Visit>
-void each_line_extent(const TextLayout& layout, Visit visit) {
-  for (const Segment& s : layout.segments()) {
+void each_line_extent(const TextLayout& layout, std::size_t from, Visit visit) {
+  const std::vector<Segment>& segments = layout.segments();
+  for (std::size_t i = from; i < segments.size(); ++i) {
+    const Segment& s = segments[i];
     if (!s.lines) continue;
     for (const BrokenLine& held : s.lines->lines) {
       const bool more = visit(LineExtent{
@@ -48,6 +50,54 @@ void each_line_extent(const TextLayout& layout, Visit visit) {
     }
   }
 }
+
+// Where a walk of the lines up to a window starts: the first line of a paragraph at or
+// before the window's first line, the segment that line opens and the paragraph's number.
+struct WalkStart {
+  std::size_t paragraph = 0, segment = 0, line = 0;
+};
+
+// In a layout of one paragraph a segment, each with its lines, the paragraph holding line
+// `line` is found among the segments by their first lines; another layout is walked from
+// its top.
+WalkStart walk_start(const TextLayout& layout, std::size_t line) {
+  const std::vector<Segment>& segments = layout.segments();
+  if (line == 0 || !layout.pieces_are_paragraphs || layout.pieces.size() != segments.size()) return {};
+  const auto after = std::upper_bound(segments.begin(), segments.end(), line,
+                                      [](std::size_t v, const Segment& s) { return v < s.line; });
+  const auto p = static_cast<std::size_t>(after - segments.begin()) - 1;
+  return {.paragraph = p, .segment = p, .line = segments[p].line};
+}
+
+// The numbers of a document's numbered items, one count a list level: a bullet ends the
+// count at its level and those below, a number adds one at its level and ends the deeper
+// ones, and a paragraph outside the lists ends them all.
+struct ListCounters {
+  std::array<std::uint32_t, 4> at{};
+  // Counts a paragraph of block `b`: the number it shows (0 for one that shows none).
+  std::uint32_t add(BlockKind b) {
+    const int lv = std::min<int>(b.level, 3);
+    if (b.kind != 1 && b.kind != 2) {
+      at = {};
+      return 0;
+    }
+    for (int d = lv + 1; d < 4; ++d) at[d] = 0;
+    at[lv] = b.kind == 2 ? at[lv] + 1 : 0;
+    return at[lv];
+  }
+  // Counts the paragraphs [first, end) that start a list item or leave the lists (a
+  // paragraph continuing the item before it counts as that item).
+  void count(const RichText& text, std::size_t first, std::size_t end) {
+    auto skip = text.continuing.lower_bound(first);
+    for (std::size_t p = first; p < end; ++p) {
+      if (skip != text.continuing.end() && *skip == p) {
+        ++skip;
+        continue;
+      }
+      add(p < text.blocks.size() ? text.blocks[p] : BlockKind{});
+    }
+  }
+};
 
 // The lines [first, end) a paint draws the markers and bands of.
 struct MarkedLines {
@@ -216,25 +266,8 @@ std::vector<ListMarker> list_marker_positions(const RichText& text, const TextLa
   float fs = text.style.font_size;
   float step = std::max(rnd(1.45f * fs), 18.0f);
   std::vector<ListMarker> markers;
-  std::array<std::uint32_t, 4> counters{};
+  ListCounters counters;
   auto block_of = [&](std::size_t p) { return p < text.blocks.size() ? text.blocks[p] : BlockKind{}; };
-  // The numbers count every list paragraph from the top; only the shown ones get a marker.
-  auto add_marker = [&](std::size_t p, float y, bool shown) {
-    BlockKind b = block_of(p);
-    int lv = std::min<int>(b.level, 3);
-    float x = rnd(static_cast<float>(lv + 1) * step * zoom);
-    if (b.kind == 1) {
-      for (int d = lv + 1; d < 4; ++d) counters[d] = 0;
-      counters[lv] = 0;
-      if (shown) markers.push_back({x, y, MarkerKind::Bullet, b.level, 0});
-    } else if (b.kind == 2) {
-      for (int d = lv + 1; d < 4; ++d) counters[d] = 0;
-      ++counters[lv];
-      if (shown) markers.push_back({x, y, MarkerKind::Number, b.level, counters[lv]});
-    } else {
-      counters = {};
-    }
-  };
   if (layout.line_count() == 0) {
     BlockKind b = block_of(0);
     if (b.kind == 1 || b.kind == 2) {
@@ -245,12 +278,23 @@ std::vector<ListMarker> list_marker_positions(const RichText& text, const TextLa
     return markers;
   }
   const MarkedLines lines = marked_lines(layout, window);
-  std::size_t paragraph = 0, li = 0;
+  // The numbers count every list paragraph from the top: those of the paragraphs before
+  // the walk are counted from their blocks alone, and only the shown ones get a marker.
+  const WalkStart start = walk_start(layout, lines.first);
+  counters.count(text, 0, start.paragraph);
+  std::size_t paragraph = start.paragraph, li = start.line;
   bool para_start = true;
-  each_line_extent(layout, [&](const LineExtent& line) {
+  each_line_extent(layout, start.segment, [&](const LineExtent& line) {
     if (li >= lines.end) return false;
-    if (para_start && !text.continuing.contains(paragraph))
-      add_marker(paragraph, origin_y + line.baseline * scale, li >= lines.first);
+    if (para_start && !text.continuing.contains(paragraph)) {
+      const BlockKind b = block_of(paragraph);
+      const std::uint32_t number = counters.add(b);
+      if (li >= lines.first && (b.kind == 1 || b.kind == 2)) {
+        const float x = rnd(static_cast<float>(std::min<int>(b.level, 3) + 1) * step * zoom);
+        markers.push_back({x, origin_y + line.baseline * scale, b.kind == 1 ? MarkerKind::Bullet : MarkerKind::Number,
+                           b.level, number});
+      }
+    }
     para_start = line.reason == BreakReason::newline;
     if (para_start) ++paragraph;
     ++li;
@@ -321,9 +365,19 @@ void list_markers(std::vector<draw::Instance>& out, TextCx& cx, ImageStore* imag
     BlockKind b = block_of(0);
     if (b.kind == 3 || b.kind == 4) extend(b.kind == 3 ? quote : code, rec.origin_y, rec.origin_y + default_lh, 0);
   }
-  std::size_t paragraph = 0, li = 0;
+  // The walk starts at the paragraph holding the first shown line; a band open there opened
+  // at the first paragraph of its run of the same kind, from whose first line it is drawn.
+  const WalkStart start = any_line ? walk_start(layout, lines.first) : WalkStart{};
+  if (const BlockKind b = block_of(start.paragraph); start.paragraph > 0 && (b.kind == 3 || b.kind == 4)) {
+    std::size_t opened = start.paragraph;
+    while (opened > 0 && block_of(opened - 1).kind == b.kind) --opened;
+    if (const Segment& s = layout.segments()[opened]; opened < start.paragraph && s.lines && !s.lines->lines.empty()) {
+      extend(b.kind == 3 ? quote : code, (s.lines->lines.front().top + s.y) * scale + rec.origin_y, 0, s.line);
+    }
+  }
+  std::size_t paragraph = start.paragraph, li = start.line;
   bool para_start = true;
-  each_line_extent(layout, [&](const LineExtent& line) {
+  each_line_extent(layout, start.segment, [&](const LineExtent& line) {
     const std::size_t at = li++;
     const bool starts = std::exchange(para_start, line.reason == BreakReason::newline);
     const std::size_t p = paragraph;

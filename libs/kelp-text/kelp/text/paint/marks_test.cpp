@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "kelp/text/icon.h"
@@ -228,44 +229,55 @@ TEST_F(Paint, MarkersAndBandsOfAWindowAreThoseOfEveryLineThere) {
       text += words;
     }
   }
-  const auto l = layout_plain(*cx_, text, {}, rt.style, 1, 1, 90);
-  const std::size_t n = l->line_count();
-  ASSERT_GT(n, rt.blocks.size() + 6);  // some paragraphs wrapped
-  const float origin_y = 3;
-  const auto draw = [&](const LineWindow& w) {
-    std::vector<draw::Instance> out;
-    list_markers(out, *cx_, nullptr, rt, *l, 0, 100, 1, 1, 1, 1, {.origin_y = origin_y}, w);
-    return out;
-  };
-  const std::vector<draw::Instance> whole = draw({});
-  // On a window's lines: centred on them (a marker), or over the middle of one (a band,
-  // which reaches 2 pixels past its own lines).
-  const auto on = [&](const draw::Instance& in, const LineWindow& w) {
-    const float top = l->line(w.first).top + origin_y, bottom = l->line(w.end - 1).bottom + origin_y;
-    const float centre = in.rect.y + in.rect.w / 2;
-    if (centre > top && centre < bottom) return true;
-    for (std::size_t i = w.first; i < w.end; ++i) {
-      const float middle = (l->line(i).top + l->line(i).bottom) / 2 + origin_y;
-      if (in.rect.y < middle && middle < in.rect.y + in.rect.w) return true;
+  const auto laid_out = layout_plain(*cx_, text, {}, rt.style, 1, 1, 90);
+  ASSERT_TRUE(laid_out->pieces_are_paragraphs);
+  ASSERT_EQ(laid_out->pieces.size(), rt.blocks.size());
+  // The same lines read as a layout whose segments are not known to be one paragraph each.
+  TextLayout unknown = *laid_out;
+  unknown.pieces_are_paragraphs = false;
+  // A window's walk starts at its first paragraph where the segments are paragraphs, and at
+  // the top where they are not.
+  const std::array<const TextLayout*, 2> layouts = {&*laid_out, &unknown};
+  for (const TextLayout* l : layouts) {
+    SCOPED_TRACE(l->pieces_are_paragraphs ? "a paragraph a segment" : "walked from the top");
+    const std::size_t n = l->line_count();
+    ASSERT_GT(n, rt.blocks.size() + 6);  // some paragraphs wrapped
+    const float origin_y = 3;
+    const auto draw = [&](const LineWindow& w) {
+      std::vector<draw::Instance> out;
+      list_markers(out, *cx_, nullptr, rt, *l, 0, 100, 1, 1, 1, 1, {.origin_y = origin_y}, w);
+      return out;
+    };
+    const std::vector<draw::Instance> whole = draw({});
+    // On a window's lines: centred on them (a marker), or over the middle of one (a band,
+    // which reaches 2 pixels past its own lines).
+    const auto on = [&](const draw::Instance& in, const LineWindow& w) {
+      const float top = l->line(w.first).top + origin_y, bottom = l->line(w.end - 1).bottom + origin_y;
+      const float centre = in.rect.y + in.rect.w / 2;
+      if (centre > top && centre < bottom) return true;
+      for (std::size_t i = w.first; i < w.end; ++i) {
+        const float middle = (l->line(i).top + l->line(i).bottom) / 2 + origin_y;
+        if (in.rect.y < middle && middle < in.rect.y + in.rect.w) return true;
+      }
+      return false;
+    };
+    std::size_t culled = 0, kept = 0;
+    for (const std::size_t size : {1u, 3u, 7u}) {
+      for (std::size_t first = 0; first + size <= n; ++first) {
+        const LineWindow w{.first = first, .end = first + size};
+        SCOPED_TRACE(::testing::Message() << "lines " << first << " to " << first + size);
+        std::vector<draw::Instance> want = whole;
+        std::erase_if(want, [&](const draw::Instance& in) { return !on(in, w); });
+        const std::vector<draw::Instance> got = draw(w);
+        EXPECT_EQ(got, want);
+        culled += whole.size() - got.size();
+        kept += got.size();
+      }
     }
-    return false;
-  };
-  std::size_t culled = 0, kept = 0;
-  for (const std::size_t size : {1u, 3u, 7u}) {
-    for (std::size_t first = 0; first + size <= n; ++first) {
-      const LineWindow w{.first = first, .end = first + size};
-      SCOPED_TRACE(::testing::Message() << "lines " << first << " to " << first + size);
-      std::vector<draw::Instance> want = whole;
-      std::erase_if(want, [&](const draw::Instance& in) { return !on(in, w); });
-      const std::vector<draw::Instance> got = draw(w);
-      EXPECT_EQ(got, want);
-      culled += whole.size() - got.size();
-      kept += got.size();
-    }
+    EXPECT_GT(kept, 0u);
+    EXPECT_GT(culled, 0u);
+    EXPECT_EQ(draw({.first = 4, .end = 4}), std::vector<draw::Instance>{});  // no line: nothing
   }
-  EXPECT_GT(kept, 0u);
-  EXPECT_GT(culled, 0u);
-  EXPECT_EQ(draw({.first = 4, .end = 4}), std::vector<draw::Instance>{});  // no line: nothing
 }
 
 }  // namespace
