@@ -3,12 +3,14 @@
 // steady state, where every node takes its previous id and path over), the
 // install of a steady commit, the layout engine over the synced store (cold
 // caches and warm), and the whole view step; also a commit whose 100 memoised
-// sections are all reused.
+// sections are all reused. The steady flatten counts the heap blocks the flatten
+// itself takes after warm-up.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include "counting_new.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/measure.h"
 #include "kelp/commit/retained.h"
@@ -155,6 +157,16 @@ void BM_FlattenSteady(benchmark::State& state) {
     commit::install(retained, commit::flatten_root(retained, frame(view()), 1.0f, {}));
     layout(retained.store, retained.list);
   }
+  // The blocks of 20 flattens alone: the trees are built, and the lists installed, outside the count.
+  constexpr int kCounted = 20;
+  std::size_t blocks = 0;
+  for (int i = 0; i < kCounted; ++i) {
+    El tree = frame(view());
+    const std::size_t before = bench_support::heap_blocks();
+    commit::Flattened f = measured_flatten(retained, std::move(tree));
+    blocks += bench_support::heap_blocks() - before;
+    commit::install(retained, std::move(f));
+  }
   std::size_t dirty = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -168,6 +180,7 @@ void BM_FlattenSteady(benchmark::State& state) {
   }
   // Layout records the steady flatten marked changed: none, the tree is the same.
   state.counters["dirty_records"] = static_cast<double>(dirty);
+  state.counters["heap_blocks_per_frame"] = static_cast<double>(blocks) / kCounted;
 }
 BENCHMARK(BM_FlattenSteady)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "counting_new.h"
 #include "kelp/el/el.h"
 #include "kelp/keys/gesture_entry.h"
 #include "kelp/runtime/commit_driver/driver.h"
@@ -31,12 +32,28 @@ struct Feed {
   std::uint64_t rows = 10'000;
 };
 
+// The heap blocks the view's row functions took (the key and the element of each row
+// the new offset brings in), told apart from the runtime's.
+std::size_t row_view_blocks = 0;
+
+// Counts the blocks `f` takes as the view's.
+template <class F>
+auto counted_as_view(F f) {
+  const std::size_t before = bench_support::heap_blocks();
+  auto out = f();
+  row_view_blocks += bench_support::heap_blocks() - before;
+  return out;
+}
+
 El feed_view(kelp::el::StateRef s) {
   El list = El::column()
                 .key("list")
-                .virtual_rows([](const Feed&, std::uint64_t i) { return "r" + std::to_string(i); },
+                .virtual_rows([](const Feed&,
+                                 std::uint64_t i) { return counted_as_view([&] { return "r" + std::to_string(i); }); },
                               [](const Feed&, std::uint64_t i) {
-                                return El::column().height(24).child(El::text("Row " + std::to_string(i)));
+                                return counted_as_view([&] {
+                                  return El::column().height(24).child(El::text("Row " + std::to_string(i)));
+                                });
                               },
                               s.as<Feed>().rows, 24)
                 .growth({});
@@ -44,18 +61,35 @@ El feed_view(kelp::el::StateRef s) {
       El::column().key("vp").scroll(kelp::el::ScrollKind::Plain).height(480).child(std::move(list)));
 }
 
+// One wheel notch and the frame it drives. Down the list and back up every 400
+// notches, so the frames keep building rows.
+struct Wheel {
+  float dy = 120.0f;
+  int notches = 0;
+};
+
+// The measured frame, out of line so that a profile can count it alone
+// (valgrind --tool=callgrind --toggle-collect='*measured_frame*').
+[[gnu::noinline]] void measured_frame(kelp::runtime::Runtime& rt, Wheel& wheel) {
+  if (++wheel.notches % 400 == 0) wheel.dy = -wheel.dy;
+  kelp::gesture::queue_wheel(rt, {.dy = wheel.dy, .x = 100, .y = 200, .precise = true});
+  rt.frame(0.016, 0.016);
+}
+
 void BM_WheelScrollFrameOfAVirtualList(benchmark::State& state) {
   const auto rt = window_of(feed_view, kelp::runtime::app_state(Feed{}));
   for (int i = 0; i < 3; ++i) rt->frame(0.016, 0.016);
-  float dy = 120.0f;
-  int notches = 0;
-  for (auto _ : state) {
-    // Down the list and back up every 400 notches, so the frames keep building rows.
-    if (++notches % 400 == 0) dy = -dy;
-    kelp::gesture::queue_wheel(*rt, {.dy = dy, .x = 100, .y = 200, .precise = true});
-    rt->frame(0.016, 0.016);
-  }
+  Wheel wheel;
+  for (int i = 0; i < 20; ++i) measured_frame(*rt, wheel);
+  const std::size_t before = bench_support::heap_blocks();
+  const std::size_t view_before = row_view_blocks;
+  for (int i = 0; i < 20; ++i) measured_frame(*rt, wheel);
+  const std::size_t blocks = bench_support::heap_blocks() - before;
+  const std::size_t view_blocks = row_view_blocks - view_before;
+  for (auto _ : state) measured_frame(*rt, wheel);
   state.SetItemsProcessed(state.iterations());
+  state.counters["heap_blocks_per_frame"] = static_cast<double>(blocks) / 20;
+  state.counters["runtime_heap_blocks_per_frame"] = static_cast<double>(blocks - view_blocks) / 20;
 }
 BENCHMARK(BM_WheelScrollFrameOfAVirtualList)->Unit(benchmark::kMillisecond);
 
