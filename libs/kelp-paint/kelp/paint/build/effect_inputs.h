@@ -107,6 +107,9 @@ struct EffectTables {
   std::vector<ContentBounds> bounds;  // per node: the bounds its children lie in
   std::vector<std::optional<std::size_t>> scroll_container;  // per node: its children's nearest scroll container
   std::unordered_map<commit::NodeId, PaintedScroll> painted_scroll;
+  // The nodes of the last build's `painted_scroll`, taken out of it for this build's
+  // entries: a map cleared and filled again would free and take a block per scroll.
+  std::vector<std::unordered_map<commit::NodeId, PaintedScroll>::node_type> spare_painted_scroll;
   std::optional<ScrollSlot> scroll_slot;
   TranslucentMarks translucent;
   CacheScan cache;

@@ -180,6 +180,38 @@ TEST(EffectsBuild, ScrollContainerShiftsAndFadesItsChildren) {
   EXPECT_EQ(t.states[1].child_clip.fades, (std::array<float, 4>{0, 20, 0, 10}));
 }
 
+// Every build enters the scrolls it painted afresh, in the entries the build before gave up.
+TEST(EffectsBuild, PaintedScrollsAreThoseOfTheBuildInTheLastBuildsEntries) {
+  View v;
+  v.add(1, std::nullopt, {0, 0, 400, 300});
+  // Containers 2 and 3, each holding a row.
+  for (const commit::NodeId id : {2, 3}) {
+    FlatNode& list = v.add(id, 0, {0, 0, 200, 100});
+    commit::visual_mut(list).scroll_kind = el::ScrollKind::Plain;
+    paint_mut(v.add(id + 2, static_cast<std::uint32_t>(v.nodes.size() - 1), {0, 0, 200, 40})).background = {1, 1, 1, 1};
+  }
+  const auto read = [](double offset) { return ScrollRead{.position = {.offset_y = offset, .max_y = 100}}; };
+  struct Case {
+    std::unordered_map<commit::NodeId, ScrollRead> scrolls;
+    std::unordered_map<commit::NodeId, float> painted;  // dy per container
+    std::size_t spare;                                  // entries left over for later builds
+  };
+  const Case cases[] = {
+      {.scrolls = {{2, read(4)}, {3, read(6)}}, .painted = {{2, 4}, {3, 6}}, .spare = 0},
+      {.scrolls = {{3, read(8)}}, .painted = {{3, 8}}, .spare = 1},
+      {.scrolls = {{2, read(1)}, {3, read(2)}}, .painted = {{2, 1}, {3, 2}}, .spare = 0},
+  };
+  PaintTables t;
+  for (const Case& k : cases) {
+    EffectInputs ex;
+    ex.scrolls = &k.scrolls;
+    build(v.inputs(&ex), t);
+    ASSERT_EQ(t.effects.painted_scroll.size(), k.painted.size());
+    for (const auto& [id, dy] : k.painted) EXPECT_EQ(t.effects.painted_scroll.at(id).dy, dy) << id;
+    EXPECT_EQ(t.effects.spare_painted_scroll.size(), k.spare);
+  }
+}
+
 TEST(EffectsBuild, StuckShadowsFadeInOverTheFirstEightPointsOfTheShift) {
   View v;
   v.add(1, std::nullopt, {0, 0, 400, 300});

@@ -156,7 +156,11 @@ void TextBubble::paint(std::size_t slot, float x, float y, const el::Color& colo
 // ---- the feed ----
 
 void EffectFeed::gather_scrolls(const window_state::WindowState& rt, const commit::ScrollStates* scrolls) {
-  scrolls_.clear();
+  // The entries of scrolls still painted are written over where they stand and only
+  // the others erased: a cleared map frees and takes one block per scroll every frame.
+  std::erase_if(scrolls_, [&](const auto& entry) {
+    return scrolls == nullptr || !scrolls->contains(entry.first) || !index_of_.contains(entry.first);
+  });
   if (!scrolls) return;
   for (const auto& [id, s] : *scrolls) {
     const auto at = index_of_.find(id);

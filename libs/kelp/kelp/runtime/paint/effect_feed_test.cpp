@@ -322,6 +322,22 @@ TEST(EffectFeed, AViewportsScrollEdgesFadeItsContent) {
   }
 }
 
+// Each frame paints the scroll offset as it stands then, back to the top and down again.
+TEST(EffectFeed, EachFramePaintsTheScrollOffsetAsItStandsThen) {
+  Window w([](el::StateRef) { return faded_list(std::nullopt); });
+  w.frame(0);
+  const commit::NodeId vp = w.node("vp").id;
+  for (const double offset : {7.5, 20.0, 0.0, 4.0}) {
+    commit::ScrollState& s = w.driver.state.scroll_states.at(vp);
+    s.y.offset = offset;
+    s.y.max = 400;
+    w.frame(1.0 / 60);
+    const auto& painted = w.road.tables().effects.painted_scroll;
+    ASSERT_TRUE(painted.contains(vp)) << offset;
+    EXPECT_EQ(painted.at(vp).dy, static_cast<float>(offset));
+  }
+}
+
 // The same viewport with its edge flags, scrolled 7.5 points down: the top edge is
 // halfway through the default 15 points, the bottom one far past them.
 TEST(EffectFeed, AViewportsEdgeFlagsShapeItsFades) {
