@@ -276,6 +276,8 @@ namespace {
 // An element the flatten consumes: its parts move into the node.
 struct Consumed {
   el::El& element;
+  // The window root keeps its child list, emptied, for the next commit's root to fill.
+  bool keeps_list = false;
   Rc<el::VisualRecord> visual() { return element.take_visual(); }
   // The element's own style, adjusted in place and handed to the layout store, which
   // takes it only when it differs from the stored one.
@@ -287,6 +289,11 @@ struct Consumed {
   Rc<el::ControlRecord> control() { return element.take_control(); }
   Rc<el::Handlers> handlers() { return element.take_handlers(); }
   std::vector<el::El> children() { return element.take_children(); }
+  void done_with(std::vector<el::El>& children) {
+    if (!keeps_list) return;
+    children.clear();
+    element.children_mut() = std::move(children);
+  }
 };
 
 // An element borrowed from a shared child list, which other elements still hold: its
@@ -304,6 +311,7 @@ struct Borrowed {
   Rc<el::ControlRecord> control() const { return element.control_record(); }
   Rc<el::Handlers> handlers() const { return element.handlers_record(); }
   const std::vector<el::El>& children() const { return element.children(); }
+  void done_with(const std::vector<el::El>&) const {}
 };
 
 // Inlined into the child loops: its own frame cost a call and a return a node.
@@ -487,6 +495,7 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
       changed |= r.changed;
       ++child_args.sibling_index;
     }
+    source.done_with(children);
   }
   path.resize(path_mark);
 
@@ -539,6 +548,11 @@ template <class Source>
 FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path,
                       kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx) {
   return flatten_one(Consumed{element}, args, path, store, list, cx);
+}
+
+FlattenResult flatten_keeping_list(el::El& element, const FlattenArgs& args, std::string& path,
+                                   kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx) {
+  return flatten_one(Consumed{.element = element, .keeps_list = true}, args, path, store, list, cx);
 }
 
 }  // namespace kelp::commit

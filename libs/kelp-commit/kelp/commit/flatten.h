@@ -85,6 +85,9 @@ FlattenArgs root_args(float scale);
 // the parent and is left as it was received.
 FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path, kelp_layout::store::LayoutStore& store,
                       FlatList& list, FlattenContext& cx);
+// The same, but `element` keeps its own child list emptied, with its storage.
+FlattenResult flatten_keeping_list(el::El& element, const FlattenArgs& args, std::string& path,
+                                   kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx);
 
 // Gives the new node at index `new_index` its key path and id, taking over the
 // previous node of the same path when it is free for that; answers the index of

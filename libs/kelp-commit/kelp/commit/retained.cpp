@@ -42,7 +42,11 @@ Flattened flatten_root(Retained& r, el::El root, float scale, const std::optiona
   std::string& path = r.path;
   path.clear();
   path.reserve(128);
-  flatten(std::move(root), root_args(scale), path, r.store, list, cx);
+  flatten_keeping_list(root, root_args(scale), path, r.store, list, cx);
+  // A root that memo reuse took over whole still holds its children: they go here, where
+  // the end of the root would have released them.
+  r.root_children = root.take_children();
+  r.root_children.clear();
   if (r.store.held() != r.store.assigned()) r.store.release_unclaimed();
   return {.list = std::move(list),
           .placements = std::move(cx.placements),

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kelp/commit/flatten.h"
 #include "kelp/commit/memo_placements.h"
@@ -31,6 +32,9 @@ struct Retained {
   FlatList spare;
   // The key path buffer of the flatten, kept with its storage from commit to commit.
   std::string path;
+  // The child list of the last root flattened, emptied: the next window root takes its
+  // storage over rather than a new block.
+  std::vector<el::El> root_children;
   PathMap path_map;
   IdMap id_map;
   NodeId next_id = 1;

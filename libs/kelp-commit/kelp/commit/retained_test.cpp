@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/wrap_root.h"
 #include "kelp/el/el.h"
 
 namespace kelp::commit {
@@ -44,6 +45,28 @@ TEST(RetainedInstall, IdMapFollowsTheListAfterEveryCommit) {
         EXPECT_EQ(at->second, i) << c.name << ", commit " << step << ", node " << r.list[i].key_path;
       }
     }
+  }
+}
+
+// The window root's child list keeps its block from commit to commit: the next root's
+// frame holds its child there.
+TEST(RetainedFlatten, TheNextWindowRootTakesOverTheChildListOfTheLast) {
+  Retained r;
+  const El* last = nullptr;
+  for (int commit = 0; commit < 3; ++commit) {
+    El frame = wrap_root(El::column().key("rows").child(El::group().key("a")), 400, false, 1, nullptr,
+                         std::move(r.root_children));
+    const El* storage = frame.children().data();
+    if (last != nullptr) {
+      EXPECT_EQ(storage, last) << "commit " << commit;
+    }
+    install(r, flatten_root(r, std::move(frame), 1.0f, {}));
+    ASSERT_EQ(r.list.size(), 3u) << "commit " << commit;
+    EXPECT_EQ(r.list[1].key, "rows") << "commit " << commit;
+    EXPECT_EQ(r.list[2].parent, 1u) << "commit " << commit;
+    EXPECT_TRUE(r.root_children.empty()) << "commit " << commit;
+    EXPECT_EQ(r.root_children.data(), storage) << "commit " << commit;
+    last = storage;
   }
 }
 

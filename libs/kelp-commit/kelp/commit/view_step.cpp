@@ -101,7 +101,10 @@ PreparedCommit rebuild_view(ViewCx& cx, const ViewStep& step, std::uint32_t star
     ViewScope scope(cx.retained, step.env, step.memo_runs);
     std::optional<runtime::timing::PhaseTimer> view_time = runtime::timing::PhaseTimer::start(runtime::timing::Phase::View);
     el::El root = step.view();
-    if (!step.frameless) root = wrap_root(std::move(root), cx.window_width, cx.height_from_content, cx.scale, step.caption);
+    if (!step.frameless) {
+      root = wrap_root(std::move(root), cx.window_width, cx.height_from_content, cx.scale, step.caption,
+                       std::move(cx.retained.root_children));
+    }
     repair_keys(cx, root);
     const float available = cx.height_from_content ? std::numeric_limits<float>::infinity() : cx.window_height;
     measure::expand(cx, root, "", 0, measure::MeasureParent{.extent = available}, available,

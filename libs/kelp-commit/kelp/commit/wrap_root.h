@@ -22,7 +22,8 @@ using CaptionBuilder = std::function<std::vector<el::El>(CaptionSize)>;
 // height, each brought to whole device pixels (at least one).
 CaptionSize caption_size(float window_width, float scale);
 
-el::El wrap_root(el::El root, float window_width, bool height_from_content, float scale,
-                 const CaptionBuilder* caption);
+// `storage`: an emptied child list whose block the frame's children fill.
+el::El wrap_root(el::El root, float window_width, bool height_from_content, float scale, const CaptionBuilder* caption,
+                 std::vector<el::El> storage = {});
 
 }  // namespace kelp::commit
