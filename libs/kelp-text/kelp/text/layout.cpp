@@ -1047,11 +1047,11 @@ void end_frame(TextCx& cx) {
     std::erase_if(cx.fits, stale);
     cx.stale_owners.clear();
   }
-  layout_cache::trim(cx.layouts, f);
+  layout_cache::trim(cx.layouts, f, cx.trim_list);
   std::erase_if(cx.latest_layouts, [&](const auto& kv) { return !cx.layouts.contains(kv.second); });
-  layout_cache::trim(cx.node_layouts, f);
-  layout_cache::trim(cx.strips, f);
-  layout_cache::trim(cx.fits, f);
+  layout_cache::trim(cx.node_layouts, f, cx.trim_list);
+  layout_cache::trim(cx.strips, f, cx.trim_list);
+  layout_cache::trim(cx.fits, f, cx.trim_list);
   cx.text_frame = f + 1;
 }
 

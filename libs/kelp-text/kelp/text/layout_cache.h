@@ -45,12 +45,16 @@ std::uint32_t last_used(const CacheEntry<T>& e) {
   }
 }
 
+// The (age, cost) of the older entries, which a trim gathers.
+using TrimList = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
 // Keeps everything used in this or the previous frame; of the older entries keeps the
-// most recently used up to the budget.
+// most recently used up to the budget. `list` is the trim's scratch, kept by the caller
+// with its storage from frame to frame.
 template <class T>
-void trim(Cache<T>& cache, std::uint32_t frame) {
+void trim(Cache<T>& cache, std::uint32_t frame, TrimList& list) {
   std::uint64_t stale = 0;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> list;  // (age, cost)
+  list.clear();
   for (const auto& [key, e] : cache) {
     std::uint32_t age = frame - last_used(e);
     if (age >= 2) {
@@ -59,8 +63,9 @@ void trim(Cache<T>& cache, std::uint32_t frame) {
     }
   }
   if (stale <= cache_budget) return;
-  std::stable_sort(list.begin(), list.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // The threshold and the budget left below it depend on the sums of whole age groups
+  // only, not on the order within one: a sort in place serves, with no buffer to take.
+  std::ranges::sort(list);
   std::uint64_t running = 0;
   std::uint64_t younger = 0;
   std::uint32_t threshold = 0;

@@ -174,35 +174,49 @@ struct Item {};
 
 TEST(CacheTrim, KeepsRecentAndBudget) {
   Cache<Item> c;
+  layout_cache::TrimList list;
   auto add = [&](std::uint64_t k, std::uint32_t last, std::uint32_t cost) {
     c[k] = CacheEntry<Item>{base::Rc<Item>::make(Item{}), 0, last, cost};
   };
   // Everything recent: untouched whatever the cost.
   add(1, 10, 0xFFFFFFFF);
   add(2, 9, 0xFFFFFFFF);
-  layout_cache::trim(c, 10);
+  layout_cache::trim(c, 10, list);
   EXPECT_EQ(c.size(), 2u);
   c.clear();
   add(1, 8, 0x300001);
-  layout_cache::trim(c, 10);
+  layout_cache::trim(c, 10, list);
   EXPECT_TRUE(c.empty());
   add(1, 8, 0x300000);
-  layout_cache::trim(c, 10);
+  layout_cache::trim(c, 10, list);
   EXPECT_EQ(c.size(), 1u);
   c.clear();
   add(2, 8, 0x200000);
   add(3, 7, 0x200000);
   add(4, 6, 0x200000);
-  layout_cache::trim(c, 10);
+  layout_cache::trim(c, 10, list);
   EXPECT_EQ(c.size(), 1u);
   EXPECT_TRUE(c.contains(2));
   // Ages wrap with the frame counter.
   c.clear();
   add(5, 0xFFFFFFFF, 0x400000);
-  layout_cache::trim(c, 0);
+  layout_cache::trim(c, 0, list);
   EXPECT_EQ(c.size(), 1u);
-  layout_cache::trim(c, 1);
+  layout_cache::trim(c, 1, list);
   EXPECT_TRUE(c.empty());
+  // Of the oldest age kept, as many as the budget left below it holds.
+  c.clear();
+  add(6, 8, 0x100000);
+  for (std::uint64_t k = 7; k <= 9; ++k) add(k, 7, 0x100000);
+  layout_cache::trim(c, 10, list);
+  EXPECT_EQ(c.size(), 3u);
+  EXPECT_TRUE(c.contains(6));
+  // The scratch list keeps its storage for the next trim.
+  const auto* storage = list.data();
+  add(7, 7, 0x100000);
+  layout_cache::trim(c, 10, list);
+  EXPECT_EQ(list.data(), storage);
+  EXPECT_EQ(c.size(), 3u);
 }
 
 // A layout a node kept in a recent frame without looking it up counts as used then:
@@ -215,10 +229,11 @@ TEST(CacheTrim, ALayoutKeptByANodeCountsAsUsedWhenKept) {
   };
   for (const Case& k : {Case{0, false, true}, Case{5, false, true}, Case{8, true, false}, Case{9, true, true}}) {
     Cache<ParaLayout> c;
+    layout_cache::TrimList list;
     c[1] = CacheEntry<ParaLayout>{base::Rc<ParaLayout>::make(ParaLayout{}), 0, 6, 0x200000};
     c[2] = CacheEntry<ParaLayout>{base::Rc<ParaLayout>::make(ParaLayout{}), 0, 7, 0x200000};
     c[1].value->kept_frame = k.kept_frame;
-    layout_cache::trim(c, 10);
+    layout_cache::trim(c, 10, list);
     EXPECT_EQ(c.contains(1), k.first_stays) << k.kept_frame;
     EXPECT_EQ(c.contains(2), k.second_stays) << k.kept_frame;
   }

@@ -69,6 +69,8 @@ struct TextCx {
   Cache<ShapedStrip> strips;
   // Fitted texts by fit key; an entry's owner is the base key of the text it was cut from.
   Cache<FittedText> fits;
+  // The frame-end trim's scratch, kept with its storage.
+  layout_cache::TrimList trim_list;
   std::unordered_set<std::uint64_t> stale_owners;
   // The shaping state of the layout builder: the shaped paragraphs of living layouts,
   // which the next build of an edited text copies instead of shaping them again.
