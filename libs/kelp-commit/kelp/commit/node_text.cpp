@@ -45,6 +45,17 @@ std::uint64_t measure_key(const el::TextBody& body, std::uint64_t layout_key, st
   return h.finish();
 }
 
+// The layout-cache key of a field's record from the digest of what its build made it
+// from (`TextBody::built_from`), which stands for its text, spans and pills: the style,
+// break-anywhere option and scale are hashed as for any text, with no text nor span read.
+std::uint64_t key_from_build(const text_layout::BodyInputs& in, std::uint64_t built) {
+  text::KeyHasher h;
+  h.write(0x3F84D5B5B5470917ull);  // tells these keys from those made over the text itself
+  h.write(built);
+  h.write(text::cache_key({}, {}, in.style(), in.scale, in.body->break_anywhere != 0 ? 1 : 0, 0, {}));
+  return h.finish();
+}
+
 }  // namespace
 
 Prepared prepare_node(Rc<el::TextBody>& body, Rc<el::EditField>& edit) {
@@ -67,6 +78,7 @@ Prepared prepare_node(Rc<el::TextBody>& body, Rc<el::EditField>& edit) {
   // body sees the changes.
   el::TextBody& own = body.make_mut();
   own.layout_key.reset();
+  own.built_from.reset();
   own.live_source.reset();
   if (!edit && !own.revealed) own.mask_secure();
   return {.has_key = true, .key = 0, .secure = true};
@@ -80,9 +92,16 @@ void remember_layout_key(const Rc<el::TextBody>& body, float scale, Prepared& pr
   // A key made here reads the spans' paddings in the same pass; a kept one reads them alone.
   std::optional<std::uint64_t> paddings;
   if (!kept || std::bit_cast<std::uint32_t>(kept->width) != std::bit_cast<std::uint32_t>(scale)) {
-    const text::KeyAndPadding made = text_layout::fresh_base_key(text_layout::BodyInputs(*body, scale));
-    body->layout_key = el::LayoutKey{.width = scale, .key = made.key};
-    paddings = made.padding;
+    const text_layout::BodyInputs in(*body, scale);
+    if (body->built_from) {
+      body->layout_key = el::LayoutKey{.width = scale, .key = key_from_build(in, *body->built_from)};
+    } else {
+      const text::KeyAndPadding made = text_layout::fresh_base_key(in);
+      body->layout_key = el::LayoutKey{.width = scale, .key = made.key};
+      paddings = made.padding;
+    }
+    // Used once: a key made again (at another scale) hashes the record itself.
+    body->built_from.reset();
   }
   if (prepared.has_key && !prepared.secure) {
     prepared.key = measure_key(*body, body->layout_key->key, paddings ? *paddings : text::padding_digest(body->spans));

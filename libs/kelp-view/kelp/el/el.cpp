@@ -83,9 +83,11 @@ const void* El::decor_pair_record() const {
 ControlRecord& El::control_mut() { return control_.make_mut(); }
 Handlers& El::handlers_mut() { return handlers_.make_mut(); }
 TextBody& El::text_mut() {
-  // The caller changes the record, so the layout key worked out for it no longer holds.
+  // The caller changes the record, so the layout key worked out for it, and the digest of
+  // what a field's build made it from, no longer hold.
   TextBody& body = text_.make_mut();
   body.layout_key.reset();
+  body.built_from.reset();
   return body;
 }
 EditField* El::edit_mut() { return edit_ ? &edit_.make_mut() : nullptr; }

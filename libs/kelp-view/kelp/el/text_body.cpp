@@ -24,7 +24,10 @@ TextBody::TextBody(std::string t) {
 
 // A copy is made to be changed (copy on write): the key of the text it came from is
 // left behind and worked out again for what the copy becomes.
-TextBody::TextBody(const TextBody& other) : TextFields(other) { layout_key.reset(); }
+TextBody::TextBody(const TextBody& other) : TextFields(other) {
+  layout_key.reset();
+  built_from.reset();
+}
 
 TextBody::TextBody(TextBody&& other) noexcept : TextFields(std::move(other)) {
   wipe(other.text);
@@ -87,12 +90,14 @@ std::optional<std::string> TextBody::copy_text(std::uint32_t start, std::uint32_
 void TextBody::replace_text(std::string next) {
   wipe_assign(text, std::move(next));
   layout_key.reset();
+  built_from.reset();
 }
 
 void TextBody::mask_secure() {
   if (!secure) return;
   revealed = false;
   layout_key.reset();
+  built_from.reset();
   wipe_assign(text, text.empty() ? std::string() : std::string(kSecureMask));
   if (as_written) {
     wipe(as_written->text);

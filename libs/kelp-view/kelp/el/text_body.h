@@ -136,6 +136,12 @@ struct TextFields {
   // hold the same text); every change of the record goes through a copy or `text_mut`,
   // which drop it.
   mutable std::optional<LayoutKey> layout_key;
+  // A digest of all that a text input's build made the text, spans and pills from (the
+  // synced content of its edit state and the look of its marks): the commit makes the
+  // layout key from it and the style instead of hashing the text and spans again. Set by
+  // that build only; dropped with `layout_key` by every change of the record, and by the
+  // commit once it has made the key.
+  mutable std::optional<std::uint64_t> built_from;
   TextStyle style;
   std::string text;
   std::vector<TextSpan> spans;  // sorted by start, not overlapping
@@ -210,7 +216,7 @@ struct TextBody : TextFields {
   // The slice of written text behind a shown range; a range that covers part
   // of a character's transformed form widens to the whole written character.
   std::optional<std::string_view> written_slice(std::uint32_t start, std::uint32_t end) const;
-  // Replaces the text, zero-filling the old bytes, and clears `layout_key`.
+  // Replaces the text, zero-filling the old bytes, and clears `layout_key` and `built_from`.
   void replace_text(std::string next);
   // Reduces a hidden secure record to its mask: twelve bullets, or nothing
   // for an empty text.

@@ -7,6 +7,7 @@
 #include "kelp/el/kept_text.h"
 #include "kelp/el/spare_list.h"
 #include "kelp/el/wipe.h"
+#include "kelp/text/hash.h"
 
 namespace kelp::el {
 namespace {
@@ -80,6 +81,38 @@ void add_decoration_colours(std::vector<TextSpan>& spans, const TextBody& body) 
   }
 }
 
+// The digest of what a field's display was just built from, when its text, spans and
+// pills follow from the state's synced content (text, marks, lines and the flags that rule
+// them), the text style and the field's look alone: no secret, no pre-edit (which reads
+// the selection and the pending marks), no spans of the field's own and no coloured
+// decorations. None otherwise. The state must be synced as it stands.
+std::optional<std::uint64_t> built_digest(const EditField& field, const TextBody& body) {
+  const EditState& s = field.state;
+  if (s.secure || s.composition || !s.synced || !field.spans.empty() || body.mark_paint) return std::nullopt;
+  if (std::any_of(body.decoration_runs.begin(), body.decoration_runs.end(),
+                  [](const DecorationRun& r) { return r.color.has_value(); })) {
+    return std::nullopt;
+  }
+  const auto write_colour = [](text::KeyHasher& h, const std::optional<Color>& c) {
+    h.write_bool(c.has_value());
+    if (!c) return;
+    h.write_f32(c->r);
+    h.write_f32(c->g);
+    h.write_f32(c->b);
+    h.write_f32(c->a);
+  };
+  text::KeyHasher h;
+  h.write(0x6A5D39EAE116E4F1ull);  // tells these digests from the other keys the hasher makes
+  h.write(s.synced->digest);
+  h.write(s.synced->text_size);
+  h.write(s.synced->line_count);
+  write_colour(h, body.field_paint.code_text);
+  write_colour(h, body.field_paint.second);
+  for (const Color& c : body.field_paint.colors) write_colour(h, c);
+  write_colour(h, body.color);
+  return h.finish();
+}
+
 }  // namespace
 
 void finish_field_spans(std::vector<TextSpan>& spans, Color text_color) {
@@ -128,6 +161,8 @@ El El::text_input(const EditState& app_state, const TextStyle& style) {
   el.edit_ = Rc<EditField>::make(EditField{.state = std::move(state), .rich = rich});
   el.sync_edit_decorations();
   el.sync_edit_display();
+  // The copy was synced above, so its stamp holds the digest of its content as it stands.
+  if (const std::optional<std::uint64_t> built = built_digest(*el.edit_, *el.text_)) el.text_mut().built_from = built;
   return el;
 }
 

@@ -73,6 +73,7 @@ void split_span(std::span<const std::uint32_t> cuts, const TextSpan& span, std::
 
 void prepare(TextBody& body) {
   body.layout_key.reset();
+  body.built_from.reset();
   if (body.secure) {
     body.text_case = TextCase::AsWritten;
     return;
