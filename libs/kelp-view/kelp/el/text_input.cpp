@@ -84,15 +84,12 @@ void add_decoration_colours(std::vector<TextSpan>& spans, const TextBody& body) 
 // The digest of what a field's display was just built from, when its text, spans and
 // pills follow from the state's synced content (text, marks, lines and the flags that rule
 // them), the text style and the field's look alone: no secret, no pre-edit (which reads
-// the selection and the pending marks), no spans of the field's own and no coloured
-// decorations. None otherwise. The state must be synced as it stands.
+// the selection and the pending marks), no spans of the field's own and no mark paint.
+// None otherwise. The state must be synced as it stands, and the record's decoration runs
+// those of its marks, which carry no colour of their own, as the build makes them.
 std::optional<std::uint64_t> built_digest(const EditField& field, const TextBody& body) {
   const EditState& s = field.state;
   if (s.secure || s.composition || !s.synced || !field.spans.empty() || body.mark_paint) return std::nullopt;
-  if (std::any_of(body.decoration_runs.begin(), body.decoration_runs.end(),
-                  [](const DecorationRun& r) { return r.color.has_value(); })) {
-    return std::nullopt;
-  }
   const auto write_colour = [](text::KeyHasher& h, const std::optional<Color>& c) {
     h.write_bool(c.has_value());
     if (!c) return;
@@ -161,7 +158,8 @@ El El::text_input(const EditState& app_state, const TextStyle& style) {
   el.edit_ = Rc<EditField>::make(EditField{.state = std::move(state), .rich = rich});
   el.sync_edit_decorations();
   el.sync_edit_display();
-  // The copy was synced above, so its stamp holds the digest of its content as it stands.
+  // The copy was synced above, so its stamp holds the digest of its content as it stands;
+  // the decoration runs are its marks' own.
   if (const std::optional<std::uint64_t> built = built_digest(*el.edit_, *el.text_)) el.text_mut().built_from = built;
   return el;
 }
