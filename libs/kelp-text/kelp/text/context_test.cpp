@@ -1,9 +1,11 @@
 // Text context set-up, the frame end, strips, labels and the thread's font setting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "kelp/text/layout.h"
 #include "kelp/text/strip.h"
@@ -61,6 +63,38 @@ TEST_F(Context, FrameEndInvalidatesStaleOwnersAndTrims) {
   end_frame(*cx_);
   EXPECT_FALSE(cx_->latest_layouts.contains(owner));
   EXPECT_TRUE(cx_->stale_owners.empty());
+}
+
+// Frames that each lay out a new text: once the trim drops the oldest layout every frame,
+// the new layout's cache entry and index entry are the nodes the trims kept, and the
+// spares stay within their bound throughout.
+TEST_F(Context, SteadyFramesInsertIntoTheNodesTheTrimKept) {
+  TextCx cx({}, "Inter", "Inter");
+  const std::size_t budget_texts = cache_budget / text_cost(9) + 2;
+  std::size_t reused = 0;
+  for (std::size_t frame = 0; frame < budget_texts + 20; ++frame) {
+    const bool steady = frame >= budget_texts;
+    const CacheEntry<TextLayout>* kept_entry =
+        cx.spare_layout_nodes.nodes.empty() ? nullptr : &cx.spare_layout_nodes.nodes.back().mapped();
+    const std::uint64_t* kept_index =
+        cx.spare_index_nodes.nodes.empty() ? nullptr : &cx.spare_index_nodes.nodes.back().mapped();
+    const std::string text = "row " + std::to_string(100000 + frame);
+    const auto out = layout_plain(cx, text, {}, style_, 0, 1, unbounded);
+    if (steady) {
+      ASSERT_NE(kept_entry, nullptr) << frame;
+      ASSERT_NE(kept_index, nullptr) << frame;
+      const auto entry =
+          std::ranges::find_if(cx.layouts, [&](const auto& kv) { return kv.second.value.same_record(out); });
+      ASSERT_NE(entry, cx.layouts.end()) << frame;
+      EXPECT_EQ(&entry->second, kept_entry) << frame;
+      EXPECT_EQ(&cx.latest_layouts.at(entry->second.owner), kept_index) << frame;
+      ++reused;
+    }
+    end_frame(cx);
+    EXPECT_LE(cx.spare_layout_nodes.nodes.size(), layout_cache::SpareNodes<Cache<TextLayout>>::capacity) << frame;
+    EXPECT_LE(cx.spare_index_nodes.nodes.size(), cx.spare_index_nodes.capacity) << frame;
+  }
+  EXPECT_EQ(reused, 20u);
 }
 
 TEST_F(Context, LabelsShareOneLayoutAndCallsAreTimed) {

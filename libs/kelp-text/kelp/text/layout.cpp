@@ -509,8 +509,10 @@ std::uint64_t full_layout_key(std::uint64_t content_key, std::span<const BlockKi
 // pointed at before is no longer its content's latest.
 [[gnu::noinline]] void point_index(TextCx& cx, std::uint64_t content_key, std::uint64_t full_key,
                                    CacheEntry<TextLayout>& entry) {
-  const auto [index, inserted] = cx.latest_layouts.try_emplace(content_key, full_key);
-  if (!inserted && index->second != full_key) {
+  const auto index = cx.latest_layouts.find(content_key);
+  if (index == cx.latest_layouts.end()) {
+    layout_cache::put(cx.latest_layouts, content_key, full_key, cx.spare_index_nodes);
+  } else if (index->second != full_key) {
     if (const auto before = cx.layouts.find(index->second); before != cx.layouts.end()) before->second.latest = false;
     index->second = full_key;
   }
@@ -947,7 +949,7 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
         // moved out by make_mut).
         const std::uint32_t cost = old->second.cost;
         base::Rc<TextLayout> record = old->second.value;
-        if (old->second.last_used != cx.text_frame) cx.layouts.erase(old);
+        if (old->second.last_used != cx.text_frame) layout_cache::remove(cx.layouts, old, cx.spare_layout_nodes);
         if (record.use_count() > 1) {
           // The copy takes the shaping only (its blocks shared): its lines are broken again at once.
           TextLayout shaped;
@@ -976,7 +978,9 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
         align(rebroken, req.alignment);
         // The paragraphs are found in the layout most recently broken.
         if (!rebroken.pieces.empty()) cx.para_reuse.record(record);
-        auto& entry = cx.layouts[full_key] = CacheEntry<TextLayout>{record, content_key, cx.text_frame, cost};
+        auto& entry =
+            layout_cache::put(cx.layouts, full_key, CacheEntry<TextLayout>{record, content_key, cx.text_frame, cost},
+                              cx.spare_layout_nodes);
         make_latest(cx, content_key, full_key, entry);
         return record;
       }
@@ -999,7 +1003,8 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
     cx.para_reuse.record(shared);
   }
   if (req.cacheable) {
-    auto& entry = cx.layouts[full_key] = CacheEntry<TextLayout>{shared, content_key, cx.text_frame, cost};
+    auto& entry = layout_cache::put(
+        cx.layouts, full_key, CacheEntry<TextLayout>{shared, content_key, cx.text_frame, cost}, cx.spare_layout_nodes);
     make_latest(cx, content_key, full_key, entry);
   }
   return shared;
@@ -1047,8 +1052,11 @@ void end_frame(TextCx& cx) {
     std::erase_if(cx.fits, stale);
     cx.stale_owners.clear();
   }
-  layout_cache::trim(cx.layouts, f, cx.trim_list);
-  std::erase_if(cx.latest_layouts, [&](const auto& kv) { return !cx.layouts.contains(kv.second); });
+  layout_cache::trim(cx.layouts, f, cx.trim_list, &cx.spare_layout_nodes);
+  for (auto it = cx.latest_layouts.begin(); it != cx.latest_layouts.end();) {
+    it = cx.layouts.contains(it->second) ? std::next(it)
+                                         : layout_cache::remove(cx.latest_layouts, it, cx.spare_index_nodes);
+  }
   layout_cache::trim(cx.node_layouts, f, cx.trim_list);
   layout_cache::trim(cx.strips, f, cx.trim_list);
   layout_cache::trim(cx.fits, f, cx.trim_list);

@@ -45,14 +45,49 @@ std::uint32_t last_used(const CacheEntry<T>& e) {
   }
 }
 
+// Node handles taken out of a map, emptied of their values, kept for the next inserts
+// so that an insert after a removal takes no block. At most `capacity` are kept.
+template <class Map>
+struct SpareNodes {
+  static constexpr std::size_t capacity = 16;
+  std::vector<typename Map::node_type> nodes;
+};
+
+// Removes the entry at `it`, keeping its node while the spares have room; the entry
+// after it.
+template <class Map>
+typename Map::iterator remove(Map& map, typename Map::iterator it, SpareNodes<Map>& spares) {
+  if (spares.nodes.size() >= SpareNodes<Map>::capacity) return map.erase(it);
+  if (spares.nodes.capacity() == 0) spares.nodes.reserve(SpareNodes<Map>::capacity);
+  const auto next = std::next(it);
+  auto node = map.extract(it);
+  node.mapped() = {};
+  spares.nodes.push_back(std::move(node));
+  return next;
+}
+
+// The value under `key` set to `value`: an absent key takes a kept node when there is one.
+template <class Map>
+typename Map::mapped_type& put(Map& map, const typename Map::key_type& key, typename Map::mapped_type value,
+                               SpareNodes<Map>& spares) {
+  if (const auto it = map.find(key); it != map.end()) return it->second = std::move(value);
+  if (spares.nodes.empty()) return map.emplace(key, std::move(value)).first->second;
+  auto node = std::move(spares.nodes.back());
+  spares.nodes.pop_back();
+  node.key() = key;
+  node.mapped() = std::move(value);
+  return map.insert(std::move(node)).position->second;
+}
+
 // The (age, cost) of the older entries, which a trim gathers.
 using TrimList = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
 // Keeps everything used in this or the previous frame; of the older entries keeps the
 // most recently used up to the budget. `list` is the trim's scratch, kept by the caller
-// with its storage from frame to frame.
+// with its storage from frame to frame; the nodes of the entries dropped go to `spares`
+// when given.
 template <class T>
-void trim(Cache<T>& cache, std::uint32_t frame, TrimList& list) {
+void trim(Cache<T>& cache, std::uint32_t frame, TrimList& list, SpareNodes<Cache<T>>* spares = nullptr) {
   std::uint64_t stale = 0;
   list.clear();
   for (const auto& [key, e] : cache) {
@@ -85,7 +120,11 @@ void trim(Cache<T>& cache, std::uint32_t frame, TrimList& list) {
       keep = it->second.cost <= budget;
       if (keep) budget -= it->second.cost;
     }
-    it = keep ? std::next(it) : cache.erase(it);
+    if (keep) {
+      ++it;
+    } else {
+      it = spares != nullptr ? remove(cache, it, *spares) : cache.erase(it);
+    }
   }
 }
 

@@ -239,6 +239,39 @@ TEST(CacheTrim, ALayoutKeptByANodeCountsAsUsedWhenKept) {
   }
 }
 
+// The entries a trim drops leave their nodes, emptied of their values, to the spares up
+// to the spares' bound; an insert of a new key then takes a kept node whole.
+TEST(CacheTrim, DroppedNodesAreKeptBoundedAndTakenByTheNextInsert) {
+  struct Case {
+    std::uint64_t dropped;
+    std::size_t kept;
+  };
+  using Spares = layout_cache::SpareNodes<Cache<Item>>;
+  for (const Case& k : {Case{3, 3}, Case{Spares::capacity, Spares::capacity}, Case{40, Spares::capacity}}) {
+    Cache<Item> c;
+    layout_cache::TrimList list;
+    Spares spares;
+    const auto held = base::Rc<Item>::make(Item{});
+    c[0] = CacheEntry<Item>{held, 0, 10, 0x400000};  // recent: stays
+    for (std::uint64_t key = 1; key <= k.dropped; ++key) c[key] = CacheEntry<Item>{held, 0, 1, 0x400000};
+    layout_cache::trim(c, 10, list, &spares);
+    EXPECT_EQ(c.size(), 1u) << k.dropped;
+    EXPECT_EQ(spares.nodes.size(), k.kept) << k.dropped;
+    EXPECT_EQ(held.use_count(), 2u) << k.dropped;  // the kept nodes hold no value
+    const CacheEntry<Item>* kept_entry = &spares.nodes.back().mapped();
+    const CacheEntry<Item>& entry = layout_cache::put(c, 99, CacheEntry<Item>{held, 7, 10, 5}, spares);
+    EXPECT_EQ(&entry, kept_entry) << k.dropped;
+    EXPECT_EQ(&c.at(99), kept_entry) << k.dropped;
+    EXPECT_EQ(entry.owner, 7u) << k.dropped;
+    EXPECT_EQ(spares.nodes.size(), k.kept - 1) << k.dropped;
+    // A present key is assigned in place, taking no kept node.
+    layout_cache::put(c, 0, CacheEntry<Item>{held, 8, 10, 5}, spares);
+    EXPECT_EQ(c.at(0).owner, 8u) << k.dropped;
+    EXPECT_EQ(c.size(), 2u) << k.dropped;
+    EXPECT_EQ(spares.nodes.size(), k.kept - 1) << k.dropped;
+  }
+}
+
 using outline::Point;
 using outline::Verb;
 

@@ -71,6 +71,9 @@ struct TextCx {
   Cache<FittedText> fits;
   // The frame-end trim's scratch, kept with its storage.
   layout_cache::TrimList trim_list;
+  // The nodes of the layouts and index entries the trim dropped, for the next inserts.
+  layout_cache::SpareNodes<Cache<TextLayout>> spare_layout_nodes;
+  layout_cache::SpareNodes<std::unordered_map<std::uint64_t, std::uint64_t>> spare_index_nodes;
   std::unordered_set<std::uint64_t> stale_owners;
   // The shaping state of the layout builder: the shaped paragraphs of living layouts,
   // which the next build of an edited text copies instead of shaping them again.
