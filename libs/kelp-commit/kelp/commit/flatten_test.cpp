@@ -351,6 +351,76 @@ TEST(Flatten, PresenceModesAndInheritedFlags) {
   EXPECT_FALSE(w.at("kelp-frame").inert);
 }
 
+// Every attribute the node copies from its element reaches it, in the commit that makes
+// the node and in the next, which takes the previous node over; a sibling without the
+// attribute keeps the node's default.
+TEST(Flatten, EachAttributeOfTheElementReachesItsNode) {
+  struct Case {
+    const char* name;
+    El (*set)(El);
+    bool (*holds)(const FlatNode&);
+  };
+  const Case cases[] = {
+      {"role", [](El e) { return std::move(e).role("list"); }, [](const FlatNode& n) { return n.role == "list"; }},
+      {"spring", [](El e) { return std::move(e).spring(0.5f, 0.25f); },
+       [](const FlatNode& n) { return n.spring_duration == 0.5f && n.spring_bounce == 0.25f; }},
+      {"scale", [](El e) { return std::move(e).scale(0.5f); }, [](const FlatNode& n) { return n.scale == 0.5f; }},
+      {"loop rate", [](El e) { return std::move(e).loop_rate(2.0f); },
+       [](const FlatNode& n) { return n.loop_rate == 2.0f; }},
+      {"hidden", [](El e) { return std::move(e).hidden(); }, [](const FlatNode& n) { return n.hidden; }},
+      {"selection scope", [](El e) { return std::move(e).selection_scope(); },
+       [](const FlatNode& n) { return n.selection_scope; }},
+      {"ime target", [](El e) { return std::move(e).ime_target(); }, [](const FlatNode& n) { return n.ime_target; }},
+      {"quiet entry",
+       [](El e) {
+         e.flags_mut().quiet_entry = true;
+         return e;
+       },
+       [](const FlatNode& n) { return n.quiet_entry; }},
+      {"streaming",
+       [](El e) {
+         e.flags_mut().streaming = true;
+         return e;
+       },
+       [](const FlatNode& n) { return n.streaming; }},
+      {"growth hold",
+       [](El e) {
+         e.flags_mut().growth_hold = true;
+         return e;
+       },
+       [](const FlatNode& n) { return n.growth_hold; }},
+      {"secondary mark",
+       [](El e) {
+         e.flags_mut().secondary_mark = true;
+         return e;
+       },
+       [](const FlatNode& n) { return n.secondary_mark; }},
+      {"marks",
+       [](El e) {
+         e.flags_mut().mark = 1;
+         e.flags_mut().mark_b = 3;
+         return e;
+       },
+       [](const FlatNode& n) { return n.mark == 1 && n.mark_b == 3; }},
+  };
+  for (const Case& c : cases) {
+    Retained r;
+    for (std::size_t commit = 0; commit < 2; ++commit) {
+      Flattened f = flatten_root(
+          r, El::group().key("kelp-frame").child(c.set(El::group().key("x"))).child(El::group().key("plain")), 1.0f,
+          {});
+      ASSERT_EQ(f.list.size(), 3u) << c.name;
+      EXPECT_EQ(f.pairs.size(), commit == 0 ? 0u : 3u) << c.name << ": the second commit takes every node over";
+      const FlatNode& x = f.list[1];
+      EXPECT_EQ(x.key_path, "kelp-frame/x") << c.name;
+      EXPECT_EQ(x.key, "x") << c.name;
+      EXPECT_TRUE(c.holds(x)) << c.name << ", commit " << commit;
+      EXPECT_FALSE(c.holds(f.list[2])) << c.name << ", commit " << commit;
+      install(r, std::move(f));
+    }
+  }
+}
+
 // What lies inside a row of a following stack moves with that row: as part of it, or as a
 // row of the stack itself when the row has presence. Under a stack that does not follow,
 // everything moves on its own.
