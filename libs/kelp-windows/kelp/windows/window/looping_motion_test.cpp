@@ -65,7 +65,7 @@ TEST(WindowLoopingMotion, ASweepingBoxIsShownAtNewPlacesAndItsFramesAreNotSkippe
     run.until([&] { return std::chrono::steady_clock::now() >= next; });
     if (const std::optional<std::uint32_t> x = box_left(testing::screenshot(*host.window()))) places.insert(*x);
   }
-  EXPECT_GE(places.size(), 6u) << "the box is shown at new places";
+  ASSERT_GE(places.size(), 6u) << "the box is shown at new places";
   EXPECT_GE(*places.rbegin() - *places.begin(), 60u) << "and crosses the window";
   EXPECT_GT(host.presented_frames(), presented + 10) << "the moving frames are drawn";
   EXPECT_EQ(host.skipped_repeats(), repeats) << "no moving frame is taken for a repeat";
