@@ -374,26 +374,32 @@ class ParagraphWalk {
     const bool lines = before->pieces_are_paragraphs;
     // Each piece and segment is written once, in its new place: a second pass over the
     // copies would read thousands of them back from beyond the first-level cache.
+    // Read through pointers held here: the counts each copy writes could otherwise be
+    // taken for the vectors' own fields, read again at every paragraph.
+    const Segment* const held_at = held.data();
+    const ParaPiece* const pieces_at = before->pieces.data();
+    std::vector<ParaPiece>& pieces = out_.pieces;
     for (std::uint32_t i = first; i < end; ++i) {
       // Each copy counts one more holder of the segment's two records.
       if (i + prefetch_ahead < end) {
-        prefetch_count(held[i + prefetch_ahead].shaped);
-        prefetch_count(held[i + prefetch_ahead].lines);
+        prefetch_count(held_at[i + prefetch_ahead].shaped);
+        prefetch_count(held_at[i + prefetch_ahead].lines);
       }
       // Copied in place and moved while the copy is at hand.
-      ParaPiece& piece = out_.pieces.emplace_back(before->pieces[i]);
+      ParaPiece& piece = pieces.emplace_back(pieces_at[i]);
       piece.text_start = static_cast<std::uint32_t>(piece.text_start + bytes);
       piece.text_end = static_cast<std::uint32_t>(piece.text_end + bytes);
       piece.brush_base = brush(piece.brush_base);
       piece.lines_kept = piece.lines_kept && lines;
-      Segment& segment = segments.emplace_back(held[i]);
+      Segment& segment = segments.emplace_back(held_at[i]);
       if (!piece.lines_kept) segment.lines = {};
       segment.at = {.text = piece.text_start,
                     .cluster = static_cast<std::uint32_t>(segment.at.cluster + clusters),
                     .run = static_cast<std::uint32_t>(segment.at.run + runs),
                     .box = static_cast<std::uint32_t>(segment.at.box + box_shift_)};
       segment.paragraph = static_cast<std::uint32_t>(segment.paragraph + paragraphs);
-      segment.brush_base = brush(segment.brush_base);
+      // A segment's brush is its piece's.
+      segment.brush_base = piece.brush_base;
     }
     if (sources_) sources_->resize(out_.pieces.size());
     // What follows them: the numbering after the last, its line breaks and what it leaves.
