@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/spare_nodes.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/memo/memo_table.h"
 
@@ -21,13 +22,11 @@ const SpliceRun* containing_run(const std::vector<SpliceRun>& runs, const Placem
 // Carries the older entries along the runs that took their nodes over; the nodes of
 // those no run took over are kept aside in `spare`.
 void carry_entries(PlacementMap& map, const FlatList& list, const std::vector<SpliceRun>& runs,
-                   std::vector<PlacementMap::node_type>& spare) {
+                   base::SpareNodes<PlacementMap>& spare) {
   for (auto it = map.begin(); it != map.end();) {
     const SpliceRun* run = containing_run(runs, it->second);
     if (run == nullptr) {
-      const auto next = std::next(it);
-      spare.push_back(map.extract(it));
-      it = next;
+      it = base::spare_nodes::remove(map, it, spare);
       continue;
     }
     PlacementEntry& e = it->second;
@@ -49,7 +48,7 @@ void record_placements(memo::MemoTable& table, const FlatList& list, std::uint32
   emptied_pairs.clear();
   table.pairs_buffer = std::move(emptied_pairs);
   if (placements != nullptr) {
-    std::vector<PlacementMap::node_type>& spare = table.spare_placements;
+    base::SpareNodes<PlacementMap>& spare = table.spare_placements;
     carry_entries(table.placements, list, runs, spare);
     for (MemoPlacement& p : *placements) {
       const std::uint64_t end = std::uint64_t{p.first} + p.count;
@@ -59,25 +58,13 @@ void record_placements(memo::MemoTable& table, const FlatList& list, std::uint32
                            .first_id = list[p.first].id,
                            .last_id = list[end - 1].id,
                            .env = std::move(p.env)};
-      if (auto at = table.placements.find(p.memo_key); at != table.placements.end()) {
-        at->second = std::move(entry);
-        continue;
-      }
-      if (spare.empty()) {
-        table.placements.emplace(p.memo_key, std::move(entry));
-        continue;
-      }
-      PlacementMap::node_type node = std::move(spare.back());
-      spare.pop_back();
-      node.key() = p.memo_key;
-      node.mapped() = std::move(entry);
-      table.placements.insert(std::move(node));
+      base::spare_nodes::put(table.placements, p.memo_key, std::move(entry), spare);
     }
     placements->clear();
     table.placement_buffer = std::move(*placements);
   }
   // What no new placement took over is released; the list keeps its storage.
-  table.spare_placements.clear();
+  table.spare_placements.nodes.clear();
   runs.clear();
   table.runs_buffer = std::move(runs);
 }

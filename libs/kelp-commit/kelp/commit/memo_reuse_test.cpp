@@ -329,7 +329,7 @@ TEST(MemoPlacements, EveryChangeLeavesThePlacementsAFreshWindowRecords) {
     fresh.commit(cards(c.keys));
     EXPECT_EQ(placed(steady), placed(fresh));
     EXPECT_EQ(steady.r.memo_table->placements.size(), c.keys.size());
-    EXPECT_TRUE(steady.r.memo_table->spare_placements.empty());
+    EXPECT_TRUE(steady.r.memo_table->spare_placements.nodes.empty());
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/rc.h"
+#include "base/spare_nodes.h"
 
 namespace kelp::text {
 
@@ -45,39 +46,11 @@ std::uint32_t last_used(const CacheEntry<T>& e) {
   }
 }
 
-// Node handles taken out of a map, emptied of their values, kept for the next inserts
-// so that an insert after a removal takes no block. At most `capacity` are kept.
+// The nodes of entries the trim dropped, kept for the next inserts: at most 16.
 template <class Map>
-struct SpareNodes {
-  static constexpr std::size_t capacity = 16;
-  std::vector<typename Map::node_type> nodes;
-};
-
-// Removes the entry at `it`, keeping its node while the spares have room; the entry
-// after it.
-template <class Map>
-typename Map::iterator remove(Map& map, typename Map::iterator it, SpareNodes<Map>& spares) {
-  if (spares.nodes.size() >= SpareNodes<Map>::capacity) return map.erase(it);
-  if (spares.nodes.capacity() == 0) spares.nodes.reserve(SpareNodes<Map>::capacity);
-  const auto next = std::next(it);
-  auto node = map.extract(it);
-  node.mapped() = {};
-  spares.nodes.push_back(std::move(node));
-  return next;
-}
-
-// The value under `key` set to `value`: an absent key takes a kept node when there is one.
-template <class Map>
-typename Map::mapped_type& put(Map& map, const typename Map::key_type& key, typename Map::mapped_type value,
-                               SpareNodes<Map>& spares) {
-  if (const auto it = map.find(key); it != map.end()) return it->second = std::move(value);
-  if (spares.nodes.empty()) return map.emplace(key, std::move(value)).first->second;
-  auto node = std::move(spares.nodes.back());
-  spares.nodes.pop_back();
-  node.key() = key;
-  node.mapped() = std::move(value);
-  return map.insert(std::move(node)).position->second;
-}
+using SpareNodes = base::SpareNodes<Map, 16>;
+using base::spare_nodes::put;
+using base::spare_nodes::remove;
 
 // The (age, cost) of the older entries, which a trim gathers.
 using TrimList = std::vector<std::pair<std::uint32_t, std::uint32_t>>;

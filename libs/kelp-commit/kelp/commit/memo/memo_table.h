@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/spare_nodes.h"
 #include "kelp/commit/memo_types.h"
 
 namespace kelp::commit::memo {
@@ -70,7 +71,7 @@ class MemoTable {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs_buffer;
   // The placements a commit dropped, whose map nodes the placements it adds take
   // over: a commit that rebuilt one memoised subtree takes no heap block for it.
-  std::vector<commit::PlacementMap::node_type> spare_placements;
+  base::SpareNodes<commit::PlacementMap> spare_placements;
 
   // Adds a recorded memo unless an entry of the same key and source stands
   // (that entry keeps its value; the record is dropped).

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "base/fatal.h"
+#include "base/spare_nodes.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/color.h"
 #include "kelp/el/motion_prop.h"
@@ -97,24 +98,6 @@ bool decide_paint_order(const BuildInputs& in, const EffectInputs& ex) {
   return false;
 }
 
-// Enters how far the build shifted a scroll container's children, in a node of the last
-// build's table when one is left.
-void note_painted_scroll(EffectTables& e, commit::NodeId id, const PaintedScroll& painted) {
-  if (const auto at = e.painted_scroll.find(id); at != e.painted_scroll.end()) {
-    at->second = painted;
-    return;
-  }
-  if (e.spare_painted_scroll.empty()) {
-    e.painted_scroll.emplace(id, painted);
-    return;
-  }
-  auto node = std::move(e.spare_painted_scroll.back());
-  e.spare_painted_scroll.pop_back();
-  node.key() = id;
-  node.mapped() = painted;
-  e.painted_scroll.insert(std::move(node));
-}
-
 void start_effects(Walk& w) {
   const EffectInputs& ex = w.ex;
   EffectTables& e = w.out.effects;
@@ -135,7 +118,7 @@ void start_effects(Walk& w) {
     e.scroll_container.assign(n, std::nullopt);
   }
   while (!e.painted_scroll.empty())
-    e.spare_painted_scroll.push_back(e.painted_scroll.extract(e.painted_scroll.begin()));
+    base::spare_nodes::remove(e.painted_scroll, e.painted_scroll.begin(), e.spare_painted_scroll);
   e.scroll_slot.reset();
   e.help_labels.clear();
   e.unseen.clear();
@@ -1102,7 +1085,9 @@ float hand_to_children(Walk& w, std::size_t i, const Vec4& snapped, float total_
     st.layout_shift[0] -= sh.dx;
     st.translation[1] -= sh.dy;
     st.layout_shift[1] -= sh.dy;
-    note_painted_scroll(e, n.id, {.dx = sh.dx, .dy = sh.dy, .at_end = scroll->position.pinned_y.has_value()});
+    base::spare_nodes::put(e.painted_scroll, n.id,
+                           {.dx = sh.dx, .dy = sh.dy, .at_end = scroll->position.pinned_y.has_value()},
+                           e.spare_painted_scroll);
     if (!e.scroll_slot && (sh.dx != 0 || sh.dy != 0))
       e.scroll_slot = ScrollSlot{.key_path = n.key_path,
                                  .values = {sh.dx, sh.dy, static_cast<float>(scroll->position.max_x),

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/spare_nodes.h"
 #include "kelp/commit/id_index.h"
 #include "kelp/paint/build/cache_scan.h"
 #include "kelp/paint/build/cached_layer.h"
@@ -109,7 +110,7 @@ struct EffectTables {
   std::unordered_map<commit::NodeId, PaintedScroll> painted_scroll;
   // The nodes of the last build's `painted_scroll`, taken out of it for this build's
   // entries: a map cleared and filled again would free and take a block per scroll.
-  std::vector<std::unordered_map<commit::NodeId, PaintedScroll>::node_type> spare_painted_scroll;
+  base::SpareNodes<std::unordered_map<commit::NodeId, PaintedScroll>> spare_painted_scroll;
   std::optional<ScrollSlot> scroll_slot;
   TranslucentMarks translucent;
   CacheScan cache;

@@ -208,7 +208,7 @@ TEST(EffectsBuild, PaintedScrollsAreThoseOfTheBuildInTheLastBuildsEntries) {
     build(v.inputs(&ex), t);
     ASSERT_EQ(t.effects.painted_scroll.size(), k.painted.size());
     for (const auto& [id, dy] : k.painted) EXPECT_EQ(t.effects.painted_scroll.at(id).dy, dy) << id;
-    EXPECT_EQ(t.effects.spare_painted_scroll.size(), k.spare);
+    EXPECT_EQ(t.effects.spare_painted_scroll.nodes.size(), k.spare);
   }
 }
 
