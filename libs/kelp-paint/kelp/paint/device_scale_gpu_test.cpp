@@ -53,7 +53,8 @@ Painted paint_at(float device_scale) {
   TextContent t{.layout = text::layout_plain(cx, "Hello there", {}, style, 0, device_scale, text::unbounded),
                 .color = {1, 1, 1, 1},
                 .style = style};
-  static const std::vector<el::TextLink> links = {{.hover = {.background = el::Color{0, 0, 1, 1}}, .range = {6, 11}}};
+  static const std::vector<el::TextLink> links = {
+      {.details = el::LinkDetails{.hover = {.background = el::Color{0, 0, 1, 1}}}, .range = {6, 11}}};
   t.links = links;
   t.link_state = {.hovered = 0};
   std::vector<draw::Instance> instances;

@@ -10,10 +10,11 @@ namespace {
 bool paints_nothing(const LinkStyle& s) { return !s.text_color && !s.background && !s.border && !s.underline; }
 
 std::optional<LinkStyle> state_look(const el::TextLink& link, std::size_t i, const LinkPaintState& state) {
+  const el::LinkDetails& d = *link.details;
   const bool hovered = state.hovered == i;
-  if (hovered && state.pressed) return link.press.value_or(link.hover);
-  if (hovered) return link.hover;
-  if (state.focused == i) return link.focus.value_or(link.hover);
+  if (hovered && state.pressed) return d.press.value_or(d.hover);
+  if (hovered) return d.hover;
+  if (state.focused == i) return d.focus.value_or(d.hover);
   return std::nullopt;
 }
 

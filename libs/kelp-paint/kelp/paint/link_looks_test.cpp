@@ -12,9 +12,10 @@ const el::Color kInk{0, 0, 0, 1};
 TEST(LinkLooks, StateChoosesTheLook) {
   const LinkStyle hover{.background = kRed};
   const LinkStyle press{.background = kBlue};
-  const std::vector<el::TextLink> links = {{.hover = hover, .press = press, .range = {0, 4}},
-                                           {.hover = hover, .range = {5, 9}},
-                                           {.hover = hover, .focus = LinkStyle{}, .range = {10, 14}}};
+  const std::vector<el::TextLink> links = {
+      {.details = el::LinkDetails{.hover = hover, .press = press}, .range = {0, 4}},
+      {.details = el::LinkDetails{.hover = hover}, .range = {5, 9}},
+      {.details = el::LinkDetails{.hover = hover, .focus = LinkStyle{}}, .range = {10, 14}}};
   const std::vector<text::TextSpan> spans = {{.color = kBlue, .start = 8, .end = 12}};
   struct Case {
     const char* name;
@@ -67,9 +68,9 @@ TEST(LinkLooks, HoveredAndFocusedLinksAloneAreAsked) {
   const LinkStyle press{.background = kBlue, .underline = kRed};
   std::vector<el::TextLink> links;
   for (std::uint32_t i = 0; i < 12; ++i) {
-    links.push_back({.hover = hover,
-                     .press = i % 2 ? std::optional(press) : std::nullopt,
-                     .focus = i % 3 ? std::optional(LinkStyle{}) : std::nullopt,
+    links.push_back({.details = el::LinkDetails{.hover = hover,
+                                                .press = i % 2 ? std::optional(press) : std::nullopt,
+                                                .focus = i % 3 ? std::optional(LinkStyle{}) : std::nullopt},
                      .range = {i * 10, i * 10 + 6}});
   }
   const std::vector<text::TextSpan> spans = {{.color = kBlue, .start = 30, .end = 36, .background_padding = 4}};

@@ -177,7 +177,8 @@ TEST_F(TextPaint, MisspeltWordsGetWavesUnlessTheCaretIsInThem) {
 TEST_F(TextPaint, LinkBoxesComeBeforeTheGlyphsAndKeepTheExactOrigin) {
   TextContent t = text_at("go here now", 1);
   const std::vector<el::TextLink> links = {
-      {.hover = {.text_color = el::Color{0, 0, 1, 1}, .background = el::Color{1, 1, 0, 1}}, .range = {3, 7}}};
+      {.details = el::LinkDetails{.hover = {.text_color = el::Color{0, 0, 1, 1}, .background = el::Color{1, 1, 0, 1}}},
+       .range = {3, 7}}};
   t.links = links;
   t.link_state = {.hovered = 0};
   ContentParams p = at(10.3f, 20);
@@ -435,7 +436,8 @@ TEST_F(TextPaint, AScrolledLongRichTextPaintsInItsClipWhatAnUnculledPaintDoes) {
     const auto at = static_cast<std::uint32_t>(s.size());
     s += "item " + std::to_string(i) + " holds a link that wraps onto its next line";
     blocks.push_back(kinds[i % std::size(kinds)]);
-    links.push_back({.hover = {.text_color = el::Color{0, 0, 1, 1}, .background = el::Color{1, 1, 0, 1}},
+    links.push_back({.details = el::LinkDetails{.hover = {.text_color = el::Color{0, 0, 1, 1},
+                                                          .background = el::Color{1, 1, 0, 1}}},
                      .range = {at + 8, at + 40}});
     if (i % 5 == 0) fills.push_back({.start = at, .end = at + 4, .color = el::Color{1, 0, 0, 0.5f}});
     if (i % 7 == 0) colours.push_back({.start = at + 5, .end = at + 9, .color = el::Color{0, 1, 0, 1}});

@@ -76,14 +76,13 @@ KindCounts kind_counts(const std::vector<Mark>& marks) {
 }
 
 // Link records written in order over the records of a kept list (see `SpareList`), then
-// appended; the records past the last one written go
-// when the writer does. Each record starts blank but for its target, which its caller
-// writes: a new one as a copy of the blank one, a kept one with each other field cleared
-// (most are clear already, which costs a test, where assigning the whole blank record
-// over it writes every field).
+// appended; the records past the last one written go when the writer does. Each record
+// starts blank but for its target, which its caller writes: a kept one has each other
+// field cleared (most are clear already, which costs a test, where assigning a whole
+// blank record over it writes every field).
 class LinkWriter {
  public:
-  LinkWriter(std::vector<TextLink>& list, const TextLink& blank) : list_(list), blank_(blank) {}
+  explicit LinkWriter(std::vector<TextLink>& list) : list_(list) {}
   LinkWriter(const LinkWriter&) = delete;
   LinkWriter& operator=(const LinkWriter&) = delete;
   ~LinkWriter() { list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(used_), list_.end()); }
@@ -91,7 +90,7 @@ class LinkWriter {
   TextLink& next() {
     if (used_ == list_.size()) {
       ++used_;
-      return list_.emplace_back(blank_);
+      return list_.emplace_back();
     }
     TextLink& link = list_[used_++];
     clear(link);
@@ -99,28 +98,17 @@ class LinkWriter {
   }
 
  private:
-  // A field added to either record is to be cleared below too.
-  static_assert(sizeof(TextLink) == 392 && sizeof(LinkStyle) == 84, "clear() clears every field of a link");
+  // A field added to the record is to be cleared below too.
+  static_assert(sizeof(TextLink) == 72, "clear() clears every field of a link");
   // The record as a default one but for its target.
   static void clear(TextLink& link) {
-    link.title.reset();
-    link.tooltip.reset();
     link.color.reset();
-    clear(link.hover);
-    link.press.reset();
-    link.focus.reset();
+    if (link.details.given()) link.details = SharedLinkDetails();
     link.hit = 0;
     link.range = TextRange{};
   }
-  static void clear(LinkStyle& style) {
-    style.text_color.reset();
-    style.background.reset();
-    style.border.reset();
-    style.underline.reset();
-  }
 
   std::vector<TextLink>& list_;
-  const TextLink& blank_;
   std::size_t used_ = 0;
 };
 
@@ -355,11 +343,8 @@ StyledRuns field_runs(const EditState& state, const TextStyle& style, const Fiel
   StyledRuns runs;
   if (state.secure) return runs;
   const MarkLooks looks = mark_looks(style, paint);
-  // A link record is large: each is copied from one blank record rather than
-  // value-initialised (zero-filled whole, then moved) on its own.
-  const TextLink blank_link;
   // Each list is made at its final size: a list grown by doubling moves every link
-  // record (strings and all) of a large field several times.
+  // record of a large field several times.
   const KindCounts counts = kind_counts(state.marks);
   std::size_t styled = 0;
   for (std::size_t k = 0; k < kMarkKindCount; ++k) styled += looks[k] ? counts[k] : 0;
@@ -376,7 +361,7 @@ StyledRuns field_runs(const EditState& state, const TextStyle& style, const Fiel
   runs.edit_ranges.reserve(counts[static_cast<std::size_t>(MarkKind::Strike)] * pieces);
   if (pills != nullptr) pills->reserve(counts[static_cast<std::size_t>(MarkKind::Pill)]);
   {
-    LinkWriter links(runs.links, blank_link);
+    LinkWriter links(runs.links);
     SpanWriter spans(runs.spans);
     if (state.composition) {
       for (const Mark& m : state.marks) {

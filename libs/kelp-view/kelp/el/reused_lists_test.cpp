@@ -110,7 +110,7 @@ Reading read(const El& input) {
             .decoration_runs = b.decoration_runs};
   for (const Mark& m : s.marks) r.marks.emplace_back(m.kind, m.range.start, m.range.end, m.value);
   if (s.composition) r.composition = s.composition->text;
-  for (const TextLink& l : b.links) r.links.emplace_back(l.target, l.title, l.tooltip, l.range);
+  for (const TextLink& l : b.links) r.links.emplace_back(l.target, l.details->title, l.details->tooltip, l.range);
   for (const TextPill& p : b.pills) r.pills.emplace_back(p.start, p.end, p.picture.has_value(), p.color);
   return r;
 }

@@ -247,8 +247,9 @@ using LinkFields = std::tuple<std::string, std::optional<std::string>, std::opti
 std::vector<LinkFields> link_fields(const std::vector<TextLink>& links) {
   std::vector<LinkFields> out;
   for (const TextLink& l : links) {
-    out.emplace_back(l.target, l.title, l.tooltip, l.color, l.hover.text_color, l.hover.background, l.hover.border,
-                     l.hover.underline, l.press.has_value(), l.focus.has_value(), l.hit, l.range);
+    const LinkDetails& d = *l.details;
+    out.emplace_back(l.target, d.title, d.tooltip, l.color, d.hover.text_color, d.hover.background, d.hover.border,
+                     d.hover.underline, d.press.has_value(), d.focus.has_value(), l.hit, l.range);
   }
   return out;
 }
@@ -279,15 +280,16 @@ TEST(StyledRuns, LinksWrittenOverKeptRecordsReadAsFreshOnes) {
     for (std::size_t i = 0; i < count; ++i) {
       TextLink& l = released.links.emplace_back();
       l.target = "https://elsewhere.example.net/" + std::to_string(i);
-      l.title = "title";
-      l.tooltip = "a tooltip long enough to sit on the heap";
       l.color = Color{1, 0, 0, 1};
-      l.hover = LinkStyle{.text_color = Color{0, 1, 0, 1},
+      LinkDetails& d = l.details.mut();
+      d.title = "title";
+      d.tooltip = "a tooltip long enough to sit on the heap";
+      d.hover = LinkStyle{.text_color = Color{0, 1, 0, 1},
                           .background = Color{0, 0, 1, 1},
                           .border = std::pair{Color{1, 1, 0, 1}, 2.0f},
                           .underline = Color{0, 1, 1, 1}};
-      l.press = l.hover;
-      l.focus = l.hover;
+      d.press = d.hover;
+      d.focus = d.hover;
       l.hit = 7 + i;
       l.range = {1, 2};
     }

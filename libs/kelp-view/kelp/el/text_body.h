@@ -15,7 +15,7 @@
 
 #include "kelp/el/color.h"
 #include "kelp/el/handlers.h"
-#include "kelp/el/link_style.h"
+#include "kelp/el/link_details.h"
 #include "kelp/el/mark_kind.h"
 #include "kelp/el/shared_text.h"
 #include "kelp/el/text_pill.h"
@@ -30,17 +30,13 @@ struct TextRange {
   bool operator==(const TextRange&) const = default;
 };
 
+// A link over a range of the text. Its title, tooltip and state looks sit in its
+// shared details: most links have none, and a field writes thousands of records.
 struct TextLink {
   SharedText target;
-  std::optional<std::string> title;
-  std::optional<std::string> tooltip;
   std::optional<Color> color;  // paint data
-  // How the link looks hovered; pressed (absent: as hovered); focused by the keyboard
-  // (absent: as hovered, and underlined when that paints nothing).
-  LinkStyle hover;
-  std::optional<LinkStyle> press;
-  std::optional<LinkStyle> focus;
-  std::uint64_t hit = 0;       // hit data of the link code
+  SharedLinkDetails details;
+  std::uint64_t hit = 0;  // hit data of the link code
   TextRange range;
 };
 

@@ -84,11 +84,7 @@ void prepare(TextBody& body) {
 
 void prepare_for_commit(TextBody& body, const EditField* edit) {
   if (body.secure) {
-    for (TextLink& link : body.links) {
-      link.target = SharedText();  // zero-filled when its last copy goes
-      if (link.title) wipe(*link.title);
-      if (link.tooltip) wipe(*link.tooltip);
-    }
+    // Each target and details record is zero-filled when its last copy goes.
     body.links.clear();
     body.split_ranges.clear();
     body.selectable = 0;

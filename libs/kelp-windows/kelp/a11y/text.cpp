@@ -96,7 +96,7 @@ std::optional<node::TextSelection> selection(const el::EditState& s, const std::
 
 // A link is named by its title, else by the words it covers.
 std::string link_name(const el::TextBody& body, const el::TextLink& link) {
-  if (link.title) return *link.title;
+  if (link.details->title) return *link.details->title;
   const std::string& t = body.text;
   const bool whole = link.range.start <= link.range.end && on_boundary(t, link.range.start) &&
                      on_boundary(t, link.range.end);

@@ -168,7 +168,7 @@ std::uint64_t element_fingerprint(const runtime::Runtime& rt, std::uint32_t i, n
     f.add(n.text->selectable).add(n.text->links.size()).add(static_cast<bool>(n.text->link_handler));
     for (const el::TextLink& link : n.text->links) {
       f.text(link.target).add(link.range.start).add(link.range.end);
-      add_text(f, link.title);
+      add_text(f, link.details->title);
     }
     if (!secure) f.text(n.text->text);
   }

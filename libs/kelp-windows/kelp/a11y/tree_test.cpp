@@ -282,8 +282,9 @@ TEST(AccessibilityUpdate, ChangedAttributesSendTheElementAgain) {
 el::El linked_text(bool secure) {
   el::El t = el::El::text("See terms at https://a.org").key("it");
   el::TextBody& body = t.text_mut();
-  body.links = {el::TextLink{.target = "terms", .range = {4, 9}},
-                el::TextLink{.target = "https://a.org", .title = "Example", .range = {13, 26}}};
+  body.links = {
+      el::TextLink{.target = "terms", .range = {4, 9}},
+      el::TextLink{.target = "https://a.org", .details = el::LinkDetails{.title = "Example"}, .range = {13, 26}}};
   body.link_handler = el::states::erase<void(std::string_view, std::uint32_t, el::Point, el::Tx&)>(
       [](testing::App&, std::string_view, std::uint32_t, el::Point, el::Tx&) {});
   body.secure = secure ? 1 : 0;

@@ -245,7 +245,8 @@ TEST(TreeRun, TheTreeCarriesEveryElementWithItsLoopPhaseAndWarningsAndNoSecureTe
 // A text with two links and a mark, and a secure text with a link and a mark.
 el::El linked_view(el::StateRef) {
   el::El note = el::El::text("read the docs or ask us").key("note").size(300, 20);
-  note.text_mut().links.push_back({.target = "https://docs.example/", .title = "Docs", .range = {9, 13}});
+  note.text_mut().links.push_back(
+      {.target = "https://docs.example/", .details = el::LinkDetails{.title = "Docs"}, .range = {9, 13}});
   note.text_mut().links.push_back({.target = "mailto:us@example.org", .range = {17, 23}});
   note.text_mut().marks.push_back({.name = "term", .fill = {1, 1, 0, 1}, .start = 0, .end = 4});
   el::El hidden = el::El::text("pin 4711 here").key("pin").size(300, 20);

@@ -37,7 +37,7 @@ std::optional<std::string_view> help_text_of(const commit::FlatNode& node, HelpK
     return *d->help;
   }
   if (!node.text || sub >= node.text->links.size()) return std::nullopt;
-  const auto& tip = node.text->links[sub].tooltip;
+  const auto& tip = node.text->links[sub].details->tooltip;
   if (!tip) return std::nullopt;
   return *tip;
 }

@@ -64,7 +64,7 @@ TEST(HelpLabels, UncoveredPartsOfEachRegion) {
   // A link help text with separators runs title and body together.
   Frame g;
   g.nodes[2].text = el::Rc<el::TextBody>::make(el::TextBody(std::string("Read the guide")));
-  g.nodes[2].text.make_mut().links.push_back({.tooltip = "Title\x1f" "Body"});
+  g.nodes[2].text.make_mut().links.push_back({.details = el::LinkDetails{.tooltip = "Title\037Body"}});
   g.regions.help.push_back({.rect = {60, 0, 100, 50}, .node = 3, .hits_before = 2, .kind = HelpKind::Link});
   const auto more = help_labels(g.regions, g.lookup());
   ASSERT_EQ(more.size(), 2u);

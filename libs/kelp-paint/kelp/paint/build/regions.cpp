@@ -42,8 +42,9 @@ void link_hits(Regions& out, const RegionInputs& in, const Vec4& target) {
 
 void link_help(Regions& out, const RegionInputs& in, std::uint64_t before) {
   const std::vector<el::TextLink>& spans = in.linked_text->text->links;
-  const auto has_help = [&](std::uint64_t i) { return i < spans.size() && spans[i].tooltip.has_value(); };
-  if (std::none_of(spans.begin(), spans.end(), [](const el::TextLink& l) { return l.tooltip.has_value(); })) return;
+  const auto has_help = [&](std::uint64_t i) { return i < spans.size() && spans[i].details->tooltip.has_value(); };
+  if (std::none_of(spans.begin(), spans.end(), [](const el::TextLink& l) { return l.details->tooltip.has_value(); }))
+    return;
   for (const input::links::LinkRect& l : link_lines(in, in.painted)) {
     const Vec4 r = clipped(vec_of(l.rect), in.clip);
     if (!has_help(l.link) || is_empty(r)) continue;

@@ -74,7 +74,8 @@ TEST(Regions, LinksOfATextAreItsTargets) {
   n.rect = {0, 0, 300, 60};
   el::TextBody body("ab\ncd and more");
   body.wrap = 1;
-  body.links = {{.target = "x", .range = {1, 4}}, {.target = "y", .tooltip = "help", .range = {9, 13}}};
+  body.links = {{.target = "x", .range = {1, 4}},
+                {.target = "y", .details = el::LinkDetails{.tooltip = "help"}, .range = {9, 13}}};
   n.text = el::Rc<el::TextBody>::make(std::move(body));
   n.text_layout = text::layout_plain(cx, n.text->text, {}, style, 1, 1.0f, 300);
   ASSERT_TRUE(is_hit_target(n));

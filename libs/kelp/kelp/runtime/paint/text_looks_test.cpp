@@ -34,11 +34,13 @@ const Vec4 kPress{1, 0.2f, 0.2f, 1};
 // drawn red.
 el::El linked_view(el::StateRef) {
   el::El text = el::El::text("Read the docs now").key("t").color({0, 0, 0, 1}).interaction_flag(true);
-  text.text_mut().links.push_back({.target = "https://example.org/",
-                                   .hover = {.background = el::Color{kHover.x, kHover.y, kHover.z, kHover.w}},
-                                   .press = el::LinkStyle{.background = el::Color{kPress.x, kPress.y, kPress.z, kPress.w}},
-                                   .focus = el::LinkStyle{},
-                                   .range = {9, 13}});
+  text.text_mut().links.push_back(
+      {.target = "https://example.org/",
+       .details =
+           el::LinkDetails{.hover = {.background = el::Color{kHover.x, kHover.y, kHover.z, kHover.w}},
+                           .press = el::LinkStyle{.background = el::Color{kPress.x, kPress.y, kPress.z, kPress.w}},
+                           .focus = el::LinkStyle{}},
+       .range = {9, 13}});
   text.text_mut().marks.push_back(
       {.name = "term", .fill = {1, 1, 0, 1}, .color = el::Color{1, 0, 0, 1}, .start = 0, .end = 4});
   el::El panel = el::El::column().key("panel").size(280, 60).child(std::move(text));

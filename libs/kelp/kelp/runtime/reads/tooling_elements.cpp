@@ -165,8 +165,8 @@ void append_links(const runtime::Runtime& rt, const input::HitView& v, std::uint
     r.key_path = n.key_path + "#link-" + std::to_string(j);
     r.key = link.target;
     r.text = n.text->secure ? std::nullopt : range_text(n.text->text, link.range.start, link.range.end);
-    r.label = link.title ? link.title : r.text;
-    r.help = link.tooltip;
+    r.label = link.details->title ? link.details->title : r.text;
+    r.help = link.details->tooltip;
     r.selected.reset();
     r.level.reset();
     r.role = "link";
