@@ -769,7 +769,8 @@ std::uint64_t basis_settings(const TextStyle& style, float scale, std::uint8_t e
 
 // The layout of a text built whole (a paragraph at a time where it has several, copying the
 // paragraphs living layouts shaped).
-TextLayout full_layout(TextCx& cx, const LayoutRequest& req, const TextStyle& style, const BreakInputs& breaks_in) {
+TextLayout full_layout(TextCx& cx, const LayoutRequest& req, std::uint64_t content_key, const TextStyle& style,
+                       const BreakInputs& breaks_in) {
   std::string text(req.text);
   auto tabs = expand_tabs(cx, text, req.spans, style, req.scale);
   bool ascii = is_ascii(text);
@@ -842,8 +843,9 @@ TextLayout full_layout(TextCx& cx, const LayoutRequest& req, const TextStyle& st
   // A text of ASCII paragraphs without tabs keeps what it was built from, for the build
   // after an edit to keep the paragraphs the edit left alone.
   if (req.cacheable && ascii && !tracked && !built.pieces.empty() && req.text.find('\t') == std::string_view::npos) {
-    built.basis = std::make_shared<const LayoutBasis>(layout_basis(
-        span_shapes(req.spans), req.inline_objects, spaced_spans, basis_settings(style, req.scale, req.edit_flag)));
+    built.basis =
+        std::make_shared<const LayoutBasis>(layout_basis(span_shapes(req.spans), req.inline_objects, spaced_spans,
+                                                         basis_settings(style, req.scale, req.edit_flag), content_key));
   }
   // The substituted copy may hold a secret text: clear it before it is freed.
   wipe(text);
@@ -855,15 +857,16 @@ TextLayout full_layout(TextCx& cx, const LayoutRequest& req, const TextStyle& st
 // the others are kept, moved to their new place. None when no such layout serves, or
 // when the build has to be of the whole text (it then equals this one field by field).
 // `kept` receives where its pieces came from, for the reuse record.
-std::optional<TextLayout> edited_layout(TextCx& cx, const LayoutRequest& req, const TextStyle& style,
-                                        const BreakInputs& breaks_in, ParaReuse::EditedPieces& kept) {
+std::optional<TextLayout> edited_layout(TextCx& cx, const LayoutRequest& req, std::uint64_t content_key,
+                                        const TextStyle& style, const BreakInputs& breaks_in,
+                                        ParaReuse::EditedPieces& kept) {
   if (req.text.find('\n') == std::string_view::npos) return std::nullopt;
   std::vector<SpanShape> shapes;
   const std::uint64_t settings = basis_settings(style, req.scale, req.edit_flag);
   for (const base::Rc<TextLayout>& before : cx.para_reuse.recent()) {
     if (!before->basis || before->secret || before->basis->settings != settings) continue;
     if (shapes.size() != req.spans.size()) shapes = span_shapes(req.spans);
-    std::optional<TextEdit> edit = find_edit(before, req.text, shapes, req.inline_objects);
+    std::optional<TextEdit> edit = find_edit(before, req.text, shapes, req.inline_objects, req.change);
     if (!edit) continue;
     const BaseSpacing spacing = base_spacing(cx, style, req.scale);
     const float base_ls = spacing.value;
@@ -909,7 +912,7 @@ std::optional<TextLayout> edited_layout(TextCx& cx, const LayoutRequest& req, co
       return std::nullopt;
     }
     built->basis = std::make_shared<const LayoutBasis>(
-        layout_basis(std::move(shapes), req.inline_objects, spaced_spans, settings));
+        layout_basis(std::move(shapes), req.inline_objects, spaced_spans, settings, content_key));
     const auto kept_after = static_cast<std::uint32_t>(before->pieces.size() - (pieces.size() - rebuilt_end));
     kept = {.before = before,
             .first = static_cast<std::uint32_t>(from),
@@ -989,8 +992,9 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
   }
 
   ParaReuse::EditedPieces kept;
-  std::optional<TextLayout> edited = req.cacheable ? edited_layout(cx, req, style, breaks, kept) : std::nullopt;
-  TextLayout built = edited ? std::move(*edited) : full_layout(cx, req, style, breaks);
+  std::optional<TextLayout> edited =
+      req.cacheable ? edited_layout(cx, req, content_key, style, breaks, kept) : std::nullopt;
+  TextLayout built = edited ? std::move(*edited) : full_layout(cx, req, content_key, style, breaks);
   align(built, req.alignment);
   built.secret = !req.cacheable;
   const std::uint32_t cost = text_cost(req.text.size());

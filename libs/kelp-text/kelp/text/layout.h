@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "base/rc.h"
 #include "kelp/text/line_align.h"
 #include "kelp/text/style.h"
+#include "kelp/text/text_change.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::text {
@@ -29,6 +31,8 @@ struct LayoutRequest {
   LineAlign alignment = LineAlign::Start;
   std::uint8_t edit_flag = 0;
   bool cacheable = true;
+  // The edit that made this text from the one of a layout before it, when its editor knows it.
+  std::optional<TextChange> change;
 };
 
 base::Rc<TextLayout> layout(TextCx& cx, const LayoutRequest& request);

@@ -60,6 +60,31 @@ std::pair<std::uint32_t, std::uint32_t> spans_near(std::span<const SpanShape> sp
   return {static_cast<std::uint32_t>(first - spans.begin()), static_cast<std::uint32_t>(last - spans.begin())};
 }
 
+// How many bytes the edit kept from the front of the texts, and then from the back (the
+// two not overlapping in the shorter text).
+std::pair<std::size_t, std::size_t> kept_bytes(std::string_view old, std::string_view text) {
+  const std::size_t prefix = base::common_prefix(old, text);
+  return {prefix, base::common_suffix(old, text, std::min(old.size(), text.size()) - prefix)};
+}
+
+// Whether the splice can be one of `old` that gives a text of `text`'s size.
+bool fits(const ByteSplice& s, std::string_view old, std::string_view text) {
+  return std::uint64_t{s.start} + s.removed <= old.size() && std::uint64_t{s.start} + s.inserted <= text.size() &&
+         old.size() - s.removed == text.size() - s.inserted;
+}
+
+// The same, the splice known to turn `old` into `text`: the bytes before it and after it
+// are the same in both, so the compare starts at its ends and stops at the first byte that
+// differs, near it, where the whole compare would have stopped.
+std::pair<std::size_t, std::size_t> kept_bytes(std::string_view old, std::string_view text, const ByteSplice& s) {
+  const std::size_t prefix = s.start + base::common_prefix(old.substr(s.start), text.substr(s.start));
+  const std::size_t limit = std::min(old.size(), text.size()) - prefix;
+  const std::size_t tail = old.size() - s.start - s.removed;
+  if (tail >= limit) return {prefix, limit};
+  return {prefix, tail + base::common_suffix(old.substr(0, old.size() - tail), text.substr(0, text.size() - tail),
+                                             limit - tail)};
+}
+
 bool plain_ascii(std::string_view s) { return is_ascii(s) && s.find('\t') == std::string_view::npos; }
 
 }  // namespace
@@ -95,19 +120,21 @@ TextSpan shaped_span(const SpanShape& shape) {
 }
 
 LayoutBasis layout_basis(std::vector<SpanShape> spans, std::span<const InlineObject> objects,
-                         std::uint32_t spaced_spans, std::uint64_t settings) {
+                         std::uint32_t spaced_spans, std::uint64_t settings, std::uint64_t content_key) {
   return {.spans = std::move(spans),
           .objects = {objects.begin(), objects.end()},
           .spaced_spans = spaced_spans,
-          .settings = settings};
+          .settings = settings,
+          .content_key = content_key};
 }
 
 std::optional<TextEdit> find_edit(const base::Rc<ParaLayout>& before, std::string_view text,
-                                  std::span<const SpanShape> spans, std::span<const InlineObject> objects) {
+                                  std::span<const SpanShape> spans, std::span<const InlineObject> objects,
+                                  const std::optional<TextChange>& change) {
   const LayoutBasis& basis = *before->basis;
   const std::string_view old = before->text;
-  const std::size_t prefix = base::common_prefix(old, text);
-  const std::size_t suffix = base::common_suffix(old, text, std::min(old.size(), text.size()) - prefix);
+  const bool known = change && change->from_key == basis.content_key && fits(change->splice, old, text);
+  const auto [prefix, suffix] = known ? kept_bytes(old, text, change->splice) : kept_bytes(old, text);
   const auto n = static_cast<std::uint32_t>(text.size());
   // An edit of most of the text is built whole; one that brings a tab or a byte past ASCII
   // too (their shaping reads across paragraphs).

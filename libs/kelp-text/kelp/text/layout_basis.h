@@ -15,6 +15,7 @@
 #include "kelp/text/para.h"
 #include "kelp/text/para_paragraphs.h"
 #include "kelp/text/style.h"
+#include "kelp/text/text_change.h"
 
 namespace kelp::text {
 
@@ -47,9 +48,12 @@ struct LayoutBasis {
   std::uint32_t spaced_spans = 0;
   // The key of the text's style, scale and break flag, which its spans were resolved with.
   std::uint64_t settings = 0;
+  // The content key the layout was built for: a change known to start from it starts from
+  // this layout's text.
+  std::uint64_t content_key = 0;
 };
 LayoutBasis layout_basis(std::vector<SpanShape> spans, std::span<const InlineObject> objects,
-                         std::uint32_t spaced_spans, std::uint64_t settings);
+                         std::uint32_t spaced_spans, std::uint64_t settings, std::uint64_t content_key);
 
 // An edited text against a layout of the text before it: the paragraphs to build again,
 // the spans (by index) and pills that reach them, and the spans the edit changed.
@@ -63,8 +67,11 @@ struct TextEdit {
 
 // The edit that turns the text of `before` (which holds a basis) into `text` with spans of
 // these shapes and these pills; none when it changed a tab or a byte past ASCII, or most of
-// the text.
+// the text. A `change` from the content key `before` was built for, whose sizes fit both
+// texts, spares the compare of the whole texts: only the bytes next to it are compared,
+// and the edit found is the one the compare finds.
 std::optional<TextEdit> find_edit(const base::Rc<ParaLayout>& before, std::string_view text,
-                                  std::span<const SpanShape> spans, std::span<const InlineObject> objects);
+                                  std::span<const SpanShape> spans, std::span<const InlineObject> objects,
+                                  const std::optional<TextChange>& change = std::nullopt);
 
 }  // namespace kelp::text
