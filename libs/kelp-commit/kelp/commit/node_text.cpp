@@ -93,8 +93,12 @@ void remember_layout_key(const Rc<el::TextBody>& body, float scale, Prepared& pr
   std::optional<std::uint64_t> paddings;
   if (!kept || std::bit_cast<std::uint32_t>(kept->width) != std::bit_cast<std::uint32_t>(scale)) {
     const text_layout::BodyInputs in(*body, scale);
-    if (body->built_from) {
-      body->layout_key = el::LayoutKey{.width = scale, .key = key_from_build(in, *body->built_from)};
+    if (const std::optional<el::BuiltFrom>& built = body->built_from) {
+      // The field's last edit goes from the key a layout of the text before it was made for.
+      std::optional<text::TextChange> change;
+      if (built->before)
+        change = text::TextChange{.from_key = key_from_build(in, *built->before), .splice = built->splice};
+      body->layout_key = el::LayoutKey{.width = scale, .key = key_from_build(in, built->digest), .change = change};
     } else {
       const text::KeyAndPadding made = text_layout::fresh_base_key(in);
       body->layout_key = el::LayoutKey{.width = scale, .key = made.key};

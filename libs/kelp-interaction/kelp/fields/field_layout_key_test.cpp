@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kelp/commit/node_text.h"
@@ -202,6 +204,63 @@ TEST(FieldLayoutKey, NoChangeOfTheRecordKeepsTheDigest) {
     ASSERT_TRUE(field.text_body()->built_from.has_value()) << c.name;
     const el::Rc<el::TextBody> changed = c.change(std::move(field));
     EXPECT_FALSE(changed->built_from.has_value()) << c.name;
+  }
+}
+
+// A record built after an edit carries the edit, from the key the build before it was laid
+// out by, for as long as the state's stamp is the one the edit left; a text the stamp no
+// longer tells of (undone, or written by the application) carries none.
+TEST(FieldLayoutKey, CarriesTheLastEditFromTheKeyOfTheBuildBefore) {
+  struct Case {
+    const char* name;
+    std::uint32_t anchor, caret;
+    std::vector<el::KeyEvent> first;  // before the build the edit starts from
+    std::vector<el::KeyEvent> edit;
+    std::optional<text::ByteSplice> carried;
+    std::function<void(el::EditState&)> write = nullptr;  // the application's own write after the edit
+  };
+  const auto splice = [](std::uint32_t start, std::uint32_t removed, std::uint32_t inserted) {
+    return std::optional(text::ByteSplice{.start = start, .removed = removed, .inserted = inserted});
+  };
+  const el::KeyEvent backspace = key(el::NamedKey::Backspace), undo = command(U'z');
+  const el::KeyEvent redo{.key = el::CommandKey{U'z'}, .shift = true, .cmd = true};
+  const auto write_letter = [](el::EditState& s) { s.text[0] = 'L'; };
+  const auto set_text = [](el::EditState& s) { s.reset_text("line zero"); };
+  const std::vector<Case> cases = {
+      {"a character typed", 5, 5, {}, {typed("a")}, splice(5, 0, 1)},
+      {"a character deleted", 5, 5, {}, {backspace}, splice(4, 1, 0)},
+      {"typed into the bold word", 12, 12, {}, {typed("x")}, splice(12, 0, 1)},
+      {"a selection across marks replaced", 12, 17, {}, {typed("x")}, splice(12, 5, 1)},
+      {"typed after a keystroke", 5, 5, {typed("a")}, {typed("b")}, splice(6, 0, 1)},
+      // The redo brings back the content the typing left, which the typing made.
+      {"redone after an undo", 5, 5, {typed("a"), undo}, {redo}, splice(5, 0, 1)},
+      {"undone", 5, 5, {typed("a")}, {undo}, std::nullopt},
+      {"typed, then a letter written by the application", 5, 5, {}, {typed("a")}, std::nullopt, write_letter},
+      {"typed, then the text set by the application", 5, 5, {}, {typed("a")}, std::nullopt, set_text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    el::EditState s = rich_state();
+    s.anchor = c.anchor;
+    s.caret = c.caret;
+    keys(s, c.first);
+    const std::string before = s.text;
+    const std::uint64_t before_key = built_keys(s).from_build.layout;
+    keys(s, c.edit);
+    if (c.write) c.write(s);
+    const el::El field = el::El::text_input(s, el::TextStyle{});
+    const el::Rc<el::TextBody>& body = field.text_record();
+    commit_keys(body);
+    const std::optional<text::TextChange>& change = body->layout_key->change;
+    ASSERT_EQ(change.has_value(), c.carried.has_value());
+    if (!change) continue;
+    EXPECT_EQ(change->from_key, before_key);
+    EXPECT_EQ(change->splice, *c.carried);
+    // And the edit is the one that turned the text before into this one.
+    std::string replayed = before;
+    replayed.replace(change->splice.start, change->splice.removed,
+                     std::string_view(s.text).substr(change->splice.start, change->splice.inserted));
+    EXPECT_EQ(replayed, s.text);
   }
 }
 

@@ -93,6 +93,11 @@ namespace {
 void splice_text(el::EditState& s, std::size_t start, std::size_t end, std::string_view text, const MarkKinds& typing,
                  std::uint8_t kind, std::uint8_t level, bool soft, bool synced) {
   const std::size_t n = text.size();
+  // A synced state's stamp tells of its content before the edit: the edit is recorded
+  // from it when the state is stamped after it.
+  const std::optional<el::StampedContent> stamped_before =
+      synced && s.secure == 0 && s.synced ? std::optional(s.synced->content()) : std::nullopt;
+  s.last_change.reset();
   // Whether the edit kept the synced form, as far as the steps below tell.
   bool kept = synced && s.secure == 0 && !s.pending_marks && !s.block_kinds;
   const std::size_t c = base::count_byte(text, '\n');
@@ -229,6 +234,12 @@ void splice_text(el::EditState& s, std::size_t start, std::size_t end, std::stri
     s.after_synced_edit();
   } else {
     s.after_edit();
+  }
+  if (stamped_before && s.synced) {
+    s.last_change =
+        el::EditChange{.before = *stamped_before,
+                       .after = s.synced->content(),
+                       .splice = {.start = offset32(start), .removed = offset32(end - start), .inserted = offset32(n)}};
   }
   s.touched = 1;
 }

@@ -14,7 +14,7 @@
 namespace kelp::el {
 namespace {
 
-constexpr std::size_t kEditFieldsSize = 360;
+constexpr std::size_t kEditFieldsSize = 432;
 
 constexpr std::string_view kBullet = "\u2022";
 
@@ -207,6 +207,7 @@ void copy_fields(EditFields& to, const EditFields& from) {
   to.mode = from.mode;
   to.changes = from.changes;
   to.synced = from.synced;
+  to.last_change = from.last_change;
   to.edited = from.edited;
   to.touched = from.touched;
   to.caret_fallback = from.caret_fallback;

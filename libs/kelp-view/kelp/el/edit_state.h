@@ -128,6 +128,7 @@ struct SyncStamp {
   std::uint64_t digest = 0;     // the content
   std::uint64_t selection = 0;  // the anchor, the caret and the pending marks
   bool operator==(const SyncStamp&) const = default;
+  StampedContent content() const { return {.digest = digest, .text_size = text_size, .line_count = line_count}; }
 };
 
 // The state's fields, copied and moved member by member; `EditState` adds
@@ -159,6 +160,7 @@ struct EditFields {
   std::optional<LineMode> mode;  // as text inputs set it; none until one does
   std::uint64_t changes = 0;   // bumped by every normalisation after an edit
   std::optional<SyncStamp> synced;  // none until the first sync
+  std::optional<EditChange> last_change;  // the last edit of the text, when its editing recorded it
   std::uint8_t edited = 0;     // input routed to the field changed its text
   std::uint8_t touched = 0;    // input or an edit reached the field since its text was last set
   // Non-zero: the field may show its caret although its element's interaction

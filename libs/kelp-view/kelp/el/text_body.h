@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kelp/el/color.h"
+#include "kelp/el/field_change.h"
 #include "kelp/el/handlers.h"
 #include "kelp/el/link_details.h"
 #include "kelp/el/mark_kind.h"
@@ -79,6 +80,7 @@ struct FieldPaint {
 struct LayoutKey {
   float width = 0;
   std::uint64_t key = 0;
+  std::optional<text::TextChange> change;  // the edit that made the text, from a layout's key
 };
 
 // The text as the view wrote it, with one (written offset, shown offset) pair
@@ -134,10 +136,11 @@ struct TextFields {
   mutable std::optional<LayoutKey> layout_key;
   // A digest of all that a text input's build made the text, spans and pills from (the
   // synced content of its edit state and the look of its marks): the commit makes the
-  // layout key from it and the style instead of hashing the text and spans again. Set by
-  // that build only; dropped with `layout_key` by every change of the record, and by the
-  // commit once it has made the key.
-  mutable std::optional<std::uint64_t> built_from;
+  // layout key from it and the style instead of hashing the text and spans again, and the
+  // key of the text before the field's last edit, with the edit, when the build knew it.
+  // Set by that build only; dropped with `layout_key` by every change of the record, and by
+  // the commit once it has made the key.
+  mutable std::optional<BuiltFrom> built_from;
   TextStyle style;
   std::string text;
   std::vector<TextSpan> spans;  // sorted by start, not overlapping

@@ -81,15 +81,15 @@ void add_decoration_colours(std::vector<TextSpan>& spans, const TextBody& body) 
   }
 }
 
-// The digest of what a field's display was just built from, when its text, spans and
-// pills follow from the state's synced content (text, marks, lines and the flags that rule
-// them), the text style and the field's look alone: no secret, no pre-edit (which reads
-// the selection and the pending marks), no spans of the field's own and no mark paint.
-// None otherwise. The state must be synced as it stands, and the record's decoration runs
-// those of its marks, which carry no colour of their own, as the build makes them.
-std::optional<std::uint64_t> built_digest(const EditField& field, const TextBody& body) {
+// The digest of what a field's display was built from, when its text, spans and pills
+// follow from the state's synced content (text, marks, lines and the flags that rule them,
+// stamped `content`), the text style and the field's look alone: no secret, no pre-edit
+// (which reads the selection and the pending marks), no spans of the field's own and no
+// mark paint. None otherwise. The record's decoration runs must be those of its marks,
+// which carry no colour of their own, as the build makes them.
+std::optional<std::uint64_t> built_digest(const EditField& field, const TextBody& body, const StampedContent& content) {
   const EditState& s = field.state;
-  if (s.secure || s.composition || !s.synced || !field.spans.empty() || body.mark_paint) return std::nullopt;
+  if (s.secure || s.composition || !field.spans.empty() || body.mark_paint) return std::nullopt;
   const auto write_colour = [](text::KeyHasher& h, const std::optional<Color>& c) {
     h.write_bool(c.has_value());
     if (!c) return;
@@ -100,14 +100,31 @@ std::optional<std::uint64_t> built_digest(const EditField& field, const TextBody
   };
   text::KeyHasher h;
   h.write(0x6A5D39EAE116E4F1ull);  // tells these digests from the other keys the hasher makes
-  h.write(s.synced->digest);
-  h.write(s.synced->text_size);
-  h.write(s.synced->line_count);
+  h.write(content.digest);
+  h.write(content.text_size);
+  h.write(content.line_count);
   write_colour(h, body.field_paint.code_text);
   write_colour(h, body.field_paint.second);
   for (const Color& c : body.field_paint.colors) write_colour(h, c);
   write_colour(h, body.color);
   return h.finish();
+}
+
+// What the field's display was just built from (see `built_digest`): the state must be
+// synced as it stands. Its last edit goes with it when that edit made the content the
+// stamp holds, with the digest a build of the content before it, in the same look, had.
+std::optional<BuiltFrom> field_built_from(const EditField& field, const TextBody& body) {
+  const EditState& s = field.state;
+  if (!s.synced) return std::nullopt;
+  const StampedContent now = s.synced->content();
+  const std::optional<std::uint64_t> digest = built_digest(field, body, now);
+  if (!digest) return std::nullopt;
+  BuiltFrom built{.digest = *digest};
+  if (s.last_change && s.last_change->after == now) {
+    built.before = built_digest(field, body, s.last_change->before);
+    built.splice = s.last_change->splice;
+  }
+  return built;
 }
 
 }  // namespace
@@ -160,7 +177,8 @@ El El::text_input(const EditState& app_state, const TextStyle& style) {
   el.sync_edit_display();
   // The copy was synced above, so its stamp holds the digest of its content as it stands;
   // the decoration runs are its marks' own.
-  if (const std::optional<std::uint64_t> built = built_digest(*el.edit_, *el.text_)) el.text_mut().built_from = built;
+  if (std::optional<BuiltFrom> built = field_built_from(*el.edit_, *el.text_))
+    el.text_mut().built_from = std::move(built);
   return el;
 }
 

@@ -131,6 +131,8 @@ base::Rc<TextLayout> lay_out(TextCx& cx, const BodyInputs& in, std::string_view 
   r.cacheable = !is_secure(b);
   r.inline_objects = pills;
   r.blocks = blocks;
+  // The recorded key comes with the edit that made the text, when the field's build knew it.
+  if (key) r.change = recorded_change(in);
   return text::layout(cx, r);
 }
 
@@ -187,6 +189,10 @@ std::optional<std::uint64_t> recorded_key(const BodyInputs& in) {
     return b.layout_key->key;
   }
   return std::nullopt;
+}
+
+std::optional<text::TextChange> recorded_change(const BodyInputs& in) {
+  return recorded_key(in) ? in.body->layout_key->change : std::nullopt;
 }
 
 std::uint64_t base_key(const BodyInputs& in) {

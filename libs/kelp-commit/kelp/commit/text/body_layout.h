@@ -65,6 +65,9 @@ text::KeyAndPadding fresh_base_key(const BodyInputs& in);
 
 // The body's recorded key when it was made at this scale.
 std::optional<std::uint64_t> recorded_key(const BodyInputs& in);
+// The edit that made the body's text, recorded with that key: a field's last edit, from the
+// key a layout of the text before it was made for.
+std::optional<text::TextChange> recorded_change(const BodyInputs& in);
 
 // Lays out the body's whole text in its style, with its pills and paragraph blocks.
 // `wrap_px`: the wrap width in device pixels; none lays out one line. A text laid out
