@@ -16,6 +16,7 @@
 #include "kelp/commit/node_paint.h"
 #include "kelp/commit/node_style.h"
 #include "kelp/commit/node_text.h"
+#include "kelp/el/child_lists.h"
 
 namespace kelp::commit {
 namespace {
@@ -289,8 +290,13 @@ struct Consumed {
   Rc<el::ControlRecord> control() { return element.take_control(); }
   Rc<el::Handlers> handlers() { return element.take_handlers(); }
   std::vector<el::El> children() { return element.take_children(); }
+  // The emptied list goes back to the thread's kept lists, for the next build of the view
+  // to append to, rather than to the allocator.
   void done_with(std::vector<el::El>& children) {
-    if (!keeps_list) return;
+    if (!keeps_list) {
+      el::child_lists::give(children);
+      return;
+    }
     children.clear();
     element.children_mut() = std::move(children);
   }

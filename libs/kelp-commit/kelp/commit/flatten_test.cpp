@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <thread>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/key_path.h"
@@ -744,6 +745,23 @@ TEST(Flatten, TheListsStorageIsKeptFromCommitToCommit) {
     const Flattened third = flatten_root(r, view(), 1.0f, {});
     EXPECT_EQ(third.list.data(), replaced_storage) << c.name;
   }
+}
+
+// The child lists of the elements the flatten consumes go back to the thread's kept
+// lists, and the next build of the view appends its children to them. On a thread of its
+// own, whose kept lists start empty.
+TEST(Flatten, TheChildListsItConsumesServeTheNextBuild) {
+  const auto column = [] { return El::column().child(El::group()).child(El::group()).child(El::group()); };
+  std::thread([&] {
+    Retained r;
+    El first = column();
+    const El* const storage = first.children().data();
+    const Flattened f = flatten_root(r, El::group().key("kelp-frame").child(std::move(first)), 1.0f, {});
+    ASSERT_EQ(f.list.size(), 5u);
+    const El next = column();
+    EXPECT_EQ(next.children().data(), storage);
+    EXPECT_EQ(next.children().size(), 3u);
+  }).join();
 }
 
 TEST(FlattenDeathTest, ALiveTextWithStyledSpansStops) {

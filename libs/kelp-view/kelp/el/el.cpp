@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelp/el/child_lists.h"
 #include "kelp/el/paint.h"
 
 namespace kelp::el {
@@ -103,7 +104,16 @@ ElRare& El::rare_mut() {
 
 void El::append(El child) {
   expand_ |= child.expand_;
+  if (children_.size() == children_.capacity()) reserve_children(std::max<std::size_t>(1, 2 * children_.size()));
   children_.push_back(std::move(child));
+}
+
+void El::reserve_children(std::size_t count) {
+  if (count <= children_.capacity()) return;
+  std::vector<El> room = child_lists::take(count);
+  for (El& c : children_) room.push_back(std::move(c));
+  child_lists::give(children_);
+  children_ = std::move(room);
 }
 
 El El::column() { return El().direction(FlexDirection::Column); }
@@ -123,7 +133,7 @@ El El::child(El c) && {
 
 El El::children(std::vector<El> list) && {
   memo_.reset();
-  children_.reserve(children_.size() + list.size());
+  reserve_children(children_.size() + list.size());
   for (El& c : list) append(std::move(c));
   return std::move(*this);
 }

@@ -247,7 +247,7 @@ class El {
   template <std::size_t N>
   requires(N == 3 || N == 5) El children(std::array<El, N> children) && {
     memo_.reset();
-    children_.reserve(children_.size() + N);
+    reserve_children(children_.size() + N);
     for (El& c : children) append(std::move(c));
     return std::move(*this);
   }
@@ -257,7 +257,7 @@ class El {
   template <std::ranges::input_range R, class F>
   El children_map(R&& items, F view) && {
     memo_.reset();
-    if constexpr (std::ranges::sized_range<R>) children_.reserve(children_.size() + std::ranges::size(items));
+    if constexpr (std::ranges::sized_range<R>) reserve_children(children_.size() + std::ranges::size(items));
     for (auto&& item : items) append(view(std::forward<decltype(item)>(item)));
     return std::move(*this);
   }
@@ -554,6 +554,9 @@ class El {
 
   // Passes the child's expand flag up, then appends it.
   void append(El child);
+  // Room for `count` children, in a list the commit gave back when one fits
+  // (kelp/el/child_lists.h).
+  void reserve_children(std::size_t count);
 
   std::vector<El> children_;
   std::optional<std::string> key_;
