@@ -92,7 +92,12 @@ class Rc {
     std::swap(node_, moved.node_);
     return *this;
   }
-  ~Rc() { release(); }
+  // The holder itself is not cleared: nothing reads it once it goes, and the store cost
+  // one write for every record slot of every element and node released.
+  ~Rc() {
+    if (node_ != nullptr && --node_->count == 0) [[unlikely]]
+      RcCounts::release_last(node_);
+  }
 
   explicit operator bool() const { return node_ != nullptr; }
   const T& operator*() const { return *node()->value; }
@@ -136,12 +141,6 @@ class Rc {
     if (node_->count == UINT32_MAX) base::fatal("record reference count overflow");
     ++node_->count;
   }
-  [[gnu::always_inline]] void release() {
-    RcCounts* node = std::exchange(node_, nullptr);
-    if (node != nullptr && --node->count == 0) [[unlikely]]
-      RcCounts::release_last(node);
-  }
-
   RcCounts* node_ = nullptr;
 };
 
