@@ -445,7 +445,9 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   node.text = std::move(text);
   // A node that takes over the very text record of the node it replaces keeps what was
   // laid out of it; the layout phase checks the rest of what that layout was made for.
-  if (previous != nullptr && previous->text_layout && node.text && node.text.same_record(previous->text)) {
+  // The node's own text is asked first: most nodes have none, and then the previous
+  // node's layout is not read.
+  if (node.text && previous != nullptr && previous->text_layout && node.text.same_record(previous->text)) {
     node.text_layout = previous->text_layout;
     node.text_fit = previous->text_fit;
     node.text_laid_for = previous->text_laid_for;
