@@ -123,6 +123,13 @@ class Rc {
     return *node()->value;
   }
 
+  // The value moved out of the record when `rc` is its only holder (its observers see it
+  // gone); none when others hold it too. The reference is released either way.
+  static std::optional<T> into_value(Rc rc) {
+    if (rc.node_ == nullptr || rc.node_->count != 1) return std::nullopt;
+    return std::optional<T>(std::move(rc.node()->value));
+  }
+
  private:
   friend class Weak<T>;
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,32 @@ TEST(SharedRecord, ObserversOutliveTheValueOnly) {
   }
   EXPECT_EQ(token.use_count(), 1);  // the value went with the last strong holder
   EXPECT_FALSE(observer.lock());
+}
+
+// The value leaves the record only from its last holder: observers then see it gone, and
+// a shared record stays with its other holders as it was.
+TEST(SharedRecord, OnlyTheLastHolderTakesTheValueOut) {
+  struct Case {
+    const char* name;
+    int other_strong;
+    int observers;
+  };
+  const Case cases[] = {{"sole holder", 0, 0}, {"sole holder with observers", 0, 2}, {"shared", 1, 1}};
+  for (const Case& c : cases) {
+    Rc<Record> mine = Rc<Record>::make(Record{"kept"});
+    std::vector<Rc<Record>> strong(static_cast<std::size_t>(c.other_strong), mine);
+    std::vector<Weak<Record>> weak(static_cast<std::size_t>(c.observers), Weak<Record>(mine));
+    const std::optional<Record> taken = Rc<Record>::into_value(std::move(mine));
+    EXPECT_FALSE(mine) << c.name;
+    EXPECT_EQ(taken.has_value(), c.other_strong == 0) << c.name;
+    EXPECT_EQ(taken.value_or(Record{"none"}).text, c.other_strong == 0 ? "kept" : "none") << c.name;
+    for (const Rc<Record>& other : strong) {
+      EXPECT_EQ(other->text, "kept") << c.name;
+      EXPECT_EQ(other.use_count(), static_cast<std::uint32_t>(c.other_strong)) << c.name;
+    }
+    for (const Weak<Record>& w : weak) EXPECT_EQ(bool(w.lock()), c.other_strong > 0) << c.name;
+  }
+  EXPECT_FALSE(Rc<Record>::into_value(Rc<Record>()));
 }
 
 // A record whose value holds the last observer of its own node: destroying the
