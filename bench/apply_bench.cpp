@@ -4,7 +4,7 @@
 // moved (no span survives). Counted: the heap blocks an apply takes after warm-up.
 #include <benchmark/benchmark.h>
 
-#include "counting_new.h"
+#include "base/testing/counting_new.h"
 #include "kelp/commit/apply/apply.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"

@@ -4,7 +4,7 @@
 // store's step over what those commits left running, with its heap blocks.
 #include <benchmark/benchmark.h>
 
-#include "counting_new.h"
+#include "base/testing/counting_new.h"
 #include "kelp/commit/apply/apply.h"
 #include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/commit/flat_node.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "counting_new.h"
+#include "base/testing/counting_new.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/measure.h"
 #include "kelp/commit/retained.h"

@@ -8,11 +8,10 @@
 #include <new>
 #include <vector>
 
+#include "base/testing/counting_new.h"
 #include "kelp/el/color.h"
 #include "kelp/el/el.h"
 #include "kelp/el/shape.h"
-
-#include "counting_new.h"
 
 namespace {
 

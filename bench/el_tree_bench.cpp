@@ -7,6 +7,7 @@
 // faulted in again. The benchmarks' main configures the heap as the application
 // does; `page_faults` per rebuild shows whether the heap is kept.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -14,11 +15,8 @@
 #include <ranges>
 #include <string>
 
-#include <sys/resource.h>
-
+#include "base/testing/counting_new.h"
 #include "kelp/el/el.h"
-
-#include "counting_new.h"
 
 namespace {
 

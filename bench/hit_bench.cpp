@@ -6,7 +6,7 @@
 #include <numbers>
 #include <unordered_set>
 
-#include "counting_new.h"
+#include "base/testing/counting_new.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/text_body.h"
 #include "kelp/input/hit.h"

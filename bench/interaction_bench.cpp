@@ -6,11 +6,10 @@
 
 #include <string>
 
+#include "base/testing/counting_new.h"
 #include "kelp/runtime/interaction/log.h"
 #include "kelp/runtime/interaction/names.h"
 #include "kelp/runtime/timing/phase_timer.h"
-
-#include "counting_new.h"
 
 namespace {
 

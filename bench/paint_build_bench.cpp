@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "counting_new.h"
+#include "base/testing/counting_new.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/motion_prop.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "counting_new.h"
+#include "base/testing/counting_new.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
 #include "kelp/runtime/runtime.h"

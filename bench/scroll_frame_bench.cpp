@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "counting_new.h"
+#include "base/testing/counting_new.h"
 #include "kelp/el/el.h"
 #include "kelp/keys/gesture_entry.h"
 #include "kelp/runtime/commit_driver/driver.h"

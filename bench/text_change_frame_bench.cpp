@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "counting_new.h"
+#include "base/testing/counting_new.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
 #include "kelp/el/visual.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "counting_new.h"
+#include "base/testing/counting_new.h"
 #include "kelp/pixels/image_atlas.h"
 #include "kelp/windows/pacing.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Counts the heap blocks a benchmark program takes: include it in exactly one
+// Counts the heap blocks a benchmark or test program takes: include it in exactly one
 // file of the program, and read `heap_blocks()` before and after the work.
 
 #include <atomic>
@@ -20,10 +20,19 @@ inline std::size_t heap_blocks() { return heap_block_count.load(std::memory_orde
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
-void* operator new(std::size_t size) {
+// Every form that a block released through the ones below may come from is replaced, so
+// that a sanitizer's own forms are never paired with these.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   bench_support::heap_block_count.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new(std::size_t size) {
+  if (void* p = operator new(size, std::nothrow)) return p;
   throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return operator new(size, std::nothrow); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
