@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelp/text/layout.h"
+#include "kelp/text/layout_storage.h"
 #include "kelp/text/lent.h"
 #include "kelp/text/testing/same_layout.h"
 #include "kelp/text/testing/shared_cx.h"
@@ -97,6 +98,7 @@ std::vector<Text> texts() {
       {"a label after a long text", "row 9", plain},
       {"emoji", "ok \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD done", plain},
       {"an empty text", "", plain},
+      {"paragraphs", "first line\nsecond, longer line\n\nfourth", plain, {bold}, false, 80},
   };
 }
 
@@ -129,6 +131,45 @@ TEST_F(KeptStorage, ALayoutBuiltWithKeptStorageEqualsOneBuiltWithout) {
     base::Rc<TextLayout> fresh;
     std::thread([&] { fresh = lay_out(*cx_, t); }).join();
     expect_same_layout(*kept, *fresh);
+  }
+}
+
+// The lists of every kind a layout kept, counted.
+std::size_t kept_lists(const LayoutStorage& s) {
+  return s.segments.size() + s.runs.size() + s.clusters.size() + s.glyphs.size() + s.lines.size() + s.line_runs.size() +
+         s.line_items.size();
+}
+
+// Every other text's layout, dropped by its last holder, leaves its lists to the next build
+// of this one: it equals the build from a context that kept none. A secret text's build
+// takes none, and its layout leaves none.
+TEST_F(KeptStorage, ALayoutBuiltIntoTheListsOfDroppedLayoutsEqualsOneBuiltWithout) {
+  const std::vector<Text> list = texts();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Text& t = list[i];
+    SCOPED_TRACE(t.name);
+    cx_->layout_storage = {};
+    for (std::size_t j = list.size(); j-- > 0;) {
+      if (j == i) continue;
+      base::Rc<TextLayout> other = lay_out(*cx_, list[j]);
+      clear_caches(*cx_);  // the caches let go of it: the layout here is its last holder
+      layout_storage::keep(cx_->layout_storage, std::move(other));
+    }
+    const std::size_t kept_before = kept_lists(cx_->layout_storage);
+    ASSERT_GT(kept_before, 0u);
+    base::Rc<TextLayout> pooled = lay_out(*cx_, t);
+    const std::size_t kept_after = kept_lists(cx_->layout_storage);
+    if (t.secret) {
+      EXPECT_EQ(kept_after, kept_before);
+    } else if (!t.text.empty()) {
+      EXPECT_LT(kept_after, kept_before);
+    }
+    cx_->layout_storage = {};
+    const base::Rc<TextLayout> fresh = lay_out(*cx_, t);
+    expect_same_layout(*pooled, *fresh);
+    clear_caches(*cx_);
+    layout_storage::keep(cx_->layout_storage, std::move(pooled));
+    EXPECT_EQ(kept_lists(cx_->layout_storage) == 0, t.secret);
   }
 }
 

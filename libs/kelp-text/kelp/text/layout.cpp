@@ -14,6 +14,7 @@
 #include "kelp/text/keys.h"
 #include "kelp/text/language.h"
 #include "kelp/text/layout_basis.h"
+#include "kelp/text/layout_storage.h"
 #include "kelp/text/lent.h"
 #include "kelp/text/span.h"
 #include "kelp/text/strip.h"  // the strip cache trims its records
@@ -327,6 +328,7 @@ std::optional<TextLayout> build_layout(TextCx& cx, const BuildInputs& in) {
   for (const auto& box : in.boxes) b.push_inline_box(box);
   b.set_last_resort(cx.emoji_family, cx.symbol_emoji_families);
   b.set_secret(in.secret);
+  b.set_storage(&cx.layout_storage);
   // A secret text neither reads nor leaves shaped paragraphs.
   if (in.ascii) b.set_ascii(*in.ascii);
   std::vector<ParaReuse::Source> sources;
@@ -834,8 +836,13 @@ TextLayout full_layout(TextCx& cx, const LayoutRequest& req, std::uint64_t conte
     run_tracking(cx, in, built, base_ls, spacing.on, 0, built.segments().size(), tracking);
     if (tracking.differs) {
       in.tracking.assign(tracking.records.begin(), tracking.records.end());
-      // Assignment frees the first build's text without running its destructor.
-      if (!req.cacheable) wipe(built.text);
+      // Assignment frees the first build's text without running its destructor; the lists
+      // of a text that is not secret go to the second build.
+      if (req.cacheable) {
+        layout_storage::keep(cx.layout_storage, std::move(built));
+      } else {
+        wipe(built.text);
+      }
       built = *build_layout(cx, in);
       tracked = true;
     }
@@ -940,6 +947,7 @@ base::Rc<TextLayout> layout_untimed(TextCx& cx, const LayoutRequest& req) {
   breaks.scale = req.scale;
   breaks.wrap = req.wrap;
   breaks.max_width = req.max_width;
+  breaks.storage = req.cacheable ? &cx.layout_storage : nullptr;
 
   if (req.cacheable) {
     if (const base::Rc<TextLayout>* hit = exact_hit(cx, content_key, full_key)) return *hit;
@@ -1056,7 +1064,10 @@ void end_frame(TextCx& cx) {
     std::erase_if(cx.fits, stale);
     cx.stale_owners.clear();
   }
-  layout_cache::trim(cx.layouts, f, cx.trim_list, &cx.spare_layout_nodes);
+  // The storage of the layouts dropped goes to the next builds.
+  layout_cache::trim(cx.layouts, f, cx.trim_list, &cx.spare_layout_nodes, [&](base::Rc<TextLayout>& dropped) {
+    layout_storage::keep(cx.layout_storage, std::move(dropped));
+  });
   for (auto it = cx.latest_layouts.begin(); it != cx.latest_layouts.end();) {
     it = cx.layouts.contains(it->second) ? std::next(it)
                                          : layout_cache::remove(cx.latest_layouts, it, cx.spare_index_nodes);

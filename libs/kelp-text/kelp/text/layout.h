@@ -64,6 +64,8 @@ struct BreakInputs {
   float scale = 1;
   std::uint32_t wrap = 0;
   float max_width = unbounded;
+  // Where the lines' lists come from and the replaced lines' go: none for a secret text.
+  LayoutStorage* storage = nullptr;
 };
 
 // Breaks every line of a built layout, with paragraph indents and whole pills. A

@@ -55,12 +55,19 @@ using base::spare_nodes::remove;
 // The (age, cost) of the older entries, which a trim gathers.
 using TrimList = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
+// What a trim does with the value of an entry it drops, before the entry goes: nothing.
+struct KeepNothing {
+  template <class T>
+  void operator()(base::Rc<T>&) const {}
+};
+
 // Keeps everything used in this or the previous frame; of the older entries keeps the
 // most recently used up to the budget. `list` is the trim's scratch, kept by the caller
 // with its storage from frame to frame; the nodes of the entries dropped go to `spares`
-// when given.
-template <class T>
-void trim(Cache<T>& cache, std::uint32_t frame, TrimList& list, SpareNodes<Cache<T>>* spares = nullptr) {
+// when given, and their values are handed to `keep` first, which may take them.
+template <class T, class Keep = KeepNothing>
+void trim(Cache<T>& cache, std::uint32_t frame, TrimList& list, SpareNodes<Cache<T>>* spares = nullptr,
+          Keep keep = {}) {
   std::uint64_t stale = 0;
   list.clear();
   for (const auto& [key, e] : cache) {
@@ -88,14 +95,15 @@ void trim(Cache<T>& cache, std::uint32_t frame, TrimList& list, SpareNodes<Cache
   std::uint64_t budget = cache_budget - younger;
   for (auto it = cache.begin(); it != cache.end();) {
     std::uint32_t age = frame - last_used(it->second);
-    bool keep = age < threshold;
+    bool keep_entry = age < threshold;
     if (age == threshold) {
-      keep = it->second.cost <= budget;
-      if (keep) budget -= it->second.cost;
+      keep_entry = it->second.cost <= budget;
+      if (keep_entry) budget -= it->second.cost;
     }
-    if (keep) {
+    if (keep_entry) {
       ++it;
     } else {
+      keep(it->second.value);
       it = spares != nullptr ? remove(cache, it, *spares) : cache.erase(it);
     }
   }

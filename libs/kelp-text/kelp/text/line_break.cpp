@@ -65,7 +65,7 @@ void line_break(const BreakInputs& in, TextLayout& layout, std::span<const ParaR
   // Plain text breaks every line against one width.
   const bool simple = !any_kind && in.boxes.empty();
   if (simple && layout.pieces.empty()) {
-    break_all_lines(layout, wrap_width);
+    break_all_lines(layout, wrap_width, in.storage);
     return;
   }
   if (layout.segments().empty()) layout.whole_shaped();
@@ -141,7 +141,7 @@ void line_break(const BreakInputs& in, TextLayout& layout, std::span<const ParaR
     bool overridden = false;
     while (true) {
       std::vector<std::pair<std::uint32_t, std::uint32_t>> records;
-      LineBreaker breaker(*seg.shaped, boxes, text_size, defaults, fresh_lines(seg));
+      LineBreaker breaker(*seg.shaped, boxes, text_size, defaults, fresh_lines(seg, in.storage), in.storage);
       p = first_p;
       std::uint32_t l = 0;
       overridden = false;

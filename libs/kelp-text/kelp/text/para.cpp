@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/text/layout_storage.h"
 #include "kelp/text/line_totals.h"
 #include "kelp/text/para_analysis.h"
 #include "kelp/text/para_faces.h"
@@ -144,6 +145,8 @@ ParaLayout ParaBuilder::build(const FontCollection& collection, ParaReuse* reuse
   // ICU reads a UTF-16 copy that we own and wipe.
   const Utf16Text u16(text);
   byte_levels(text, u16, lists.bidi);
+  LayoutStorage* const storage = secret_ ? nullptr : storage_;
+  if (storage != nullptr) out.segments_mut() = storage->segments.take(1);
   ShapedBlock& block = out.whole_shaped();
   block.paragraphs = std::move(lists.bidi.paragraphs);
   out.rtl = !block.paragraphs.empty() && (block.paragraphs.front().level & 1) != 0;
@@ -158,6 +161,7 @@ ParaLayout ParaBuilder::build(const FontCollection& collection, ParaReuse* reuse
 
   // A cluster holds at least one grapheme or is a box; each box comes before the
   // text at its position.
+  if (storage != nullptr) block.clusters = storage->clusters.take(graphemes.size() + out.boxes.size());
   block.clusters.reserve(graphemes.size() + out.boxes.size());
   std::uint32_t next_box = 0;
   const auto add_boxes_up_to = [&](std::uint32_t at) {
@@ -167,10 +171,12 @@ ParaLayout ParaBuilder::build(const FontCollection& collection, ParaReuse* reuse
   };
   ShapeBuffer buffer(secret_, n);
   itemize(text, graphemes, lists.faces, lists.bidi.levels, intervals, out.boxes, lists.items);
+  if (storage != nullptr) block.runs = storage->runs.take(lists.items.size());
+  block.runs.reserve(lists.items.size());
   for (const Item& item : lists.items) {
     add_boxes_up_to(item.start);
     ShapedItem& shaped = lists.shaped;
-    shape_item(text, item, intervals.props[item.piece], scale_, fallback, buffer, shaped);
+    shape_item(text, item, intervals.props[item.piece], scale_, fallback, buffer, shaped, storage);
     ShapedRun& run = shaped.run;
     run.cluster_start = static_cast<std::uint32_t>(block.clusters.size());
     const auto run_index = static_cast<std::uint32_t>(block.runs.size());
@@ -199,9 +205,10 @@ std::optional<ParaLayout> ParaBuilder::rebuild(const FontCollection& collection,
 }
 
 LineBreaker::LineBreaker(const ShapedBlock& shaped, std::span<const InlineBoxSpec> boxes, std::uint32_t text_size,
-                         Defaults defaults, LineBlock& out)
-    : shaped_(shaped), boxes_(boxes), text_size_(text_size), defaults_(defaults), out_(out) {
+                         Defaults defaults, LineBlock& out, LayoutStorage* storage)
+    : shaped_(shaped), boxes_(boxes), text_size_(text_size), defaults_(defaults), out_(out), storage_(storage) {
   out_ = LineBlock{};
+  if (storage_ != nullptr) out_.lines = storage_->lines.take();
 }
 
 std::optional<BreakReason> LineBreaker::break_next(float start_offset, float max_advance, float align_width) {
@@ -243,6 +250,10 @@ std::optional<BreakReason> LineBreaker::break_next(float start_offset, float max
   cursor_ = end;
 
   BrokenLine line;
+  if (storage_ != nullptr) {
+    line.runs = storage_->line_runs.take();
+    line.items = storage_->line_items.take();
+  }
   line.cluster_start = start;
   line.cluster_end = end;
   line.reason = reason;
@@ -401,7 +412,8 @@ void finish_lines(ParaLayout& layout) {
   totals.write(layout);
 }
 
-LineBlock& fresh_lines(Segment& s) {
+LineBlock& fresh_lines(Segment& s, LayoutStorage* storage) {
+  if (storage != nullptr) layout_storage::keep(*storage, std::move(s.lines));
   s.lines = base::Rc<LineBlock>::make(LineBlock{});
   return s.lines.make_mut();
 }
@@ -418,11 +430,11 @@ LineBreaker::Defaults line_defaults(const ParaLayout& layout) {
       .ascent = layout.default_ascent, .descent = layout.default_descent, .line_height = layout.default_line_height};
 }
 
-void break_all_lines(ParaLayout& layout, float max_advance) {
+void break_all_lines(ParaLayout& layout, float max_advance, LayoutStorage* storage) {
   if (layout.segments().empty()) layout.whole_shaped();
   Segment& s = layout.segments_mut().front();
   LineBreaker b(*s.shaped, std::span(layout.boxes).subspan(s.at.box), segment_text_size(layout, 0),
-                line_defaults(layout), fresh_lines(s));
+                line_defaults(layout), fresh_lines(s, storage), storage);
   while (b.break_next(0, max_advance, max_advance)) {
   }
   b.finish();

@@ -32,6 +32,8 @@ using Stack = std::vector<FamilyId>;
 struct LayoutBasis;
 struct ParagraphEdit;
 struct ParagraphBuild;
+// Storage kept from dropped layouts (see layout_storage.h).
+struct LayoutStorage;
 
 inline constexpr float unbounded = std::numeric_limits<float>::max();
 
@@ -496,6 +498,8 @@ class ParaBuilder {
   }
   // A secret text is shaped so that no copy of it outlives the build unwiped.
   void set_secret(bool on) { secret_ = on; }
+  // The whole-text build takes its lists from `storage` (a text that is not secret only).
+  void set_storage(LayoutStorage* storage) { storage_ = storage; }
   // A text of several paragraphs that is not secret is shaped a paragraph at a time
   // when `reuse` is given, copying the paragraphs it already holds.
   // `sources` receives, for each piece, the layout it was copied from (empty for a
@@ -525,6 +529,7 @@ class ParaBuilder {
   std::optional<FamilyId> emoji_;
   std::span<const FamilyId> last_resort_;
   bool secret_ = false;
+  LayoutStorage* storage_ = nullptr;
   std::optional<bool> ascii_;
 };
 
@@ -534,9 +539,10 @@ class LineBreaker {
   struct Defaults {
     float ascent = 0, descent = 0, line_height = 0;
   };
-  // `boxes` from the block's first box; `text_size` its bytes.
+  // `boxes` from the block's first box; `text_size` its bytes. The lines' lists come from
+  // `storage` when given.
   LineBreaker(const ShapedBlock& shaped, std::span<const InlineBoxSpec> boxes, std::uint32_t text_size,
-              Defaults defaults, LineBlock& out);
+              Defaults defaults, LineBlock& out, LayoutStorage* storage = nullptr);
   // Breaks the next line; nothing once the text is used up.
   std::optional<BreakReason> break_next(float start_offset, float max_advance, float align_width);
   // Whether every cluster is on a line.
@@ -550,6 +556,7 @@ class LineBreaker {
   std::uint32_t text_size_;
   Defaults defaults_;
   LineBlock& out_;
+  LayoutStorage* storage_;
   std::uint32_t cursor_ = 0;
   bool done_ = false;
   float y_ = 0;
@@ -558,13 +565,14 @@ class LineBreaker {
 // Places the segments' lines one under the other and sets the layout's width, full
 // width and height.
 void finish_lines(ParaLayout& layout);
-// A new line block for the segment, to break its lines into.
-LineBlock& fresh_lines(Segment& s);
+// A new line block for the segment, to break its lines into; the storage of the one it held
+// goes to `storage` when given.
+LineBlock& fresh_lines(Segment& s, LayoutStorage* storage = nullptr);
 // The bytes of segment i.
 std::uint32_t segment_text_size(const ParaLayout& layout, std::size_t i);
 // The metrics of a line that holds no run.
 LineBreaker::Defaults line_defaults(const ParaLayout& layout);
-void break_all_lines(ParaLayout& layout, float max_advance);
+void break_all_lines(ParaLayout& layout, float max_advance, LayoutStorage* storage = nullptr);
 void align(ParaLayout& layout, LineAlign alignment);
 
 }  // namespace kelp::text

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "kelp/text/hash.h"
+#include "kelp/text/layout_storage.h"
 #include "kelp/text/shaping.h"
 #include "kelp/text/span.h"
 
@@ -57,7 +58,7 @@ void set_variations(RunFont& font, const Face& face, const ResolvedProps& p) {
 // Shapes the item with the face's font as set up; the glyphs go into `run`,
 // their groups by cluster come back.
 void shape_glyphs(std::string_view text, const Item& item, const ResolvedProps& p, float k_px, ShapeBuffer& buffer,
-                  ShapedRun& run, std::vector<GlyphGroup>& groups) {
+                  ShapedRun& run, std::vector<GlyphGroup>& groups, LayoutStorage* storage) {
   hb_buffer_t* buf = buffer.get();
   hb_buffer_clear_contents(buf);
   hb_buffer_add_utf8(buf, text.data(), static_cast<int>(text.size()), item.start,
@@ -78,6 +79,7 @@ void shape_glyphs(std::string_view text, const Item& item, const ResolvedProps& 
   hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
   hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
   groups.clear();
+  if (storage != nullptr) run.glyphs.adopt(storage->glyphs.take(count));
   std::vector<ShapedGlyph>& glyphs = run.glyphs.mut();
   glyphs.reserve(count);
   groups.reserve(count);
@@ -137,7 +139,7 @@ ShapedItem shape_item(std::string_view text, const Item& item, const ResolvedPro
 }
 
 void shape_item(std::string_view text, const Item& item, const ResolvedProps& props, float scale,
-                const LineMetrics& fallback, ShapeBuffer& buffer, ShapedItem& out) {
+                const LineMetrics& fallback, ShapeBuffer& buffer, ShapedItem& out, LayoutStorage* storage) {
   out.run = ShapedRun{};
   out.groups.clear();
   ShapedRun& run = out.run;
@@ -169,7 +171,7 @@ void shape_item(std::string_view text, const Item& item, const ResolvedProps& pr
   run.strike_size = m.strike_size * k_px;
   if (m.cap_height) run.cap_height = *m.cap_height * k_px;
   run.line_height = asked_line_height(props, scale).value_or((m.ascent + m.descent + m.line_gap) * k_px);
-  shape_glyphs(text, item, props, k_px, buffer, run, out.groups);
+  shape_glyphs(text, item, props, k_px, buffer, run, out.groups, storage);
 }
 
 std::vector<GlyphGroup> text_order_groups(std::vector<GlyphGroup> groups, std::string_view text, std::uint32_t start) {

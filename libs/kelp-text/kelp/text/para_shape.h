@@ -61,9 +61,9 @@ struct ShapedItem {
 ShapedItem shape_item(std::string_view text, const Item& item, const ResolvedProps& props, float scale,
                       const LineMetrics& fallback, ShapeBuffer& buffer);
 // The same into `out`, whose earlier run and groups are dropped (the capacity of its
-// groups kept).
+// groups kept); the glyph list comes from `storage` when given.
 void shape_item(std::string_view text, const Item& item, const ResolvedProps& props, float scale,
-                const LineMetrics& fallback, ShapeBuffer& buffer, ShapedItem& out);
+                const LineMetrics& fallback, ShapeBuffer& buffer, ShapedItem& out, LayoutStorage* storage = nullptr);
 
 // The glyph groups of the run starting at the byte `start` in text order, CR
 // LF as one, and with a first group at `start` even where the font gave no

@@ -4,6 +4,7 @@
 // runs without copying (or allocating) their glyphs.
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "base/rc.h"
@@ -23,6 +24,13 @@ class SharedList {
 
   // The list to change: this holder's own, copied first when another one shares it.
   std::vector<T>& mut() { return items_.make_mut(); }
+  // The list becomes `items`, this holder's own: storage kept from a list dropped before.
+  void adopt(std::vector<T>&& items) { items_ = base::Rc<std::vector<T>>::make(std::move(items)); }
+  // The list's storage, when this holder was its last; an empty list otherwise. This
+  // holder is left empty.
+  std::vector<T> take_sole() {
+    return base::Rc<std::vector<T>>::into_value(std::move(items_)).value_or(std::vector<T>{});
+  }
 
  private:
   base::Rc<std::vector<T>> items_;

@@ -17,6 +17,7 @@
 #include "kelp/text/collection.h"
 #include "kelp/text/fonts.h"
 #include "kelp/text/layout_cache.h"
+#include "kelp/text/layout_storage.h"
 #include "kelp/text/para.h"
 #include "kelp/text/trace_span.h"
 #include "kelp/text/trak.h"
@@ -75,6 +76,8 @@ struct TextCx {
   layout_cache::SpareNodes<Cache<TextLayout>> spare_layout_nodes;
   layout_cache::SpareNodes<std::unordered_map<std::uint64_t, std::uint64_t>> spare_index_nodes;
   std::unordered_set<std::uint64_t> stale_owners;
+  // The lists of the layouts the trim dropped, for the next builds and line breaks.
+  LayoutStorage layout_storage;
   // The shaping state of the layout builder: the shaped paragraphs of living layouts,
   // which the next build of an edited text copies instead of shaping them again.
   ParaReuse para_reuse;
