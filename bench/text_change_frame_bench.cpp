@@ -7,6 +7,8 @@
 // where 20 frames' time went by the runtime's phase timers: view (the view function,
 // the key check and measuring), commit (the whole commit: view, flatten, layout and
 // apply), layout (with the text of every text node), apply, and paint (the build).
+// The heap blocks are counted in the steady frame, once the text caches are full, and
+// (`_filling`) in the first frames, while they fill.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -100,13 +102,36 @@ void BM_OneRowTextChangeFrame(benchmark::State& state) {
     return true;
   };
   for (int i = 0; i < 5; ++i) rt->frame(0.016, 0.016);
-  const std::uint64_t commits = rt->commit_count;
   Rows& rows = rt->state->ref().as<Rows>();
-  const std::size_t before = bench_support::heap_blocks();
-  const std::size_t view_before = rows.view_blocks;
+  // The heap blocks per frame of `n` frames, all and those the runtime took.
+  struct Blocks {
+    double all = 0, runtime = 0;
+  };
+  const auto count_frames = [&](int n) {
+    const std::size_t before = bench_support::heap_blocks();
+    const std::size_t view_before = rows.view_blocks;
+    for (int i = 0; i < n; ++i) rt->frame(0.016, 0.016);
+    const std::size_t blocks = bench_support::heap_blocks() - before;
+    const std::size_t view_blocks = rows.view_blocks - view_before;
+    return Blocks{.all = static_cast<double>(blocks) / n, .runtime = static_cast<double>(blocks - view_blocks) / n};
+  };
+  // The first frames: the text caches keep every changed label's layout beside the older ones.
+  const Blocks filling = count_frames(20);
+  // The steady frame: the text caches keep older layouts up to their budget (about 1,300
+  // labels here) and from then on drop as many as a frame makes. Warmed until they do, and
+  // for two turns of the cache after: a layout takes the lists of one dropped a turn before,
+  // which grow once to the longest label they serve (the stamps in the labels grow by a
+  // digit now and then). Counted over 200 frames, which take in the glyph caches' own turns.
+  const kelp::text::TextCx& text = *rt->text_cx;
+  std::size_t held = 0;
+  for (int frames = 0; text.layouts.size() > held && frames < 20000; ++frames) {
+    held = text.layouts.size();
+    rt->frame(0.016, 0.016);
+  }
+  for (std::size_t i = 0; i < 2 * held; ++i) rt->frame(0.016, 0.016);
+  const Blocks steady = count_frames(200);
+  const std::uint64_t commits = rt->commit_count;
   for (int i = 0; i < 20; ++i) rt->frame(0.016, 0.016);
-  const std::size_t blocks = bench_support::heap_blocks() - before;
-  const std::size_t view_blocks = rows.view_blocks - view_before;
   const std::uint64_t commits_in_20 = rt->commit_count - commits;
   namespace timing = kelp::runtime::timing;
   timing::ThreadTiming& clock = timing::thread_timing();
@@ -118,8 +143,9 @@ void BM_OneRowTextChangeFrame(benchmark::State& state) {
   for (auto _ : state) measured_frame(*rt);
   state.counters["nodes"] = static_cast<double>(rt->nodes.size());
   state.counters["commits_in_20_frames"] = static_cast<double>(commits_in_20);
-  state.counters["heap_blocks_per_frame"] = static_cast<double>(blocks) / 20;
-  state.counters["runtime_heap_blocks_per_frame"] = static_cast<double>(blocks - view_blocks) / 20;
+  state.counters["heap_blocks_per_frame"] = steady.all;
+  state.counters["runtime_heap_blocks_per_frame"] = steady.runtime;
+  state.counters["runtime_heap_blocks_per_frame_filling"] = filling.runtime;
   const auto phase_ms = [&](timing::Phase p) { return phases[static_cast<std::size_t>(p)] / 20; };
   state.counters["view_ms"] = phase_ms(timing::Phase::View);
   state.counters["commit_ms"] = phase_ms(timing::Phase::Commit);
