@@ -225,13 +225,31 @@ namespace {
   return p != nullptr && same_path(p->key_path, path);
 }
 
-// The same for the new node whose path is `parent_path` with `segment` pushed, asked
-// before the path is made.
+// Whether the previous node `p`, a child of the previous node the new parent took over,
+// has the path of the parent (`parent_size` bytes) with `segment` pushed. Its own path was
+// made from that node's, which the parent's was found equal to, so the length and the
+// last segment settle it; a keyed node's segment is its key, which the node holds itself,
+// so its path's bytes are not read at all.
+[[gnu::always_inline]] inline bool pushed_under_parent(const FlatNode& p, std::size_t parent_size,
+                                                       std::string_view segment,
+                                                       const std::optional<std::string>& key) {
+  if (p.key_path.size() != parent_size + 1 + segment.size()) return false;
+  if (key && p.key && same_path(*p.key, *key)) return true;
+  return base::same_bytes(p.key_path.data() + parent_size + 1, segment.data(), segment.size());
+}
+
+// The same for the new node whose path is `parent_path` with `segment` (made of `key`)
+// pushed, asked before the path is made.
 [[gnu::always_inline]] inline bool at_cursor(std::string_view parent_path, std::string_view segment,
-                                             const FlattenContext& cx) {
+                                             const std::optional<std::string>& key,
+                                             std::optional<std::uint32_t> parent_previous, const FlattenContext& cx) {
   if (parent_path.empty() && segment.empty()) return false;
   const FlatNode* p = free_at_cursor(cx);
-  return p != nullptr && key_path::is_pushed(p->key_path, parent_path, segment);
+  if (p == nullptr) return false;
+  if (parent_previous && p->parent == parent_previous && !parent_path.empty()) {
+    return pushed_under_parent(*p, parent_path.size(), segment, key);
+  }
+  return key_path::is_pushed(p->key_path, parent_path, segment);
 }
 
 }  // namespace
@@ -286,6 +304,10 @@ struct Consumed {
   Rc<el::TextBody> text() { return element.take_text(); }
   Rc<el::EditField> edit() { return element.take_edit(); }
   Rc<el::PaintProps> paint_record() { return element.take_paint_record(); }
+  // The element's own record, when the node keeps the one it takes over: released now,
+  // just after the compare read it, rather than with the element once its siblings'
+  // subtrees have pushed it out of the cache.
+  void drop_paint_record() { element.take_paint_record(); }
   void move_key(std::optional<std::string>& to) { to = std::move(element.key_mut()); }
   Rc<el::ControlRecord> control() { return element.take_control(); }
   Rc<el::Handlers> handlers() { return element.take_handlers(); }
@@ -313,6 +335,7 @@ struct Borrowed {
   Rc<el::TextBody> text() const { return element.text_record(); }
   Rc<el::EditField> edit() const { return element.edit_record(); }
   Rc<el::PaintProps> paint_record() const { return element.paint_record(); }
+  void drop_paint_record() const {}
   void move_key(std::optional<std::string>& to) const { to = element.key(); }
   Rc<el::ControlRecord> control() const { return element.control_record(); }
   Rc<el::Handlers> handlers() const { return element.handlers_record(); }
@@ -346,12 +369,12 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   FlatNode& node = list.emplace_back();
   // The node at the cursor is taken over here, the search by path and id is out of line.
   std::optional<std::uint32_t> taken_over;
-  if (leaf && at_cursor(path, segment.view(), cx)) {
+  if (at_cursor(path, segment.view(), element.key(), args.parent_previous, cx)) {
     taken_over = take_over(cx.cursor, index, cx, node.key_path, node.id);
+    if (!leaf) key_path::push(path, segment.view());
   } else {
     key_path::push(path, segment.view());
-    taken_over = at_cursor(path, cx) ? take_over(cx.cursor, index, cx, node.key_path, node.id)
-                                     : node_id_for_path(path, index, cx, node.key_path, node.id);
+    taken_over = node_id_for_path(path, index, cx, node.key_path, node.id);
   }
   const FlatNode* const previous = taken_over ? &cx.previous[*taken_over] : nullptr;
 
@@ -391,6 +414,7 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   const bool default_paint = !element.paint_record() && (previous == nullptr || !previous->props);
   Rc<el::PaintProps> kept_paint =
       default_paint ? Rc<el::PaintProps>() : shared_paint(element.paint(), previous, cx.foreground);
+  if (kept_paint) source.drop_paint_record();
   Rc<el::PaintProps> own_paint = default_paint || kept_paint ? Rc<el::PaintProps>() : source.paint_record();
   node_text::Prepared prepared = text || edit ? node_text::prepare_node(text, edit) : node_text::Prepared{};
   if (cx.foreground) node_text::apply_window_color(text, edit, &own_paint, cx.foreground);
@@ -479,6 +503,7 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   bool changed = false;
   if (!leaf) {
     FlattenArgs child_args{.parent = index,
+                           .parent_previous = taken_over,
                            .presence_mode = children_mode,
                            .spring_duration = spring.duration,
                            .spring_bounce = spring.bounce,

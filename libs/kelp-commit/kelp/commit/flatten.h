@@ -61,6 +61,10 @@ enum class ScrollContent : std::uint8_t { only_child, one_of_several };
 // How a parent hands down to one child.
 struct FlattenArgs {
   std::optional<std::uint32_t> parent;
+  // The previous node the parent took over, whose children's paths are its path with
+  // their own segments pushed; none when the parent took none over, or is no node of
+  // this flatten.
+  std::optional<std::uint32_t> parent_previous;
   std::uint64_t sibling_index = 0;
   PresenceMode presence_mode = PresenceMode::own;
   float spring_duration = 0.3f;

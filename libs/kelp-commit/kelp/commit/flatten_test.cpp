@@ -263,6 +263,9 @@ TEST(Flatten, TakingNodesOverChangesNothingTheFlattenMakes) {
        {{std::nullopt, "front"}, {"a", "alpha"}, {"b", "beta"}, {std::nullopt, "gamma"}, {"d", "delta"}}},
       {"style change", {{"a", "alpha"}, {"b", "beta", 0.1f, 60}, {std::nullopt, "gamma"}, {"d", "delta"}}},
       {"paint change", {{"a", "alpha"}, {"b", "beta", 0.7f}, {std::nullopt, "gamma"}, {"d", "delta"}}},
+      // Paths a keyed and an unkeyed node share, and keys holding the separator.
+      {"a key that reads as the index", {{"a", "alpha"}, {"b", "beta"}, {"#2", "gamma"}, {"d", "delta"}}},
+      {"keys holding the separator", {{"a/b", "alpha"}, {"b", "beta"}, {std::nullopt, "gamma"}, {"a", "delta"}}},
   };
   for (const Case& c : cases) {
     Retained taking;

@@ -7,7 +7,7 @@
 namespace kelp::el {
 
 El El::shared_children(Rc<SharedChildren> children) && {
-  memo_.reset();
+  drop_memo();
   shared_children_ = std::move(children);
   return std::move(*this);
 }
@@ -38,7 +38,7 @@ El El::ime_target(bool on) && {
 }
 
 El El::spring(float duration, float bounce) && {
-  spring_ = Spring{duration, bounce};
+  rare_mut().spring = Spring{duration, bounce};
   return std::move(*this);
 }
 
@@ -106,18 +106,18 @@ El El::fill(float weight) && {
 
 El El::virtualize(float estimated_row_extent) && {
   flags_.virtualize = true;
-  estimated_row_extent_ = std::fmax(estimated_row_extent, 1.0f);
+  rare_mut().estimated_row_extent = std::fmax(estimated_row_extent, 1.0f);
   expand_ = 1;
   return std::move(*this);
 }
 
 El El::growth(GrowthSpec spec) && {
-  growth_ = spec;
+  rare_mut().growth = spec;
   return std::move(*this);
 }
 
 El El::rows_version(std::uint64_t version) && {
-  rows_version_ = version;
+  rare_mut().rows_version = version;
   return std::move(*this);
 }
 

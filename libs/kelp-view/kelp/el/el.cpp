@@ -35,6 +35,11 @@ const PaintProps kDefaultPaint{};
 const std::optional<std::string> kNoLabel;
 const std::array<std::optional<std::string>, 2> kNoFurtherTexts;
 const std::vector<Binding> kNoBindings;
+const std::shared_ptr<const MemoHandle> kNoMemo;
+const std::optional<Spring> kNoSpring;
+const std::optional<std::uint64_t> kNoRowsVersion;
+const std::optional<GrowthSpec> kNoGrowth;
+const Rc<VirtualRows> kNoVirtualRows;
 
 El::El() = default;
 El::El(std::string_view role) : role_(role) {}
@@ -42,28 +47,22 @@ El::El(std::string_view role) : role_(role) {}
 El::El(const El& o)
     : children_(o.children_),
       key_(o.key_),
-      role_(o.role_),
-      style_(o.style_.clone()),
       paint_(o.paint_ ? Rc<PaintProps>::make(*o.paint_) : Rc<PaintProps>()),  // a copy shares only the decoration
       control_(o.control_),
       handlers_(o.handlers_),
       text_(o.text_),
       edit_(o.edit_),
-      memo_(o.memo_),
       shared_children_(o.shared_children_),
       visual_(o.visual_),
-      spring_(o.spring_),
-      rows_version_(o.rows_version_),
-      growth_(o.growth_),
+      rare_(o.rare_),
+      style_(o.style_.clone()),
+      role_(o.role_),
       fill_weight_(o.fill_weight_),
       scale_(o.scale_),
       loop_rate_(o.loop_rate_),
       flags_(o.flags_),
       disabled_(o.disabled_),
       expand_(o.expand_),
-      rare_(o.rare_ ? std::make_unique<ElRare>(*o.rare_) : nullptr),
-      virtual_rows_(o.virtual_rows_),
-      estimated_row_extent_(o.estimated_row_extent_),
       secure_(o.secure_) {}
 
 El& El::operator=(const El& o) {
@@ -97,10 +96,7 @@ Rc<SharedChildren> El::take_shared_children() { return std::move(shared_children
 
 Rc<VisualRecord> El::clone_visual(const VisualRecord& record) { return ::kelp::el::clone_visual(record); }
 
-ElRare& El::rare_mut() {
-  if (!rare_) rare_ = std::make_unique<ElRare>();
-  return *rare_;
-}
+ElRare& El::rare_mut() { return rare_.make_mut(); }
 
 void El::append(El child) {
   expand_ |= child.expand_;
@@ -119,27 +115,27 @@ void El::reserve_children(std::size_t count) {
 El El::column() { return El().direction(FlexDirection::Column); }
 
 El El::memo(std::shared_ptr<const MemoHandle> record) && {
-  memo_ = std::move(record);
+  if (record || rare_) rare_mut().memo = std::move(record);
   return std::move(*this);
 }
 
 // ----- children -----
 
 El El::child(El c) && {
-  memo_.reset();
+  drop_memo();
   append(std::move(c));
   return std::move(*this);
 }
 
 El El::children(std::vector<El> list) && {
-  memo_.reset();
+  drop_memo();
   reserve_children(children_.size() + list.size());
   for (El& c : list) append(std::move(c));
   return std::move(*this);
 }
 
 El El::child_opt(std::optional<El> c) && {
-  memo_.reset();
+  drop_memo();
   if (c) append(std::move(*c));
   return std::move(*this);
 }

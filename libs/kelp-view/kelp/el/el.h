@@ -90,6 +90,12 @@ struct ElRare {
   std::array<std::optional<std::string>, 2> further_texts;
   std::vector<Binding> bindings;
   std::optional<kelp_motion::PresenceSpec> presence;
+  std::shared_ptr<const MemoHandle> memo;
+  std::optional<Spring> spring;
+  std::optional<std::uint64_t> rows_version;
+  std::optional<GrowthSpec> growth;
+  Rc<VirtualRows> virtual_rows;
+  std::optional<float> estimated_row_extent;
 };
 
 // The rare parts of an element without them, read inline: the flatten asks every
@@ -97,6 +103,11 @@ struct ElRare {
 extern const std::optional<std::string> kNoLabel;
 extern const std::array<std::optional<std::string>, 2> kNoFurtherTexts;
 extern const std::vector<Binding> kNoBindings;
+extern const std::shared_ptr<const MemoHandle> kNoMemo;
+extern const std::optional<Spring> kNoSpring;
+extern const std::optional<std::uint64_t> kNoRowsVersion;
+extern const std::optional<GrowthSpec> kNoGrowth;
+extern const Rc<VirtualRows> kNoVirtualRows;
 
 class El {
  public:
@@ -160,7 +171,7 @@ class El {
   const Rc<TextBody>& text_record() const { return text_; }
   const EditField* edit() const { return edit_.get(); }
   const Rc<EditField>& edit_record() const { return edit_; }
-  const std::shared_ptr<const MemoHandle>& memo() const { return memo_; }
+  const std::shared_ptr<const MemoHandle>& memo() const { return rare_ ? rare_->memo : kNoMemo; }
   // Children held aside in a list that several elements may share; they come
   // before the own children.
   const Rc<SharedChildren>& shared_children() const { return shared_children_; }
@@ -169,21 +180,21 @@ class El {
   bool hidden_from_access() const;
   const Rc<VisualRecord>& visual_record() const { return visual_; }
   const ElFlags& flags() const { return flags_; }
-  const std::optional<Spring>& spring() const { return spring_; }
-  const std::optional<std::uint64_t>& rows_version() const { return rows_version_; }
+  const std::optional<Spring>& spring() const { return rare_ ? rare_->spring : kNoSpring; }
+  const std::optional<std::uint64_t>& rows_version() const { return rare_ ? rare_->rows_version : kNoRowsVersion; }
   float fill_weight() const { return fill_weight_; }
   float scale() const { return scale_; }
   float loop_rate() const { return loop_rate_; }
-  const std::optional<GrowthSpec>& growth() const { return growth_; }
+  const std::optional<GrowthSpec>& growth() const { return rare_ ? rare_->growth : kNoGrowth; }
   const std::vector<Binding>& bindings() const { return rare_ ? rare_->bindings : kNoBindings; }
   bool disabled() const { return disabled_ != 0; }
   bool expand() const { return expand_ != 0; }
   const kelp_motion::PresenceSpec* presence() const {
     return rare_ && rare_->presence ? &*rare_->presence : nullptr;
   }
-  const Rc<VirtualRows>& virtual_rows() const { return virtual_rows_; }
+  const Rc<VirtualRows>& virtual_rows() const { return rare_ ? rare_->virtual_rows : kNoVirtualRows; }
   // Points per row assumed until rows are measured; set with the rows.
-  std::optional<float> estimated_row_extent() const { return estimated_row_extent_; }
+  std::optional<float> estimated_row_extent() const { return rare_ ? rare_->estimated_row_extent : std::nullopt; }
   // A text input over a secure edit state: its text is masked and kept out of copies.
   bool secure() const { return secure_; }
 
@@ -246,7 +257,7 @@ class El {
   El children(std::vector<El> children) &&;
   template <std::size_t N>
   requires(N == 3 || N == 5) El children(std::array<El, N> children) && {
-    memo_.reset();
+    drop_memo();
     reserve_children(children_.size() + N);
     for (El& c : children) append(std::move(c));
     return std::move(*this);
@@ -256,7 +267,7 @@ class El {
   // number of items is known.
   template <std::ranges::input_range R, class F>
   El children_map(R&& items, F view) && {
-    memo_.reset();
+    drop_memo();
     if constexpr (std::ranges::sized_range<R>) reserve_children(children_.size() + std::ranges::size(items));
     for (auto&& item : items) append(view(std::forward<decltype(item)>(item)));
     return std::move(*this);
@@ -548,6 +559,10 @@ class El {
 
  private:
   ElRare& rare_mut();
+  // Appending a child makes the element another than the one memoised.
+  void drop_memo() {
+    if (rare_ && rare_->memo) rare_mut().memo.reset();
+  }
   // The decoration's pair, untyped: the templates above stay free of the decoration's definition.
   void set_decor_pair(std::shared_ptr<const void> pair);
   const void* decor_pair_record() const;
@@ -558,30 +573,28 @@ class El {
   // (kelp/el/child_lists.h).
   void reserve_children(std::size_t count);
 
+  // The members a destructor reads come first, side by side: the commit destroys every
+  // element it consumed after the walk of its siblings' subtrees, when the element has
+  // long left the cache, and each line it reads again then is a miss.
   std::vector<El> children_;
   std::optional<std::string> key_;
-  std::string_view role_ = "group";
-  Style style_;
   Rc<PaintProps> paint_;  // absent until a builder writes a paint property
   Rc<ControlRecord> control_;
   Rc<Handlers> handlers_;
   Rc<TextBody> text_;
   Rc<EditField> edit_;
-  std::shared_ptr<const MemoHandle> memo_;
   Rc<SharedChildren> shared_children_;
   Rc<VisualRecord> visual_;
-  std::optional<Spring> spring_;
-  std::optional<std::uint64_t> rows_version_;
-  std::optional<GrowthSpec> growth_;
+  // Shared when the element is copied, copied when changed.
+  Rc<ElRare> rare_;
+  Style style_;
+  std::string_view role_ = "group";
   float fill_weight_ = 0;
   float scale_ = 1.0f;
   float loop_rate_ = 1.0f;
   ElFlags flags_;
   std::uint8_t disabled_ = 0;
   std::uint8_t expand_ = 0;
-  std::unique_ptr<ElRare> rare_;
-  Rc<VirtualRows> virtual_rows_;
-  std::optional<float> estimated_row_extent_;
   bool secure_ = false;
 };
 

@@ -8,8 +8,9 @@ namespace kelp::el {
 
 El El::virtual_rows(VirtualRows rows, float estimated_row_extent) && {
   // An earlier record is released; a NaN, zero or negative estimate is 1.
-  virtual_rows_ = Rc<VirtualRows>::make(std::move(rows));
-  estimated_row_extent_ = std::fmax(estimated_row_extent, 1.0f);
+  ElRare& rare = rare_mut();
+  rare.virtual_rows = Rc<VirtualRows>::make(std::move(rows));
+  rare.estimated_row_extent = std::fmax(estimated_row_extent, 1.0f);
   expand_ = 1;
   flags_.virtualize = true;
   return std::move(*this);
