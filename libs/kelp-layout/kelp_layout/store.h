@@ -29,15 +29,18 @@ struct NodeLayout {
   float width = 0, height = 0;
 };
 
+// What a commit's sync of the node reads and writes comes first, beside the style: every
+// steady commit syncs every node, and the sync then touches two neighbouring cache lines of
+// the record rather than its first and its last.
 struct LayoutNode {
   style::Style style;
-  cache::LayoutCache cache;
-  NodeLayout layout;
+  std::uint32_t first_child = 0;
+  std::uint32_t count_word = 0;
   std::uint64_t measure_link = 0;  // identity of the measured content; compared only
   // The style expanded for the engine, made on first need and dropped with the style.
   std::unique_ptr<box_layout::Style> extra;
-  std::uint32_t first_child = 0;
-  std::uint32_t count_word = 0;
+  NodeLayout layout;
+  cache::LayoutCache cache;
 
   std::uint32_t child_count() const { return count_word & kCountMask; }
   bool listed() const { return count_word & kDirtyBit; }

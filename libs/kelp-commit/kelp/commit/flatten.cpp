@@ -161,9 +161,9 @@ bool same_path(const std::string& previous, std::string_view path) {
 // asked for a few nodes ahead, so those misses overlap the work on the nodes between.
 constexpr std::uint32_t kPrefetchNodes = 16;
 
-[[gnu::always_inline]] inline void prefetch_previous(const FlatList& previous, std::uint32_t next) {
-  if (next + kPrefetchNodes < previous.size()) base::prefetch_span(&previous[next + kPrefetchNodes], sizeof(FlatNode));
-  if (next + kPrefetchNodes / 2 < previous.size()) {
+[[gnu::always_inline]] inline void prefetch_previous(const FlatNode* previous, std::uint32_t size, std::uint32_t next) {
+  if (next + kPrefetchNodes < size) base::prefetch_span(&previous[next + kPrefetchNodes], sizeof(FlatNode));
+  if (next + kPrefetchNodes / 2 < size) {
     const FlatNode& n = previous[next + kPrefetchNodes / 2];
     __builtin_prefetch(n.key_path.data());
     if (n.props) base::prefetch_span(n.props.get(), sizeof(el::PaintProps));
@@ -202,7 +202,7 @@ namespace {
   FlatNode& p = cx.previous[previous_index];
   cx.pairs.emplace_back(previous_index, new_index);
   cx.cursor = previous_index + 1;
-  prefetch_previous(cx.previous, cx.cursor);
+  prefetch_previous(cx.previous.data(), cx.previous_size, cx.cursor);
   key_path = std::move(p.key_path);
   p.key_path.clear();  // the previous node keeps an empty path
   id = p.id;
@@ -211,8 +211,7 @@ namespace {
 
 // The previous node at the cursor while reuse may still take it over.
 [[gnu::always_inline]] inline const FlatNode* free_at_cursor(const FlattenContext& cx) {
-  const auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(cx.previous.size(), cx.position_limit));
-  if (!cx.reuse || cx.cursor >= limit) return nullptr;
+  if (!cx.reuse || cx.cursor >= cx.cursor_limit) return nullptr;
   const FlatNode& p = cx.previous[cx.cursor];
   return node_free(p) ? &p : nullptr;
 }
@@ -578,13 +577,24 @@ template <class Source>
 
 }  // namespace
 
+namespace {
+
+void settle_cursor_bounds(FlattenContext& cx) {
+  cx.previous_size = static_cast<std::uint32_t>(cx.previous.size());
+  cx.cursor_limit = std::min(cx.previous_size, cx.position_limit);
+}
+
+}  // namespace
+
 FlattenResult flatten(el::El element, const FlattenArgs& args, std::string& path,
                       kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx) {
+  settle_cursor_bounds(cx);
   return flatten_one(Consumed{element}, args, path, store, list, cx);
 }
 
 FlattenResult flatten_keeping_list(el::El& element, const FlattenArgs& args, std::string& path,
                                    kelp_layout::store::LayoutStore& store, FlatList& list, FlattenContext& cx) {
+  settle_cursor_bounds(cx);
   return flatten_one(Consumed{.element = element, .keeps_list = true}, args, path, store, list, cx);
 }
 

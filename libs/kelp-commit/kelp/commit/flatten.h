@@ -43,6 +43,11 @@ struct FlattenContext {
   // Previous nodes at or beyond this index are never matched by position.
   std::uint32_t position_limit = 0;
   std::uint32_t cursor = 0;
+  // The previous list's size, and the end of the nodes the cursor may take over (the
+  // smaller of that size and `position_limit`): set by each flatten call from the two, so
+  // that the walk reads them once rather than dividing the list's extent at every node.
+  std::uint32_t previous_size = 0;
+  std::uint32_t cursor_limit = 0;
   std::optional<el::Color> foreground;  // the window's default text colour
   std::uint64_t view_environment = 0;   // the environment key of the run that built the tree
   bool reuse = true;                    // previous nodes may be taken over
