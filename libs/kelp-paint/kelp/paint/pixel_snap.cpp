@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "base/fatal.h"
@@ -200,6 +201,14 @@ Edges reference_snap(PixelSnap& s, std::uint64_t id, const SnapDisplacement& dis
   return snap_rect(s, id, T, d, none).rect;
 }
 
+// Drops the entries not used for `expiry_frames` frames, keeping their nodes.
+template <class Map, std::size_t Capacity>
+void drop_expired(Map& map, base::SpareNodes<Map, Capacity>& spares, std::uint32_t frame) {
+  for (auto it = map.begin(); it != map.end();) {
+    it = frame - it->second.stamp >= expiry_frames ? base::spare_nodes::remove(map, it, spares) : std::next(it);
+  }
+}
+
 }  // namespace
 
 float quantise(float v) { return base::round_half_away(v * 64.0f) / 64.0f; }
@@ -219,23 +228,24 @@ void begin_frame(PixelSnap& s, float viewport_width, float viewport_height, doub
   s.viewport_height = viewport_height;
   s.records.clear();
   s.converging = false;
-  std::erase_if(s.layers, [&](const auto& kv) { return s.frame - kv.second.stamp >= expiry_frames; });
-  std::erase_if(s.memos, [&](const auto& kv) { return s.frame - kv.second.stamp >= expiry_frames; });
+  drop_expired(s.layers, s.spare_layers, s.frame);
+  drop_expired(s.memos, s.spare_memos, s.frame);
 }
 
 std::uint32_t snap_layer(PixelSnap& s, std::uint64_t id, const Edges& rect, const Edges& reference, Point origin,
                          bool settle_at_once) {
   const Edges cur = relative(rect, origin);
-  auto [it, created] = s.layers.try_emplace(id);
-  LayerMotion& m = it->second;
-  if (created) {
-    m = LayerMotion{.previous = cur,
-                    .last_move = s.time,
-                    .settle_start = -std::numeric_limits<double>::infinity(),
-                    .a = {cur, 0},
-                    .b = {cur, 0},
-                    .moving = false};
-  }
+  const auto it = s.layers.find(id);
+  LayerMotion& m = it != s.layers.end()
+                       ? it->second
+                       : base::spare_nodes::put(s.layers, id,
+                                                LayerMotion{.previous = cur,
+                                                            .last_move = s.time,
+                                                            .settle_start = -std::numeric_limits<double>::infinity(),
+                                                            .a = {cur, 0},
+                                                            .b = {cur, 0},
+                                                            .moving = false},
+                                                s.spare_layers);
   float settle;
   if (movement(cur, m.previous, s.viewport_width, s.viewport_height) <= still_movement) {
     if (m.moving) {
@@ -318,7 +328,8 @@ bool follows_parent_history(const SnapFrame& parent) {
 
 void forget_history(PixelSnap& s, std::uint64_t id) {
   // Without a displaced node in the frame there is no memo to drop, and no id to hash.
-  if (!s.memos.empty()) s.memos.erase(id);
+  if (s.memos.empty()) return;
+  if (const auto it = s.memos.find(id); it != s.memos.end()) base::spare_nodes::remove(s.memos, it, s.spare_memos);
 }
 
 Snapped snap_rect(PixelSnap& s, std::uint64_t id, const Edges& rect, Point origin, const SnapFrame& parent) {
@@ -347,8 +358,9 @@ Snapped snap(PixelSnap& s, std::uint64_t id, const SnapDisplacement& disp, const
              const SnapFrame& parent) {
   const Edges cur = relative(rect, origin);
   const Edges& k = disp.offsets;
-  auto [it, created] = s.memos.try_emplace(id);
-  SnapMemo& memo = it->second;
+  const auto it = s.memos.find(id);
+  const bool created = it == s.memos.end();
+  SnapMemo& memo = created ? base::spare_nodes::put(s.memos, id, SnapMemo{}, s.spare_memos) : it->second;
   if (created) {
     memo.remembered = first_deltas(cur, parent);
     memo.denominators = k;

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/spare_nodes.h"
+
 namespace kelp::paint::pixel_snap {
 
 using Edges = std::array<float, 4>;  // x0, y0, x1, y1
@@ -77,11 +79,18 @@ struct SnapMemo {
   std::uint32_t stamp = 0;
 };
 
+using LayerMotions = std::unordered_map<std::uint64_t, LayerMotion>;
+using SnapMemos = std::unordered_map<std::uint64_t, SnapMemo>;
+
 // One per runtime, on the UI thread.
 struct PixelSnap {
   std::vector<LayerSnapRecord> records;
-  std::unordered_map<std::uint64_t, LayerMotion> layers;
-  std::unordered_map<std::uint64_t, SnapMemo> memos;
+  LayerMotions layers;
+  SnapMemos memos;
+  // The nodes of the layers and histories dropped, kept for the next ones: a label whose
+  // width change is eased in makes a history and drops it again when it comes to rest.
+  base::SpareNodes<LayerMotions, 16> spare_layers;
+  base::SpareNodes<SnapMemos, 16> spare_memos;
   double time = 0;
   float viewport_width = 0, viewport_height = 0;
   std::uint32_t frame = 0;
