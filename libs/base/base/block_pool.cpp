@@ -13,7 +13,9 @@
 namespace base::block_pool {
 namespace {
 
-constexpr std::size_t kSizes = kLargest / kGrain;
+constexpr std::size_t kFineSizes = kFine / kGrain;
+constexpr std::size_t kSizes = kFineSizes + (kLargest - kFine) / kCoarseGrain;
+static_assert(kFine % kGrain == 0 && (kLargest - kFine) % kCoarseGrain == 0);
 
 // A kept block's first bytes link it to the next kept block of its size.
 struct Kept {
@@ -31,8 +33,16 @@ struct Lists {
 };
 constinit thread_local Lists lists{};
 
-constexpr std::size_t size_class(std::size_t size) { return size <= kGrain ? 0 : (size - 1) / kGrain; }
-constexpr std::size_t class_bytes(std::size_t c) { return (c + 1) * kGrain; }
+constexpr std::size_t size_class(std::size_t size) {
+  if (size <= kGrain) return 0;
+  if (size <= kFine) return (size - 1) / kGrain;
+  return kFineSizes + (size - kFine - 1) / kCoarseGrain;
+}
+constexpr std::size_t class_bytes(std::size_t c) {
+  return c < kFineSizes ? (c + 1) * kGrain : kFine + (c - kFineSizes + 1) * kCoarseGrain;
+}
+static_assert(size_class(kFine) == kFineSizes - 1 && size_class(kFine + 1) == kFineSizes &&
+              class_bytes(size_class(kLargest)) == kLargest && size_class(kLargest) == kSizes - 1);
 constexpr std::uint32_t class_limit(std::size_t c) { return static_cast<std::uint32_t>(kKeptBytes / class_bytes(c)); }
 
 // Hands a block back to the allocator, telling it the size where the compiler has sized

@@ -22,7 +22,9 @@ namespace base {
 namespace {
 
 std::size_t rounded(std::size_t size) {
-  return (size + block_pool::kGrain - 1) / block_pool::kGrain * block_pool::kGrain;
+  const std::size_t grain = size <= block_pool::kFine ? block_pool::kGrain : block_pool::kCoarseGrain;
+  const std::size_t base = size <= block_pool::kFine ? 0 : block_pool::kFine;
+  return base + (size - base + grain - 1) / grain * grain;
 }
 
 TEST(BlockPool, ReleasedBlockReturnsForItsSizeOnly) {
@@ -34,6 +36,9 @@ TEST(BlockPool, ReleasedBlockReturnsForItsSizeOnly) {
   const Case cases[] = {
       {1, 1, true},      {1, 16, true},     {16, 9, true},    {17, 32, true},   {160, 145, true},
       {160, 161, false}, {160, 144, false}, {256, 241, true}, {255, 256, true}, {48, 16, false},
+      // Above 256 bytes the sizes go by 256.
+      {257, 512, true},  {300, 500, true},  {512, 513, false}, {976, 769, true}, {1024, 1000, true},
+      {768, 1024, false}, {256, 257, false},
   };
   for (const Case& c : cases) {
     void* const given = block_pool::take(c.given);
@@ -81,20 +86,21 @@ TEST(BlockPool, LiveBlocksNeverOverlapAndKeepTheirBytes) {
 }
 
 TEST(BlockPool, KeepsNoMoreOfASizeThanTheBound) {
-  constexpr std::size_t kSize = 240;
-  const std::size_t limit = block_pool::kKeptBytes / rounded(kSize);
-  // Taking as many as may be kept empties the size's list, whatever earlier work left.
-  std::vector<void*> blocks;
-  for (std::size_t i = 0; i < limit + 3; ++i) blocks.push_back(block_pool::take(kSize));
-  for (void* b : blocks) block_pool::give(b, kSize);
-  // The first `limit` given were kept and come back last given first; the rest went to
-  // the allocator (one kept past the bound would come back first).
-  std::vector<void*> again;
-  for (std::size_t i = 0; i < limit; ++i) {
-    again.push_back(block_pool::take(kSize));
-    ASSERT_EQ(again.back(), blocks[limit - 1 - i]) << i;
+  for (const std::size_t size : {std::size_t{240}, std::size_t{976}}) {
+    const std::size_t limit = block_pool::kKeptBytes / rounded(size);
+    // Taking as many as may be kept empties the size's list, whatever earlier work left.
+    std::vector<void*> blocks;
+    for (std::size_t i = 0; i < limit + 3; ++i) blocks.push_back(block_pool::take(size));
+    for (void* b : blocks) block_pool::give(b, size);
+    // The first `limit` given were kept and come back last given first; the rest went to
+    // the allocator (one kept past the bound would come back first).
+    std::vector<void*> again;
+    for (std::size_t i = 0; i < limit; ++i) {
+      again.push_back(block_pool::take(size));
+      ASSERT_EQ(again.back(), blocks[limit - 1 - i]) << size << ", " << i;
+    }
+    for (void* b : again) block_pool::give(b, size);
   }
-  for (void* b : again) block_pool::give(b, kSize);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

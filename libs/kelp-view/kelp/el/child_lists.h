@@ -8,7 +8,7 @@
 //
 // A list is kept by its capacity's class (from a power of two up to the next) and handed
 // out for any request that fits the class's least capacity. The kept lists hold at most
-// `kKeptBytes` bytes of element room together (room for some 26,000 elements, more than
+// `kKeptBytes` bytes of element room together (room for some 35,000 elements, more than
 // the lists of a view of 10,000 take), so a large view that goes leaves no more than that
 // behind; lists beyond it, and lists given back after the thread's kept lists went, are
 // freed as usual.

@@ -26,6 +26,7 @@
 #include "box_layout/style.h"
 #include "kelp/el/binding.h"
 #include "kelp/el/box_shadow.h"
+#include "kelp/el/child_lists.h"
 #include "kelp/el/color.h"
 #include "kelp/el/control.h"
 #include "kelp/el/edit_field.h"
@@ -127,7 +128,12 @@ class El {
   El(El&& other) noexcept = default;
   El& operator=(const El& other);
   El& operator=(El&& other) noexcept = default;
-  ~El() = default;
+  // An element's child list goes back to the thread's kept lists (kelp/el/child_lists.h)
+  // wherever the element goes: with a shared list or a memo record as well as in the
+  // commit. A moved-from element has none, and the compiler sees it.
+  ~El() {
+    if (children_.capacity() != 0) child_lists::give(children_);
+  }
 
   static El group() { return El(); }
   // A group whose children stack vertically.
