@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/testing/counting_new.h"
 #include "kelp/el/el.h"
 #include "kelp/el/paint.h"
 
@@ -54,6 +56,35 @@ TEST(ChildLists, GivingBackReleasesTheElements) {
     EXPECT_EQ(record.use_count(), 2u);
     child_lists::give(list);
     EXPECT_EQ(record.use_count(), 1u);
+  }).join();
+}
+
+// A view rebuilt every frame, whose last build goes whole rather than through the commit
+// (as a memoised section held in a shared list does): once warm, building a column of
+// keyed, painted rows of text and releasing the one before takes no heap block. The
+// column's list and each row's come back from the kept lists, their records from the pool.
+TEST(ChildLists, ARebuiltViewWhoseLastBuildGoesTakesNoHeapBlock) {
+  std::thread([] {
+    const auto build = [](int frame) {
+      El column = El::column().key("rows");
+      for (int r = 0; r < 49; ++r) {
+        const std::string text = "row " + std::to_string(r) + (r == frame % 49 ? " #" : "");
+        column = std::move(column).child(
+            El::group().key("r" + std::to_string(r)).background({0.1f, 0.1f, 0.1f, 1}).child(El::text(text)));
+      }
+      return column;
+    };
+    std::optional<El> last;
+    const auto next = [&](int frame) {
+      last.reset();
+      last.emplace(build(frame));
+    };
+    for (int frame = 0; frame < 5; ++frame) next(frame);
+    const std::size_t before = bench_support::heap_blocks();
+    for (int frame = 5; frame < 25; ++frame) next(frame);
+    EXPECT_EQ(bench_support::heap_blocks() - before, 0u);
+    EXPECT_EQ(last->children().size(), 49u);
+    EXPECT_EQ(last->children()[24].children()[0].text_body()->text, "row 24 #");
   }).join();
 }
 

@@ -128,9 +128,11 @@ class El {
   El(El&& other) noexcept = default;
   El& operator=(const El& other);
   El& operator=(El&& other) noexcept = default;
-  // An element's child list goes back to the thread's kept lists (kelp/el/child_lists.h)
-  // wherever the element goes: with a shared list or a memo record as well as in the
-  // commit. A moved-from element has none, and the compiler sees it.
+  // A released element's child list goes back to the thread's kept lists
+  // (kelp/el/child_lists.h), whether it goes with a shared list or a memo record or in the
+  // commit. A moved-from element has none, and the compiler sees it. (An element assigned
+  // over frees its list as a vector does: giving it back there made every builder step's
+  // assignment slower.)
   ~El() {
     if (children_.capacity() != 0) child_lists::give(children_);
   }
