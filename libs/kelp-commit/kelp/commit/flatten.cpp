@@ -165,7 +165,7 @@ constexpr std::uint32_t kPrefetchNodes = 16;
   if (next + kPrefetchNodes < size) base::prefetch_span(&previous[next + kPrefetchNodes], sizeof(FlatNode));
   if (next + kPrefetchNodes / 2 < size) {
     const FlatNode& n = previous[next + kPrefetchNodes / 2];
-    __builtin_prefetch(n.key_path.data());
+    base::prefetch_span(n.key_path.data(), n.key_path.size() + 1);
     if (n.props) base::prefetch_span(n.props.get(), sizeof(el::PaintProps));
   }
 }
