@@ -255,13 +255,12 @@ namespace {
 
 std::optional<std::uint32_t> node_id_for_path(std::string_view path, std::uint32_t new_index, FlattenContext& cx,
                                               std::string& key_path, NodeId& id) {
-  const auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(cx.previous.size(), cx.position_limit));
   if (at_cursor(path, cx)) return take_over(cx.cursor, new_index, cx, key_path, id);
   const bool matchable = cx.reuse && !path.empty();
   if (auto known = cx.path_map.find(path); known != cx.path_map.end()) {
     id = known->second;
     if (matchable) {
-      if (auto at = cx.id_map.find(id); at != cx.id_map.end() && at->second < limit) {
+      if (auto at = cx.id_map.find(id); at != cx.id_map.end() && at->second < cx.cursor_limit) {
         const FlatNode& p = cx.previous[at->second];
         if (p.id == id && node_free(p) && same_path(p.key_path, path))
           return take_over(at->second, new_index, cx, key_path, id);
@@ -574,10 +573,6 @@ template <class Source>
   }
   return flatten_fresh(source, args, path, store, list, cx);
 }
-
-}  // namespace
-
-namespace {
 
 void settle_cursor_bounds(FlattenContext& cx) {
   cx.previous_size = static_cast<std::uint32_t>(cx.previous.size());

@@ -115,7 +115,11 @@ void El::reserve_children(std::size_t count) {
 El El::column() { return El().direction(FlexDirection::Column); }
 
 El El::memo(std::shared_ptr<const MemoHandle> record) && {
-  if (record || rare_) rare_mut().memo = std::move(record);
+  if (record) {
+    rare_mut().memo = std::move(record);
+  } else {
+    drop_memo();
+  }
   return std::move(*this);
 }
 
