@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/default_init_allocator.h"
 #include "kelp_layout/anchor/place.h"
 #include "kelp_motion/store/store.h"
 
@@ -39,6 +40,8 @@ enum class PresenceMode : std::uint8_t {
 };
 
 struct FlatNode;
-using FlatList = std::vector<FlatNode>;
+// Every member of a node has its initialiser: a node made in place is not zero-filled
+// before them.
+using FlatList = std::vector<FlatNode, base::DefaultInitAllocator<FlatNode>>;
 
 }  // namespace kelp::commit

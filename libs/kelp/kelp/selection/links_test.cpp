@@ -202,7 +202,7 @@ TEST(VisibleRect, TheDrawnRectangleInsideItsClip) {
       {"not drawn: the layout rectangle", {0, 0, 0, 0}, {0, 100, 400, 200}, true, commit::Rect{1, 2, 3, 4}},
   };
   for (const Case& c : cases) {
-    std::vector<commit::FlatNode> nodes(2);
+    commit::FlatList nodes(2);
     nodes[1].rect = {.x0 = 1, .y0 = 2, .x1 = 3, .y1 = 4};
     window_state::PaintedInput painted;
     painted.visual = {el::Rect{}, c.drawn};

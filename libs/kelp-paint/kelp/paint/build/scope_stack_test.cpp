@@ -11,8 +11,8 @@ namespace kelp::paint::build {
 namespace {
 
 // A flat list from each node's parent index (-1: a root).
-std::vector<commit::FlatNode> scope_tree(const std::vector<int>& parents) {
-  std::vector<commit::FlatNode> nodes(parents.size());
+commit::FlatList scope_tree(const std::vector<int>& parents) {
+  commit::FlatList nodes(parents.size());
   for (std::size_t i = 0; i < parents.size(); ++i) {
     if (parents[i] >= 0) nodes[i].parent = static_cast<std::uint32_t>(parents[i]);
   }
@@ -36,7 +36,7 @@ struct ScopeTrace {
 enum class Closing { by_ancestors, by_next };
 
 ScopeTrace walk_scopes(const ScopeCase& c, Closing closing) {
-  const std::vector<commit::FlatNode> nodes = scope_tree(c.parents);
+  const commit::FlatList nodes = scope_tree(c.parents);
   draw::DisplayList list;
   std::vector<std::uint32_t> springs;
   std::vector<LayerScopeEntry> storage;

@@ -267,7 +267,7 @@ TEST(NodeContent, ATextPaintedAgainMakesWhatAFreshPainterMakes) {
 // then its per-node answer is the records' answer; with a text in flight or words
 // still revealing it asks to be asked node by node.
 TEST(NodeContent, TheKeepRuleAnswersAsKeepableDoes) {
-  std::vector<commit::FlatNode> nodes(6);
+  commit::FlatList nodes(6);
   const auto text = [](el::TextBody body) { return el::Rc<el::TextBody>::make(std::move(body)); };
   nodes[0].text = text(el::TextBody("plain"));
   el::TextBody linked("linked");

@@ -42,9 +42,9 @@ bool any_finished(const commit::FlatList& nodes, std::size_t live, const kelp_mo
   return false;
 }
 
-std::vector<commit::FlatNode> drop_finished(commit::FlatList& nodes, std::size_t live, const kelp_motion::Scene& scene,
+commit::FlatList drop_finished(commit::FlatList& nodes, std::size_t live, const kelp_motion::Scene& scene,
                                             commit::IdMap& ids) {
-  std::vector<commit::FlatNode> dropped;
+  commit::FlatList dropped;
   live = std::min(live, nodes.size());
   if (!any_finished(nodes, live, scene)) return dropped;
   const std::vector<std::optional<std::uint32_t>> places = ghost_places(nodes, live, scene);

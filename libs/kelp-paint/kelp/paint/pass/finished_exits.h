@@ -20,7 +20,7 @@ bool any_finished(const commit::FlatList& nodes, std::size_t live, const kelp_mo
 // the parents of the ghosts that stay are renumbered (a parent that went leaves its
 // child without one) and `ids` is filled again with the new positions. Returns the
 // nodes taken out, in list order.
-std::vector<commit::FlatNode> drop_finished(commit::FlatList& nodes, std::size_t live, const kelp_motion::Scene& scene,
+commit::FlatList drop_finished(commit::FlatList& nodes, std::size_t live, const kelp_motion::Scene& scene,
                                             commit::IdMap& ids);
 
 }  // namespace kelp::paint::pass

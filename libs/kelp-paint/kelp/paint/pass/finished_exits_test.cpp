@@ -59,7 +59,7 @@ TEST(DropFinished, GhostsTheSceneLetGoLeaveTheListAndTheRestKeepTheirParents) {
     SCOPED_TRACE(c.name);
     Fixture f;
     for (const commit::NodeId id : c.removed) f.scene.remove_id(id);
-    const std::vector<commit::FlatNode> gone = drop_finished(f.nodes, Fixture::kLive, f.scene, f.ids);
+    const commit::FlatList gone = drop_finished(f.nodes, Fixture::kLive, f.scene, f.ids);
     std::vector<commit::NodeId> gone_ids;
     for (const commit::FlatNode& n : gone) gone_ids.push_back(n.id);
     EXPECT_EQ(gone_ids, c.dropped);

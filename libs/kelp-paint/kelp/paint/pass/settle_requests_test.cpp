@@ -15,7 +15,7 @@ namespace {
 // A viewport "vp" with 300 points of room holding an element "vp/row", drawn
 // `row_below` points below the viewport's top.
 struct Drawn {
-  std::vector<commit::FlatNode> nodes;
+  commit::FlatList nodes;
   std::vector<build::DrawnRect> drawn;
   std::vector<build::PaintState> states;
   std::vector<std::uint8_t> exiting;

@@ -62,7 +62,7 @@ TEST(OverlayDrawnShape, TheOutermostPaintingNodesGiveTheDrawnBoxes) {
   // An unpainted root over the whole overlay; a rounded capsule holding a
   // painted dot; an unpainted button that takes the pointer; a painted bubble.
   const auto list = [] {
-    std::vector<commit::FlatNode> nodes{
+    commit::FlatList nodes{
         node(std::nullopt, {0, 0, 200, 80}, false),
         node(0, {20, 40, 180, 72}, true, 16),
         node(1, {30, 50, 40, 60}, true),
@@ -76,11 +76,11 @@ TEST(OverlayDrawnShape, TheOutermostPaintingNodesGiveTheDrawnBoxes) {
   const RoundedBox bubble{.rect = {40, 4, 160, 30}, .radii = {12, 12, 12, 12}};
   struct Case {
     const char* name;
-    std::function<void(std::vector<commit::FlatNode>&, window_state::PaintedInput&)> change;
+    std::function<void(commit::FlatList&, window_state::PaintedInput&)> change;
     bool with_hits;
     std::vector<RoundedBox> expected;
   };
-  const auto hit = [](std::vector<commit::FlatNode>& nodes, window_state::PaintedInput& painted, std::uint32_t i) {
+  const auto hit = [](commit::FlatList& nodes, window_state::PaintedInput& painted, std::uint32_t i) {
     painted.index.insert_or_assign(nodes[i].id, i);
     painted.hit_regions.push_back({.id = nodes[i].id, .rect = nodes[i].rect});
   };
@@ -113,7 +113,7 @@ TEST(OverlayDrawnShape, TheOutermostPaintingNodesGiveTheDrawnBoxes) {
       {"the pointer's regions left out", [&](auto& n, auto& p) { hit(n, p, 3); }, false, {capsule, bubble}},
   };
   for (const auto& c : cases) {
-    std::vector<commit::FlatNode> nodes = list();
+    commit::FlatList nodes = list();
     window_state::PaintedInput painted;
     c.change(nodes, painted);
     const std::vector<RoundedBox> got = drawn_boxes(nodes, painted, c.with_hits);

@@ -27,6 +27,7 @@ namespace presence = commit::motion::presence;
 namespace tracks = commit::motion::tracks;
 using commit::motion::MotionTracks;
 using commit::motion::TimedTexts;
+using commit::FlatList;
 
 FlatNode flat(NodeId id, std::optional<std::size_t> parent, float rate = 1.0f) {
   FlatNode v;
@@ -56,7 +57,7 @@ TEST(LoopClock, RatesMultiplyAndShiftTimedMotion) {
   kelp_motion::Scene scene;
   TimedTexts texts;
   kelp_motion::Loops loops;
-  const std::vector<FlatNode> nodes{flat(1, std::nullopt, 0.5f), flat(2, 0, 2.0f), flat(3, 1, 1.0f)};
+  const FlatList nodes{flat(1, std::nullopt, 0.5f), flat(2, 0, 2.0f), flat(3, 1, 1.0f)};
   std::vector<float> rates;
   loop_clock::advance({nodes, scene, texts, loops}, 3, rates, false);
   EXPECT_EQ(rates, (std::vector<float>{0.5f, 1.0f, 1.0f}));
@@ -81,7 +82,7 @@ TEST(LoopClock, ClockChangeShiftsTextAndLoops) {
   scene.store.set_time(15.0);  // its clock now reads 12.5 s
   texts[1] = {{12.0}};
   loops.emplace(1, kelp_motion::looping::Loop::create({kelp_motion::curve::Spin{}, 1.0, 0.0}, 12.0));
-  const std::vector<FlatNode> nodes{flat(1, std::nullopt, 1.0f)};
+  const FlatList nodes{flat(1, std::nullopt, 1.0f)};
   std::vector<float> rates;
   loop_clock::advance({nodes, scene, texts, loops}, 1, rates, false);
   EXPECT_DOUBLE_EQ(texts[1][0].start, 14.5);
@@ -89,7 +90,7 @@ TEST(LoopClock, ClockChangeShiftsTextAndLoops) {
 }
 
 TEST(StillMask, MarksSpreadToAncestors) {
-  const std::vector<FlatNode> nodes{flat(1, std::nullopt), flat(2, 0), flat(3, 1), flat(4, 0)};
+  const FlatList nodes{flat(1, std::nullopt), flat(2, 0), flat(3, 1), flat(4, 0)};
   const std::vector<std::uint8_t> marks{0, 0, 1, 0};
   const std::vector<float> opacity{1, 1, 0.001f, 1};
   EXPECT_EQ(MotionTracks::sync(true, marks, nodes, opacity), (std::vector<bool>{false, false, true, true}));
@@ -120,7 +121,7 @@ TEST(WordStarts, WhiteSpaceByUnicodeProperty) {
 }
 
 TEST(Flights, CollectAndOrder) {
-  const std::vector<FlatNode> nodes{flat(10, std::nullopt), flat(11, 0)};
+  const FlatList nodes{flat(10, std::nullopt), flat(11, 0)};
   auto a = std::make_shared<const std::string>("a");
   auto b = std::make_shared<const std::string>("b");
   const flights::FlightMap map{{b, 1}, {a, 0}};
@@ -141,7 +142,7 @@ TEST(Flights, CollectAndOrder) {
 
 TEST(GroupRest, SettledGroupRestNodes) {
   kelp_motion::Store store;
-  std::vector<FlatNode> nodes{flat(1, std::nullopt), flat(2, 0), flat(3, 0)};
+  FlatList nodes{flat(1, std::nullopt), flat(2, 0), flat(3, 0)};
   nodes[0].group_rest = true;
   nodes[2].group_rest = true;
   for (NodeId id : {NodeId{1}, NodeId{2}, NodeId{3}}) {
@@ -158,7 +159,7 @@ TEST(GroupRest, SettledGroupRestNodes) {
 
 struct PresenceFolds : ::testing::Test {
   kelp_motion::Scene scene;
-  std::vector<FlatNode> nodes;
+  FlatList nodes;
   void SetUp() override {
     // container 0 with children 1 (present), 2 (leaving, drawn lower), 3 (no scene node); 4 is a grandchild.
     auto add = [&](NodeId id, std::optional<std::size_t> parent, float top, float bottom, float right) {
@@ -199,7 +200,7 @@ TEST(ClearColor, RootSelectionAndEncoding) {
   const kelp_motion::Color gray{0.5f, 0.5f, 0.5f, 0.3f};
   const kelp_motion::Color dark{0.002f, 0.002f, 0.002f, 1.0f};
   struct Case {
-    std::vector<FlatNode> nodes;
+    FlatList nodes;
     bool srgb;
     bool frameless;
     kelp_motion::Color want;
@@ -218,13 +219,13 @@ TEST(ClearColor, RootSelectionAndEncoding) {
     EXPECT_NEAR(got.r, c.want.r, 1e-5f);
     EXPECT_EQ(got.a, c.want.a);
   }
-  const std::vector<FlatNode> two{cn(std::nullopt, 1, gray), cn(std::nullopt, 2, dark)};
+  const FlatList two{cn(std::nullopt, 1, gray), cn(std::nullopt, 2, dark)};
   EXPECT_NEAR(window_clear_color({two, 1, false, false, store}).r, 0.002f, 1e-6f);
 }
 
 TEST(ClearColor, FollowsARunningFillAnimation) {
   kelp_motion::Store store;
-  const std::vector<FlatNode> nodes{cn(std::nullopt, 7, {0.5f, 0.5f, 0.5f, 1})};
+  const FlatList nodes{cn(std::nullopt, 7, {0.5f, 0.5f, 0.5f, 1})};
   const auto h = store.jump4(7, el::prop_id(el::MotionProp::fill), kelp_motion::ValueKind::Color,
                              kelp_motion::color::lanes_linear({1, 0, 0, 1}));
   EXPECT_EQ(window_clear_color({nodes, std::nullopt, false, false, store}).r, 0.5f);  // at rest: the flat node
@@ -238,7 +239,7 @@ TEST(ClearColor, FollowsARunningFillAnimation) {
 
 TEST(SubtreeMotion, KeyPathsAndFollowers) {
   kelp_motion::Store store;
-  const std::vector<FlatNode> nodes{keyed("/list", 1), keyed("/listing", 2), keyed("/list/row", 3), keyed("/list/#3", 4)};
+  const FlatList nodes{keyed("/list", 1), keyed("/listing", 2), keyed("/list/row", 3), keyed("/list/#3", 4)};
   commit::apply::motion::RowFollowers followers;
   commit::ScrollStates scrolls;
   std::size_t cursor = 0;
@@ -270,7 +271,7 @@ TEST(PaintChecks, RetainLists) {
   scene.insert(2, s, false, 0);
   scene.begin_exit(2);
   std::vector<paint::KeyedCopy> copies{{"/a", {}, {}}, {"/b", {}, {}}, {"/c", {}, {}}};
-  const std::vector<FlatNode> current{keyed("/a", 1, "a"), keyed("/b", 2, "b"), keyed("/c", 3, "c")};
+  const FlatList current{keyed("/a", 1, "a"), keyed("/b", 2, "b"), keyed("/c", 3, "c")};
   auto matches = [](std::string_view path, const FlatNode& e) { return path == e.key_path; };
   paint::retain_keyed_copies(copies, current, scene, matches);
   ASSERT_EQ(copies.size(), 2u);

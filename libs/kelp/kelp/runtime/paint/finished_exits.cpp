@@ -56,7 +56,7 @@ void refresh_derived(runtime::Runtime& rt, commit_driver::Driver& driver) {
 
 bool drop_finished_exits(runtime::Runtime& rt, commit_driver::Driver& driver) {
   if (!rt.motion) return false;
-  const std::vector<commit::FlatNode> gone =
+  const commit::FlatList gone =
       kelp::paint::pass::drop_finished(rt.nodes, driver.state.live_nodes, *rt.motion, driver.retained.id_map);
   if (gone.empty()) return false;
   std::unordered_set<commit::NodeId> ids;
