@@ -1,9 +1,11 @@
 #include "kelp_layout/store.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "base/fatal.h"
+#include "base/prefetch.h"
 
 namespace kelp_layout::store {
 
@@ -44,6 +46,13 @@ bool LayoutStore::owned_by(std::span<const std::uint32_t> slots, std::span<const
   return true;
 }
 
+namespace {
+// How far ahead the sync asks for records, and the bytes of each it reads: the style and
+// the children and measure words after it.
+constexpr std::uint32_t kSyncAhead = 8;
+constexpr std::size_t kSyncedBytes = offsetof(LayoutNode, extra) + sizeof(LayoutNode::extra);
+}  // namespace
+
 UpsertResult LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Style&& style, const Measure& measure,
                                  std::uint32_t scratch_start, bool force, std::uint32_t hint) {
   const bool has_measure = measure.has;
@@ -51,6 +60,10 @@ UpsertResult LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Sty
   if (scratch_start > scratch_.size()) base::fatal("layout store: children start beyond the scratch list");
   const auto first = static_cast<std::uint32_t>(current_children_.size());
   const auto count = static_cast<std::uint32_t>(scratch_.size() - scratch_start);
+  // The record's new count word but for its dirty bit, made before the style compare: the
+  // measure flag kept across that call as a byte was spilled as one and read back as a
+  // word, which waited for the store to retire.
+  const std::uint32_t count_word = count | (has_measure ? kMeasureBit : 0);
   // Most nodes have no child or one: those take no call of the copy.
   if (count == 1) {
     current_children_.push_back(scratch_.back());
@@ -61,6 +74,9 @@ UpsertResult LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Sty
 
   if (const std::optional<std::uint32_t> owned = slot_of(id, hint)) {
     const std::uint32_t slot = *owned;
+    // A steady commit syncs the records in the order the first one made them, slot after
+    // slot: the records a few syncs ahead are asked for, as each one's first touch missed.
+    if (slot + kSyncAhead < nodes_.size()) base::prefetch_span(&nodes_[slot + kSyncAhead], kSyncedBytes);
     LayoutNode& n = nodes_[slot];
     // Children: against the last commit's list, or this commit's when re-keyed already.
     std::uint32_t& slot_flat = flat_index_[slot];
@@ -85,7 +101,7 @@ UpsertResult LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Sty
     n.measure_link = measure_link;
     const bool changed = children_differ || style_differs || measure_changed;
     const bool was_listed = n.listed();
-    n.count_word = count | (has_measure ? kMeasureBit : 0) | ((changed || was_listed) ? kDirtyBit : 0);
+    n.count_word = count_word | ((changed || was_listed) ? kDirtyBit : 0);
     if (changed && !was_listed) dirty_.push_back(slot);
     if (changed || force) n.cache.clear();
     return {slot, changed || force};

@@ -500,8 +500,10 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   const std::uint32_t scratch_start = store.scratch_height();
   bool changed = false;
   if (!leaf) {
+    // The index the node took over is copied apart from its flag: read whole, the pair
+    // written a byte and a word apart waited for both stores to retire.
     FlattenArgs child_args{.parent = index,
-                           .parent_previous = taken_over,
+                           .parent_previous = taken_over ? std::optional(*taken_over) : std::nullopt,
                            .presence_mode = children_mode,
                            .spring_duration = spring.duration,
                            .spring_bounce = spring.bounce,
