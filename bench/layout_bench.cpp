@@ -55,7 +55,7 @@ struct Page {
     std::uint32_t start = store.scratch_height();
     for (std::uint32_t c : children) store.push_child(c);
     auto r = store.upsert(next_id++, static_cast<std::uint32_t>(nodes++), std::move(style),
-                          kelp_layout::store::Measure{text, link, false}, start, false);
+                          kelp_layout::store::Measure{.link = link, .has = text}, start, false);
     for (std::uint32_t c : children) parent[c] = r.slot;
     return r.slot;
   }

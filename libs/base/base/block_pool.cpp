@@ -43,7 +43,14 @@ constexpr std::size_t class_bytes(std::size_t c) {
 }
 static_assert(size_class(kFine) == kFineSizes - 1 && size_class(kFine + 1) == kFineSizes &&
               class_bytes(size_class(kLargest)) == kLargest && size_class(kLargest) == kSizes - 1);
-constexpr std::uint32_t class_limit(std::size_t c) { return static_cast<std::uint32_t>(kKeptBytes / class_bytes(c)); }
+// The most blocks of each class kept, as a table: worked out at each release, the division
+// by the class's size was the longest step of giving a block back.
+constexpr std::array<std::uint32_t, kSizes> kClassLimits = [] {
+  std::array<std::uint32_t, kSizes> limits{};
+  for (std::size_t c = 0; c < kSizes; ++c) limits[c] = static_cast<std::uint32_t>(kKeptBytes / class_bytes(c));
+  return limits;
+}();
+std::uint32_t class_limit(std::size_t c) { return kClassLimits[c]; }
 
 // Hands a block back to the allocator, telling it the size where the compiler has sized
 // deallocation (clang leaves it off unless asked).

@@ -10,7 +10,7 @@ namespace base {
 namespace {
 
 TEST(SameBytes, FindsOneDifferingByteAtEveryPositionAndLength) {
-  for (std::size_t n = 0; n <= 40; ++n) {
+  for (std::size_t n = 0; n <= 100; ++n) {
     std::string a(n + 1, 'k');
     for (std::size_t i = 0; i < n; ++i) a[i] = static_cast<char>('a' + i % 26);
     std::string b = a;

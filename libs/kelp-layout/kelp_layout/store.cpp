@@ -53,7 +53,7 @@ constexpr std::uint32_t kSyncAhead = 8;
 constexpr std::size_t kSyncedBytes = offsetof(LayoutNode, extra) + sizeof(LayoutNode::extra);
 }  // namespace
 
-UpsertResult LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Style&& style, const Measure& measure,
+UpsertResult LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Style&& style, Measure measure,
                                  std::uint32_t scratch_start, bool force, std::uint32_t hint) {
   const bool has_measure = measure.has;
   const std::uint64_t measure_link = measure.link;
@@ -146,7 +146,7 @@ bool LayoutStore::upsert(NodeId id, std::uint32_t flat_index, style::Style&& sty
     has_measure = nodes_[*slot].has_measure();
     link = nodes_[*slot].measure_link;
   }
-  return upsert(id, flat_index, std::move(style), Measure{has_measure, link, false}, scratch_start, force).changed;
+  return upsert(id, flat_index, std::move(style), Measure{.link = link, .has = has_measure}, scratch_start, force).changed;
 }
 
 void LayoutStore::release(std::uint32_t slot) {

@@ -56,9 +56,10 @@ struct IdHash {
 };
 
 // The node's measured content: a text leaf's measure link, compared by identity.
+// Sixteen bytes, passed by value in two registers.
 struct Measure {
-  bool has = false;
   std::uint64_t link = 0;
+  bool has = false;
   bool secure = false;
 };
 
@@ -82,7 +83,7 @@ class LayoutStore {
   // `hint` is the slot the node had in the last commit, when the caller knows it: a slot
   // the id still owns is taken without looking the id up.
   // The style is taken only when it differs from the stored one.
-  UpsertResult upsert(NodeId id, std::uint32_t flat_index, style::Style&& style, const Measure& measure,
+  UpsertResult upsert(NodeId id, std::uint32_t flat_index, style::Style&& style, Measure measure,
                       std::uint32_t scratch_start, bool force, std::uint32_t hint = kNoIndex);
   // The same for a node whose measured content does not change here (a virtual stack's
   // own node): its measure link is kept. True when the node is new or changed.

@@ -90,11 +90,11 @@ TEST(LayoutStoreSync, NewNodesAreDirtyAndListedOnce) {
 TEST(LayoutStoreSync, SecureTextIsMeasuredAgainEveryCommit) {
   LayoutStore s = LayoutStore::with_capacity(8);
   s.begin_commit();
-  UpsertResult a = s.upsert(9, 0, style::Style(), Measure{true, 5, true}, 0, false);
+  UpsertResult a = s.upsert(9, 0, style::Style(), Measure{.link = 5, .has = true, .secure = true}, 0, false);
   std::uint32_t none = kNoIndex;
   s.compact(none, [](std::uint32_t, std::uint32_t) {});
   s.begin_commit();
-  UpsertResult b = s.upsert(9, 0, style::Style(), Measure{true, 5, true}, 0, false);
+  UpsertResult b = s.upsert(9, 0, style::Style(), Measure{.link = 5, .has = true, .secure = true}, 0, false);
   EXPECT_EQ(a.slot, b.slot);
   EXPECT_TRUE(b.changed);
 }

@@ -45,7 +45,7 @@ inline Synced sync(store::LayoutStore& s, const Spec& spec, Flattened& out, std:
   }
   style::Style st;
   if (spec.style) spec.style(st);
-  store::UpsertResult r = s.upsert(spec.id, flat, std::move(st), store::Measure{spec.text, spec.link, false}, start, child_changed);
+  store::UpsertResult r = s.upsert(spec.id, flat, std::move(st), store::Measure{.link = spec.link, .has = spec.text}, start, child_changed);
   out.slots[flat] = r.slot;
   out.changed[flat] = r.changed;
   return {r.slot, r.changed};
