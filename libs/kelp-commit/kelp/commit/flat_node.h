@@ -53,6 +53,18 @@ struct TextLaidFor {
   bool operator==(const TextLaidFor&) const = default;
 };
 
+// What the text phase made of a node's text besides the layout: the cut of a shortened
+// text and what the two were made for. Held apart from the node, shared with the node
+// that takes it over: most nodes have no text, and the fifty bytes inline made every
+// node's record a sixth larger for every walk over the list.
+struct TextMade {
+  std::optional<TextCut> fit;  // set when the layout is a shortened text
+  TextLaidFor laid_for;        // what `text_layout` and `fit` were made for
+  bool operator==(const TextMade&) const = default;
+};
+inline constexpr std::optional<TextCut> kNoTextFit;
+inline constexpr TextLaidFor kNothingLaidFor{};
+
 // The members are ordered for the passes that walk every node: each reads a few members
 // of each of ten thousand records, so the members read together lie side by side. First
 // what nearly every pass tests (the links, the flags the apply, the motion glue and the
@@ -92,7 +104,7 @@ struct FlatNode {
   Rc<text::ParaLayout> text_layout;  // filled by the text phase
   Rc<el::Handlers> handlers;
   std::string_view role = "group";
-  std::optional<TextCut> text_fit;  // set when the layout is a shortened text
+  Rc<TextMade> text_made;  // with `text_layout`: absent until the text phase lays a text out
   float spring_bounce = 0.0f;
   std::uint8_t mark = 0;   // 1: the apply moves the position with 0.78 of the spring's duration
   bool instant = false;    // changes without animation
@@ -104,7 +116,6 @@ struct FlatNode {
   std::uint8_t mark_b = 0;
   PresenceMode presence_mode = PresenceMode::own;
   bool secondary_mark = false;
-  TextLaidFor text_laid_for;  // what `text_layout` and `text_fit` were made for
   Rc<NodeContext> context;
   std::string key_path;
   std::optional<std::string> key;  // the element's own key
@@ -114,7 +125,16 @@ struct FlatNode {
   const std::optional<std::string>& anchor_key() const;
   float width() const { return rect.x1 - rect.x0; }
   float height() const { return rect.y1 - rect.y0; }
+  // What `text_made` holds, its defaults while it is absent.
+  const std::optional<TextCut>& text_fit() const { return text_made ? text_made->fit : kNoTextFit; }
+  const TextLaidFor& text_laid_for() const { return text_made ? text_made->laid_for : kNothingLaidFor; }
 };
+
+// Sets what the text phase made of the node's text: a fresh record (the node it took over
+// may share the one it has), none when both are at their defaults.
+void set_text_made(FlatNode& node, std::optional<TextCut> fit, const TextLaidFor& laid_for);
+// Sets the cut alone, keeping what the layout was made for.
+void set_text_fit(FlatNode& node, std::optional<TextCut> fit);
 
 // The node's visual record for changing: created when absent, copied when shared.
 el::VisualRecord& visual_mut(FlatNode& node);

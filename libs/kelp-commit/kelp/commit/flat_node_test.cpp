@@ -122,7 +122,7 @@ FlatNode full_node() {
   n.key = "r2";
   n.role = "button";
   n.text = Rc<el::TextBody>::make(el::TextBody{});
-  n.text_fit = TextCut{1, 2};
+  set_text_fit(n, TextCut{1, 2});
   n.interaction = Rc<el::ControlRecord>::make(el::ControlRecord{});
   n.insets = {.left = 1, .top = 2, .right = 3, .bottom = 4};
   paint_mut(n).opacity = 0.5f;
@@ -166,10 +166,10 @@ TEST(FlatNodePlaceholder, AMovedNodeLeavesItsPlaceAndLayoutValuesAndNothingElse)
     EXPECT_TRUE(left.key_path.empty()) << c.name;
     EXPECT_FALSE(left.key) << c.name;
     EXPECT_EQ(left.role, fresh.role) << c.name;
-    EXPECT_FALSE(left.props || left.text || left.text_layout || left.edit || left.interaction || left.handlers ||
-                 left.visual || left.context)
+    EXPECT_FALSE(left.props || left.text || left.text_layout || left.text_made || left.edit || left.interaction ||
+                 left.handlers || left.visual || left.context)
         << c.name;
-    EXPECT_FALSE(left.text_fit) << c.name;
+    EXPECT_FALSE(left.text_fit()) << c.name;
     EXPECT_EQ(left.spring_duration, fresh.spring_duration) << c.name;
     EXPECT_EQ(left.spring_bounce, fresh.spring_bounce) << c.name;
     EXPECT_EQ(left.scale, fresh.scale) << c.name;

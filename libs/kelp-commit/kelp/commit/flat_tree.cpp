@@ -41,6 +41,19 @@ const std::optional<std::string>& FlatNode::anchor_key() const {
 
 el::VisualRecord& visual_mut(FlatNode& node) { return el::visual_mut(node.visual); }
 
+void set_text_made(FlatNode& node, std::optional<TextCut> fit, const TextLaidFor& laid_for) {
+  if (!fit && laid_for == kNothingLaidFor) {
+    node.text_made = {};
+    return;
+  }
+  node.text_made = Rc<TextMade>::make(TextMade{.fit = fit, .laid_for = laid_for});
+}
+
+void set_text_fit(FlatNode& node, std::optional<TextCut> fit) {
+  const TextLaidFor laid_for = node.text_laid_for();
+  set_text_made(node, fit, laid_for);
+}
+
 }  // namespace kelp::commit
 
 const kelp_layout::anchor::AnchorSpec* kelp_layout::anchor::NodeAccess<kelp::commit::FlatNode>::anchor(

@@ -471,8 +471,7 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   // node's layout is not read.
   if (node.text && previous != nullptr && previous->text_layout && node.text.same_record(previous->text)) {
     node.text_layout = previous->text_layout;
-    node.text_fit = previous->text_fit;
-    node.text_laid_for = previous->text_laid_for;
+    node.text_made = previous->text_made;
   }
   node.edit = std::move(edit);
   node.interaction = source.control();
@@ -535,7 +534,7 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   // 17. Layout store.
   const kelp_layout::store::UpsertResult synced = store.upsert(
       list[index].id, index, std::move(style),
-      kelp_layout::store::Measure{.has = prepared.has_key, .link = prepared.key, .secure = prepared.secure},
+      kelp_layout::store::Measure{.link = prepared.key, .has = prepared.has_key, .secure = prepared.secure},
       scratch_start, changed, previous_slot);
   list[index].layout_slot = synced.slot;
   return {synced.slot, synced.changed};

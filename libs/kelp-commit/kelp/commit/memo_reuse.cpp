@@ -179,7 +179,7 @@ void carry_over(FlatList& previous, FlatList& current, std::span<const SpliceRun
       moved.taken = false;
       // What the thrown-away pass laid out must not survive into the next one.
       release_text_layout(moved);
-      moved.text_fit.reset();
+      moved.text_made = {};
       std::swap(old_node, moved);
     }
   }

@@ -254,7 +254,7 @@ TEST(MemoReuse, AThrownAwayPassGivesThePreviousListBackWhole) {
   for (FlatNode& n : pass.list) {
     if (!n.text) continue;
     n.text_layout = el::Rc<text::ParaLayout>::make(text::ParaLayout{});
-    n.text_fit = TextCut{.start = 0, .end = 1};
+    set_text_fit(n, TextCut{.start = 0, .end = 1});
     visual_mut(n).text_layout = n.text_layout;
   }
   memo_reuse::carry_over(w.r.list, pass.list, pass.runs, pass.pairs);
@@ -271,7 +271,7 @@ TEST(MemoReuse, AThrownAwayPassGivesThePreviousListBackWhole) {
     EXPECT_TRUE(a.text.same_record(b.text)) << i;
     EXPECT_FALSE(a.taken) << i;
     EXPECT_FALSE(a.text_layout) << i;
-    EXPECT_FALSE(a.text_fit) << i;
+    EXPECT_FALSE(a.text_fit()) << i;
     EXPECT_FALSE(a.visual && a.visual->text_layout) << i;
   }
 }

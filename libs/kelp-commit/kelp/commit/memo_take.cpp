@@ -17,13 +17,12 @@ namespace kelp::commit {
 // node holds (the placeholder test compares each with a fresh node's): read from a
 // fresh node, each cost a load besides its store, and the stores could not be merged.
 void leave_placeholder(FlatNode& moved_from) {
-  static_assert(sizeof(FlatNode) == 312, "a member added to the flat node is set back here too");
+  static_assert(sizeof(FlatNode) == 264, "a member added to the flat node is set back here too");
   FlatNode& p = moved_from;
   p.key_path.clear();
   p.key.reset();
   p.role = "group";
-  p.text_fit.reset();
-  p.text_laid_for = TextLaidFor{};
+  p.text_made = {};
   p.spring_duration = 0.3f;
   p.spring_bounce = 0.0f;
   p.scale = 1.0f;

@@ -80,7 +80,7 @@ std::string shape(const FlatNode& n) {
     << static_cast<int>(n.presence_mode) << " flags " << n.instant << n.streaming << n.growth_hold << n.inert
     << n.hidden << n.pressable << n.pointer_target << n.scale_tracked << n.paint_tracked << n.group_rest
     << n.quiet_entry << n.selection_scope << n.taken << n.secondary_mark << n.ime_target << " records " << bool{n.props}
-    << bool{n.text} << bool{n.text_layout} << n.text_fit.has_value() << bool{n.edit} << bool{n.interaction}
+    << bool{n.text} << bool{n.text_layout} << n.text_fit().has_value() << bool{n.edit} << bool{n.interaction}
     << bool{n.handlers} << bool{n.visual} << bool{n.context}
     << (n.visual && n.visual->text_layout ? " visual layout" : "");
   return o.str();

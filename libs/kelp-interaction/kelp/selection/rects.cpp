@@ -39,7 +39,10 @@ void place_range(const commit::FlatNode& n, el::Rect box, float k, std::uint64_t
   const std::uint64_t e = std::min(end, len);
   if (start >= e) return;
   std::uint64_t ds = start, de = e;
-  if (n.text_fit) ds = shown_start(start, n.text_fit->start, n.text_fit->end), de = shown_end(e, n.text_fit->start, n.text_fit->end);
+  if (const std::optional<commit::TextCut>& cut = n.text_fit()) {
+    ds = shown_start(start, cut->start, cut->end);
+    de = shown_end(e, cut->start, cut->end);
+  }
   float left = box.x + n.insets.left;
   const float right = box.x + box.width - n.insets.right;
   const float top = box.y + n.insets.top;

@@ -44,7 +44,7 @@ std::optional<std::uint64_t> offset_at(const input::HitView& v, std::uint32_t no
   const float y = (local.y - n.insets.top) * w;
   const text::ParaLayout& layout = *n.text_layout;
   std::uint64_t o = text::offset_at(layout, layout.line_under(y), x);
-  if (const auto& cut = n.text_fit; cut && cut->start < o) {
+  if (const auto& cut = n.text_fit(); cut && cut->start < o) {
     o = o < cut->start + 3ull ? cut->end : o + cut->end - cut->start - 3ull;
   }
   return std::min<std::uint64_t>(o, n.text->text.size());

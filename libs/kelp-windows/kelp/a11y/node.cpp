@@ -279,7 +279,7 @@ bool is_editable(const runtime::Runtime& rt, std::uint32_t index) { return edita
 
 bool text_cut(const runtime::Runtime& rt, const FlatNode& n) {
   if (!n.text_layout) return false;
-  if (n.text_fit) return true;
+  if (n.text_fit()) return true;
   const float box = std::max(n.width() - n.insets.left - n.insets.right, 0.0f);
   return n.text_layout->width > box * rt.scale + 0.5f;
 }

@@ -112,7 +112,7 @@ TEST(LinkRects, RangesOfAShortenedTextFollowTheEllipsis) {
   for (const Case& c : cases) {
     commit::FlatNode n = text_node("0123456789", {link(c.start, c.end)}, {0, 0, 300, 30});
     n.text_layout = lay_out(shown);
-    n.text_fit = commit::TextCut{.start = 3, .end = 7};
+    commit::set_text_fit(n, commit::TextCut{.start = 3, .end = 7});
     const std::vector<LinkRect> out = link_rects(n, 1, 1, n.rect);
     if (!c.on_screen) {
       EXPECT_TRUE(out.empty()) << c.name;

@@ -182,7 +182,7 @@ TEST_F(Relayout, TextIsLaidOutAtTheContentWidth) {
   EXPECT_GT(n.text_layout->line_count(), 1u);
   EXPECT_LE(n.text_layout->width, 140 + 0.001f) << "200 less 30 on each side";
   EXPECT_FLOAT_EQ(n.frame.height, std::ceil(n.text_layout->height) + 60) << "measured by the leaf measure";
-  EXPECT_FALSE(n.text_fit);
+  EXPECT_FALSE(n.text_fit());
 }
 
 // Only the nodes with an aspect fit, and the anchored ones (the root aside) limited
@@ -284,7 +284,7 @@ TEST_F(Relayout, TextKeepsItsLayoutOnlyWhenNothingItWasMadeForChanged) {
     EXPECT_EQ(n.text_layout->line_count(), fresh.text_layout->line_count()) << c.what;
     EXPECT_FLOAT_EQ(n.text_layout->width, fresh.text_layout->width) << c.what;
     EXPECT_FLOAT_EQ(n.text_layout->height, fresh.text_layout->height) << c.what;
-    EXPECT_EQ(n.text_fit.has_value(), fresh.text_fit.has_value()) << c.what;
+    EXPECT_EQ(n.text_fit().has_value(), fresh.text_fit().has_value()) << c.what;
     // What the layout was made for is recorded whenever a changed body can be told by it.
     const bool keyed_now = !n.text->secure && n.text->layout_key && n.text->layout_key->width == c.scale;
     EXPECT_EQ(text_layout::holds_layout_for(n, width, c.scale, text::current_layout_epoch(*cx_)), keyed_now) << c.what;
@@ -459,7 +459,7 @@ TEST_F(Relayout, TextsLaidOutInTheWriteBackOrAfterItMatchAFreshLayout) {
         EXPECT_EQ(n.text_layout->line_count(), fresh.text_layout->line_count()) << what << " " << i;
         EXPECT_FLOAT_EQ(n.text_layout->width, fresh.text_layout->width) << what << " " << i;
         EXPECT_FLOAT_EQ(n.text_layout->height, fresh.text_layout->height) << what << " " << i;
-        EXPECT_EQ(n.text_fit.has_value(), fresh.text_fit.has_value()) << what << " " << i;
+        EXPECT_EQ(n.text_fit().has_value(), fresh.text_fit().has_value()) << what << " " << i;
       }
     }
   }

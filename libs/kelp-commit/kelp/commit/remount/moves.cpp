@@ -13,13 +13,13 @@ void NodeMoves::move_nodes(std::uint32_t first, std::uint32_t end, std::optional
   for (std::uint32_t k = first; k < end; ++k) {
     FlatNode& old = previous_.at(k);
     old_to_new_.at(k) = static_cast<std::uint32_t>(out_.size());
-    kept_.push_back(Kept{k, old.parent, old.rect, old.frame, old.insets, old.text_layout, old.text_fit, old.visual,
+    kept_.push_back(Kept{k, old.parent, old.rect, old.frame, old.insets, old.text_layout, old.text_made, old.visual,
                          old.quiet_entry});
     FlatNode n = std::move(old);
     leave_placeholder(old);
     if (n.parent) n.parent = old_to_new_.at(*n.parent);
     n.text_layout = {};
-    n.text_fit.reset();
+    n.text_made = {};
     el::clear_text_layout(n.visual);
     if (row_flag) n.quiet_entry = k == first && *row_flag;
     ids.push_back(n.id);
@@ -34,7 +34,7 @@ void NodeMoves::copy_node(std::uint32_t k) {
   FlatNode& old = previous_.at(k);
   old_to_new_.at(k) = static_cast<std::uint32_t>(out_.size());
   old.text_layout = {};
-  old.text_fit.reset();
+  old.text_made = {};
   FlatNode n = old;
   if (n.parent) n.parent = old_to_new_.at(*n.parent);
   n.quiet_entry = false;
@@ -53,7 +53,7 @@ void NodeMoves::restore(FlatList& laid) {
     n.frame = k.frame;
     n.insets = k.insets;
     n.text_layout = std::move(k.text_layout);
-    n.text_fit = k.text_fit;
+    n.text_made = std::move(k.text_made);
     n.visual = std::move(k.visual);
     n.quiet_entry = k.quiet_entry;
   }

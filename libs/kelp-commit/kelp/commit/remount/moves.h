@@ -45,7 +45,7 @@ class NodeMoves {
     Frame frame;
     Insets insets;
     Rc<text::ParaLayout> text_layout;
-    std::optional<TextCut> text_fit;
+    Rc<TextMade> text_made;
     Rc<el::VisualRecord> visual;
     bool quiet_entry = false;
   };

@@ -10,16 +10,16 @@
 
 namespace kelp::commit::text_layout {
 
-void layout_node(TextCx& cx, FlatNode& node, float width, float scale) {
-  if (!node.text) return;
+namespace {
+
+// Lays the node's text out into its layout and gives the cut of a shortened text.
+std::optional<TextCut> lay_out(TextCx& cx, FlatNode& node, float width, float scale) {
   // A piece of a shared shaping is measured from it, but shows a layout of its own
   // text: the shared layout holds the whole text, which paint would draw entire.
   NodeText t = layout_body(cx, *node.text, width, scale);
   node.text_layout = std::move(t.layout);
-  node.text_fit = t.fitted ? std::optional<TextCut>(TextCut{t.cut_start, t.cut_end}) : std::nullopt;
+  return t.fitted ? std::optional<TextCut>(TextCut{t.cut_start, t.cut_end}) : std::nullopt;
 }
-
-namespace {
 
 // What the node's text would be laid out for now, the layout left out; none when the
 // body has no recorded key to tell a changed body by.
@@ -32,12 +32,18 @@ std::optional<TextLaidFor> laid_for(const el::TextBody& b, float width, float sc
 
 }  // namespace
 
+void layout_node(TextCx& cx, FlatNode& node, float width, float scale) {
+  if (!node.text) return;
+  const std::optional<TextCut> fit = lay_out(cx, node, width, scale);
+  set_text_fit(node, fit);
+}
+
 void layout_node_recorded(TextCx& cx, FlatNode& node, float width, float scale, std::uint64_t epoch) {
   if (!node.text) return;
   std::optional<TextLaidFor> now = laid_for(*node.text, width, scale, epoch);
-  layout_node(cx, node, width, scale);
+  const std::optional<TextCut> fit = lay_out(cx, node, width, scale);
   if (now) now->layout = node.text_layout.get();
-  node.text_laid_for = now.value_or(TextLaidFor{});
+  set_text_made(node, fit, now.value_or(TextLaidFor{}));
 }
 
 }  // namespace kelp::commit::text_layout

@@ -28,7 +28,7 @@ inline bool holds_layout_for(const FlatNode& node, float width, float scale, std
       std::bit_cast<std::uint32_t>(b.layout_key->width) != std::bit_cast<std::uint32_t>(scale)) {
     return false;
   }
-  return node.text_laid_for == TextLaidFor{.body = &b,
+  return node.text_laid_for() == TextLaidFor{.body = &b,
                                            .layout = node.text_layout.get(),
                                            .content_key = b.layout_key->key,
                                            .epoch = epoch,

@@ -117,7 +117,7 @@ std::vector<LinkRect> link_rects(const commit::FlatNode& n, float text_scale, fl
   if (!n.text || !n.text_layout || n.text->links.empty()) return out;
   const Origin o = place_text(n, text_scale, window_scale, rect);
   const std::optional<paint::Elision> elided =
-      n.text_fit ? std::optional(paint::Elision{.start = n.text_fit->start, .end = n.text_fit->end}) : std::nullopt;
+      n.text_fit() ? std::optional(paint::Elision{.start = n.text_fit()->start, .end = n.text_fit()->end}) : std::nullopt;
   const auto len = static_cast<std::uint32_t>(n.text->text.size());
   const std::uint32_t shown = elided ? shown_length(len, *elided) : len;
   const std::vector<el::TextLink>& spans = n.text->links;

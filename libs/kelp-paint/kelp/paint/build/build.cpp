@@ -1282,12 +1282,12 @@ std::optional<std::array<std::uint32_t, 2>> selected_of(const BuildInputs& in, s
   key.slot = record.slot;
   key.rect = {b(n.rect.x0), b(n.rect.y0), b(n.rect.x1), b(n.rect.y1)};
   key.insets = {b(n.insets.left), b(n.insets.top), b(n.insets.right), b(n.insets.bottom)};
-  key.text_fit = n.text_fit ? std::array{n.text_fit->start, n.text_fit->end} : std::array<std::uint32_t, 2>{};
+  key.text_fit = n.text_fit() ? std::array{n.text_fit()->start, n.text_fit()->end} : std::array<std::uint32_t, 2>{};
   key.selected = selected.value_or(std::array<std::uint32_t, 2>{});
   key.settled_opacity = b(settled_opacity(*w.in.scene, record));
   key.flags = flag(n.hidden, VisitFlag::hidden) | flag(n.inert, VisitFlag::inert) |
               flag(n.group_rest, VisitFlag::group_rest) | flag(inside_modal(w.in, i), VisitFlag::inside_modal) |
-              flag(has_child, VisitFlag::has_child) | flag(n.text_fit.has_value(), VisitFlag::text_fit) |
+              flag(has_child, VisitFlag::has_child) | flag(n.text_fit().has_value(), VisitFlag::text_fit) |
               flag(selected.has_value(), VisitFlag::selected);
   key.resolved_stamp = record.node->resolved_stamp;
   key.tracks_stamp = tracks_stamp;

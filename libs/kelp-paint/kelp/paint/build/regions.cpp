@@ -102,7 +102,7 @@ bool offers_help(const commit::FlatNode& node, float device_scale) {
   const el::Decoration* d = paint_of(node).decoration.get();
   if (!d || !d->help) return false;
   if (!node.visual || !node.visual->access.help_only_when_truncated) return true;
-  if (node.text_fit) return true;  // shown elided
+  if (node.text_fit()) return true;  // shown elided
   if (!node.text || node.text->fade == 0 || !node.text_layout) return false;
   const float room = std::fmax(node.width() - node.insets.left - node.insets.right, 0.0f) * device_scale;
   return node.text_layout->width > room + 0.5f;

@@ -186,7 +186,7 @@ TEST(Regions, HelpOnlyWhileTheTextIsCut) {
       layout.width = c.layout_width;
       n.text_layout = el::Rc<text::ParaLayout>::make(std::move(layout));
     }
-    if (c.elided) n.text_fit = commit::TextCut{.start = 4, .end = 12};
+    if (c.elided) commit::set_text_fit(n, commit::TextCut{.start = 4, .end = 12});
     EXPECT_EQ(offers_help(n, 2), c.want);
   }
 }

@@ -156,7 +156,7 @@ TEST(KeptVisits, AChangedKeyOrReplayInputMakesTheVisitAfresh) {
       {"group rest", [](RowsView& v) { v.nodes[label].group_rest = true; }},
       {"layout rectangle", [](RowsView& v) { v.nodes[label].rect.x1 += 1; }},
       {"insets", [](RowsView& v) { v.nodes[label].insets.left = 2; }},
-      {"text cut", [](RowsView& v) { v.nodes[label].text_fit = commit::TextCut{.start = 0, .end = 1}; }},
+      {"text cut", [](RowsView& v) { commit::set_text_fit(v.nodes[label], commit::TextCut{.start = 0, .end = 1}); }},
       {"a motion track",
        [](RowsView& v) {
          v.scene.store.jump4(11, el::prop_id(el::MotionProp::fill), kelp_motion::ValueKind::Color, {0, 0, 1, 1});

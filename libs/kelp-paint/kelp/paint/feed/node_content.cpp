@@ -52,8 +52,9 @@ paint::ContentNode content_node(const commit::FlatNode& n, const paint::TextCont
 }
 
 std::optional<paint::Elision> elision(const commit::FlatNode& n) {
-  if (!n.text_fit) return std::nullopt;
-  return paint::Elision{.start = n.text_fit->start, .end = n.text_fit->end};
+  const std::optional<commit::TextCut>& cut = n.text_fit();
+  if (!cut) return std::nullopt;
+  return paint::Elision{.start = cut->start, .end = cut->end};
 }
 
 bool same_elision(const std::optional<paint::Elision>& a, const std::optional<paint::Elision>& b) {

@@ -126,7 +126,7 @@ struct Window {
                      .width = n.text_layout->width,
                      .height = n.text_layout->height,
                      .lines = n.text_layout->line_count(),
-                     .cut = n.text_fit});
+                     .cut = n.text_fit()});
     }
     return out;
   }
