@@ -50,7 +50,6 @@ constexpr std::array<std::uint32_t, kSizes> kClassLimits = [] {
   for (std::size_t c = 0; c < kSizes; ++c) limits[c] = static_cast<std::uint32_t>(kKeptBytes / class_bytes(c));
   return limits;
 }();
-std::uint32_t class_limit(std::size_t c) { return kClassLimits[c]; }
 
 // Hands a block back to the allocator, telling it the size where the compiler has sized
 // deallocation (clang leaves it off unless asked).
@@ -123,7 +122,7 @@ void give(void* block, std::size_t size) noexcept {
     return;
   }
   const std::size_t c = size_class(size);
-  if (lists.closed || lists.count[c] >= class_limit(c)) {
+  if (lists.closed || lists.count[c] >= kClassLimits[c]) {
     free_block(block, class_bytes(c));
     return;
   }

@@ -60,7 +60,6 @@ struct TextLaidFor {
 struct TextMade {
   std::optional<TextCut> fit;  // set when the layout is a shortened text
   TextLaidFor laid_for;        // what `text_layout` and `fit` were made for
-  bool operator==(const TextMade&) const = default;
 };
 inline constexpr std::optional<TextCut> kNoTextFit;
 inline constexpr TextLaidFor kNothingLaidFor{};
