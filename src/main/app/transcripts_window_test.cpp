@@ -55,7 +55,7 @@ main_window::ControllerFacts signed_in() {
 // The key of the first transcript row the frame holds, in document order.
 std::string first_row(const kelp::runtime::Runtime& rt) {
   for (const auto& node : rt.nodes) {
-    if (node.key && node.key->starts_with("row-") && !node.key->starts_with("row-menu-")) return *node.key;
+    if (node.key && node.key->starts_with("row-") && !node.key->starts_with("row-menu-")) return std::string(*node.key);
   }
   return "";
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "kelp/commit/flat_list.h"
+#include "kelp/commit/own_key.h"
 #include "kelp/el/rc.h"
 
 // The records a node shares with its element. A node holds them by reference
@@ -117,7 +118,7 @@ struct FlatNode {
   bool secondary_mark = false;
   Rc<NodeContext> context;
   std::string key_path;
-  std::optional<std::string> key;  // the element's own key
+  OwnKey key;  // the element's own key
 
   const el::VisualRecord* visual_record() const;
   bool has_follow() const;
@@ -150,7 +151,7 @@ template <>
 struct kelp_layout::anchor::NodeAccess<kelp::commit::FlatNode> {
   using FlatNode = kelp::commit::FlatNode;
   static std::optional<std::uint32_t> parent(const FlatNode& n) { return n.parent; }
-  static const std::optional<std::string>& own_key(const FlatNode& n) { return n.key; }
+  static const kelp::commit::OwnKey& own_key(const FlatNode& n) { return n.key; }
   static const AnchorSpec* anchor(const FlatNode& n);
   static float scale(const FlatNode& n) { return n.scale; }
   static bool scale_animated(const FlatNode& n) { return n.scale_tracked; }

@@ -151,14 +151,15 @@ Rc<el::PaintProps> shared_paint(const el::PaintProps& given, const FlatNode* tak
 }
 
 // Whether `path` is the previous node's path: the lengths first, most paths differ there.
-bool same_path(const std::string& previous, std::string_view path) {
+bool same_path(std::string_view previous, std::string_view path) {
   return previous.size() == path.size() && base::same_bytes(previous.data(), path.data(), path.size());
 }
 
 // A steady commit walks the previous list in step with the new one, and each node takes
-// over the one at the cursor: that node, its path string and its paint record lie far
-// apart in memory, and their first touch missed the cache on almost every node. They are
-// asked for a few nodes ahead, so those misses overlap the work on the nodes between.
+// over the one at the cursor: that node, its path string, its paint record and its key
+// block lie far apart in memory, and their first touch missed the cache on almost every
+// node. They are asked for a few nodes ahead, so those misses overlap the work on the
+// nodes between.
 constexpr std::uint32_t kPrefetchNodes = 16;
 
 [[gnu::always_inline]] inline void prefetch_previous(const FlatNode* previous, std::uint32_t size, std::uint32_t next) {
@@ -167,6 +168,7 @@ constexpr std::uint32_t kPrefetchNodes = 16;
     const FlatNode& n = previous[next + kPrefetchNodes / 2];
     base::prefetch_span(n.key_path.data(), n.key_path.size() + 1);
     if (n.props) base::prefetch_span(n.props.get(), sizeof(el::PaintProps));
+    if (n.key) base::prefetch_span(n.key.block_address(), 1);
   }
 }
 
@@ -227,26 +229,23 @@ namespace {
 // Whether the previous node `p`, a child of the previous node the new parent took over,
 // has the path of the parent (`parent_size` bytes) with `segment` pushed. Its own path was
 // made from that node's, which the parent's was found equal to, so the length and the
-// last segment settle it; a keyed node's segment is its key, which the node holds itself,
-// so its path's bytes are not read at all.
+// last segment settle it. The segment is read from the path, which was asked for ahead,
+// not from the node's own key: that lies in a block of its own, still on its way.
 [[gnu::always_inline]] inline bool pushed_under_parent(const FlatNode& p, std::size_t parent_size,
-                                                       std::string_view segment,
-                                                       const std::optional<std::string>& key) {
+                                                       std::string_view segment) {
   if (p.key_path.size() != parent_size + 1 + segment.size()) return false;
-  if (key && p.key && same_path(*p.key, *key)) return true;
   return base::same_bytes(p.key_path.data() + parent_size + 1, segment.data(), segment.size());
 }
 
-// The same for the new node whose path is `parent_path` with `segment` (made of `key`)
-// pushed, asked before the path is made.
+// The same for the new node whose path is `parent_path` with `segment` pushed, asked
+// before the path is made.
 [[gnu::always_inline]] inline bool at_cursor(std::string_view parent_path, std::string_view segment,
-                                             const std::optional<std::string>& key,
                                              std::optional<std::uint32_t> parent_previous, const FlattenContext& cx) {
   if (parent_path.empty() && segment.empty()) return false;
   const FlatNode* p = free_at_cursor(cx);
   if (p == nullptr) return false;
   if (parent_previous && p->parent == parent_previous && !parent_path.empty()) {
-    return pushed_under_parent(*p, parent_path.size(), segment, key);
+    return pushed_under_parent(*p, parent_path.size(), segment);
   }
   return key_path::is_pushed(p->key_path, parent_path, segment);
 }
@@ -306,7 +305,6 @@ struct Consumed {
   // just after the compare read it, rather than with the element once its siblings'
   // subtrees have pushed it out of the cache.
   void drop_paint_record() { element.take_paint_record(); }
-  void move_key(std::optional<std::string>& to) { to = std::move(element.key_mut()); }
   Rc<el::ControlRecord> control() { return element.take_control(); }
   Rc<el::Handlers> handlers() { return element.take_handlers(); }
   std::vector<el::El> children() { return element.take_children(); }
@@ -334,12 +332,23 @@ struct Borrowed {
   Rc<el::EditField> edit() const { return element.edit_record(); }
   Rc<el::PaintProps> paint_record() const { return element.paint_record(); }
   void drop_paint_record() const {}
-  void move_key(std::optional<std::string>& to) const { to = element.key(); }
   Rc<el::ControlRecord> control() const { return element.control_record(); }
   Rc<el::Handlers> handlers() const { return element.handlers_record(); }
   const std::vector<el::El>& children() const { return element.children(); }
   void done_with(const std::vector<el::El>&) const {}
 };
+
+// A keyed node shares the key block of the node it takes over when that node has its key:
+// in a steady commit every keyed node does, and no block is made or given back for it.
+[[gnu::always_inline]] inline void set_own_key(OwnKey& to, const std::optional<std::string>& key,
+                                               const FlatNode* previous) {
+  if (!key) return;
+  if (previous != nullptr && previous->key && same_path(*previous->key, *key)) {
+    to = previous->key;
+    return;
+  }
+  to = OwnKey(*key);
+}
 
 // Inlined into the child loops: its own frame cost a call and a return a node.
 template <class Source>
@@ -367,7 +376,7 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   FlatNode& node = list.emplace_back();
   // The node at the cursor is taken over here, the search by path and id is out of line.
   std::optional<std::uint32_t> taken_over;
-  if (at_cursor(path, segment.view(), element.key(), args.parent_previous, cx)) {
+  if (at_cursor(path, segment.view(), args.parent_previous, cx)) {
     taken_over = take_over(cx.cursor, index, cx, node.key_path, node.id);
     if (!leaf) key_path::push(path, segment.view());
   } else {
@@ -461,7 +470,7 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   const bool row_children =
       direction_of(style) != FlexDirection::Column && direction_of(style) != FlexDirection::ColumnReverse;
   node.parent = args.parent;
-  source.move_key(node.key);
+  set_own_key(node.key, element.key(), previous);
   node.props = std::move(paint);
   node.role = element.role();
   node.text = std::move(text);

@@ -209,6 +209,40 @@ TEST(Flatten, TakingOverAPreviousNodeReusesItsPathString) {
   EXPECT_EQ(w.at("kelp-frame/" + key).key_path.data(), before);
 }
 
+// A node that takes over one with its own key shares that node's key block; one whose
+// path matches a node with another key, or none, holds its own key. A key may hold "/",
+// so equal paths do not make equal keys.
+TEST(Flatten, ANodeTakingOverOneWithItsKeySharesItsKeyBlock) {
+  struct Case {
+    const char* name;
+    El first;
+    El next;
+    std::string path;
+    std::optional<std::string> key;
+    bool shared;
+  };
+  Case cases[] = {
+      {"the same key", El::group().key("a"), El::group().key("a"), "kelp-frame/a", "a", true},
+      {"a key with a slash, where a child had the last part",
+       El::group().key("x").child(El::group().key("a").child(El::group().key("b"))),
+       El::group().key("x").child(El::group().key("a/b")), "kelp-frame/x/a/b", "a/b", false},
+      {"a key that reads as a sibling index", El::group(), El::group().key("#0"), "kelp-frame/#0", "#0", false},
+      {"no key where the previous node had one", El::group().key("#0"), El::group(), "kelp-frame/#0", std::nullopt,
+       false},
+  };
+  for (Case& c : cases) {
+    Window w;
+    w.commit(std::move(c.first));
+    const OwnKey before = w.at(c.path).key;
+    const NodeId id = w.at(c.path).id;
+    w.commit(std::move(c.next));
+    const FlatNode& n = w.at(c.path);
+    EXPECT_EQ(n.id, id) << c.name;  // taken over
+    EXPECT_EQ(n.key, c.key) << c.name;
+    EXPECT_EQ(n.key && n.key.same_block(before), c.shared) << c.name;
+  }
+}
+
 // One row of the trees below: an optional key, a text, a background and a width.
 struct RowSpec {
   std::optional<std::string> key;

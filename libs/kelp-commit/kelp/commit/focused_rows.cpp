@@ -25,7 +25,7 @@ void from_node(runtime::virtual_list::VirtualStackState& state, std::string_view
   while (nodes[at].parent) {
     const std::size_t parent = *nodes[at].parent;
     if (nodes[parent].key_path == stack) {
-      state.focused_row_key = nodes[at].key;
+      state.focused_row_key = nodes[at].key.copy();
       return;
     }
     at = parent;

@@ -25,7 +25,7 @@ void fill_rows(runtime::virtual_list::VirtualStackState& state, std::size_t stac
     const FlatNode& row = nodes[i];
     if (*row.parent != stack || !row.key) continue;
     const Frame& r = paint.rects[i];
-    if (r.height > 0.0f && meets(r, top, bottom)) state.list.pinned_keys.push_back(*row.key);
+    if (r.height > 0.0f && meets(r, top, bottom)) state.list.pinned_keys.emplace_back(*row.key);
   }
 }
 

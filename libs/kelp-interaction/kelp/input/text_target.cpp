@@ -85,7 +85,7 @@ std::optional<std::string> control_name(const window_state::WindowState& rt) {
   const std::string& focused = *rt.focused_key;
   const auto node = std::find_if(rt.nodes.begin(), rt.nodes.end(),
                                  [&](const commit::FlatNode& n) { return n.key_path == focused; });
-  if (node != rt.nodes.end() && node->key) return node->key;
+  if (node != rt.nodes.end() && node->key) return std::string(*node->key);
   const std::size_t slash = focused.rfind('/');
   return slash == std::string::npos ? focused : focused.substr(slash + 1);
 }

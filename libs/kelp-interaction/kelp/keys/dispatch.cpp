@@ -213,7 +213,7 @@ std::optional<std::string> focused_control_name(const window_state::WindowState&
     const commit::FlatNode& n = rt.nodes[*node];
     const std::optional<std::uint32_t> link = rt.key_state.focus.focused_link;
     if (link && n.text && *link < n.text->links.size()) return n.text->links[*link].target;
-    if (n.key) return *n.key;
+    if (n.key) return std::string(*n.key);
   }
   const std::string& path = *rt.focused_key;
   const std::size_t slash = path.rfind('/');

@@ -166,7 +166,7 @@ bool tell_focus_lost(window_state::WindowState& rt) {
 void mark_playground_slot(window_state::WindowState& rt) {
   if (!rt.playground_live) return;
   const std::optional<std::uint32_t> node = rt.pointer_focus ? std::nullopt : focused_node(rt);
-  const std::optional<std::string>& own = node ? rt.nodes[*node].key : std::nullopt;
+  const std::optional<std::string_view> own = node ? rt.nodes[*node].key : std::nullopt;
   const bool on_slot = own && own->starts_with(commit::playground::kSlotPrefix);
   bool& flag = rt.playground_live->record.focus_on_slot;
   if (flag == on_slot) return;

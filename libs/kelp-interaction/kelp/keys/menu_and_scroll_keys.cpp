@@ -57,7 +57,7 @@ std::optional<std::uint32_t> secondary_receiver(const window_state::WindowState&
 bool counts_in_stage(const window_state::WindowState& rt, std::uint32_t node) {
   if (!rt.playground_live || !rt.playground_live->record.dispatching) return true;
   for (std::optional<std::uint32_t> at = node; at; at = rt.nodes[*at].parent) {
-    const std::optional<std::string>& k = rt.nodes[*at].key;
+    const commit::OwnKey& k = rt.nodes[*at].key;
     if (k && commit::playground::is_stage_item_key(*k)) return true;
   }
   return false;

@@ -79,7 +79,7 @@ el::SelectedPiece piece(const input::HitView& v, std::uint32_t i, std::uint64_t 
   const commit::FlatNode& n = v.nodes[i];
   el::SelectedPiece out{.key_path = relative ? relative_path(v, i, base) : n.key_path,
                     .text = copyable(v, i, start, end).value_or(std::string()),
-                    .own_key = n.key,
+                    .own_key = n.key.copy(),
                     .start = start,
                     .end = end,
                     .text_length = n.text ? n.text->text.size() : 0};

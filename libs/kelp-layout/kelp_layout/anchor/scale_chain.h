@@ -22,7 +22,7 @@ std::optional<std::uint32_t> find_anchor(const Nodes& nodes, std::uint32_t index
   const AnchorSpec* spec = A::anchor(nodes[index]);
   if (index == 0 || spec == nullptr || !spec->key) return std::nullopt;
   for (std::uint32_t j = 0; j < index; ++j) {
-    const std::optional<std::string>& k = A::own_key(nodes[j]);
+    const auto& k = A::own_key(nodes[j]);  // an optional string or one that reads as one
     if (k && *k == *spec->key) return j;
   }
   return std::nullopt;

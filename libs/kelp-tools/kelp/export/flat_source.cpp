@@ -14,7 +14,7 @@ SourceNode source_node(const commit::FlatNode& n, const kelp_layout::store::Layo
   return {
       .parent = n.parent,
       .key_path = n.key_path,
-      .key = n.key,
+      .key = n.key.copy(),
       .role = n.role,
       .text = n.text,  // a hidden secure text is already its mask here
       .has_edit = static_cast<bool>(n.edit),

@@ -33,7 +33,7 @@ el::Rc<el::VisualRecord> owned_by(std::string owner) {
 std::vector<std::string> live_keys(const window_state::WindowState& rt) {
   std::vector<std::string> out;
   for (std::uint32_t i = 0; i < rt.nodes.size(); ++i) {
-    if (input::inside_modal(rt, i)) out.push_back(*rt.nodes[i].key);
+    if (input::inside_modal(rt, i)) out.emplace_back(*rt.nodes[i].key);
   }
   return out;
 }

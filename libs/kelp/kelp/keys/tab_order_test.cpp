@@ -19,7 +19,7 @@ using testing::KeyTree;
 
 std::vector<std::string> paths(const window_state::WindowState& rt, const std::vector<std::uint32_t>& order) {
   std::vector<std::string> out;
-  for (const std::uint32_t i : order) out.push_back(*rt.nodes[i].key);
+  for (const std::uint32_t i : order) out.emplace_back(*rt.nodes[i].key);
   return out;
 }
 

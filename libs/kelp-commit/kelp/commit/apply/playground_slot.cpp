@@ -6,7 +6,7 @@
 namespace kelp::commit::apply {
 namespace {
 
-bool holds_content(const std::optional<std::string>& key) {
+bool holds_content(std::optional<std::string_view> key) {
   return key && (*key == kPlaygroundMarginKey || *key == kPlaygroundClosedKey ||
                  commit::playground::is_stage_item_key(*key));
 }

@@ -39,7 +39,7 @@ TEST_F(RelayoutOnly, LaysTheRetainedListOutAgainWithoutTheView) {
       EXPECT_TRUE(previous_[i].taken) << n.key_path;
     }
     if (n.parent && out->nodes[*n.parent].key_path == "app/vp/rows") {
-      const float r = static_cast<float>(std::stoull(n.key->substr(4)));
+      const float r = static_cast<float>(std::stoull(std::string(n.key->substr(4))));
       EXPECT_EQ(n.rect.y0, kHeader + kRow * r) << *n.key;
       EXPECT_TRUE(n.quiet_entry) << "a row present before settles";
     }

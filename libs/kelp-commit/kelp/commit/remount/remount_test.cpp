@@ -41,7 +41,7 @@ TEST_F(Remount, BuildsOnlyTheRowsEnteringTheWindow) {
   // the scroll content is as wide as its widest row, the 8-point dot.
   for (const FlatNode& n : out.nodes) {
     if (n.parent && out.nodes[*n.parent].key_path == "app/vp/rows") {
-      const std::uint64_t r = std::stoull(n.key->substr(4));
+      const std::uint64_t r = std::stoull(std::string(n.key->substr(4)));
       EXPECT_EQ(n.rect, (Rect{0, kHeader + kRow * static_cast<float>(r), 8, kHeader + kRow * static_cast<float>(r + 1)}))
           << *n.key;
     }

@@ -23,8 +23,7 @@ bool carries_anchor(const commit::FlatNode& node, std::string_view query) {
 }  // namespace
 
 std::optional<std::string_view> FlatKeys::own_key(std::size_t i) const {
-  const std::optional<std::string>& key = nodes_[i].key;
-  return key ? std::optional<std::string_view>(*key) : std::nullopt;
+  return nodes_[i].key;
 }
 
 std::string_view FlatKeys::key_path(std::size_t i) const { return nodes_[i].key_path; }

@@ -38,7 +38,7 @@ TEST(RuntimeKeyIndex, FoundTheSameWithAndWithoutTheIndex) {
   bool any_anchor = false;
   for (const commit::FlatNode& n : nodes) {
     for (const std::string& q :
-         std::vector<std::string>{n.key_path, n.key.value_or("none"), "row/" + n.key.value_or("a"), "title/a"}) {
+         std::vector<std::string>{n.key_path, std::string(n.key.value_or("none")), "row/" + std::string(n.key.value_or("a")), "title/a"}) {
       ASSERT_EQ(find_element(&index, nodes, q), find_element(nullptr, nodes, q)) << q;
       const std::vector<std::uint32_t> with = anchor_nodes(&index, nodes, q);
       ASSERT_EQ(with, anchor_nodes(nullptr, nodes, q)) << q;

@@ -71,7 +71,7 @@ void resolve_point_queries(std::vector<PointQuery>& queries, const HitScene& sce
     std::optional<PointAnswer> answer;
     if (const std::optional<std::uint32_t> hit = hit_at(scene, q)) {
       const commit::FlatNode& node = scene.nodes[*hit];
-      answer = PointAnswer{.key_path = node.key_path, .key = node.key};
+      answer = PointAnswer{.key_path = node.key_path, .key = node.key.copy()};
     }
     PointReply reply = std::move(**q.reply);
     q.reply->reset();

@@ -102,7 +102,7 @@ std::optional<std::string> point_scope(const RowsCx& cx, const Point& p) {
 OrderKey node_order(const RowsCx& cx, std::uint32_t node) {
   for (std::uint32_t a = node; cx.v.nodes[a].parent;) {
     const std::uint32_t parent = *cx.v.nodes[a].parent;
-    const std::optional<std::string>& own = cx.v.nodes[a].key;
+    const commit::OwnKey& own = cx.v.nodes[a].key;
     if (const VirtualList* l = list_of(cx, cx.v.nodes[parent].key_path); l != nullptr && own) {
       if (const std::optional<std::uint64_t> row = l->row_index_for_key(*own)) return {2ull * parent + 1, *row, node};
     }

@@ -21,8 +21,8 @@ constexpr double kReducedDone = 0.9999999701976776;
 
 float clamp01(double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); }
 
-bool matches(const std::string& key, const std::string& path, const std::optional<std::string>& own) {
-  return kelp_layout::path_matches_key(key, path, own ? std::optional<std::string_view>(*own) : std::nullopt);
+bool matches(const std::string& key, const std::string& path, std::optional<std::string_view> own) {
+  return kelp_layout::path_matches_key(key, path, own);
 }
 
 bool matches(const std::string& key, const commit::FlatNode& n) { return matches(key, n.key_path, n.key); }
@@ -172,7 +172,7 @@ bool TextFlights::paint(const window_state::WindowState& rt, std::span<const bui
   return !flights_.empty();
 }
 
-float TextFlights::source_weight(const std::string& key_path, const std::optional<std::string>& own_key, double now,
+float TextFlights::source_weight(const std::string& key_path, std::optional<std::string_view> own_key, double now,
                                  bool reduced_motion) const {
   float weight = 0;
   for (const TextFlight& f : flights_) {
@@ -186,11 +186,11 @@ float TextFlights::source_weight(const std::string& key_path, const std::optiona
   return weight;
 }
 
-bool TextFlights::is_target(const std::string& key_path, const std::optional<std::string>& own_key) const {
+bool TextFlights::is_target(const std::string& key_path, std::optional<std::string_view> own_key) const {
   return std::ranges::any_of(flights_, [&](const TextFlight& f) { return matches(f.target, key_path, own_key); });
 }
 
-bool TextFlights::involves(const std::string& key_path, const std::optional<std::string>& own_key) const {
+bool TextFlights::involves(const std::string& key_path, std::optional<std::string_view> own_key) const {
   return std::ranges::any_of(flights_, [&](const TextFlight& f) {
     return matches(f.source, key_path, own_key) || matches(f.target, key_path, own_key);
   });

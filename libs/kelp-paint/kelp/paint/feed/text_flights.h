@@ -67,12 +67,12 @@ class TextFlights {
 
   // How much of the source text still shows in the air: above 0 the element itself
   // hides its text.
-  float source_weight(const std::string& key_path, const std::optional<std::string>& own_key, double now,
+  float source_weight(const std::string& key_path, std::optional<std::string_view> own_key, double now,
                       bool reduced_motion) const;
   // A flight draws this element's text.
-  bool is_target(const std::string& key_path, const std::optional<std::string>& own_key) const;
+  bool is_target(const std::string& key_path, std::optional<std::string_view> own_key) const;
   // A flight leaves from or lands in this element.
-  bool involves(const std::string& key_path, const std::optional<std::string>& own_key) const;
+  bool involves(const std::string& key_path, std::optional<std::string_view> own_key) const;
 
  private:
   std::vector<TextFlight> flights_;

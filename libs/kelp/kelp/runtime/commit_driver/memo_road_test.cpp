@@ -142,7 +142,7 @@ std::vector<std::string> child_keys(const Window& w, std::string_view parent) {
   const std::uint32_t at = w.index(parent);
   std::vector<std::string> keys;
   for (const commit::FlatNode& n : w.rt.nodes) {
-    if (n.parent == at && n.key) keys.push_back(*n.key);
+    if (n.parent == at && n.key) keys.emplace_back(*n.key);
   }
   return keys;
 }

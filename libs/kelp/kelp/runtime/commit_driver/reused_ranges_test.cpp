@@ -137,7 +137,7 @@ struct Window {
       if (leaving.back()) continue;
       out.push_back({.path = n.key_path,
                      .parent = n.parent,
-                     .key = n.key,
+                     .key = n.key.copy(),
                      .role = std::string(n.role),
                      .x0 = n.rect.x0,
                      .y0 = n.rect.y0,

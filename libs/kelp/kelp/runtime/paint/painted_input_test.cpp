@@ -158,7 +158,7 @@ el::El rows_view(el::StateRef) {
 std::vector<std::string> keyed_rows(const testing::Window& w) {
   std::vector<std::string> out;
   for (const commit::FlatNode& n : w.rt.nodes) {
-    if (n.key && n.key->size() == 1) out.push_back(*n.key);
+    if (n.key && n.key->size() == 1) out.emplace_back(*n.key);
   }
   return out;
 }

@@ -23,7 +23,7 @@ el::El snapshot_view(el::StateRef) {
 
 std::vector<std::optional<std::string>> keys_of(const commit::FlatList& nodes) {
   std::vector<std::optional<std::string>> keys;
-  for (const commit::FlatNode& n : nodes) keys.push_back(n.key);
+  for (const commit::FlatNode& n : nodes) keys.push_back(n.key.copy());
   return keys;
 }
 

@@ -67,7 +67,7 @@ std::optional<ElementSnapshot> snapshot(const SnapshotScene& s, std::uint32_t i)
   if (!scene_rect) return std::nullopt;
   ElementSnapshot out{.parent = n.parent,
                       .key_path = n.key_path,
-                      .key = n.key,
+                      .key = n.key.copy(),
                       .label = n.visual ? n.visual->label : std::nullopt,
                       .text = text_of(n),
                       .role = n.role,

@@ -158,7 +158,7 @@ struct Snapshot {
 inline std::vector<Snapshot> snapshot(const FlatList& list) {
   std::vector<Snapshot> out;
   for (const FlatNode& n : list) {
-    out.push_back({n.key_path, n.key, n.id, n.parent, n.layout_slot, n.rect, n.frame, n.insets, n.text.get(),
+    out.push_back({n.key_path, n.key.copy(), n.id, n.parent, n.layout_slot, n.rect, n.frame, n.insets, n.text.get(),
                    n.text_layout.get(), n.visual.get(), n.quiet_entry, n.taken});
   }
   return out;
@@ -169,7 +169,7 @@ inline std::vector<std::string> stack_rows(const FlatList& nodes) {
   std::optional<std::uint32_t> stack;
   for (std::uint32_t i = 0; i < nodes.size(); ++i) {
     if (nodes[i].key_path == "app/vp/rows") stack = i;
-    if (stack && nodes[i].parent == stack) keys.push_back(*nodes[i].key);
+    if (stack && nodes[i].parent == stack) keys.emplace_back(*nodes[i].key);
   }
   return keys;
 }
