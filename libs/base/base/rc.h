@@ -99,6 +99,19 @@ class Rc {
       RcCounts::release_last(node_);
   }
 
+  // Drops the reference where the value's type is complete: the last release destroys
+  // the record here rather than through the type-erased call. For a step that drops
+  // records by the thousand.
+  void reset_here() noexcept {
+    RcCounts* const node = std::exchange(node_, nullptr);
+    if (node == nullptr || --node->count != 0) return;
+    if (node->weak == 1) {
+      delete static_cast<Node*>(node);
+      return;
+    }
+    RcCounts::release_last(node);
+  }
+
   explicit operator bool() const { return node_ != nullptr; }
   const T& operator*() const { return *node()->value; }
   const T* operator->() const { return &*node()->value; }

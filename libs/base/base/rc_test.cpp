@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +68,46 @@ TEST(SharedRecord, ObserversOutliveTheValueOnly) {
   }
   EXPECT_EQ(token.use_count(), 1);  // the value went with the last strong holder
   EXPECT_FALSE(observer.lock());
+}
+
+// Dropping a reference where the type is complete releases as the destructor does: the
+// value goes with the last holder, an observer then sees it gone, and another holder
+// keeps it.
+TEST(SharedRecord, ADropWhereTheTypeIsCompleteReleasesAsTheDestructorDoes) {
+  struct Holder {
+    std::shared_ptr<int> token;
+  };
+  struct Case {
+    const char* name;
+    bool other_holder;
+    bool observer;
+    long token_uses_after;  // 1: the value was destroyed
+  };
+  const Case cases[] = {
+      {"sole holder", false, false, 1},
+      {"sole holder with an observer", false, true, 1},
+      {"shared", true, true, 2},
+  };
+  for (const Case& c : cases) {
+    auto token = std::make_shared<int>(0);
+    Rc<Holder> rc = Rc<Holder>::make(Holder{token});
+    std::optional<Rc<Holder>> other;
+    if (c.other_holder) other = rc;
+    std::optional<Weak<Holder>> observer;
+    if (c.observer) observer = Weak<Holder>(rc);
+    rc.reset_here();
+    EXPECT_FALSE(rc) << c.name;
+    EXPECT_EQ(token.use_count(), c.token_uses_after) << c.name;
+    if (observer) {
+      EXPECT_EQ(static_cast<bool>(observer->lock()), c.other_holder) << c.name;
+    }
+    if (other) {
+      EXPECT_EQ((*other)->token, token) << c.name;
+    }
+  }
+  Rc<Holder> empty;
+  empty.reset_here();
+  EXPECT_FALSE(empty);
 }
 
 // The value leaves the record only from its last holder: observers then see it gone, and

@@ -304,7 +304,7 @@ struct Consumed {
   // The element's own record, when the node keeps the one it takes over: released now,
   // just after the compare read it, rather than with the element once its siblings'
   // subtrees have pushed it out of the cache.
-  void drop_paint_record() { element.take_paint_record(); }
+  void drop_paint_record() { element.take_paint_record().reset_here(); }
   Rc<el::ControlRecord> control() { return element.take_control(); }
   Rc<el::Handlers> handlers() { return element.take_handlers(); }
   std::vector<el::El> children() { return element.take_children(); }
