@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "kelp/commit/flat_list.h"
+#include "kelp/commit/node_role.h"
 #include "kelp/commit/own_key.h"
 #include "kelp/el/rc.h"
 
@@ -103,7 +104,7 @@ struct FlatNode {
   float spring_duration = 0.3f;
   Rc<text::ParaLayout> text_layout;  // filled by the text phase
   Rc<el::Handlers> handlers;
-  std::string_view role = "group";
+  NodeRole role;  // "group" unless the element names another
   Rc<TextMade> text_made;  // with `text_layout`: absent until the text phase lays a text out
   float spring_bounce = 0.0f;
   std::uint8_t mark = 0;   // 1: the apply moves the position with 0.78 of the spring's duration

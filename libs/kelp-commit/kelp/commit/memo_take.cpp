@@ -17,7 +17,7 @@ namespace kelp::commit {
 // node holds (the placeholder test compares each with a fresh node's): read from a
 // fresh node, each cost a load besides its store, and the stores could not be merged.
 void leave_placeholder(FlatNode& moved_from) {
-  static_assert(sizeof(FlatNode) == 232, "a member added to the flat node is set back here too");
+  static_assert(sizeof(FlatNode) == 224, "a member added to the flat node is set back here too");
   FlatNode& p = moved_from;
   p.key_path.clear();
   p.key.reset();

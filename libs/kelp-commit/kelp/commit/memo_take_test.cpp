@@ -73,7 +73,7 @@ struct Window {
 std::string shape(const FlatNode& n) {
   std::ostringstream o;
   o << (n.parent ? static_cast<std::int64_t>(*n.parent) : -1) << " " << n.key_path << " " << n.key.value_or("-") << " "
-    << n.role << " " << n.id << " slot " << n.layout_slot << " rect " << n.rect.x0 << "," << n.rect.y0 << ","
+    << n.role.view() << " " << n.id << " slot " << n.layout_slot << " rect " << n.rect.x0 << "," << n.rect.y0 << ","
     << n.rect.x1 << "," << n.rect.y1 << " frame " << n.frame.x << "," << n.frame.y << "," << n.frame.width << ","
     << n.frame.height << " insets " << n.insets.left << "," << n.insets.top << " " << n.spring_duration << " "
     << n.spring_bounce << " " << n.scale << " " << n.loop_rate << " " << int{n.mark} << int{n.mark_b}

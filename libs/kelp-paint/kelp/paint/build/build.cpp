@@ -1276,7 +1276,7 @@ std::optional<std::array<std::uint32_t, 2>> selected_of(const BuildInputs& in, s
   const auto flag = [](bool on, VisitFlag f) { return on ? static_cast<std::uint32_t>(f) : 0u; };
   const std::optional<std::array<std::uint32_t, 2>> selected = selected_of(w.in, i, n);
   key.id = n.id;
-  key.role_chars = reinterpret_cast<std::uintptr_t>(n.role.data());
+  key.role_chars = reinterpret_cast<std::uintptr_t>(n.role.view().data());
   key.role_size = n.role.size();
   key.parent = n.parent.value_or(UINT32_MAX);
   key.slot = record.slot;
