@@ -239,7 +239,7 @@ TEST(Flatten, ANodeTakingOverOneWithItsKeySharesItsKeyBlock) {
     const FlatNode& n = w.at(c.path);
     EXPECT_EQ(n.id, id) << c.name;  // taken over
     EXPECT_EQ(n.key, c.key) << c.name;
-    EXPECT_EQ(n.key && n.key.same_block(before), c.shared) << c.name;
+    EXPECT_EQ(n.key && n.key.block_address() == before.block_address(), c.shared) << c.name;
   }
 }
 

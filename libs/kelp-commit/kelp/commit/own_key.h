@@ -62,10 +62,8 @@ class OwnKey {
   }
   void reset() { *this = OwnKey(); }
   // Where the key's block lies (null without a key), for a prefetch: reading the key
-  // itself would wait for the block.
+  // itself would wait for the block. Two keys at the same address share their block.
   const void* block_address() const { return block_; }
-  // Whether both hold the same block: then they hold the same key.
-  bool same_block(const OwnKey& other) const { return block_ == other.block_; }
   void swap(OwnKey& other) noexcept { std::swap(block_, other.block_); }
 
   friend bool operator==(const OwnKey& a, const OwnKey& b) {

@@ -65,8 +65,9 @@ TEST(OwnKey, ComparesAsAnOptionalString) {
 TEST(OwnKey, CopiesShareTheBlockAndOutliveTheOriginal) {
   std::optional<OwnKey> original(OwnKey(std::string(40, 'q')));
   const OwnKey copy = *original;
-  EXPECT_TRUE(copy.same_block(*original));
-  EXPECT_FALSE(copy.same_block(OwnKey(std::string(40, 'q'))));
+  EXPECT_EQ(copy.block_address(), original->block_address());
+  const OwnKey same_text(std::string(40, 'q'));
+  EXPECT_NE(copy.block_address(), same_text.block_address());
   original.reset();
   EXPECT_EQ(copy, std::string(40, 'q'));
 
@@ -76,9 +77,10 @@ TEST(OwnKey, CopiesShareTheBlockAndOutliveTheOriginal) {
   EXPECT_EQ(target, "moved");
   OwnKey assigned("other");
   assigned = target;
-  EXPECT_TRUE(assigned.same_block(target));
+  EXPECT_EQ(assigned.block_address(), target.block_address());
   assigned.reset();
   EXPECT_FALSE(assigned.has_value());
+  EXPECT_EQ(assigned.block_address(), nullptr);
   EXPECT_EQ(target, "moved");
 }
 
