@@ -12,6 +12,7 @@
 #include "base/fatal.h"
 #include "kelp/text/hash.h"
 #include "kelp/text/segment.h"
+#include "kelp/text/span.h"
 #include "kelp/text/wipe.h"
 
 namespace kelp::commit::text_layout {
@@ -28,29 +29,6 @@ void check_cut(std::string_view t, std::uint32_t at) {
   if (!on_boundary(t, at)) base::fatal("byte index is not a char boundary");
 }
 
-// The spans of the text cut to T[..cut_start] + ellipsis + T[cut_end..], shifted to the
-// candidate's offsets.
-std::vector<text::TextSpan> cut_spans(std::span<const text::TextSpan> spans, std::uint32_t cut_start,
-                                      std::uint32_t cut_end) {
-  const auto shift = static_cast<std::int64_t>(cut_start) + static_cast<std::int64_t>(kEllipsis.size()) -
-                     static_cast<std::int64_t>(cut_end);
-  std::vector<text::TextSpan> out;
-  for (const text::TextSpan& s : spans) {
-    if (s.start < cut_start) {
-      text::TextSpan head = s;
-      head.end = std::min(s.end, cut_start);
-      out.push_back(head);
-    }
-    if (s.end > cut_end) {
-      text::TextSpan tail = s;
-      tail.start = static_cast<std::uint32_t>(std::max(s.start, cut_end) + shift);
-      tail.end = static_cast<std::uint32_t>(s.end + shift);
-      out.push_back(tail);
-    }
-  }
-  return out;
-}
-
 struct Candidate {
   base::Rc<TextLayout> layout;
   std::uint32_t cut_start = 0, cut_end = 0;
@@ -65,7 +43,9 @@ Candidate lay_candidate(TextCx& cx, const BodyInputs& in, std::uint32_t cut_star
   std::string joined;
   joined.reserve(cut_start + kEllipsis.size() + (t.size() - cut_end));
   joined.append(t.substr(0, cut_start)).append(kEllipsis).append(t.substr(cut_end));
-  const std::vector<text::TextSpan> spans = cut_spans(in.body->spans, cut_start, cut_end);
+  // The spans keep their number and order, so a glyph's run still names the element's own
+  // span: the span cut at the ellipsis takes the ellipsis.
+  const std::vector<text::TextSpan> spans = text::remap_spans_elided(in.body->spans, cut_start, cut_end);
   Candidate c{layout_candidate(cx, in, joined, spans, wrap_px, mode), cut_start, cut_end};
   if (is_secure(*in.body)) text::wipe(joined);
   return c;
