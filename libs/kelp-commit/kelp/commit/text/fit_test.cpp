@@ -70,6 +70,34 @@ TEST_F(Fit, SingleLineDropsWhiteSpaceAtTheCutAndFallsBackToTheEllipsis) {
   EXPECT_EQ(tiny.cut_end, body.text.size());
 }
 
+// Paint finds a glyph's colour as the element's own span its run names. A span that
+// reaches over both sides of a middle cut stays one span, taking the ellipsis, so the
+// spans after it keep their numbers.
+TEST_F(Fit, AMiddleCutKeepsEverySpanAndItsNumber) {
+  el::TextBody body("alpha bravo charlie delta echo foxtrot golf hotel india");
+  const auto n = static_cast<std::uint32_t>(body.text.size());
+  body.spans = {text::TextSpan{.color = el::Color{1, 0, 0, 1}, .start = 2, .end = n - 8},
+                text::TextSpan{.color = el::Color{0, 0, 1, 1}, .start = n - 5, .end = n}};
+  const FittedText f = layout_node_text(*cx_, BodyInputs(body, 1), CutSide::Middle, width_of(body, "alpha bravo tel india"));
+  ASSERT_GT(f.cut_start, 2u);
+  ASSERT_LT(f.cut_end, n - 8);
+  // The span number of the run holding each shown byte (0: the text's own style).
+  const TextLayout& l = *f.layout;
+  std::vector<int> style(l.text.size(), -1);
+  for (std::size_t i = 0; i < l.line_count(); ++i) {
+    for (const text::GlyphRun& g : l.line(i).runs) {
+      for (std::uint32_t b = g.text_start; b < g.text_end; ++b) style[b] = l.run(g.run).font.style;
+    }
+  }
+  const std::size_t shown_end = l.text.size();
+  EXPECT_EQ(style[0], 0);
+  EXPECT_EQ(style[f.cut_start - 1], 1);
+  EXPECT_EQ(style[f.cut_start], 1) << "the ellipsis";
+  EXPECT_EQ(style[f.cut_start + 3], 1) << "the first byte after the cut";
+  EXPECT_EQ(style[shown_end - 5], 2) << "\"india\"";
+  EXPECT_EQ(style[shown_end - 1], 2);
+}
+
 TEST_F(Fit, LineLimitEndsTheLastAllowedLineWithAnEllipsis) {
   el::TextBody body("one two three four five six seven eight nine ten eleven twelve");
   body.wrap = 1;

@@ -103,10 +103,11 @@ TEST(ElidedSpans, TheSpanCutAtTheEllipsisDrawsTheDotsInItsColourOnItsBackground)
     ASSERT_EQ(dots.size(), 1u);
     const el::Rect e = dots[0];
 
-    // Every pixel of the ellipsis's cell is the match's background or the match's ink,
-    // and the dots are there: nothing of it is left white or drawn in the base ink.
+    // Every pixel of the ellipsis's cell (its rounded corners left out) is the match's
+    // background or the match's ink, and the dots are there: nothing of it is left white
+    // or drawn in the base ink.
     int red = 0, bare = 0, base_ink = 0;
-    for (int y = static_cast<int>(e.y + e.height * 0.35f); y < static_cast<int>(e.y + e.height * 0.75f); ++y) {
+    for (int y = static_cast<int>(e.y + e.height * 0.2f); y < static_cast<int>(e.y + e.height * 0.95f); ++y) {
       for (int x = static_cast<int>(e.x + 1); x < static_cast<int>(e.x + e.width - 1); ++x) {
         const Rgb p = at(frame, x, y);
         red += red_ink(p);
