@@ -1,15 +1,19 @@
 // The Transcripts and Settings pages and the report dialog drawn through the
 // whole road (view, commit, layout, paint pass, renderer on the software
 // Vulkan device with validation on), in the states their rows, menus and
-// controls take, compared with their golden images at device scale 1 and 2.
+// controls take, compared with their golden images at device scale 1 and 2; and
+// read as a user sees them: an off switch stands out from its card.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "kelp/gpu/testing/gpu_test.h"
+#include "kelp/pixels/testing/contrast.h"
 #include "kelp/pixels/testing/golden_image.h"
 #include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/runtime.h"
@@ -185,6 +189,31 @@ TEST(PageGolden, TranscriptsSettingsAndReportStates) {
     kelp::pixels::testing::expect_golden(draw_page_frame(*rt, c.scale),
                                          std::string(TALVO_SOURCE_DIR) + "/src/main/app/goldens", c.name,
                                          std::string(TALVO_BINARY_DIR) + "/talvo-goldens");
+  }
+}
+
+// The Settings page's "Done" sound is off: its switch's track keeps at least 3:1
+// against the card along its edge, in the pixels drawn in both themes.
+TEST(PageLooks, AnOffSwitchStandsOutFromItsCard) {
+  for (const bool dark : {false, true}) {
+    for (const float scale : {1.0f, 2.0f}) {
+      SCOPED_TRACE(std::string(dark ? "dark" : "light") + " at scale " + std::to_string(scale));
+      auto link = page_link();
+      link->records.theme = dark ? 1 : 0;
+      ASSERT_FALSE(link->records.saved.sounds.done);
+      MainWindow state(link);
+      state.page = main_window::kPageSettings;
+      auto rt = main_window_runtime(std::move(state), dark, main_window::kMainWidth, main_window::kMainHeight, scale);
+      const kelp::pixels::RgbaImage frame = draw_page_frame(*rt, scale);
+      const auto track = std::ranges::find_if(rt->nodes, [](const kelp::commit::FlatNode& n) {
+        return n.key_path.ends_with("sound-done/control");
+      });
+      ASSERT_NE(track, rt->nodes.end());
+      const kelp::commit::Rect& r = track->rect;
+      const kelp::pixels::testing::PixelBox box = kelp::pixels::testing::whole_pixels(r.x0, r.y0, r.x1, r.y1, scale);
+      const int ends = static_cast<int>(std::ceil((r.y1 - r.y0) / 2 * scale));  // the round ends
+      EXPECT_GE(kelp::pixels::testing::edge_contrast(frame, box, ends), 3.0);
+    }
   }
 }
 

@@ -55,6 +55,14 @@ void derive_status(Color& soft, const Color& strong, Color& border, const Color&
   border = oklab_mix(n0, strong, 0.35f);
 }
 
+// The track of an off switch, whose edge is all that tells the switch from the surface
+// it sits on: the lightest step toward the text that keeps it readable there. The
+// track's sheen, a fifth of white toward its foot, takes contrast away over a light
+// surface, so a light theme's track keeps more than the 3:1 that its foot must show.
+Color off_track(const Color& background, const Color& text, const Neutrals& n) {
+  return ensure_contrast(background, text, n.ab, 0.0f, n.dark ? 3.0f : 4.5f);
+}
+
 void derive_colors(KitColors& c, const ThemeSeeds& seeds, const Neutrals& n, const Color& focus) {
   const Color& B = seeds.background;
   const Color& T = seeds.text;
@@ -77,7 +85,7 @@ void derive_colors(KitColors& c, const ThemeSeeds& seeds, const Neutrals& n, con
   c.layer_1 = layers[0];
   c.layer_2 = layers[1];
   c.layer_3 = layers[2];
-  c.layer_4 = layers[3];
+  c.layer_4 = off_track(B, T, n);
   c.text = c.inverse_fill = c.inverse_fill_alt = c.label = c.label_strong = T;
   c.text_3 = c.text_4 = c.text_5 = c.dialog_title = c.thumb = c.thumb_2 = T;
   c.raised_fill = c.layer_1b = c.dialog_fill = c.control_fill_raised = n.step(0.02f, 0.04f);

@@ -47,7 +47,7 @@ TEST(KitThemeTest, PaletteEntriesAreTheirOklchDefinitions) {
       {false, 0, 0.958f, 0.004f, 265, 1}, {false, 3, 0.225f, 0.006f, 265, 1}, {false, 4, 0.5f, 0.01f, 265, 1},
       {false, 6, 0.2f, 0.01f, 265, 0.13f}, {false, 12, 0.2f, 0.02f, 265, 0.16f}, {false, 15, 0.2f, 0.02f, 265, 0.3f},
       {true, 0, 0.185f, 0.004f, 265, 1},  {true, 1, 0.232f, 0.005f, 265, 1},  {true, 3, 0.955f, 0.003f, 265, 1},
-      {true, 8, 0.43f, 0.006f, 265, 1},   {true, 4, 0.72f, 0.008f, 265, 1},
+      {true, 8, 0.52f, 0.006f, 265, 1},   {true, 4, 0.72f, 0.008f, 265, 1},  {false, 8, 0.40f, 0.006f, 265, 1},
   };
   for (const PaletteCase& k : cases) {
     const Color got = theme_colors(k.dark)[k.entry];
@@ -62,7 +62,6 @@ TEST(KitThemeTest, PaletteEntriesAreTheirOklchDefinitions) {
 TEST(KitThemeTest, PlainPaletteEntriesAreWhiteAndBlack) {
   const Color white{1, 1, 1, 1};
   EXPECT_EQ(theme_colors(false)[1], white);
-  EXPECT_EQ(theme_colors(false)[8], white);
   EXPECT_EQ((theme_colors(false)[2]), (Color{0, 0, 0, 0.1f}));
   EXPECT_EQ((theme_colors(true)[2]), (Color{1, 1, 1, 0.05f}));
   EXPECT_EQ((theme_colors(true)[12]), (Color{0, 0, 0, 0.42f}));
@@ -182,7 +181,7 @@ TEST(KitThemeTest, LayerStepsOfAVeryDarkBackgroundStartFrom0145) {
     Color color;
     float lightness;
   } cases[] = {{t.colors.layer_1, 0.185f},       {t.colors.layer_2, 0.215f},         {t.colors.layer_3, 0.245f},
-               {t.colors.layer_4, 0.275f},       {t.colors.control_border, 0.265f},  {t.colors.layer_5, 0.345f},
+               {t.colors.control_border, 0.265f},  {t.colors.layer_5, 0.345f},
                {t.colors.raised_fill, 0.185f},   {t.colors.control_fill, 0.215f}};
   for (const auto& k : cases) EXPECT_NEAR(theme_test_lch(k.color).l, k.lightness, 1e-4);
 }
@@ -193,10 +192,24 @@ TEST(KitThemeTest, LightStepsGoDownFromTheBackground) {
   const struct {
     Color color;
     float delta;
-  } cases[] = {{t.colors.layer_1, 0.02f},         {t.colors.layer_4, 0.10f},       {t.colors.control_border, 0.12f},
+  } cases[] = {{t.colors.layer_1, 0.02f},         {t.colors.control_border, 0.12f},
                {t.colors.control_border_strong, 0.26f}, {t.colors.control_mark_off, 0.28f},
                {t.colors.control_track_off, 0.10f}, {t.colors.layer_5, 0.18f},    {t.colors.layer_3b, 0.065f}};
   for (const auto& k : cases) EXPECT_NEAR(theme_test_lch(k.color).l, lb - k.delta, 2e-4);
+}
+
+// The off switch's track is the lightest step toward the text that keeps its ratio
+// against the background: 3:1 in a dark theme, 4.5:1 in a light one, whose sheen
+// lightens the track's foot.
+TEST(KitThemeTest, TheOffTrackIsTheLightestStepThatStandsOutFromTheBackground) {
+  for (const ThemeSeeds* seeds : {&kLightSeeds, &kDarkSeeds}) {
+    const KitTheme t = KitTheme::derive(*seeds, focus_ring::Auto{});
+    const float ratio = t.dark ? 3.0f : 4.5f;
+    const float contrast = theme_test_contrast(t.colors.layer_4, seeds->background);
+    EXPECT_GE(contrast, ratio) << "dark " << t.dark;
+    EXPECT_LT(contrast, ratio + 1e-3f) << "dark " << t.dark;
+    EXPECT_EQ(t.colors.layer_4.a, 1.0f);
+  }
 }
 
 TEST(KitThemeTest, StatusSoftAndBorderColoursMixFromTheBackground) {

@@ -2,15 +2,21 @@
 // runtime and the commit driver, built into a display list by the runtime's paint
 // pass and drawn by the renderer into an offscreen target on the software Vulkan
 // device (validation on), compared with its golden images: the light theme at device
-// scale 1 and 2, the dark one at scale 1.
+// scale 1 and 2, the dark one at scale 1. Its drawn pixels are read as a user sees
+// them: an off switch stands out from the page it sits on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kelp/gpu/testing/gpu_test.h"
+#include "kelp/pixels/testing/contrast.h"
 #include "kelp/pixels/testing/golden_image.h"
 #include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/paint/window_services.h"
@@ -29,7 +35,22 @@ struct GalleryGoldenState {};
 // radars, the waiting bar) stand at this time of their period.
 constexpr double kGallerySettled = 2.0;
 
-pixels::RgbaImage paint_gallery_at(const kelp_kit::KitTheme& theme, float scale) {
+// The drawn gallery and where its elements were laid out, in points.
+struct DrawnGallery {
+  pixels::RgbaImage frame;
+  std::vector<std::pair<std::string, commit::Rect>> boxes;  // by key path
+
+  commit::Rect rect_of(std::string_view key_path_end) const {
+    const auto n = std::ranges::find_if(boxes, [&](const auto& b) { return b.first.ends_with(key_path_end); });
+    if (n == boxes.end()) {
+      ADD_FAILURE() << "no element " << key_path_end;
+      return {};
+    }
+    return n->second;
+  }
+};
+
+DrawnGallery paint_gallery_at(const kelp_kit::KitTheme& theme, float scale) {
   const gpu::GpuContext& ctx = gpu::testing::context();
   runtime::Services services = window_services();
   PaintRoad& road = dynamic_cast<PaintRoad&>(*services.paint);
@@ -51,7 +72,9 @@ pixels::RgbaImage paint_gallery_at(const kelp_kit::KitTheme& theme, float scale)
   renderer.render(encoder, target.view, gpu::vk::LoadClear{{1, 1, 1, 1}});
   target.encode_copy(encoder);
   EXPECT_TRUE(renderer.submit(*ctx.queue, std::move(encoder)));
-  return {.width = size.width, .height = size.height, .pixels = target.read_pixels(ctx)};
+  DrawnGallery drawn{.frame = {.width = size.width, .height = size.height, .pixels = target.read_pixels(ctx)}};
+  for (const commit::FlatNode& n : rt.nodes) drawn.boxes.emplace_back(n.key_path, n.rect);
+  return drawn;
 }
 
 void expect_gallery_golden(const pixels::RgbaImage& frame, const std::string& name) {
@@ -72,7 +95,21 @@ TEST(Golden, KitGalleryThroughTheWholeRoadMatchesItsGoldenImages) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const kelp_kit::KitTheme theme = kelp_kit::KitTheme::base(c.dark);
-    expect_gallery_golden(paint_gallery_at(theme, c.scale), c.name);
+    expect_gallery_golden(paint_gallery_at(theme, c.scale).frame, c.name);
+  }
+}
+
+// An off switch is told apart from the page by its track's edge: at least 3:1 in the
+// pixels drawn, in both themes, at both device scales.
+TEST(KitGalleryLooks, AnOffSwitchsTrackStandsOutFromThePage) {
+  for (const bool dark : {false, true}) {
+    for (const float scale : {1.0f, 2.0f}) {
+      SCOPED_TRACE(std::string(dark ? "dark" : "light") + " at scale " + std::to_string(scale));
+      const DrawnGallery g = paint_gallery_at(kelp_kit::KitTheme::base(dark), scale);
+      const commit::Rect track = g.rect_of("switch-off/control");
+      const int ends = static_cast<int>(std::ceil((track.y1 - track.y0) / 2 * scale));  // the round ends
+      EXPECT_GE(pixels::testing::edge_contrast(g.frame, pixels::testing::whole_pixels(track.x0, track.y0, track.x1, track.y1, scale), ends), 3.0);
+    }
   }
 }
 
