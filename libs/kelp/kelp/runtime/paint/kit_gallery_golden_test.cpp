@@ -113,5 +113,28 @@ TEST(KitGalleryLooks, AnOffSwitchsTrackStandsOutFromThePage) {
   }
 }
 
+// Hover and press each lay their overlay over a button's fill, the press's the
+// stronger: a neutral button darkens in turn in the light theme and lightens in the
+// dark one, in its drawn pixels.
+TEST(KitGalleryLooks, HoverAndPressEachShadeAButtonFurther) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const DrawnGallery g = paint_gallery_at(kelp_kit::KitTheme::base(dark), 1);
+    const auto fill = [&](std::string_view state) {
+      const commit::Rect r = g.rect_of("button-neutral-" + std::string(state));
+      // In the padding before the label, halfway down.
+      return pixels::testing::pixel_luminance(g.frame, static_cast<int>(r.x0) + 3, static_cast<int>((r.y0 + r.y1) / 2));
+    };
+    const double normal = fill("normal"), hover = fill("hover"), pressed = fill("pressed");
+    if (dark) {
+      EXPECT_LT(normal, hover);
+      EXPECT_LT(hover, pressed);
+    } else {
+      EXPECT_GT(normal, hover);
+      EXPECT_GT(hover, pressed);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelp::runtime::paint
