@@ -2,7 +2,8 @@
 // whole road (view, commit, layout, paint pass, renderer on the software
 // Vulkan device with validation on), in the states their rows, menus and
 // controls take, compared with their golden images at device scale 1 and 2; and
-// read as a user sees them: an off switch stands out from its card.
+// read as a user sees them: an off switch stands out from its card, and a search
+// match cut short by its row's ellipsis keeps its look on the ellipsis.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,10 +14,12 @@
 #include <string>
 
 #include "kelp/gpu/testing/gpu_test.h"
+#include "kelp/input/view.h"
 #include "kelp/pixels/testing/contrast.h"
 #include "kelp/pixels/testing/golden_image.h"
 #include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/selection/rects.h"
 #include "kelp/text/text_cx.h"
 #include "main/app/app_windows.h"
 #include "main_window/views.h"
@@ -214,6 +217,51 @@ TEST(PageLooks, AnOffSwitchStandsOutFromItsCard) {
       const int ends = static_cast<int>(std::ceil((r.y1 - r.y0) / 2 * scale));  // the round ends
       EXPECT_GE(kelp::pixels::testing::edge_contrast(frame, box, ends), 3.0);
     }
+  }
+}
+
+// A transcript too long for its row, searched for a long word that the row's
+// ellipsis cuts: the dots are drawn in the match's accent on its tint, as the rest of
+// the match is, not in the text's own colour on the plain row.
+TEST(PageLooks, AMatchCutByTheRowsEllipsisKeepsItsLookOnTheDots) {
+  const std::string word(80, 'm');
+  const std::string text = "Notes from the planning call about the rail layout and the search palette " + word;
+  for (const float scale : {1.0f, 2.0f}) {
+    SCOPED_TRACE(scale);
+    auto link = page_link();
+    link->records.saved.entries[0].text = text;
+    MainWindow state(link);
+    state.transcripts.search_input = kelp::el::EditState::from_text(word);
+    state.search_changed();
+    auto rt = main_window_runtime(std::move(state), false, main_window::kMainWidth, main_window::kMainHeight, scale);
+    const kelp::pixels::RgbaImage frame = draw_page_frame(*rt, scale);
+    const auto row = std::ranges::find_if(rt->nodes, [&](const kelp::commit::FlatNode& n) {
+      return n.text && n.text->text == text;
+    });
+    ASSERT_NE(row, rt->nodes.end());
+    const std::optional<kelp::commit::TextCut> cut = row->text_fit();
+    ASSERT_TRUE(cut) << "the row is shortened";
+    ASSERT_GT(cut->start, text.size() - word.size()) << "the cut falls inside the match";
+    std::vector<kelp::el::Rect> dots;
+    kelp::selection::range_rects(kelp::input::hit_view(*rt), static_cast<std::uint32_t>(&*row - rt->nodes.data()),
+                                 cut->start, cut->end, dots);
+    ASSERT_EQ(dots.size(), 1u);
+    const kelp::pixels::testing::PixelBox cell = kelp::pixels::testing::whole_pixels(
+        dots[0].x + 1, dots[0].y + dots[0].height * 0.25f, dots[0].x + dots[0].width - 1,
+        dots[0].y + dots[0].height * 0.9f, scale);
+    int accent_ink = 0, plain_ink = 0, bare = 0;
+    for (int y = cell.y0; y < cell.y1; ++y) {
+      for (int x = cell.x0; x < cell.x1; ++x) {
+        const std::size_t i = (static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x)) * 4;
+        const int r = frame.pixels[i], g = frame.pixels[i + 1], b = frame.pixels[i + 2];
+        accent_ink += b > r + 35 && b > g + 35;  // the theme's violet accent
+        plain_ink += std::abs(r - b) < 20 && r < 180;  // the label's near-black, smoothed
+        bare += r > 250 && g > 247 && b > 242;   // the row's own cream
+      }
+    }
+    EXPECT_GT(accent_ink, 0) << "the dots are drawn in the match's accent";
+    EXPECT_EQ(plain_ink, 0) << "no dot is drawn in the text's own colour";
+    EXPECT_EQ(bare, 0) << "the match's tint runs under the ellipsis";
   }
 }
 
