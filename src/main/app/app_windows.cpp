@@ -74,7 +74,8 @@ kelp::windows::overlay::OverlaySpec pill_overlay_spec(std::shared_ptr<controller
   spec.name = "Talvo";
   spec.declared = {.width = pill::kPillWidth,
                    .height = pill::kPillHeight,
-                   .anchored = {kelp::windows::overlay::HEdge::Centre, kelp::windows::overlay::VEdge::Bottom, 28, 0}};
+                   .anchored = {kelp::windows::overlay::HEdge::Centre, kelp::windows::overlay::VEdge::Bottom,
+                                kPillBottomMargin, 0}};
   spec.input = kelp::windows::overlay::InputMode::Regions;
   spec.interactive = true;
   spec.prewarm = true;

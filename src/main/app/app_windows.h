@@ -37,6 +37,9 @@ std::unique_ptr<kelp::runtime::Runtime> pill_runtime(std::shared_ptr<controller:
                                                      float height, float scale,
                                                      std::shared_ptr<WakeSlot> tick = nullptr);
 
+// How far above the output's bottom edge the pill's overlay sits, in points.
+inline constexpr int kPillBottomMargin = 28;
+
 // The pill overlay's declaration: 440 x 112 points at the bottom centre,
 // shown from the start, its runtime over the hub.
 kelp::windows::overlay::OverlaySpec pill_overlay_spec(std::shared_ptr<controller::WindowHub> hub,

@@ -90,14 +90,8 @@ std::expected<std::shared_ptr<WaylandWindow>, base::Error> WaylandWindow::create
     wp_fractional_scale_v1_add_listener(w->fractional_, &fractional_listener, w.get());
     w->viewport_ = wp_viewporter_get_viewport(c.viewporter, w->surface_);
   }
-  if (attributes.visible) {
-    w->map();
-    // The first configuration gives the window its size.
-    while (!w->configured_) {
-      if (wl_display_dispatch(c.display()) < 0) {
-        return std::unexpected(base::Error("the Wayland compositor broke the connection"));
-      }
-    }
+  if (attributes.visible && !w->map()) {
+    return std::unexpected(base::Error("the Wayland compositor broke the connection"));
   }
   return w;
 }
@@ -117,8 +111,8 @@ NativeWindowHandle WaylandWindow::native_handle() const {
   return WaylandWindowHandle{.display = connection_->display(), .surface = surface_};
 }
 
-void WaylandWindow::map() {
-  if (toplevel_ != nullptr) return;
+bool WaylandWindow::map() {
+  if (toplevel_ != nullptr) return true;
   Connection& c = *connection_;
   xdg_surface_ = xdg_wm_base_get_xdg_surface(c.wm_base, surface_);
   xdg_surface_add_listener(xdg_surface_, &xdg_surface_listener_, this);
@@ -130,7 +124,12 @@ void WaylandWindow::map() {
   apply_decorations();
   configured_ = false;
   wl_surface_commit(surface_);
-  wl_display_flush(c.display());
+  // Until the compositor has configured the new role, the surface may take
+  // no buffer: its first configuration (its size) comes before any frame.
+  while (!configured_) {
+    if (wl_display_dispatch(c.display()) < 0) return false;
+  }
+  return true;
 }
 
 void WaylandWindow::unmap() {

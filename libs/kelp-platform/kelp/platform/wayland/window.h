@@ -106,7 +106,9 @@ class WaylandWindow final : public PlatformWindow {
   void on_activation_token(const char* token);
 
  private:
-  void map();
+  // Gives the surface its toplevel role and waits for its first
+  // configuration; false when the connection broke meanwhile.
+  bool map();
   void unmap();
   void apply_size_limits();
   void apply_decorations();

@@ -126,6 +126,11 @@ void WindowHost::on_resized(platform::PhysicalSize size) {
       glue::resize(*runtime_, width, height, scale);
     } else {
       glue::resize_by_user(*runtime_, width, height, scale, size_request_.has_value());
+      // The surface has the size the compositor or the user gave it from its
+      // next frame on: content that travelled there from the old layout would
+      // leave the rest of the surface bare (the tile sway gives a window just
+      // mapped, a drag of its edge), so the new layout lands at once.
+      runtime_->pending_tx.instant();
     }
     retained_.reset();
     request_redraw();

@@ -3,7 +3,9 @@
 // of it without any input; the application's size request resizes it while
 // it floats and leaves its tile alone, and a handler's resize moves it on
 // its spring; Control+V typed into its field pastes what another client
-// (wl-copy) put on the clipboard.
+// (wl-copy) put on the clipboard. Tiled after its first frame, it fills the
+// tile from the frame that takes the tile's size on; closed and activated
+// again, it comes back drawn.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,6 +23,7 @@
 #include "kelp/runtime/runtime.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/windows/testing/window_run.h"
+#include "kelp_motion/looping.h"
 
 namespace kelp::windows {
 namespace {
@@ -255,6 +258,121 @@ TEST(WindowOnSway, ControlVHandsTheWindowsPasteHandlerThePictureWlCopyOffers) {
   const TestState& state = run.state().state_ref().as<TestState>();
   EXPECT_TRUE(run.until([&] { return !state.heard.empty() && run.host()->idle(); }));
   EXPECT_EQ(state.heard, std::vector<std::string>{"png 3x2"});
+}
+
+
+
+// A root without a fill of its own (the window clears to black) holding a
+// white page the size of the window, as an application's kit root holds its
+// window: wherever the page is not, the surface shows black.
+el::El page_in_bare_root(el::StateRef) {
+  return el::El()
+      .key("root")
+      .width_percent(1)
+      .height_percent(1)
+      .child(el::El().key("page").width_percent(1).height_percent(1).background({1, 1, 1, 1}));
+}
+
+// The black pixels of the window's part of the output.
+int black_in(const wt::HeadlessSway& sway, const wt::View& view) {
+  const std::optional<wt::Screenshot> shot = sway.screenshot();
+  if (!shot) return -1;
+  int black = 0;
+  for (int y = view.y; y < view.y + view.height; ++y) {
+    for (int x = view.x; x < view.x + view.width; ++x) black += shot->at(x, y) == wt::Rgb{0, 0, 0};
+  }
+  return black;
+}
+
+// sway maps a window at the size the window chose (its first configure leaves
+// the size open) and tiles it after its first frame: from the frame that has
+// the tile's size on, the page fills the tile, drawn at once at its new size
+// rather than growing there from the old one.
+TEST(WindowOnSway, FromTheFrameThatTakesItsTileOnTheWindowFillsIt) {
+  wt::HeadlessSway sway(wt::OutputSize{1600, 1000});
+  const base::testing::ScopedEnv display("WAYLAND_DISPLAY", sway.display());
+  const base::testing::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", std::nullopt);
+  sway.use();
+  WindowSpec spec = tile_spec();
+  spec.size = Points{400, 300};
+  WindowRun run(spec, page_in_bare_root, Desktop::environment);
+  ASSERT_EQ(run.failure(), "");
+  // The loop stands still between the checks: sway shows the frame presented last.
+  std::optional<wt::View> view;
+  std::uint64_t before_tile = 0;  // the frames presented before the window had its tile's size
+  ASSERT_TRUE(run.until([&] {
+    WindowHost* host = run.host();
+    if (host == nullptr) return false;
+    if (host->runtime().viewport != std::array<float, 2>{1600, 1000}) {
+      before_tile = host->presented_frames();
+      return false;
+    }
+    view = sway.view(kTileAppId);
+    return view && view->width == 1600 && host->presented_frames() > before_tile;
+  }));
+  WindowHost& host = *run.host();
+  const std::uint64_t tiled = before_tile + 1;
+  // This frame and each that follows until the window rests.
+  for (std::uint64_t frame = tiled;; ++frame) {
+    ASSERT_TRUE(run.until([&] { return host.presented_frames() >= frame; }));
+    EXPECT_EQ(black_in(sway, *view), 0) << "frame " << frame - tiled << " after the tile's size";
+    if (host.idle() || frame > tiled + 60) break;
+  }
+}
+
+// The small view with a box that sweeps to and fro while it shows: the window draws on.
+el::El sweeping_view(el::StateRef) {
+  return el::El::column()
+      .key("app")
+      .padding(12)
+      .background({1, 1, 1, 1})
+      .align_items(el::item_align::start)
+      .child(el::El()
+                 .key("box")
+                 .size(20, 20)
+                 .background({0.05f, 0.15f, 0.55f, 1})
+                 .loop({.curve = kelp_motion::curve::Sweep{.from = {0, 0}, .to = {8, 0}}, .period = 1}));
+}
+
+// A window closed by the compositor hides; the application's activation
+// brings it back on the surface it had. The new role gets its configure
+// before a frame reaches the surface, and the window draws again, whether it
+// went while at rest or while it drew on (a frame of it still waiting for
+// the compositor).
+TEST(WindowOnSway, AClosedWindowActivatedAgainComesBackDrawn) {
+  const struct {
+    const char* name;
+    runtime::RootView view;
+  } cases[] = {
+      {"closed at rest", testing::small_view},
+      {"closed while it draws on", sweeping_view},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    wt::HeadlessSway sway;
+    const base::testing::ScopedEnv display("WAYLAND_DISPLAY", sway.display());
+    const base::testing::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", std::nullopt);
+    sway.use();
+    WindowSpec spec = tile_spec();
+    spec.hide_on_close = true;
+    WindowRun run(spec, c.view, Desktop::environment);
+    ASSERT_EQ(run.failure(), "");
+    const auto drawn = [&] {
+      const std::optional<wt::View> view = sway.view(kTileAppId);
+      return view && view->width == 800 && sway.pixel(view->x + view->width - 4, view->y + view->height - 4) == kWhite;
+    };
+    ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && drawn(); }));
+    // The host goes with the loop when the compositor ends the connection: it is looked up each time.
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(sway.swaymsg({"[app_id=kelp_windows_tests] kill"}));
+      ASSERT_TRUE(run.until([&] { return !run.host()->visible() && !sway.view(kTileAppId); })) << "round " << round;
+      const std::uint64_t before = run.host()->presented_frames();
+      run.app().activate();
+      EXPECT_TRUE(run.until([&] { return run.host() && run.host()->presented_frames() > before && drawn(); }))
+          << "round " << round;
+      ASSERT_FALSE(run.exited()) << "the connection stays";
+    }
+  }
 }
 
 }  // namespace

@@ -74,10 +74,11 @@ int number(const json::Value::Object& o, const char* key) {
   return it != o.end() ? static_cast<int>(it->second.as_f64().value_or(0)) : 0;
 }
 
-std::optional<View> find_view(const json::Value& node, const std::string& app_id) {
+// The first window in the tree whose `field` ("app_id" or "name") is `value`.
+std::optional<View> find_view(const json::Value& node, const char* field, const std::string& value) {
   const auto* o = node.as_object();
   if (o == nullptr) return std::nullopt;
-  if (const auto it = o->find("app_id"); it != o->end() && it->second.as_string() && *it->second.as_string() == app_id) {
+  if (const auto it = o->find(field); it != o->end() && it->second.as_string() && *it->second.as_string() == value) {
     View v;
     if (const auto n = o->find("name"); n != o->end() && n->second.as_string()) v.name = *n->second.as_string();
     if (const auto f = o->find("focused"); f != o->end() && f->second.as_bool()) v.focused = *f->second.as_bool();
@@ -97,10 +98,29 @@ std::optional<View> find_view(const json::Value& node, const std::string& app_id
     const auto it = o->find(children);
     if (it == o->end() || it->second.as_array() == nullptr) continue;
     for (const auto& child : *it->second.as_array()) {
-      if (auto v = find_view(child, app_id)) return v;
+      if (auto v = find_view(child, field, value)) return v;
     }
   }
   return std::nullopt;
+}
+
+// A binary PPM as grim writes it.
+std::optional<Screenshot> parse_ppm(const std::string& ppm) {
+  std::istringstream in(ppm);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  in.get();
+  if (magic != "P6" || w <= 0 || h <= 0 || max != 255) return std::nullopt;
+  Screenshot shot{.width = w, .height = h};
+  std::string bytes(static_cast<std::size_t>(w) * h * 3, '\0');
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+  shot.pixels.reserve(static_cast<std::size_t>(w) * h);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    shot.pixels.push_back(Rgb{static_cast<std::uint8_t>(bytes[i]), static_cast<std::uint8_t>(bytes[i + 1]),
+                              static_cast<std::uint8_t>(bytes[i + 2])});
+  }
+  return shot;
 }
 
 }  // namespace
@@ -110,10 +130,18 @@ std::optional<View> HeadlessSway::view(const std::string& app_id) const {
   json::Reader reader(text);
   const auto value = json::Value::from_json(reader);
   if (!value) return std::nullopt;
-  return find_view(*value, app_id);
+  return find_view(*value, "app_id", app_id);
 }
 
-HeadlessSway::HeadlessSway() {
+std::optional<View> HeadlessSway::view_titled(const std::string& title) const {
+  const std::string text = tree();
+  json::Reader reader(text);
+  const auto value = json::Value::from_json(reader);
+  if (!value) return std::nullopt;
+  return find_view(*value, "name", title);
+}
+
+HeadlessSway::HeadlessSway(OutputSize output) {
   ensure_user();
   char pattern[] = "/tmp/kelp-sway-XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("HeadlessSway: mkdtemp failed");
@@ -124,9 +152,9 @@ HeadlessSway::HeadlessSway() {
   }
   log_ = dir_ + ".log";
   const std::string config = dir_ + "/config";
-  // One 800 x 600 output at scale 1; new windows take the focus.
-  std::ofstream(config) << "output HEADLESS-1 resolution 800x600 position 0,0 scale 1\n"
-                           "default_border none\nfocus_on_window_activation focus\n";
+  // One output at scale 1; new windows take the focus.
+  std::ofstream(config) << "output HEADLESS-1 resolution " << output.width << "x" << output.height
+                        << " position 0,0 scale 1\ndefault_border none\nfocus_on_window_activation focus\n";
   pid_ = spawn({"runuser", "-u", kUser, "--", "env", "-i", "PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + dir_,
                 "HOME=" + dir_, "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", "sway",
                 "-c", config},
@@ -205,21 +233,25 @@ bool HeadlessSway::type(const std::string& text) const {
   return rc == 0;
 }
 
-std::optional<Rgb> HeadlessSway::pixel(int x, int y) const {
-  const std::string out = dir_ + ".ppm";
-  const int rc = run({"grim", "-t", "ppm", "-g", std::to_string(x) + "," + std::to_string(y) + " 1x1", out}, out + ".log");
+// grim's copy of the output, or of the region `geometry` ("x,y wxh") of it.
+std::optional<Screenshot> HeadlessSway::grab(const std::optional<std::string>& geometry) const {
+  const std::string out = dir_ + ".shot.ppm";
+  std::vector<std::string> argv{"grim", "-t", "ppm"};
+  if (geometry) argv.insert(argv.end(), {"-g", *geometry});
+  argv.push_back(out);
+  const int rc = run(argv, out + ".log");
   const std::string ppm = read_file(out);
   for (const auto& f : {out, out + ".err", out + ".log", out + ".log.err"}) std::filesystem::remove(f);
   if (rc != 0) return std::nullopt;
-  // "P6\n1 1\n255\n" then three bytes.
-  std::istringstream in(ppm);
-  std::string magic;
-  int w = 0, h = 0, max = 0;
-  in >> magic >> w >> h >> max;
-  in.get();
-  char rgb[3];
-  if (magic != "P6" || w != 1 || h != 1 || max != 255 || !in.read(rgb, 3)) return std::nullopt;
-  return Rgb{static_cast<std::uint8_t>(rgb[0]), static_cast<std::uint8_t>(rgb[1]), static_cast<std::uint8_t>(rgb[2])};
+  return parse_ppm(ppm);
+}
+
+std::optional<Screenshot> HeadlessSway::screenshot() const { return grab(std::nullopt); }
+
+std::optional<Rgb> HeadlessSway::pixel(int x, int y) const {
+  const std::optional<Screenshot> one = grab(std::to_string(x) + "," + std::to_string(y) + " 1x1");
+  if (!one || one->width != 1 || one->height != 1) return std::nullopt;
+  return one->at(0, 0);
 }
 
 }  // namespace kelp::platform::wayland::testing

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,11 +26,23 @@ struct View {
   bool focused = false;
 };
 
+// The whole output as a screen copy shows it.
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<Rgb> pixels;  // rows top to bottom
+  Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// The compositor's one output: its size in pixels, at scale 1.
+struct OutputSize {
+  int width = 800, height = 600;
+};
+
 class HeadlessSway {
  public:
   static constexpr const char* kUser = "talvo-sway";
 
-  HeadlessSway();
+  explicit HeadlessSway(OutputSize output = {});
   ~HeadlessSway();
   HeadlessSway(const HeadlessSway&) = delete;
   HeadlessSway& operator=(const HeadlessSway&) = delete;
@@ -45,6 +58,8 @@ class HeadlessSway {
   std::string tree() const { return swaymsg({"-t", "get_tree", "-r"}).value_or(""); }
   // The window with `app_id` in the tree, or none.
   std::optional<View> view(const std::string& app_id) const;
+  // The window with the title `title` in the tree, or none.
+  std::optional<View> view_titled(const std::string& title) const;
   // Gives the seat a keyboard that stays (a wtype that waits) until the
   // compositor stops: a one-shot wtype's keyboard may come and go before a
   // client has asked the seat for its keyboard.
@@ -53,8 +68,11 @@ class HeadlessSway {
   bool type(const std::string& text) const;
   // The colour of one output pixel (logical coordinates), read back with grim.
   std::optional<Rgb> pixel(int x, int y) const;
+  // The whole output, read back with grim; none when grim failed.
+  std::optional<Screenshot> screenshot() const;
 
  private:
+  std::optional<Screenshot> grab(const std::optional<std::string>& geometry) const;
   int run(const std::vector<std::string>& argv, const std::string& out) const;
 
   std::string dir_;
