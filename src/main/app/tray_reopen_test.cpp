@@ -150,7 +150,8 @@ std::vector<wt::Rgb> window_pixels(const wt::Screenshot& shot, const wt::View& v
   return out;
 }
 
-// The pixels of the window's tile that nothing drew (the output's black).
+// The pixels of the window's tile that its frames left at their clear colour:
+// the main window clears to black, and its page covers that where it lies.
 int undrawn_pixels(const wt::Screenshot& shot, const wt::View& view) {
   const std::vector<wt::Rgb> pixels = window_pixels(shot, view);
   return static_cast<int>(std::ranges::count(pixels, wt::Rgb{0, 0, 0}));
