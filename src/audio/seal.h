@@ -15,13 +15,15 @@
 namespace talvo::audio {
 
 struct RecordingRejected {
-  enum class Reason { NoSpeech, TooShort };
+  enum class Reason { TooShort, NoSpeech };
   Reason reason;
 
   std::string message() const {
     return reason == Reason::TooShort ? "Recording is too short. Hold the shortcut while you speak, then release."
                                       : "No speech was detected. Try speaking closer to the microphone.";
   }
+  // The diagnostic form: the reason's name.
+  std::string debug() const { return reason == Reason::TooShort ? "TooShort" : "NoSpeech"; }
 };
 
 std::expected<std::string, base::Error> seal_recording(Recorder& recorder, std::uint32_t rate,

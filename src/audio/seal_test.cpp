@@ -42,18 +42,19 @@ TEST(Seal, RefusesShortAndQuietRecordings) {
     std::vector<std::int16_t> samples;
     std::uint32_t rate;
     Reason reason;
+    const char* debug;
   };
   const Case cases[] = {
-      {"one sample short", tone(48000, 14399, 0.5), 48000, Reason::TooShort},
-      {"empty", {}, 48000, Reason::TooShort},
-      {"silence", std::vector<std::int16_t>(48000, 0), 48000, Reason::NoSpeech},
-      {"pure DC", std::vector<std::int16_t>(48000, 12000), 48000, Reason::NoSpeech},
-      {"quiet hum", tone(48000, 48000, 0.001), 48000, Reason::NoSpeech},
+      {"one sample short", tone(48000, 14399, 0.5), 48000, Reason::TooShort, "TooShort"},
+      {"empty", {}, 48000, Reason::TooShort, "TooShort"},
+      {"silence", std::vector<std::int16_t>(48000, 0), 48000, Reason::NoSpeech, "NoSpeech"},
+      {"pure DC", std::vector<std::int16_t>(48000, 12000), 48000, Reason::NoSpeech, "NoSpeech"},
+      {"quiet hum", tone(48000, 48000, 0.001), 48000, Reason::NoSpeech, "NoSpeech"},
       {"single click", [] {
          auto s = std::vector<std::int16_t>(48000, 0);
          s[100] = 1000;  // a loud enough peak, far too little energy
          return s;
-       }(), 48000, Reason::NoSpeech},
+       }(), 48000, Reason::NoSpeech, "NoSpeech"},
   };
   for (const Case& c : cases) {
     auto recorder = filled(c.samples);
@@ -61,6 +62,7 @@ TEST(Seal, RefusesShortAndQuietRecordings) {
     const RecordingRejected* r = rejection(sealed);
     ASSERT_NE(r, nullptr) << c.name;
     EXPECT_EQ(r->reason, c.reason) << c.name;
+    EXPECT_EQ(r->debug(), c.debug) << c.name;
     EXPECT_EQ(sealed.error().message(), c.reason == Reason::TooShort
                                             ? "Recording is too short. Hold the shortcut while you speak, then release."
                                             : "No speech was detected. Try speaking closer to the microphone.");

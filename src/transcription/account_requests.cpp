@@ -9,7 +9,7 @@
 #include "json/writer.h"
 #include "transcription/error_mapping.h"
 #include "transcription/request_steps.h"
-#include "transcription/retryable_error.h"
+#include "transcription/temporary_failure.h"
 #include "transcription/service_responses.h"
 
 namespace talvo::transcription {
@@ -56,7 +56,7 @@ http::Request request(const ApiClient& client, std::string method, std::string_v
 // other failing answers read as the transcription errors do, but plain.
 std::optional<base::Error> status_failure(const ApiClient& client, std::string_view token,
                                           const std::expected<http::Response, http::SendFailure>& sent) {
-  if (!sent) return base::Error::of(RetryableError{std::string(kUnreachable)});
+  if (!sent) return base::Error::of(TemporaryFailure{std::string(kUnreachable)});
   if (sent->status == 401) return client.session_expired(token);
   if (!successful(*sent)) return base::Error(map_api_error(*sent).message());
   return std::nullopt;

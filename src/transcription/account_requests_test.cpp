@@ -2,7 +2,7 @@
 
 #include "api/dictionary_model/conflicts.h"
 #include "transcription/api_client.h"
-#include "transcription/retryable_error.h"
+#include "transcription/temporary_failure.h"
 #include "transcription/testing/stand_in_service.h"
 #include "transcription/time_zone.h"
 
@@ -85,7 +85,7 @@ TEST_F(AccountData, SessionStatusNamesTheAccount) {
   auto busy = api_->session_status();
   ASSERT_FALSE(busy.has_value());
   EXPECT_EQ(busy.error().message(), "Talvo is busy. Wait before you try again.");
-  EXPECT_FALSE(busy.error().is<RetryableError>()) << "the mapped sentence comes back as a plain error";
+  EXPECT_FALSE(busy.error().is<TemporaryFailure>()) << "the mapped sentence comes back as a plain error";
 }
 
 TEST_F(AccountData, StatisticsBackfillFirstThenTheSevenDays) {
@@ -344,7 +344,7 @@ TEST_F(AccountData, AnUnreachableServiceGivesEachRequestsSentence) {
   auto& api = **closed;
   auto stats = api.account_stats(account_, {});
   ASSERT_FALSE(stats.has_value());
-  EXPECT_TRUE(stats.error().is<RetryableError>());
+  EXPECT_TRUE(stats.error().is<TemporaryFailure>());
   EXPECT_EQ(stats.error().message(), "Could not reach Talvo. Retry will not charge you twice.");
   auto settings = api.sync_settings(account_, std::nullopt);
   ASSERT_FALSE(settings.has_value());

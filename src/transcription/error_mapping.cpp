@@ -5,7 +5,7 @@
 
 #include "json/reader.h"
 #include "json/value.h"
-#include "transcription/retryable_error.h"
+#include "transcription/temporary_failure.h"
 
 namespace talvo::transcription {
 namespace {
@@ -81,7 +81,7 @@ std::string read_error_code(const http::Response& response) {
 base::Error map_api_error(const http::Response& response) {
   const std::string code = read_error_code(response);
   std::string sentence = sentence_for(response.status, code);
-  if (retryable(response.status, code)) return base::Error::of(RetryableError{std::move(sentence)});
+  if (retryable(response.status, code)) return base::Error::of(TemporaryFailure{std::move(sentence)});
   return base::Error(std::move(sentence));
 }
 

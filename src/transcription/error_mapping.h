@@ -19,7 +19,7 @@ inline constexpr std::string_view kBusy = "Talvo is busy. Wait before you try ag
 std::string read_error_code(const http::Response& response);
 
 // The error of a transcription, session or statistics answer outside 200 to 299
-// (not 401): a RetryableError for 429 and 5xx without an upstream code, else plain.
+// (not 401): a TemporaryFailure for 429 and 5xx without an upstream code, else plain.
 base::Error map_api_error(const http::Response& response);
 
 }  // namespace talvo::transcription

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "transcription/retryable_error.h"
+#include "transcription/temporary_failure.h"
 
 namespace talvo::transcription {
 namespace {
@@ -55,7 +55,7 @@ TEST(ErrorMapping, EveryStatusAndCodeHasItsSentenceAndKind) {
   for (const auto& c : cases) {
     auto error = map_api_error(error_answer(c.status, c.body));
     EXPECT_EQ(error.message(), c.sentence) << c.status << " " << c.body;
-    EXPECT_EQ(error.is<RetryableError>(), c.retryable) << c.status << " " << c.body;
+    EXPECT_EQ(error.is<TemporaryFailure>(), c.retryable) << c.status << " " << c.body;
   }
 }
 
@@ -84,7 +84,7 @@ TEST(ErrorMapping, ALongErrorBodyIsCutAndThenFailsToParse) {
   EXPECT_EQ(read_error_code(error_answer(429, body)), "");
   auto error = map_api_error(error_answer(429, body));
   EXPECT_EQ(error.message(), "Talvo is busy. Wait before you try again.");
-  EXPECT_TRUE(error.is<RetryableError>());
+  EXPECT_TRUE(error.is<TemporaryFailure>());
 }
 
 }  // namespace

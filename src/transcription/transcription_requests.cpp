@@ -3,7 +3,7 @@
 #include "api/snippet_model/unicode_text.h"
 #include "talvo_audio/encode/ogg_opus_encoder.h"
 #include "transcription/error_mapping.h"
-#include "transcription/retryable_error.h"
+#include "transcription/temporary_failure.h"
 
 namespace talvo::transcription {
 namespace {
@@ -54,7 +54,7 @@ std::expected<Transcript, base::Error> read_answer(const ApiClient& client, std:
                                                    std::optional<Model>& model) {
   if (!sent) {
     if (sent.error() == http::SendFailure::transport) {
-      return std::unexpected(base::Error::of(RetryableError{std::string(kUnreachable)}));
+      return std::unexpected(base::Error::of(TemporaryFailure{std::string(kUnreachable)}));
     }
     model.reset();
     return std::unexpected(base::Error(std::string(kUnreadable)));

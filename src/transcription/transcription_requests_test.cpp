@@ -8,7 +8,7 @@
 #include "auth/auth_error.h"
 #include "talvo_audio/pcm/wav.h"
 #include "transcription/api_origin.h"
-#include "transcription/retryable_error.h"
+#include "transcription/temporary_failure.h"
 #include "transcription/testing/stand_in_service.h"
 #include "transcription/time_zone.h"
 
@@ -98,7 +98,11 @@ TEST_F(Transcription, EveryAttemptOfOneRecordingCarriesTheSameKey) {
   stand_in_service().script("POST /v1/transcriptions", R"({"status": 503})");
   auto first = upload(UploadAudio::wav(mono_wav(160)));
   ASSERT_FALSE(first.has_value());
-  EXPECT_TRUE(first.error().is<RetryableError>());
+  ASSERT_TRUE(first.error().is<TemporaryFailure>());
+  // Its diagnostic form names the kind and quotes the sentence the user reads.
+  EXPECT_EQ(first.error().message(), "Talvo is busy. Wait before you try again.");
+  EXPECT_EQ(first.error().find<TemporaryFailure>()->debug(),
+            "TemporaryFailure(\"Talvo is busy. Wait before you try again.\")");
   ASSERT_TRUE(upload(UploadAudio::wav(mono_wav(160))).has_value());
   auto got = stand_in_service().received();
   ASSERT_EQ(got.size(), 2u);
@@ -148,7 +152,7 @@ TEST_F(Transcription, ServiceAnswersBecomeTheirSentences) {
     auto result = upload(UploadAudio::ogg("bytes"));
     ASSERT_FALSE(result.has_value()) << c.answer;
     EXPECT_EQ(result.error().message(), c.sentence) << c.answer;
-    EXPECT_EQ(result.error().is<RetryableError>(), c.retryable) << c.answer;
+    EXPECT_EQ(result.error().is<TemporaryFailure>(), c.retryable) << c.answer;
   }
   EXPECT_EQ(stand_in_service().received().size(), std::size(cases)) << "a 302 is never followed";
 }
@@ -186,7 +190,7 @@ TEST_F(Transcription, AnUnreachableServiceIsRetryable) {
   auto result = upload_recording_file(**closed, UploadAudio::ogg("bytes"), request_id(), account_, model_, {});
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().message(), "Could not reach Talvo. Retry will not charge you twice.");
-  EXPECT_TRUE(result.error().is<RetryableError>());
+  EXPECT_TRUE(result.error().is<TemporaryFailure>());
   EXPECT_TRUE(result.error().causes().empty()) << "the transport error is not kept";
 }
 
@@ -250,7 +254,7 @@ TEST_F(Transcription, ACancelledRecordingEndsTheStreamAsAFailureToSend) {
   recorder->finish_recording(audio::RecorderState::Cancelled);
   auto result = upload.get();
   ASSERT_FALSE(result.has_value());
-  EXPECT_TRUE(result.error().is<RetryableError>());
+  EXPECT_TRUE(result.error().is<TemporaryFailure>());
   // The head goes out before the first frame is pulled, so the stand-in gets
   // the request whenever the cancel came; it is awaited here, or it would be
   // recorded after the next test has cleared the list and counted there.

@@ -79,8 +79,12 @@ kelp::windows::overlay::OverlaySpec pill_overlay_spec(std::shared_ptr<controller
   spec.input = kelp::windows::overlay::InputMode::Regions;
   spec.interactive = true;
   spec.prewarm = true;
-  // Shown from the start: collapsed to its dot until a dictation begins.
-  spec.on_attach = [](kelp::windows::overlay::OverlayHandle handle) { handle.show(); };
+  // The controller gets the pill's state first; the pill is then shown from
+  // the start, collapsed to its dot until a dictation begins.
+  spec.on_attach = [hub](kelp::windows::overlay::OverlayHandle handle) {
+    hub->attach_pill(handle.status());
+    handle.show();
+  };
   spec.make_runtime = [hub, tick](kelp::windows::overlay::Size size, float scale) {
     return pill_runtime(hub, size.width, size.height, scale, tick);
   };

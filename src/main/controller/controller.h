@@ -18,6 +18,7 @@
 #include "base/channel.h"
 #include "corrections/correction_watch.h"
 #include "history/local_store.h"
+#include "kelp/windows/overlay/status.h"
 #include "latency/log.h"
 #include "main/controller/app_handle.h"
 #include "main/controller/types.h"
@@ -117,6 +118,7 @@ class Controller {
   std::optional<RecordingJob> pending_job;
   paste::PasteQueue paste_queue;
   std::deque<corrections::CorrectionSuggestion> suggestions;
+  std::optional<tray::TrayMenu> tray;
   std::optional<SetupSession> setup;
   // The setup requests that failed, for the window; numbered so it applies each once.
   main_window::SetupAnswers setup_answers;
@@ -133,13 +135,15 @@ class Controller {
   DictationPhase phase = phase::Idle{};
   std::shared_ptr<history::LocalStore> store;
   kelp::windows::AppHandle app;
+  // The pill overlay's shared state, once application assembly made the pill:
+  // a press asks its host for a step at once.
+  std::shared_ptr<kelp::windows::overlay::OverlayStatus> pill;
   std::optional<audio::Microphone> microphone;
   SharedClient client;
   std::uint64_t polls = 0;
   std::optional<auth::CancelFlag> sign_in_cancel;
   std::uint64_t sign_in_attempt = 0;
   std::uint32_t paste_target = 0;
-  std::optional<tray::TrayMenu> tray;
   bool tray_tried = false;
   bool window_focused = false;
   bool key_capture = false;
@@ -175,6 +179,8 @@ class Controller {
   void not_pasted(std::string reason);
   void report_store_notice();
   void cue(sounds::CueKind kind);
+  // Drops the pill's pending display change (a first show stays) and wakes its host.
+  void wake_pill();
   bool setup_at_try_it() const;
   void set_practice(PracticeState state);
   void handle_hotkey(shortcut::HotkeyEvent event);

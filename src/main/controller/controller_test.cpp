@@ -27,7 +27,7 @@
 #include "transcription/api_client.h"
 #include "transcription/api_origin.h"
 #include "spoken/transcript_rules.h"
-#include "transcription/retryable_error.h"
+#include "transcription/temporary_failure.h"
 #include "transcription/testing/stand_in_service.h"
 #include "main/controller/window_facts.h"
 #include "main_window/main_window.h"
@@ -342,6 +342,24 @@ TEST_F(ControllerTest, APressWithoutClientStartsItOnce) {
   EXPECT_EQ(c().auth, AuthState::Checking);
 }
 
+// The pill's host is asked for a step by a press that reaches the dictation
+// gates; the pill's first show, still pending, is not undone by it.
+TEST_F(ControllerTest, APressWakesThePillsHostAndKeepsItsFirstShow) {
+  using kelp::windows::overlay::Visibility;
+  auto pill = std::make_shared<kelp::windows::overlay::OverlayStatus>();
+  bool host_woken = false;
+  pill->set_waker(std::make_shared<const std::function<void()>>([&] { host_woken = true; }));
+  pill->request([](kelp::windows::overlay::OverlayRequests& r) { r.visibility = Visibility::Show; });
+  c().pill = pill;
+  c().key_capture = true;
+  c().press(0, false);
+  EXPECT_FALSE(host_woken) << "the key went to the shortcut field";
+  c().key_capture = false;
+  c().press(0, false);
+  EXPECT_TRUE(host_woken);
+  EXPECT_EQ(pill->take_requests().visibility, Visibility::Show);
+}
+
 TEST_F(ControllerTest, AShortTapIsSilentFromTheShortcutAndExplainedFromTheButton) {
   sign_in();
   c().press(0, false);
@@ -373,7 +391,7 @@ TEST_F(ControllerTest, ATemporaryFailureIsRetriedOnceAfterASecondWithTheSameRequ
   c().paste_target = target.window();
   RecordingJob job = job_for(kAccount);
   const base::Uuid request = job.request_id;
-  deliver(std::move(job), std::unexpected(base::Error::of(transcription::RetryableError{"The service is busy."})));
+  deliver(std::move(job), std::unexpected(base::Error::of(transcription::TemporaryFailure{"The service is busy."})));
   const Instant before = MonoClock::now();
   c().poll();
   const Instant after = MonoClock::now();
@@ -420,7 +438,7 @@ TEST_F(ControllerTest, ASecondTemporaryFailureWaitsForRetryWithTheErrorCue) {
   transcription::testing::stand_in_service().script("POST /v1/transcriptions", R"({"status": 503, "body": "{}"})");
   RecordingJob job = job_for(kAccount);
   const base::Uuid request = job.request_id;
-  deliver(std::move(job), std::unexpected(base::Error::of(transcription::RetryableError{"The service is busy."})));
+  deliver(std::move(job), std::unexpected(base::Error::of(transcription::TemporaryFailure{"The service is busy."})));
   c().poll();
   ASSERT_TRUE(c().pending_job && c().pending_job->retry_at);
   std::this_thread::sleep_until(*c().pending_job->retry_at);

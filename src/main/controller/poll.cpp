@@ -89,25 +89,25 @@ void Controller::take_correction_pairs() {
   }
 }
 
-// The tray menu's events drained into their one action.
+// The tray's events, drained into one action at a time until none is left.
 Controller::TrayOutcome Controller::take_tray_action(bool busy) {
   if (!tray) return TrayOutcome::Running;
-  const auto action = tray::poll_tray_menu_events();
-  if (!action) return TrayOutcome::Running;
-  switch (*action) {
-    case tray::TrayAction::Open:
-      show_main_window();
-      break;
-    case tray::TrayAction::Quit:
-      quit();
-      return TrayOutcome::Quitting;
-    case tray::TrayAction::Restart:
-      if (update_ready && !busy) {
-        restart_requested = true;
+  while (const auto action = tray::poll_tray_menu_events()) {
+    switch (*action) {
+      case tray::TrayAction::Open:
+        show_main_window();
+        break;
+      case tray::TrayAction::Quit:
         quit();
         return TrayOutcome::Quitting;
-      }
-      break;
+      case tray::TrayAction::Restart:
+        if (update_ready && !busy) {
+          restart_requested = true;
+          quit();
+          return TrayOutcome::Quitting;
+        }
+        break;
+    }
   }
   return TrayOutcome::Running;
 }

@@ -20,6 +20,16 @@ std::uint64_t wall_clock_ms() {
 
 }  // namespace
 
+void Controller::wake_pill() {
+  if (!pill) return;
+  // A pending show stays: it is the pill's first one, and without it the pill
+  // would have no window for this dictation.
+  pill->request([](kelp::windows::overlay::OverlayRequests& r) {
+    if (r.visibility != kelp::windows::overlay::Visibility::Show) r.visibility = kelp::windows::overlay::Visibility::Unchanged;
+  });
+  pill->wake();
+}
+
 void Controller::init_api_client() {
   if (client_starting) return;
   client_starting = true;
@@ -41,7 +51,7 @@ void Controller::press(std::uint32_t target, bool in_app) {
       return;
     }
   }
-  // The pill reacts on its own once it has a window; nothing to wake before that.
+  wake_pill();
 
   if (!client) {
     init_api_client();

@@ -8,7 +8,7 @@
 #include "paste/errors/paste_errors.h"
 #include "recordings/recordings.h"
 #include "spoken/transcript_rules.h"
-#include "transcription/retryable_error.h"
+#include "transcription/temporary_failure.h"
 #include "transcription/word_count.h"
 
 namespace talvo::main::controller {
@@ -67,7 +67,7 @@ void Controller::handle_upload_error(RecordingJob job, const base::Error& e) {
     set_practice(practice::Failed{e.message()});
     if (!is_auth_kind(e, auth::AuthError::Kind::AccountChanged)) {
       job.retry_number = job.retry_number == UINT16_MAX ? job.retry_number : static_cast<std::uint16_t>(job.retry_number + 1);
-      job.retry_at = e.is<transcription::RetryableError>() && job.retry_allowed
+      job.retry_at = e.is<transcription::TemporaryFailure>() && job.retry_allowed
                          ? std::optional<Instant>(MonoClock::now() + kRetryDelay)
                          : std::nullopt;
       job.retry_allowed = false;

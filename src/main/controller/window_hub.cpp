@@ -44,6 +44,10 @@ bool WindowHub::publish_controller() {
   return changed;
 }
 
+void WindowHub::attach_pill(std::shared_ptr<kelp::windows::overlay::OverlayStatus> pill) {
+  if (controller_) controller_->borrow_mut()->pill = std::move(pill);
+}
+
 bool WindowHub::turn(const std::function<void(Controller&)>& change) {
   if (!controller_) return false;
   {

@@ -16,6 +16,7 @@
 #include "kelp/el/states.h"
 #include "kelp/runtime/live/wake_handle.h"
 #include "kelp/windows/app/app_handle.h"
+#include "kelp/windows/overlay/status.h"
 #include "main_window/facts.h"
 #include "main_window/timed_work.h"
 
@@ -56,6 +57,8 @@ class WindowHub {
   const std::shared_ptr<const main_window::StoreFacts>& store() const { return records_; }
   // Whether a tray icon exists to bring the main window back.
   bool has_tray() const { return has_tray_; }
+  // The pill overlay's shared state, handed to the controller once the pill exists.
+  void attach_pill(std::shared_ptr<kelp::windows::overlay::OverlayStatus> pill);
   // A window's runtime that a change should wake.
   void watch(const std::shared_ptr<kelp::runtime::live::WakeHandle>& wake);
   // Hands a handler's request to the controller's next turn.
