@@ -40,6 +40,45 @@ TEST_F(LatencyLogTest, AccountScope) {
   EXPECT_EQ(account_scope("user_42"), std::nullopt);
 }
 
+// Which settings tell two scopes apart: text that is not UTF-8 counts as unset.
+TEST_F(LatencyLogTest, AccountScopeTellsServicesAndClientsApart) {
+  const std::string base = *account_scope("user_42");
+  struct Case {
+    const char* name;
+    const char* variable;
+    const char* value;
+    bool same;
+  };
+  const Case cases[] = {
+      {"another client id", "TALVO_CLERK_CLIENT_ID", "client-2", false},
+      {"the origin's trailing slash dropped", "TALVO_API_URL", "https://api.example.test", true},
+      {"another origin", "TALVO_API_URL", "https://api2.example.test/", false},
+  };
+  for (const Case& c : cases) {
+    const char* before = std::getenv(c.variable);
+    const std::string kept = before != nullptr ? before : "";
+    ::setenv(c.variable, c.value, 1);
+    EXPECT_EQ(account_scope("user_42") == base, c.same) << c.name;
+    ::setenv(c.variable, kept.c_str(), 1);
+  }
+  // Unset, empty and not UTF-8 are the same issuer: none.
+  ::unsetenv("TALVO_CLERK_ISSUER");
+  const std::optional<std::string> no_issuer = account_scope("user_42");
+  ASSERT_TRUE(no_issuer);
+  EXPECT_NE(*no_issuer, base);
+  ::setenv("TALVO_CLERK_ISSUER", "", 1);
+  EXPECT_EQ(account_scope("user_42"), no_issuer);
+  ::setenv("TALVO_CLERK_ISSUER", "https://issuer.\xfe", 1);
+  EXPECT_EQ(account_scope("user_42"), no_issuer);
+  ::unsetenv("TALVO_CLERK_CLIENT_ID");
+  const std::optional<std::string> no_client = account_scope("user_42");
+  ::setenv("TALVO_CLERK_CLIENT_ID", "client-\xff", 1);
+  EXPECT_EQ(account_scope("user_42"), no_client);
+  // An origin that is not UTF-8 names no service: no scope.
+  ::setenv("TALVO_API_URL", "https://\xc3(", 1);
+  EXPECT_EQ(account_scope("user_42"), std::nullopt);
+}
+
 bool writer_thread_runs() {
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::ifstream comm(task.path() / "comm");

@@ -16,7 +16,7 @@ using ModeFunction = modes::ModeResult (*)(modes::Args);
 
 // The mode named by `option` exactly (case-sensitive), if any.
 std::optional<ModeFunction> find_mode(std::string_view option);
-// The seven options that start a UI tooling run.
+// The options that start a UI tooling run.
 bool is_tooling_option(std::string_view option);
 
 }  // namespace talvo::main

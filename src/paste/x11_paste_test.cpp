@@ -141,7 +141,8 @@ TEST_F(X11Paste, HeldModifierIsBusyUntilReleased) {
     ASSERT_EQ(fixtures::run_program({"xdotool", "keydown", key}).status, 0);
     auto busy = paste::paste_into_target(target.window(), "held");
     ASSERT_FALSE(busy) << key;
-    EXPECT_TRUE(busy.error().is<paste::PasteBusy>()) << key;
+    ASSERT_TRUE(busy.error().is<paste::PasteBusy>()) << key;
+    EXPECT_EQ(busy.error().find<paste::PasteBusy>()->debug(), "PasteBusy");
     EXPECT_EQ(target.ctrl_v_count(), 0) << "nothing was typed while " << key << " was down";
     ASSERT_EQ(fixtures::run_program({"xdotool", "keyup", key}).status, 0);
   }

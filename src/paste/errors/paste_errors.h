@@ -11,6 +11,7 @@ namespace talvo::paste {
 // The paste can't start yet and nothing has changed; the queue tries again later.
 struct PasteBusy {
   std::string message() const { return "The previous paste or shortcut is still finishing"; }
+  std::string debug() const { return "PasteBusy"; }
 };
 
 // The text was pasted but the earlier clipboard could not be put back. Carries

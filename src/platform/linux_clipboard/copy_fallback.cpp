@@ -1,8 +1,8 @@
 #include "platform/linux_clipboard/copy_fallback.h"
 
-#include <mutex>
 #include <optional>
 
+#include "base/poison_lock.h"
 #include "platform/linux/x11.h"
 #include "platform/linux_clipboard/clipboard_owner.h"
 #include "platform/linux_clipboard/clipboard_program.h"
@@ -42,19 +42,17 @@ class ClipboardHandle {
   std::optional<OwnerHandle> serving_;
 };
 
-struct Slot {
-  std::mutex lock;
-  std::optional<ClipboardHandle> handle;
-};
-
-Slot& slot() {
-  static Slot s;
+// One handle for the process, kept from one copy to the next.
+base::PoisonLock<std::optional<ClipboardHandle>>& slot() {
+  static base::PoisonLock<std::optional<ClipboardHandle>> s;
   return s;
 }
 
 std::expected<void, base::Error> library_attempt(std::string_view text) {
-  std::lock_guard guard(slot().lock);
-  auto& handle = slot().handle;
+  auto guard = slot().lock();
+  // A copy that ended abnormally may have left the handle half set.
+  if (guard.poisoned()) return std::unexpected(base::Error("clipboard service stopped unexpectedly"));
+  std::optional<ClipboardHandle>& handle = *guard;
   if (!handle) {
     auto opened = ClipboardHandle::open();
     if (!opened) return std::unexpected(opened.error().context("could not open the clipboard"));
