@@ -20,7 +20,7 @@
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
 #include "kelp/tooling/playground_env.h"
-#include "main/modes/modes.h"
+#include "main/app/app_windows.h"
 #include "main_window/views.h"
 
 namespace {
@@ -34,7 +34,10 @@ const kelp::gpu::GpuContext& gpu() {
 
 // A runtime of Talvo's window with its playground open at `story`, drawing into a renderer of its own.
 struct Window {
-  const kelp::app::AppSpec spec = talvo::main::modes::talvo_app_spec();
+  // The application's window over a hub without a controller.
+  const kelp::app::AppSpec spec = talvo::main::app_windows_spec(
+      std::make_shared<talvo::main::controller::WindowHub>(kelp::windows::AppHandle()), kelp::windows::AppHandle(),
+      nullptr);
   std::unique_ptr<kelp::runtime::Runtime> rt;
   kelp::render::Renderer renderer{gpu(), kFormat};
   kelp::render::FrameResources resources;

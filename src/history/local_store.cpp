@@ -81,6 +81,11 @@ void LocalStore::update_settings(const std::function<void(Saved&)>& change) {
   ++revision_;
 }
 
+void LocalStore::show_theme(Theme theme) {
+  theme_ = theme;
+  ++revision_;
+}
+
 LocalStore LocalStore::start() {
   auto [events_tx, events_rx] = base::channel<StoreEvent>();
   auto [storage_tx, storage_rx] = base::channel<StorageRequest>();

@@ -84,6 +84,9 @@ class LocalStore {
   // lower_level, dictation_audio, learn_corrections, setup): `change` edits
   // the saved record, the current values follow it, and it is written.
   void update_settings(const std::function<void(Saved&)>& change);
+  // Shows the records in `theme` until the settings next change, without
+  // writing it: the look a scene of the tooling or the playground asks for.
+  void show_theme(Theme theme);
 
   // Snippets of the current account; the result is the change's number.
   std::expected<std::uint64_t, std::string> change_snippets(SnippetChange change);

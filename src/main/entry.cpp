@@ -19,7 +19,7 @@ namespace {
 std::expected<void, base::Error> run_windowed(bool inspect) {
   auto lock = acquire_instance_lock();
   if (!lock) return std::unexpected(lock.error());
-  AppExit exit;
+  std::expected<AppExit, base::Error> exit;
   {
     // The windows' start runs beside the update check and the application's assembly.
     const WindowStart windows;
@@ -30,7 +30,15 @@ std::expected<void, base::Error> run_windowed(bool inspect) {
   // the program, so the restarted instance can take the lock and finds every
   // change.
   lock->release();
-  updates::apply_pending_update(exit.restart_requested);
+  if (!exit) return std::unexpected(exit.error());
+  updates::apply_pending_update(exit->restart_requested);
+  return {};
+}
+
+// No lock and no update step: a tooling run may run beside the application.
+std::expected<void, base::Error> run_tooling(const std::vector<std::string>& args) {
+  auto ran = build_app(false, std::vector<std::string>(args.begin() + 1, args.end()));
+  if (!ran) return std::unexpected(ran.error());
   return {};
 }
 
@@ -39,8 +47,7 @@ std::expected<void, base::Error> dispatch(const std::vector<std::string>& args) 
   const std::string& option = args[1];
   if (option == "--inspect") return run_windowed(true);
   if (auto mode = find_mode(option)) return (*mode)(modes::Args(args).subspan(2));
-  // No lock and no update step: a tooling run may run beside the application.
-  if (is_tooling_option(option)) return modes::tooling(modes::Args(args).subspan(1));
+  if (is_tooling_option(option)) return run_tooling(args);
   return std::unexpected(base::Error(std::string(kOptionsMessage)));
 }
 

@@ -1,5 +1,6 @@
 #include "shortcut/hotkey_listener.h"
 
+#include <poll.h>
 #include <pthread.h>
 
 #include <cstdio>
@@ -44,6 +45,28 @@ void listener_body(base::Sender<HotkeyEvent> events, base::Receiver<RebindReques
                           (wayland ? "Wayland Global Shortcuts portal" : "X11") + ". Click the Talvo indicator."});
 }
 
+void quiet_listener_body(base::Receiver<RebindRequest> rebinds, ListenerFlags flags) {
+  pollfd wake{flags.wake->fd(), POLLIN, 0};
+  while (!flags.stop->load()) {
+    while (auto request = rebinds.try_recv()) request->reply.send({});
+    ::poll(&wake, 1, -1);
+    flags.wake->consume();
+  }
+}
+
+template <class Body>
+std::thread start_listener_thread(Body body) {
+  std::thread thread;
+  try {
+    thread = std::thread(std::move(body));
+  } catch (const std::system_error&) {
+    base::fatal("failed to spawn push-to-talk hotkey thread");
+  }
+  // Linux keeps 15 bytes of a thread name.
+  base::name_thread(thread.native_handle(), "push-to-talk-hotkey");
+  return thread;
+}
+
 }  // namespace
 
 void set_portal_shortcuts(PortalShortcuts backend) {
@@ -66,14 +89,19 @@ HotkeyListener spawn_push_to_talk_thread(base::Sender<HotkeyEvent> events, Short
   if (platform::session_is_wayland()) platform::paste_service();
   ListenerFlags flags;
   auto [rebind_tx, rebind_rx] = base::channel<RebindRequest>();
-  std::thread thread;
-  try {
-    thread = std::thread(listener_body, std::move(events), std::move(rebind_rx), initial, flags);
-  } catch (const std::system_error&) {
-    base::fatal("failed to spawn push-to-talk hotkey thread");
-  }
-  // Linux keeps 15 bytes of a thread name.
-  base::name_thread(thread.native_handle(), "push-to-talk-hotkey");
+  std::thread thread = start_listener_thread(
+      [events = std::move(events), rebinds = std::move(rebind_rx), initial, flags]() mutable {
+        listener_body(std::move(events), std::move(rebinds), std::move(initial), std::move(flags));
+      });
+  return HotkeyListener(std::move(rebind_tx), std::move(initial), std::move(flags), std::move(thread));
+}
+
+HotkeyListener spawn_quiet_push_to_talk_thread(Shortcut initial) {
+  ListenerFlags flags;
+  auto [rebind_tx, rebind_rx] = base::channel<RebindRequest>();
+  std::thread thread = start_listener_thread([rebinds = std::move(rebind_rx), flags]() mutable {
+    quiet_listener_body(std::move(rebinds), std::move(flags));
+  });
   return HotkeyListener(std::move(rebind_tx), std::move(initial), std::move(flags), std::move(thread));
 }
 

@@ -72,6 +72,10 @@ class HotkeyListener {
 // Starts the thread push-to-talk-hotkey with the X11 key grabs or, on Wayland,
 // the desktop's global shortcuts.
 HotkeyListener spawn_push_to_talk_thread(base::Sender<HotkeyEvent> events, Shortcut initial);
+// A listener that takes no keys from the desktop, for a tooling run, whose
+// input comes from its script and which may run beside the application that
+// holds the shortcut: it reports nothing and accepts every new combination.
+HotkeyListener spawn_quiet_push_to_talk_thread(Shortcut initial);
 
 // Applies a new push-to-talk combination; the handle's shortcut changes only on success.
 std::expected<void, base::Error> rebind_push_to_talk(HotkeyListener& listener, Shortcut shortcut);

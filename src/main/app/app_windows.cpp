@@ -11,6 +11,7 @@
 #include "kelp/text/text_cx.h"
 #include "kelp/windows/overlay/host.h"
 #include "kelp/windows/window/host.h"
+#include "main/app/main_window_scenes.h"
 #include "main/app/playground_stories.h"
 #include "main_window/views.h"
 #include "pill/pill.h"
@@ -106,7 +107,7 @@ kelp::app::AppSpec main_window_app(
         return main_window::main_window_view(s.as<main_window::MainWindow>(), *runtime && (*runtime)->dark);
       },
       .geometry = {.width = main_window::kMainWidth, .height = main_window::kMainHeight}};
-  spec.scenes = page_scenes();
+  spec.scenes = main_window_scenes();
   spec.playground = talvo_playground();
   spec.on_runtime = [runtime, wake = std::move(wake)](kelp::runtime::Runtime& rt) {
     *runtime = &rt;

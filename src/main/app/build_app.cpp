@@ -20,15 +20,20 @@
 #include "kelp/gpu/vk/pipeline_cache.h"
 #include "kelp/gpu/warm_up.h"
 #include "kelp/text/fonts.h"
+#include "kelp/tooling/args_parse.h"
+#include "kelp/windows/app_id.h"
+#include "kelp/windows/window/host.h"
 #include "latency/log.h"
 #include "main/app/app_windows.h"
 #include "main/app/tick_thread.h"
+#include "main/modes/modes.h"
 #include "main/controller/controller.h"
 #include "main/controller/controller_cell.h"
 #include "main/controller/window_hub.h"
 #include "main/controller/workers.h"
 #include "main_window/timed_work.h"
 #include "platform/linux_clipboard/clipboard_service.h"
+#include "platform/linux_wayland/portal_client.h"
 #include "platform/linux_wayland/shortcuts/global_shortcuts.h"
 #include "platform/session.h"
 #include "recordings/recordings.h"
@@ -111,8 +116,8 @@ bool quit_on_signal(const kelp::el::HandlerStates& states, kelp::runtime::Tx&) {
 
 // kelp's windowed loop over the windows, until the application quits. False
 // when no window could open: the run goes on without them.
-bool run_with_windows(kelp::app::AppSpec spec) {
-  const auto ran = kelp::app::App::run_windowed(std::move(spec), {});
+bool run_with_windows(kelp::app::AppSpec spec, kelp::tooling::ToolingArgs options) {
+  const auto ran = kelp::app::App::run_windowed(std::move(spec), std::move(options));
   if (ran) return true;
   // The loop's own failure while it ran is the display going away, which
   // takes the window, the shortcut and the tray with it: the application
@@ -124,6 +129,16 @@ bool run_with_windows(kelp::app::AppSpec spec) {
   }
   std::fprintf(stderr, "kelp: no window: %s\n", why.c_str());
   return false;
+}
+
+// A tooling run's main window shows from the start, and closing it ends the
+// run: the run has no tray icon to bring it back.
+void open_as_tooling(kelp::app::AppSpec& spec) {
+  spec.platform_window = [own = std::move(spec.platform_window)](kelp::windows::WindowSpec& window) {
+    if (own) own(window);
+    window.visible = true;
+    window.hide_on_close = false;
+  };
 }
 
 }  // namespace
@@ -152,7 +167,10 @@ WindowStart::WindowStart() {
 
 WindowStart::~WindowStart() = default;
 
-AppExit build_app(bool inspect) {
+std::expected<AppExit, base::Error> build_app(bool inspect, const std::vector<std::string>& tooling) {
+  // Before any window exists: every window and overlay made from here on, and
+  // the playground's preferences, are named after the application's id.
+  if (kelp::windows::app_id().empty()) kelp::windows::set_app_id(platform::kAppId);
   // The main window's handle: every thread posts through it, and the main
   // window runs what was posted on this thread, the UI thread.
   const kelp::windows::AppHandle app;
@@ -161,17 +179,24 @@ AppExit build_app(bool inspect) {
   tray::on_tray_event(controller::poll_request(app));
   updates::on_pending_update(controller::poll_request(app));
 
-  controller::spawn_detached([] {
-    while (true) {
-      recordings::expire_recordings();
-      sleep_full(recordings::kCleanerPeriod);
-    }
-  });
+  // A tooling run, which may run beside the application, leaves the recordings to it.
+  if (tooling.empty()) {
+    controller::spawn_detached([] {
+      while (true) {
+        recordings::expire_recordings();
+        sleep_full(recordings::kCleanerPeriod);
+      }
+    });
+  }
 
   auto [hotkey_tx, hotkey_rx] = base::channel<shortcut::HotkeyEvent>();
-  if (platform::session_is_wayland()) platform::install_portal_shortcuts();
+  // A tooling run takes its input from its script and leaves the desktop's
+  // shortcut to the application, which may be running beside it.
+  if (tooling.empty() && platform::session_is_wayland()) platform::install_portal_shortcuts();
   shortcut::HotkeyListener listener =
-      shortcut::spawn_push_to_talk_thread(std::move(hotkey_tx), shortcut::Shortcut::default_shortcut());
+      tooling.empty()
+          ? shortcut::spawn_push_to_talk_thread(std::move(hotkey_tx), shortcut::Shortcut::default_shortcut())
+          : shortcut::spawn_quiet_push_to_talk_thread(shortcut::Shortcut::default_shortcut());
 
   speech::start_speech_detector();
   base::Sender<sounds::CueKind> cues = sounds::start_sound_player();
@@ -182,13 +207,20 @@ AppExit build_app(bool inspect) {
   const auto cell = std::make_shared<controller::ControllerCell>(controller::ControllerParts{
       std::move(cues), std::move(hotkey_rx), std::move(listener), std::move(watch), std::move(latency), store, app});
   cell->borrow_mut()->init_api_client();
+  // Nor does a tooling run put an icon in the tray.
+  if (!tooling.empty()) cell->borrow_mut()->tray_tried = true;
   const auto hub = std::make_shared<controller::WindowHub>(app, cell, store);
   const auto pill_tick = std::make_shared<WakeSlot>();
 
   if (inspect) controller::post(app, controller::app_message::ShowMainWindow{});
 
+  // What the tooling list asks for: its outputs from the windows the
+  // windowed start declares, or (none asked) the windowed start itself.
+  kelp::tooling::ToolingArgs options = kelp::tooling::args::parse(tooling).options;
+  const bool tooling_run = options.is_tooling_run();
+  std::expected<void, base::Error> ran;
   bool windows_ran = false;
-  if (app_windows_enabled()) {
+  if (tooling_run || app_windows_enabled()) {
     // Every 33 ms while the controller or the main window has timed work, the
     // main window ticks (the controller's poll among it) and the pill updates
     // while what it shows moves with time; else the tick sleeps until a
@@ -211,11 +243,17 @@ AppExit build_app(bool inspect) {
     };
     *window_timed = report(TickClient::MainWindow);
     hub->watch_timed_work(report(TickClient::Controller));
-    windows_ran = run_with_windows(app_windows_spec(hub, app, pill_tick, *window_timed));
+    kelp::app::AppSpec spec = app_windows_spec(hub, app, pill_tick, *window_timed);
+    if (!tooling.empty()) open_as_tooling(spec);
+    if (tooling_run) {
+      ran = modes::run_tooling(std::move(spec), hub, std::move(options));
+    } else {
+      windows_ran = run_with_windows(std::move(spec), std::move(options));
+    }
     hub->watch_timed_work(nullptr);
     g_wake_fd = -1;
   }
-  if (!windows_ran) run_without_windows(app, *cell);
+  if (!windows_ran && !tooling_run) run_without_windows(app, *cell);
   // A run that ended without Quit (the display went away) ends as Quit does.
   if (!app.shared().quitting()) cell->borrow_mut()->quit();
 
@@ -224,6 +262,7 @@ AppExit build_app(bool inspect) {
   // A clipboard restored after a paste is served by this process; a running
   // clipboard manager keeps it once the process is gone.
   (void)platform::hand_clipboard_to_manager();
+  if (!ran) return std::unexpected(ran.error());
   return AppExit{cell->borrow()->restart_requested};
 }
 

@@ -2,9 +2,12 @@
 // Application assembly: the local store, the worker threads, the controller
 // and the loop that drives it on the UI thread until the application quits.
 
+#include <expected>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "base/error.h"
 
 namespace kelp::gpu {
 class GpuWarmUp;
@@ -37,7 +40,10 @@ struct AppExit {
 };
 
 // Returns after the loop ended and the local store was flushed to disk.
-AppExit build_app(bool inspect);
+// `tooling` holds a tooling run's arguments (the process's, without the
+// program's path): the run makes its outputs from the same windows; empty
+// for the windowed start. The error is the tooling run's.
+std::expected<AppExit, base::Error> build_app(bool inspect, const std::vector<std::string>& tooling = {});
 
 // Ends the loop of build_app as the session's end does: the application quits,
 // flushes its store and lets its lock go. Any thread, and signal handlers; a

@@ -6,7 +6,6 @@
 
 #include "kelp_kit/controls/button.h"
 #include "kelp_kit/gallery/gallery_sections.h"
-#include "main_window/main_window.h"
 
 namespace talvo::main {
 namespace {
@@ -39,20 +38,7 @@ kelp::playground::RegisteredStory kit(std::string name, std::function<El(const K
   return {.name = std::move(name), .story = std::make_shared<KitStory>(std::move(draw))};
 }
 
-kelp::app::Scene page(std::string name, std::uint8_t index) {
-  return {.name = std::move(name), .set = [index](kelp::el::StateRef s) {
-            auto& w = s.as<main_window::MainWindow>();
-            w.setup_open = false;
-            w.show_page(index);
-          }};
-}
-
 }  // namespace
-
-std::vector<kelp::app::Scene> page_scenes() {
-  return {page("Pages/Dictation", main_window::kPageTranscripts), page("Pages/Snippets", main_window::kPageSnippets),
-          page("Pages/Words", main_window::kPageWords), page("Pages/Settings", main_window::kPageSettings)};
-}
 
 std::shared_ptr<const kelp::playground::PlaygroundSpec> talvo_playground() {
   namespace g = kelp_kit::gallery;
@@ -80,7 +66,8 @@ std::shared_ptr<const kelp::playground::PlaygroundSpec> talvo_playground() {
       kit("Controls/Notices/Status cards", g::status_card_section),
       kit("Controls/Notices/Dialog", g::dialog_section),
   };
-  spec->group_order = {"Controls", "Pages"};
+  // The widget kit first, then the main window's scenes.
+  spec->group_order = {"Controls", "Scenes"};
   spec->open_shortcut = kelp::playground::OpenShortcut{
       .shortcut = {.key = kelp::shortcuts::keys::code::KeyA + ('p' - 'a'),
                    .modifiers = kelp::shortcuts::keys::Modifiers::Ctrl | kelp::shortcuts::keys::Modifiers::Alt |

@@ -1,7 +1,7 @@
 // kelp's playground in the real application's main window on an X server of
 // the test's own: its shortcut opens it over the window, a click on a story
 // row stages that story, and dragging the story list's edge saves its width
-// to prefs.json. What the window shows is read back from the server's pixels
+// to the application's prefs.json. What the window shows is read back from the server's pixels
 // and compared with golden frames of the window, the story list and the stage,
 // at device scale 1 and 2 (the server's Xft.dpi).
 #include <xcb/xcb.h>
@@ -33,48 +33,11 @@ namespace talvo::main::playground_window {
 using namespace std::chrono_literals;
 
 constexpr std::uint32_t kControl = 0xffe3, kAlt = 0xffe9, kShift = 0xffe1;
-constexpr int kWidth = 1180, kHeight = 800;  // points
+constexpr int kWidth = 1180;  // points
 
 using main::testing::eventually;
 using main::testing::find_main_window;
-
-// The window's pixels (`scale` pixels a point) as an opaque RGBA image, read
-// in bands of rows (one reply for the whole window would pass the server's
-// request limit).
-kelp::pixels::RgbaImage window_image(xcb_connection_t* c, xcb_window_t window, int scale) {
-  constexpr int kBand = 64;
-  const int width = kWidth * scale, height = kHeight * scale;
-  kelp::pixels::RgbaImage out{
-      .width = static_cast<std::uint32_t>(width), .height = static_cast<std::uint32_t>(height), .pixels = {}};
-  out.pixels.reserve(static_cast<std::size_t>(width) * height * 4);
-  for (int top = 0; top < height; top += kBand) {
-    const int rows = std::min(kBand, height - top);
-    const platform::ReplyPtr<xcb_get_image_reply_t> image(xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, static_cast<std::int16_t>(top),
-                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(rows), ~0u),
-        nullptr));
-    if (!image || xcb_get_image_data_length(image.get()) < width * rows * 4) return {};
-    const std::uint8_t* bgrx = xcb_get_image_data(image.get());
-    for (int i = 0; i < width * rows; ++i) {
-      out.pixels.insert(out.pixels.end(), {bgrx[i * 4 + 2], bgrx[i * 4 + 1], bgrx[i * 4], 255});
-    }
-  }
-  return out;
-}
-
-// The window as it stays: two reads a moment apart that agree.
-kelp::pixels::RgbaImage settled(xcb_connection_t* c, xcb_window_t window, int scale) {
-  kelp::pixels::RgbaImage last = window_image(c, window, scale);
-  eventually([&] {
-    std::this_thread::sleep_for(150ms);
-    kelp::pixels::RgbaImage now = window_image(c, window, scale);
-    const bool same = !now.pixels.empty() && now.pixels == last.pixels;
-    last = std::move(now);
-    return same;
-  });
-  return last;
-}
+using main::testing::window_image;
 
 kelp::pixels::RgbaImage cut(const kelp::pixels::RgbaImage& image, int x, int width) {
   kelp::pixels::RgbaImage out{.width = static_cast<std::uint32_t>(width), .height = image.height, .pixels = {}};
@@ -118,9 +81,11 @@ class PlaygroundWindow : public ::testing::TestWithParam<int> {
   std::map<std::string, std::optional<std::string>> env() const {
     return {{"XAUTHORITY", (home_.root() / "Xauthority").string()},
             {"TALVO_API_URL", "http://127.0.0.1:9"}, {"TALVO_CLERK_ISSUER", "https://127.0.0.1:9"},
-            {"TALVO_CLERK_CLIENT_ID", "talvo-test"}, {"KELP_PREFS_DIR", prefs_dir().string()}};
+            {"TALVO_CLERK_CLIENT_ID", "talvo-test"}, {"XDG_CONFIG_HOME", config_dir().string()},
+            {"KELP_PREFS_DIR", std::nullopt}};
   }
-  std::filesystem::path prefs_dir() const { return home_.root() / "prefs"; }
+  // The framework's config folder.
+  std::filesystem::path config_dir() const { return home_.root() / "config"; }
 
   fixtures::Xvfb xvfb_;
   base::testing::DataHome home_;
@@ -137,7 +102,7 @@ TEST_P(PlaygroundWindow, TheShortcutOpensItAndAClickStagesAStory) {
   xcb_connection_t* c = input.connection();
   xcb_window_t window = XCB_NONE;
   ASSERT_TRUE(eventually([&] { return (window = find_main_window(c, input.root(), scale)) != XCB_NONE; }));
-  const kelp::pixels::RgbaImage main_window = settled(c, window, scale);
+  const kelp::pixels::RgbaImage main_window = main::testing::settled_image(c, window, scale);
 
   // Ctrl+Alt+Shift+P opens the playground at the first story of its list.
   input.move_to(at(900), at(600));
@@ -148,7 +113,7 @@ TEST_P(PlaygroundWindow, TheShortcutOpensItAndAClickStagesAStory) {
   ASSERT_FALSE(main_window.pixels.empty()) << "the window can be read";
   ASSERT_TRUE(eventually([&] { return window_image(c, window, scale).pixels != main_window.pixels; }))
       << "the playground shows";
-  const kelp::pixels::RgbaImage opened = settled(c, window, scale);
+  const kelp::pixels::RgbaImage opened = main::testing::settled_image(c, window, scale);
 
   // A click on the story row "Danger" (Controls, Buttons, then Primary, Neutral, Danger) stages it.
   input.move_to(at(80), at(198));
@@ -156,7 +121,7 @@ TEST_P(PlaygroundWindow, TheShortcutOpensItAndAClickStagesAStory) {
   input.button(1, false);
   input.sync();
   ASSERT_TRUE(eventually([&] { return window_image(c, window, scale).pixels != opened.pixels; })) << "the story changed";
-  const kelp::pixels::RgbaImage staged = settled(c, window, scale);
+  const kelp::pixels::RgbaImage staged = main::testing::settled_image(c, window, scale);
   expect_golden(staged, "playground_danger" + suffix);
   expect_golden(cut(staged, 0, at(200)), "playground_sidebar" + suffix);
   expect_golden(cut(staged, at(201), at(kWidth - 200 - 264 - 2)), "playground_stage" + suffix);
@@ -167,7 +132,8 @@ TEST_P(PlaygroundWindow, TheShortcutOpensItAndAClickStagesAStory) {
   for (int x = 210; x <= 260; x += 10) input.move_to(at(x), at(400));
   input.button(1, false);
   input.sync();
-  const std::filesystem::path prefs = prefs_dir() / "Talvo" / "prefs.json";
+  // Without KELP_PREFS_DIR the file is in the folder of the application's id in the config folder.
+  const std::filesystem::path prefs = config_dir() / "app.talvo.Talvo" / "prefs.json";
   EXPECT_TRUE(eventually([&] { return std::filesystem::exists(prefs); })) << "the width was saved";
   EXPECT_EQ(read(prefs), "{\n  \"playground_sidebar_w\": 260.0\n}");
 

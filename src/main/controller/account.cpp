@@ -1,6 +1,7 @@
 // The sign-in state: the service client, the stored sign-in, browser sign-in
 // and sign-out, and the pill's buttons.
 #include <atomic>
+#include <chrono>
 
 #include "auth/auth_error.h"
 #include "main/controller/controller.h"
@@ -78,6 +79,17 @@ void Controller::handle_account(AccountEvent event) {
         }
       },
       event);
+}
+
+void Controller::settle() {
+  store->settle();
+  const auto deadline = MonoClock::now() + std::chrono::seconds(2);
+  while (client_starting || auth == AuthState::Checking) {
+    auto event = account_events.recv_for(deadline - MonoClock::now());
+    if (!event) break;
+    handle_account(std::move(*event));
+  }
+  apply_scope();
 }
 
 void Controller::sign_out_locally() {

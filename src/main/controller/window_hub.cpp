@@ -60,6 +60,13 @@ bool WindowHub::turn(const std::function<void(Controller&)>& change) {
   return changed;
 }
 
+bool WindowHub::settle_scene(std::uint8_t theme) {
+  if (!controller_) return false;
+  controller_->borrow_mut()->settle();
+  local_store_->show_theme(static_cast<history::Theme>(theme));
+  return publish_controller();
+}
+
 bool WindowHub::tick(bool timer_due) {
   if (!controller_) return false;
   {

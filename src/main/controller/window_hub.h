@@ -47,6 +47,10 @@ class WindowHub {
   // `timer_due` tells that a timer of the store fell due, and what it came
   // to published.
   bool tick(bool timer_due);
+  // Where a scene of the tooling or the playground starts: the controller
+  // settled (the records loaded, the stored sign-in read, the scope applied)
+  // and the records shown in `theme`; publishes what that came to.
+  bool settle_scene(std::uint8_t theme);
   // Hears, after every turn and every tick, what the controller's timed work
   // has come to (the application's tick sleeps while there is none).
   void watch_timed_work(std::function<void(const main_window::TimedWork&)> listener) {

@@ -4,11 +4,17 @@
 // `args` are the process arguments after the mode's own option.
 
 #include <expected>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "base/error.h"
 #include "kelp/app/app.h"
+#include "kelp/tooling/tooling_args.h"
+
+namespace talvo::main::controller {
+class WindowHub;
+}  // namespace talvo::main::controller
 
 namespace talvo::main::modes {
 
@@ -25,9 +31,11 @@ ModeResult check_microphone(Args args);
 ModeResult transcribe_file(Args args);
 ModeResult transcribe_stream_file(Args args);
 ModeResult encode_opus(Args args);
-// The main window as the tooling runs declare it.
-kelp::app::AppSpec talvo_app_spec();
-// A UI tooling run; `args` start with the tooling option itself.
-ModeResult tooling(Args args);
+// A UI tooling run over the application's windows as the windowed start
+// declares them (`windows`, the main window with the pill overlay, over
+// `hub`), with the run's options.
+std::expected<void, base::Error> run_tooling(kelp::app::AppSpec windows,
+                                             const std::shared_ptr<controller::WindowHub>& hub,
+                                             kelp::tooling::ToolingArgs options);
 
 }  // namespace talvo::main::modes

@@ -16,6 +16,7 @@
 #include "json/value.h"
 #include "kelp/pixels/testing/golden_image.h"
 #include "main/testing/run_talvo.h"
+#include "main/testing/signed_out_home.h"
 
 namespace talvo::main {
 namespace {
@@ -35,6 +36,7 @@ Pixels backdrop() {
 }
 
 TEST(ToolingModeDesktop, TwoWindowsWithCaptionsAndRipplesAreComposedOnTheBackdrop) {
+  const testing::SignedOutHome home;
   const base::testing::TempDir dir("talvo-desktop");
   ASSERT_TRUE(kelp::pixels::testing::write_png(dir.path() / "backdrop.png", backdrop()));
   // A click on the main window's Snippets tab makes it the key window, the
@@ -44,9 +46,9 @@ TEST(ToolingModeDesktop, TwoWindowsWithCaptionsAndRipplesAreComposedOnTheBackdro
       {"t":0.3,"type":"key","name":"4","cmd":true},
       {"t":0.5,"x":600,"y":970}])";
   const testing::ProcessResult made = testing::run_talvo(
-      {"--snap", "desk.png", "--desktop", "backdrop.png", "--scale", "1", "--theme", "light", "--script", "desk.json",
-       "--keys", "--pointer", "--at", "0.55", "--tree", "tree.json"},
-      {}, dir.path(), std::chrono::seconds(180));
+      {"--snap", "desk.png", "--desktop", "backdrop.png", "--scene", "dictation", "--scale", "1", "--theme", "light",
+       "--script", "desk.json", "--keys", "--pointer", "--at", "0.55", "--tree", "tree.json"},
+      home.env(), dir.path(), std::chrono::seconds(180));
   ASSERT_EQ(made.status, 0) << made.err;
   // The main window centred on the desktop, which is the backdrop's size, and
   // the pill 28 points above its bottom edge.
@@ -86,6 +88,7 @@ TEST(ToolingModeDesktop, TwoWindowsWithCaptionsAndRipplesAreComposedOnTheBackdro
 // shortcut that follows is dropped (the Snippets page stays). The tree is read once the page change has
 // settled: while the old page fades out, both pages are in it.
 TEST(ToolingModeDesktop, KeysAfterAPressOnTheBareDesktopAreDropped) {
+  const testing::SignedOutHome home;
   const base::testing::TempDir dir("talvo-desktop");
   ASSERT_TRUE(kelp::pixels::testing::write_png(dir.path() / "backdrop.png", backdrop()));
   const struct {
@@ -98,8 +101,9 @@ TEST(ToolingModeDesktop, KeysAfterAPressOnTheBareDesktopAreDropped) {
     std::ofstream(dir.path() / "keys.json") << R"([{"t":0.1,"key":"nav-Snippets"},)" << c.between
                                             << R"({"t":0.3,"type":"key","name":"4","cmd":true}])";
     const testing::ProcessResult ran = testing::run_talvo(
-        {"--tree", "tree.json", "--desktop", "backdrop.png", "--scale", "1", "--script", "keys.json", "--at", "1.2"},
-        {}, dir.path(), std::chrono::seconds(180));
+        {"--tree", "tree.json", "--desktop", "backdrop.png", "--scene", "dictation", "--scale", "1", "--script",
+         "keys.json", "--at", "1.2"},
+        home.env(), dir.path(), std::chrono::seconds(180));
     ASSERT_EQ(ran.status, 0) << c.name << ": " << ran.err;
     std::ifstream tree_file(dir.path() / "tree.json");
     const std::string tree{std::istreambuf_iterator<char>(tree_file), std::istreambuf_iterator<char>()};
@@ -115,10 +119,11 @@ TEST(ToolingModeDesktop, KeysAfterAPressOnTheBareDesktopAreDropped) {
 }
 
 TEST(ToolingModeDesktop, TheFirstPixelsLineCarriesTheWholeOutputsBytes) {
+  const testing::SignedOutHome home;
   const base::testing::TempDir dir("talvo-desktop");
   ASSERT_TRUE(kelp::pixels::testing::write_png(dir.path() / "backdrop.png", backdrop()));
   const testing::ProcessResult ran = testing::run_talvo(
-      {"--desktop", "backdrop.png", "--scale", "1", "--first-pixels", "--frames", "1"}, {}, dir.path(),
+      {"--desktop", "backdrop.png", "--scale", "1", "--first-pixels", "--frames", "1"}, home.env(), dir.path(),
       std::chrono::seconds(120));
   ASSERT_EQ(ran.status, 0) << ran.err;
   const std::size_t at = ran.out.find("kelp-first-pixels ");
@@ -136,6 +141,7 @@ TEST(ToolingModeDesktop, TheFirstPixelsLineCarriesTheWholeOutputsBytes) {
 }
 
 TEST(ToolingModeDesktop, OptionsTheRunCannotTakeEndItWithTheirReason) {
+  const testing::SignedOutHome home;
   const base::testing::TempDir dir("talvo-desktop");
   ASSERT_TRUE(kelp::pixels::testing::write_png(dir.path() / "backdrop.png", backdrop()));
   std::ofstream(dir.path() / "nowhere.json") << R"([{"t":0.1,"key":"no-such-key"}])";
@@ -151,7 +157,7 @@ TEST(ToolingModeDesktop, OptionsTheRunCannotTakeEndItWithTheirReason) {
        "script: no element with key no-such-key in a visible window"},
   };
   for (const auto& c : cases) {
-    const testing::ProcessResult ran = testing::run_talvo(c.args, {}, dir.path(), std::chrono::seconds(120));
+    const testing::ProcessResult ran = testing::run_talvo(c.args, home.env(), dir.path(), std::chrono::seconds(120));
     EXPECT_EQ(ran.status, 2) << c.message;
     EXPECT_NE(ran.err.find(c.message), std::string::npos) << ran.err;
   }

@@ -11,6 +11,7 @@
 
 #include "base/testing/temp_dir.h"
 #include "main/testing/run_talvo.h"
+#include "main/testing/signed_out_home.h"
 
 namespace talvo::main {
 namespace {
@@ -29,10 +30,11 @@ TEST(ToolingModeMotionGate, APageChangeAndThePaletteShowNoMotionDefect) {
          R"({"t":0.9,"type":"key","name":"Escape"}])";
   const std::string report = (dir.path() / "gate.txt").string();
   std::ofstream(report) << "an earlier report";
-  const std::map<std::string, std::optional<std::string>> env{{"KELP_MOTION_GATE", report},
-                                                              {"MOTION_GATE_DUMP", "|"}};
-  const testing::ProcessResult made =
-      testing::run_talvo({"--script", "walk.json", "--scale", "1", "--snap", "walk.png"}, env, dir.path());
+  const testing::SignedOutHome home;
+  std::map<std::string, std::optional<std::string>> env = home.env();
+  env.insert({{"KELP_MOTION_GATE", report}, {"MOTION_GATE_DUMP", "|"}});
+  const testing::ProcessResult made = testing::run_talvo(
+      {"--script", "walk.json", "--scene", "dictation", "--scale", "1", "--snap", "walk.png"}, env, dir.path());
   ASSERT_EQ(made.status, 0) << made.err;
   EXPECT_EQ(file_text(report), "");
   const std::string dump = file_text(report + ".dump");

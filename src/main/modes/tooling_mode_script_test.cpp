@@ -1,6 +1,6 @@
 // Input scripts replayed by `talvo --script`: a click on the real window's
 // navigation, or the page's shortcut, shows the page in the snapshot, pixel
-// for pixel as the window draws that page; a snapshot cut to an element's key shows that
+// for pixel as the page's scene draws it; a snapshot cut to an element's key shows that
 // element; a script that names no element ends the run with its reason.
 // With --keys the typed keys are drawn as a cap in the chosen corner, and
 // with --pointer a press leaves a ripple where it happened.
@@ -16,8 +16,7 @@
 #include "base/testing/temp_dir.h"
 #include "kelp/pixels/image_decode.h"
 #include "main/testing/run_talvo.h"
-#include "main/testing/window_frame.h"
-#include "main_window/main_window.h"
+#include "main/testing/signed_out_home.h"
 #include "main_window/views.h"
 
 namespace talvo::main {
@@ -60,18 +59,28 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> find_region(const Pixels&
   return std::nullopt;
 }
 
+// The window's scene at 2.5 s, as `talvo --snap --scene` draws it.
+Pixels scene_snapshot(const std::string& scene, const std::map<std::string, std::optional<std::string>>& env,
+                      const std::filesystem::path& dir) {
+  const testing::ProcessResult made = testing::run_talvo(
+      {"--snap", scene + ".png", "--scene", scene, "--scale", "1", "--at", "2.5", "--theme", "light"}, env, dir);
+  EXPECT_EQ(made.status, 0) << scene << ": " << made.err;
+  return read_png(dir / (scene + ".png"));
+}
+
 TEST(ToolingModeScript, AClickOrTheShortcutOfAPageShowsItInTheSnapshot) {
+  const testing::SignedOutHome home;
   const base::testing::TempDir dir("talvo-script");
   std::ofstream(dir.path() / "click.json") << R"([{"t":0.1,"key":"nav-Snippets"}])";
   std::ofstream(dir.path() / "keys.json") << R"([{"t":0.1,"type":"key","name":"3","cmd":true}])";
-  const std::map<std::string, std::optional<std::string>> env;
-  const Pixels snippets =
-      testing::window_frame([](main_window::MainWindow& w) { w.show_page(main_window::kPageSnippets); });
-  const Pixels dictation = testing::window_frame();
+  const std::map<std::string, std::optional<std::string>> env = home.env();
+  const Pixels snippets = scene_snapshot("snippets", env, dir.path());
+  const Pixels dictation = scene_snapshot("dictation", env, dir.path());
   for (const char* script : {"click.json", "keys.json"}) {
-    const testing::ProcessResult made = testing::run_talvo(
-        {"--script", script, "--scale", "1", "--at", "2.5", "--theme", "light", "--snap", std::string(script) + ".png"},
-        env, dir.path());
+    const testing::ProcessResult made =
+        testing::run_talvo({"--script", script, "--scene", "dictation", "--scale", "1", "--at", "2.5", "--theme",
+                            "light", "--snap", std::string(script) + ".png"},
+                           env, dir.path());
     ASSERT_EQ(made.status, 0) << script << ": " << made.err;
     const Pixels snap = read_png(dir.path() / (std::string(script) + ".png"));
     EXPECT_EQ(channels_apart(snap, snippets), 0u) << script;
@@ -79,10 +88,10 @@ TEST(ToolingModeScript, AClickOrTheShortcutOfAPageShowsItInTheSnapshot) {
   }
 
   // The tab the click pressed, cut out where the whole snapshot has it.
-  const testing::ProcessResult cropped = testing::run_talvo({"--script", "click.json", "--scale", "1", "--at", "2.5",
-                                                             "--theme", "light", "--snap", "tab.png", "--crop",
-                                                             "nav-Snippets"},
-                                                            env, dir.path());
+  const testing::ProcessResult cropped =
+      testing::run_talvo({"--script", "click.json", "--scene", "dictation", "--scale", "1", "--at", "2.5", "--theme",
+                          "light", "--snap", "tab.png", "--crop", "nav-Snippets"},
+                         env, dir.path());
   ASSERT_EQ(cropped.status, 0) << cropped.err;
   const Pixels tab = read_png(dir.path() / "tab.png");
   EXPECT_EQ(tab.width, 196u);
@@ -126,14 +135,16 @@ Differences differences(const Pixels& a, const Pixels& b, const std::vector<Box>
 }
 
 TEST(ToolingModeScript, KeysAreCaptionedInTheirCornerAndPressesRippled) {
+  const testing::SignedOutHome home;
   const base::testing::TempDir dir("talvo-keys");
   // Typed text, then a press on the window's empty middle; the snapshot is
   // taken 0.1 s after the press, while its ripple shows.
   std::ofstream(dir.path() / "keys.json")
       << R"([{"t":0.9,"type":"type","text":"hi"},{"t":1.0,"x":640,"y":420}])";
-  const std::map<std::string, std::optional<std::string>> env;
+  const std::map<std::string, std::optional<std::string>> env = home.env();
   const auto snap = [&](std::vector<std::string> extra, const std::string& name) {
-    std::vector<std::string> args{"--script", "keys.json", "--scale", "1", "--at", "1.1", "--snap", name};
+    std::vector<std::string> args{"--script", "keys.json", "--scene", "dictation", "--scale", "1",
+                                  "--at",     "1.1",       "--snap",    name};
     args.insert(args.end(), extra.begin(), extra.end());
     const testing::ProcessResult made = testing::run_talvo(args, env, dir.path());
     EXPECT_EQ(made.status, 0) << name << ": " << made.err;
@@ -173,6 +184,7 @@ TEST(ToolingModeScript, KeysAreCaptionedInTheirCornerAndPressesRippled) {
 }
 
 TEST(ToolingModeScript, AScriptThatCannotBeReplayedEndsTheRun) {
+  const testing::SignedOutHome home;
   const base::testing::TempDir dir("talvo-script-fail");
   std::ofstream(dir.path() / "missing.json") << R"({"events":[{"t":0.1,"key":"nav-Nowhere"}]})";
   std::ofstream(dir.path() / "bad.json") << R"([{"type":"key","name":"Return"}])";
@@ -185,7 +197,7 @@ TEST(ToolingModeScript, AScriptThatCannotBeReplayedEndsTheRun) {
       {{"--snap", "a.png", "--crop", "nav-Nowhere"}, "--crop \"nav-Nowhere\": no element has that key or path\n"},
   };
   for (const auto& c : cases) {
-    const testing::ProcessResult ran = testing::run_talvo(c.args, {}, dir.path());
+    const testing::ProcessResult ran = testing::run_talvo(c.args, home.env(), dir.path());
     EXPECT_EQ(ran.status, 2) << c.args[1];
     EXPECT_TRUE(ran.err.ends_with(c.err)) << ran.err;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.png"));

@@ -16,10 +16,11 @@
 #include "kelp/app/app.h"
 #include "kelp/export/element_html.h"
 #include "kelp/export/flat_source.h"
-#include "main/modes/modes.h"
+#include "main/app/app_windows.h"
 #include "main_window/views.h"
 #include "main/command_line.h"
 #include "main/testing/run_talvo.h"
+#include "main/testing/signed_out_home.h"
 
 namespace talvo::main {
 namespace {
@@ -34,22 +35,35 @@ std::string page_file_text(const std::filesystem::path& path) {
   return s.str();
 }
 
+// What a tooling run writes to standard error of its own: a tooling run
+// starts the application's workers as the windowed start does, and the lines
+// of the speech detector, which finds no model to load here, are left out.
+std::string tooling_err(const std::string& err) {
+  std::string out;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.starts_with("could not download the speech detector: ")) out += line + "\n";
+  return out;
+}
+
 TEST(ToolingMode, ListWindowsNeedsAToolingOptionFirst) {
-  const ProcessResult listed = run_talvo({"--list-scenes", "--list-windows"});
+  const testing::SignedOutHome home;
+  const ProcessResult listed = run_talvo({"--list-scenes", "--list-windows"}, home.env());
   EXPECT_EQ(listed.status, 0) << listed.err;
   EXPECT_EQ(listed.out, "main\n");
-  EXPECT_EQ(listed.err, "");
+  EXPECT_EQ(tooling_err(listed.err), "");
 
-  const ProcessResult bare = run_talvo({"--list-windows"});
+  const ProcessResult bare = run_talvo({"--list-windows"}, home.env());
   EXPECT_EQ(bare.status, 1);
   EXPECT_EQ(bare.out, "");
   EXPECT_EQ(bare.err, "Error: " + std::string(kOptionsMessage) + "\n");
 }
 
 TEST(ToolingMode, WindowOptionNamesTheOnlyWindow) {
-  const ProcessResult other = run_talvo({"--snap", "out.png", "--window", "settings"});
+  const testing::SignedOutHome home;
+  const ProcessResult other = run_talvo({"--snap", "out.png", "--window", "settings"}, home.env());
   EXPECT_EQ(other.status, 2);
-  EXPECT_EQ(other.err, "no such window; this app has only 'main'\n");
+  EXPECT_EQ(tooling_err(other.err), "no such window; this app has only 'main'\n");
 }
 
 // The built-in template around the page: everything before the style
@@ -69,11 +83,12 @@ BuiltInParts split_built_in(const std::string& page) {
 }
 
 TEST(ToolingMode, HtmlPageAtSortedWidthsInTheBuiltInOrAGivenTemplate) {
+  const testing::SignedOutHome home;
   const base::testing::TempDir dir("talvo-html");
   const ProcessResult built_in =
-      run_talvo({"--list-scenes", "--html", "page.html", "--html-widths", "1000,360,640,360"}, {}, dir.path());
+      run_talvo({"--list-scenes", "--html", "page.html", "--html-widths", "1000,360,640,360"}, home.env(), dir.path());
   ASSERT_EQ(built_in.status, 0) << built_in.err;
-  EXPECT_THAT(built_in.err,
+  EXPECT_THAT(tooling_err(built_in.err),
               ::testing::MatchesRegex("kelp: wrote page\\.html \\([0-9]+ elements, widths \\[360\\.0, 640\\.0, 1000\\.0\\]\\)\n"));
   const std::string page = page_file_text(dir.path() / "page.html");
   EXPECT_TRUE(page.starts_with("<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\">")) << page;
@@ -82,7 +97,7 @@ TEST(ToolingMode, HtmlPageAtSortedWidthsInTheBuiltInOrAGivenTemplate) {
   EXPECT_THAT(parts.body, ::testing::HasSubstr(">Talvo<"));
   // The widths in another order and without the repeat give the same page.
   const ProcessResult sorted =
-      run_talvo({"--list-scenes", "--html", "sorted.html", "--html-widths", "360,640,1000"}, {}, dir.path());
+      run_talvo({"--list-scenes", "--html", "sorted.html", "--html-widths", "360,640,1000"}, home.env(), dir.path());
   ASSERT_EQ(sorted.status, 0) << sorted.err;
   EXPECT_EQ(page_file_text(dir.path() / "sorted.html"), page);
 
@@ -91,16 +106,16 @@ TEST(ToolingMode, HtmlPageAtSortedWidthsInTheBuiltInOrAGivenTemplate) {
                                              "<body class=\"web\"><!-- kelp:body --><footer>f</footer></body></html>";
   const ProcessResult templated = run_talvo({"--list-scenes", "--html", "site-page.html", "--html-widths",
                                              "1000,360,640,360", "--html-template", "site.html"},
-                                            {}, dir.path());
+                                            home.env(), dir.path());
   ASSERT_EQ(templated.status, 0) << templated.err;
   EXPECT_EQ(page_file_text(dir.path() / "site-page.html"),
             "<html><head><title>T</title><style data-kelp-static>" + parts.css + "</style></head><body class=\"web\">" +
                 parts.body + "<footer>f</footer></body></html>");
 
   const ProcessResult missing =
-      run_talvo({"--list-scenes", "--html", "other.html", "--html-template", "absent.html"}, {}, dir.path());
+      run_talvo({"--list-scenes", "--html", "other.html", "--html-template", "absent.html"}, home.env(), dir.path());
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "Error: --html-template absent.html: No such file or directory\n");
+  EXPECT_EQ(tooling_err(missing.err), "Error: --html-template absent.html: No such file or directory\n");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "other.html"));
 }
 
@@ -176,7 +191,9 @@ std::vector<BoxRect> chromium_rects(const std::filesystem::path& dir, const std:
 // The window laid out as the page export lays it out, and the rectangles of
 // the exported elements.
 std::vector<BoxRect> kelp_rects(float width, float height) {
-  const kelp::app::AppSpec spec = modes::talvo_app_spec();
+  // The window as the run declares it, before its controller has told it anything.
+  const kelp::app::AppSpec spec = app_windows_spec(std::make_shared<controller::WindowHub>(kelp::windows::AppHandle()),
+                                                   kelp::windows::AppHandle(), nullptr);
   const auto rt = kelp::app::App::create_runtime(spec, spec.initial_state(), true, width, height, 2);
   bool pending = rt->frame(0.0, 0.0);
   for (int i = 0; pending && i < 240; ++i) pending = rt->frame(1.0 / 60.0, 1.0 / 60.0);
@@ -200,11 +217,12 @@ constexpr std::string_view kInterTemplate =
     "</body></html>";
 
 TEST(ToolingMode, ChromiumLaysTheHtmlPageOutAsKelpDid) {
+  const testing::SignedOutHome home;
   const base::testing::TempDir dir("talvo-html-browser");
   std::ofstream(dir.path() / "inter.html") << kInterTemplate;
   const ProcessResult made = run_talvo(
-      {"--list-scenes", "--html", "page.html", "--html-widths", "1300,960,1180", "--html-template", "inter.html"}, {},
-      dir.path());
+      {"--list-scenes", "--html", "page.html", "--html-widths", "1300,960,1180", "--html-template", "inter.html"},
+      home.env(), dir.path());
   ASSERT_EQ(made.status, 0) << made.err;
   const std::string page = page_file_text(dir.path() / "page.html");
   const float height = main_window::kMainHeight;

@@ -21,6 +21,7 @@
 #include "json/value.h"
 #include "kelp/platform/testing/fake_input.h"
 #include "main/testing/run_talvo.h"
+#include "main/testing/signed_out_home.h"
 #include "main/testing/window_pixels.h"
 
 namespace talvo::main {
@@ -55,10 +56,12 @@ std::vector<std::string> declared(const json::Value& line) {
 }
 
 TEST(ToolingModeTrace, TheMainWindowsTraceDeclaresItsElementsOnceAndASettledFrameCarriesNoChanges) {
+  const testing::SignedOutHome home;
   const base::testing::TempDir dir("talvo-trace");
-  const testing::ProcessResult ran = testing::run_talvo(
-      {"--trace", "out/run.jsonl", "--tree", "tree.json", "--start", "3", "--frames", "2", "--fps", "10"}, {},
-      dir.path());
+  const testing::ProcessResult ran =
+      testing::run_talvo({"--trace", "out/run.jsonl", "--scene", "dictation", "--tree", "tree.json", "--start", "3",
+                          "--frames", "2", "--fps", "10"},
+                         home.env(), dir.path());
   ASSERT_EQ(ran.status, 0) << ran.err;
   const std::vector<json::Value> lines = read_lines(dir.path() / "out" / "run.jsonl");
   ASSERT_EQ(lines.size(), 1u + 32u);  // the header and frames 0 to 31 at 10 frames a second
@@ -94,6 +97,7 @@ TEST(ToolingModeTrace, TheMainWindowsTraceDeclaresItsElementsOnceAndASettledFram
 TEST(ToolingModeTrace, TheRealWindowsTraceEndsWithItsFrameCountsAndAHeadlessOneWithout) {
   fixtures::Xvfb xvfb;
   ASSERT_EQ(xvfb.start(), "");
+  const testing::SignedOutHome home;
   const base::testing::TempDir dir("talvo-native-trace");
   // The frames line: the surface's name, then its totals of presents and failed acquires.
   static const std::regex frames_line(
@@ -108,7 +112,7 @@ TEST(ToolingModeTrace, TheRealWindowsTraceEndsWithItsFrameCountsAndAHeadlessOneW
     SCOPED_TRACE(c.name);
     std::vector<std::string> args{"--trace", "run.jsonl", "--frames", "5"};
     if (c.native) args.push_back("--native");
-    const testing::ProcessResult ran = testing::run_talvo(args, {}, dir.path());
+    const testing::ProcessResult ran = testing::run_talvo(args, home.env(), dir.path());
     ASSERT_EQ(ran.status, 0) << ran.err;
     const std::vector<json::Value> lines = read_lines(dir.path() / "run.jsonl");
     ASSERT_EQ(lines.size(), 1u + 5u) << "the header and the five frames";
@@ -130,8 +134,9 @@ TEST(ToolingModeTrace, TheRealWindowsTraceEndsWithItsFrameCountsAndAHeadlessOneW
 TEST(ToolingModeTrace, AWindowsTraceWithoutAFrameLimitIsClosedWithTheWindow) {
   fixtures::Xvfb xvfb;
   ASSERT_EQ(xvfb.start(), "");
+  const testing::SignedOutHome home;
   const base::testing::TempDir dir("talvo-window-trace");
-  testing::TalvoProcess app({"--trace", "run.jsonl", "--native"}, {}, dir.path());
+  testing::TalvoProcess app({"--trace", "run.jsonl", "--native"}, home.env(), dir.path());
   kelp::platform::testing::FakeInput input;
   xcb_window_t window = XCB_NONE;
   ASSERT_TRUE(testing::eventually([&] {
@@ -154,9 +159,10 @@ TEST(ToolingModeTrace, AWindowsTraceWithoutAFrameLimitIsClosedWithTheWindow) {
 }
 
 TEST(ToolingModeTrace, AnOutputThatCannotBeWrittenEndsTheRunWithItsReason) {
+  const testing::SignedOutHome home;
   for (const char* option : {"--trace", "--tree"}) {
     SCOPED_TRACE(option);
-    const testing::ProcessResult ran = testing::run_talvo({option, "/dev/full", "--frames", "2"});
+    const testing::ProcessResult ran = testing::run_talvo({option, "/dev/full", "--frames", "2"}, home.env());
     EXPECT_EQ(ran.status, 2);
     // The display libraries may warn before it (no runtime folder under a
     // bare test runner); the run's own last word is the reason.

@@ -3,6 +3,7 @@
 #include "kelp/app/app_spec.h"
 #include "kelp/playground/launch.h"
 #include "kelp/tooling/exit_with_message.h"
+#include "kelp/windows/app_id.h"
 
 namespace kelp::tooling {
 
@@ -12,8 +13,11 @@ void playground_env(runtime::Runtime& rt, const app::AppSpec& app,
   if (!app.playground) return;
   playground::AppSide side{.initial_state = app.initial_state};
   for (const app::Scene& scene : app.scenes) side.scenes.push_back({.name = scene.name, .set = scene.set});
+  // The preferences are the application's: under its id once it set one, else under its title.
+  std::string app_name = windows::app_id();
+  if (app_name.empty()) app_name = app.title;
   const playground::LaunchOptions options{
-      .playground = playground, .variant = variant, .interactive = interactive, .app_name = app.title};
+      .playground = playground, .variant = variant, .interactive = interactive, .app_name = std::move(app_name)};
   auto session = playground::make_session(*app.playground, std::move(side), options);
   if (!session) exit_with_message(session.error());
   if (*session) playground::install(rt, std::move(*session));

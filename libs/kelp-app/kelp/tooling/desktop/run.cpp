@@ -214,10 +214,13 @@ std::expected<void, std::string> Run::start() {
   // The bar is the application's; each window's declaration carries a copy.
   menu_ = app::menu_bar(app_windows_.front().spec);
   std::vector<std::unique_ptr<DesktopWindow>> windows;
-  for (AppWindow& a : app_windows_) {
+  for (std::size_t i = 0; i < app_windows_.size(); ++i) {
+    AppWindow& a = app_windows_[i];
     const float ww = a.spec.geometry.width, wh = a.spec.geometry.height;
     const std::optional<displays::Placement> asked = a.spec.geometry.placement;
-    auto window = std::make_unique<RunWindow>(a.key, std::move(a.spec), dark_, scale_, *context_, kFormat);
+    // --scene is the selected window's starting point.
+    auto window = std::make_unique<RunWindow>(a.key, std::move(a.spec), dark_, scale_, *context_, kFormat,
+                                              i == chosen_ ? options_.scene : std::nullopt);
     // Where the window asks to be, else centred on the primary display, on whole points.
     window->request_placement(asked.value_or(displays::Placement{
         .position = displays::FrameIn{.x = static_cast<float>(std::round((primary.width - ww) / 2)),

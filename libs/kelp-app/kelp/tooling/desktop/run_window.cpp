@@ -49,11 +49,11 @@ windows::WindowSpec declared_options(const app::AppSpec& spec, const std::string
 }  // namespace
 
 RunWindow::RunWindow(std::string key, app::AppSpec spec, bool dark, float scale, const gpu::GpuContext& context,
-                     gpu::vk::TextureFormat format)
+                     gpu::vk::TextureFormat format, const std::optional<std::string>& scene)
     : key_(std::move(key)),
       spec_(std::move(spec)),
       declared_(declared_options(spec_, key_)),
-      rt_(app::App::create_runtime(spec_, app::App::build_state(spec_, std::nullopt), dark, spec_.geometry.width,
+      rt_(app::App::create_runtime(spec_, app::App::build_state(spec_, scene), dark, spec_.geometry.width,
                                    spec_.geometry.height, scale)),
       context_(context),
       renderer_(context, format),

@@ -23,8 +23,9 @@ namespace kelp::desktop {
 
 class RunWindow final : public DesktopWindow {
  public:
+  // `scene`: the named scene the window's state starts from; none: its initial state.
   RunWindow(std::string key, app::AppSpec spec, bool dark, float scale, const gpu::GpuContext& context,
-            gpu::vk::TextureFormat format);
+            gpu::vk::TextureFormat format, const std::optional<std::string>& scene = std::nullopt);
   ~RunWindow() override;
   RunWindow(const RunWindow&) = delete;
   RunWindow& operator=(const RunWindow&) = delete;

@@ -48,10 +48,10 @@ namespace kelp::windows::overlay {
 
 // The application's declaration of one overlay.
 struct OverlaySpec {
-  // The layer-shell namespace, the title of the overlay's windows and the name in messages.
+  // The layer-shell namespace, the title of the overlay's windows, the class
+  // of its XWayland window while the process has no application id, and the
+  // name in messages.
   std::string name;
-  // The process's application id (the window class); empty: none.
-  std::string app_id;
   Declared declared{.width = 440, .height = 112, .anchored = {HEdge::Centre, VEdge::Bottom, 28, 0}};
   DisplayChoice display = Primary{};
   std::optional<PositionMode> position_mode;

@@ -139,7 +139,8 @@ void OverlayHost::create(EventLoop& loop, bool for_show) {
       a.decorations = false;
       a.active = false;
       a.level = platform::WindowLevel::AlwaysOnTop;
-      if (!spec_.app_id.empty()) platform::window::set_app_id(a, spec_.app_id);
+      // The desktop finds the pill's window under the application's own id.
+      if (const std::string id = app_id(); !id.empty()) platform::window::set_app_id(a, id);
       auto made = platform::window::create_platform_window(*platform_loop, a);
       if (!made) {
         report_failure("could not create its window: " + made.error().message());
