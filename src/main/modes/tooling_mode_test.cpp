@@ -27,23 +27,13 @@ namespace {
 
 using testing::ProcessResult;
 using testing::run_talvo;
+using testing::tooling_err;
 
 std::string page_file_text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// What a tooling run writes to standard error of its own: a tooling run
-// starts the application's workers as the windowed start does, and the lines
-// of the speech detector, which finds no model to load here, are left out.
-std::string tooling_err(const std::string& err) {
-  std::string out;
-  std::istringstream lines(err);
-  for (std::string line; std::getline(lines, line);)
-    if (!line.starts_with("could not download the speech detector: ")) out += line + "\n";
-  return out;
 }
 
 TEST(ToolingMode, ListWindowsNeedsAToolingOptionFirst) {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "talvo_build_paths.h"
 
@@ -193,6 +195,22 @@ class TalvoProcess {
   bool done_ = false;
   ProcessResult result_;
 };
+
+// What a tooling run writes to standard error of its own: a tooling run
+// starts the application's workers as the windowed start does, and the lines
+// of the speech detector, which finds no model to load in a test's home, are
+// left out.
+inline std::string tooling_err(const std::string& err) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < err.size()) {
+    const std::size_t end = std::min(err.find('\n', at), err.size());
+    const std::string_view line(err.data() + at, end - at);
+    if (!line.starts_with("could not download the speech detector: ")) out.append(line).append("\n");
+    at = end + 1;
+  }
+  return out;
+}
 
 inline ProcessResult run_talvo(const std::vector<std::string>& args,
                                const std::map<std::string, std::optional<std::string>>& env = {},
