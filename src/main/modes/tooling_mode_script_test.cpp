@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -97,6 +98,45 @@ TEST(ToolingModeScript, AClickOrTheShortcutOfAPageShowsItInTheSnapshot) {
   EXPECT_EQ(tab.width, 196u);
   EXPECT_EQ(tab.height, 30u);
   EXPECT_TRUE(find_region(read_png(dir.path() / "click.json.png"), tab).has_value());
+}
+
+// The run's appearance (--theme) is the system's for the window: a window
+// that follows the system takes it, one whose theme is chosen keeps its own.
+TEST(ToolingModeScript, AWindowThatFollowsTheSystemTakesTheRunsAppearance) {
+  const testing::SignedOutHome home;
+  const base::testing::TempDir dir("talvo-appearance");
+  // A press on Settings' "System" theme, found by its key in the page's tree.
+  const testing::ProcessResult listed =
+      testing::run_talvo({"--tree", "tree.json", "--scene", "settings", "--scale", "1"}, home.env(), dir.path());
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  std::ifstream tree_file(dir.path() / "tree.json");
+  const std::string tree{std::istreambuf_iterator<char>(tree_file), std::istreambuf_iterator<char>()};
+  const std::size_t end = tree.find("/theme/segment0\"");
+  ASSERT_NE(end, std::string::npos) << "the theme's System segment";
+  const std::size_t start = tree.rfind('"', end) + 1;
+  std::ofstream(dir.path() / "system.json")
+      << R"([{"t":0.1,"key":")" << tree.substr(start, end + std::strlen("/theme/segment0") - start) << R"("}])";
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    bool dark;
+  } cases[] = {
+      {"light chosen, in a dark run", {"--theme", "dark"}, false},
+      {"following the system, in a light run", {"--script", "system.json", "--theme", "light"}, false},
+      {"following the system, in a dark run", {"--script", "system.json", "--theme", "dark"}, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--snap", "theme.png", "--scene", "settings", "--scale", "1", "--at", "1.5"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const testing::ProcessResult made = testing::run_talvo(args, home.env(), dir.path());
+    ASSERT_EQ(made.status, 0) << c.name << ": " << made.err;
+    const Pixels snap = read_png(dir.path() / "theme.png");
+    ASSERT_FALSE(snap.pixels.empty()) << c.name;
+    // The page's background beside its title.
+    const std::size_t at = (std::size_t{20} * snap.width + 700) * 4;
+    const int luma = (snap.pixels[at] * 3 + snap.pixels[at + 1] * 6 + snap.pixels[at + 2]) / 10;
+    EXPECT_EQ(luma < 128, c.dark) << c.name << ": luma " << luma;
+  }
 }
 
 // A box of a frame, in pixels (scale 1: points).
