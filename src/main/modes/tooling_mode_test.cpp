@@ -49,6 +49,19 @@ TEST(ToolingMode, ListWindowsNeedsAToolingOptionFirst) {
   EXPECT_EQ(bare.err, "Error: " + std::string(kOptionsMessage) + "\n");
 }
 
+TEST(ToolingMode, TheWindowsScenesAreListedInTheirOrder) {
+  const testing::SignedOutHome home;
+  const ProcessResult listed = run_talvo({"--list-scenes"}, home.env());
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out,
+            "dictation\nsnippets\nwords\nsettings\ndark\ndark-settings\ndark-snippets\ndark-words\npalette\n"
+            "dark-palette\nreport\ndark-report\nsetup\n");
+  const ProcessResult unknown = run_talvo({"--snap", "x.png", "--scene", "Pages/Dictation"}, home.env());
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_TRUE(tooling_err(unknown.err).starts_with("no scene Pages/Dictation; scenes: dictation, snippets, "))
+      << unknown.err;
+}
+
 TEST(ToolingMode, WindowOptionNamesTheOnlyWindow) {
   const testing::SignedOutHome home;
   const ProcessResult other = run_talvo({"--snap", "out.png", "--window", "settings"}, home.env());
