@@ -42,6 +42,16 @@ xcb_window_t shown_window(OverlayRun& run, bool xwayland) {
   return std::get<platform::XcbWindowHandle>(host.window()->native_handle()).window;
 }
 
+// The process's application id for one case: none again afterwards, for the
+// suites that share the process.
+class AppIdForCase {
+ public:
+  explicit AppIdForCase(const char* id) { set_app_id(id); }
+  ~AppIdForCase() { set_app_id(""); }
+  AppIdForCase(const AppIdForCase&) = delete;
+  AppIdForCase& operator=(const AppIdForCase&) = delete;
+};
+
 TEST(OverlayClass, TheOverlaysXWindowIsNamedAfterTheApplicationId) {
   const struct {
     const char* name;
@@ -55,7 +65,7 @@ TEST(OverlayClass, TheOverlaysXWindowIsNamedAfterTheApplicationId) {
       {"XWayland, without", true, "", std::string("Talvo\0Talvo\0", 12)},
   };
   for (const auto& c : cases) {
-    set_app_id(c.app_id);
+    const AppIdForCase id(c.app_id);
     OverlaySpec spec = pill_spec();
     spec.allow_xwayland = c.xwayland;
     OverlayRun run(std::move(spec));
@@ -65,7 +75,6 @@ TEST(OverlayClass, TheOverlaysXWindowIsNamedAfterTheApplicationId) {
     platform::testing::FakeInput x;
     EXPECT_EQ(x.property(window, "WM_CLASS"), c.wm_class) << c.name;
   }
-  set_app_id("");
 }
 
 }  // namespace
