@@ -55,6 +55,8 @@ struct SceneInWindow {
   const char* scene;
   history::Theme theme;                   // chosen in an earlier run
   std::optional<std::uint32_t> page_key;  // pressed with Control on the Dictation page
+  const char* typed = "";                 // typed after it
+  bool setup_done = true;                 // in an earlier run; else this is the first start
 };
 
 class SnapshotMode : public ::testing::TestWithParam<SceneInWindow> {
@@ -67,7 +69,7 @@ class SnapshotMode : public ::testing::TestWithParam<SceneInWindow> {
 
 TEST_P(SnapshotMode, TheSceneHoldsThePixelsOfTheWindowInItsState) {
   const SceneInWindow c = GetParam();
-  const testing::SignedOutHome home(c.theme);
+  const testing::SignedOutHome home(c.theme, c.setup_done);
   const base::testing::TempDir dir("talvo-snap");
   const testing::ProcessResult made =
       testing::run_talvo({"--snap", "scene.png", "--scene", c.scene, "--scale", "1", "--at", "2"}, home.env(), dir.path());
@@ -89,6 +91,7 @@ TEST_P(SnapshotMode, TheSceneHoldsThePixelsOfTheWindowInItsState) {
     input.key(kControl, true);
     input.tap(*c.page_key);
     input.key(kControl, false);
+    for (const char* ch = c.typed; *ch != '\0'; ++ch) input.tap(static_cast<std::uint32_t>(*ch));
     input.sync();
     ASSERT_TRUE(testing::eventually([&] { return testing::window_image(x, window).pixels != first.pixels; }))
         << "the page changed";
@@ -118,7 +121,10 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SnapshotMode,
                                            SceneInWindow{"words", history::Theme::light, '4'},
                                            SceneInWindow{"dark-words", history::Theme::dark, '4'},
                                            SceneInWindow{"settings", history::Theme::light, '2'},
-                                           SceneInWindow{"dark-settings", history::Theme::dark, '2'}),
+                                           SceneInWindow{"dark-settings", history::Theme::dark, '2'},
+                                           SceneInWindow{"palette", history::Theme::light, 'k', "rail"},
+                                           SceneInWindow{"dark-palette", history::Theme::dark, 'k', "rail"},
+                                           SceneInWindow{"setup", history::Theme::light, std::nullopt, "", false}),
                          [](const ::testing::TestParamInfo<SceneInWindow>& info) {
                            std::string name;
                            for (const char ch : std::string(info.param.scene)) name += ch == '-' ? '_' : ch;

@@ -1,7 +1,7 @@
 #pragma once
 // A home in which the talvo program shows its window as a signed-out user
-// sees it once setup is done, the same at every run: a data folder of its
-// own holding a finished setup in the chosen theme, service addresses at
+// sees it once setup is done (or at its first start), the same at every run:
+// a data folder of its own holding a finished setup in the chosen theme, service addresses at
 // which nothing listens, and the tests' private secret store, which holds no
 // sign-in. A tooling run and the real window started in the same home show
 // the same state.
@@ -20,9 +20,11 @@ namespace talvo::main::testing {
 
 class SignedOutHome {
  public:
-  explicit SignedOutHome(history::Theme theme = history::Theme::light) {
+  // `setup_done`: setup was finished in an earlier run; without it the data
+  // folder is a new installation's, empty.
+  explicit SignedOutHome(history::Theme theme = history::Theme::light, bool setup_done = true) {
     auth::testing::secret_service();
-    write_finished_setup(home_.data_dir(), theme);
+    if (setup_done) write_finished_setup(home_.data_dir(), theme);
     std::filesystem::create_directories(runtime_dir());
     std::filesystem::permissions(runtime_dir(), std::filesystem::perms::owner_all);
   }
