@@ -174,7 +174,8 @@ std::expected<AppExit, base::Error> build_app(bool inspect, const std::vector<st
   // The main window's handle: every thread posts through it, and the main
   // window runs what was posted on this thread, the UI thread.
   const kelp::windows::AppHandle app;
-  install_stop_signals();
+  // Ctrl+C still ends a tooling run at once, whatever it was making.
+  if (tooling.empty()) install_stop_signals();
   auto store = std::make_shared<history::LocalStore>(history::LocalStore::start());
   tray::on_tray_event(controller::poll_request(app));
   updates::on_pending_update(controller::poll_request(app));
