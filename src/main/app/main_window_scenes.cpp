@@ -12,11 +12,11 @@ namespace {
 using main_window::MainWindow;
 
 // The stored theme byte: 0 light, 1 dark.
-constexpr std::uint8_t kLight = 0, kDark = 1;
+constexpr std::uint8_t kSceneLight = 0, kSceneDark = 1;
 
 // The records loaded, the sign-in read and the scope applied, shown in
 // `theme`; the window then takes them in as at a frame.
-void settle(MainWindow& w, std::uint8_t theme) {
+void settle_for_scene(MainWindow& w, std::uint8_t theme) {
   if (auto* link = dynamic_cast<controller::HubLink*>(w.link.get())) {
     link->hub().settle_scene(theme);
     link->refresh();
@@ -25,14 +25,14 @@ void settle(MainWindow& w, std::uint8_t theme) {
 }
 
 // The search palette open on the query "rail".
-void open_palette(MainWindow& w) {
+void scene_opens_palette(MainWindow& w) {
   w.toggle_palette();
   if (w.palette) *w.palette = kelp::el::EditState::from_text("rail");
 }
 
 // The report dialog on the first listed transcript, its text already
 // corrected by the removal of the first "so ", its first reason chosen.
-void open_first_report(MainWindow& w) {
+void scene_opens_first_report(MainWindow& w) {
   if (w.transcripts.visible.empty()) return;
   w.open_report(w.transcripts.visible.front());
   if (!w.reports.report) return;
@@ -43,7 +43,7 @@ void open_first_report(MainWindow& w) {
   w.reports.report->reason = 0;
 }
 
-void open_setup(MainWindow& w) { w.open_setup(); }
+void scene_opens_setup(MainWindow& w) { w.open_setup(); }
 
 struct SceneRow {
   const char* name;
@@ -52,30 +52,30 @@ struct SceneRow {
   void (*over)(MainWindow&);  // what the scene opens over its page; none: nothing
 };
 
-constexpr SceneRow kScenes[] = {
-    {"dictation", kLight, main_window::kPageTranscripts, nullptr},
-    {"snippets", kLight, main_window::kPageSnippets, nullptr},
-    {"words", kLight, main_window::kPageWords, nullptr},
-    {"settings", kLight, main_window::kPageSettings, nullptr},
-    {"dark", kDark, main_window::kPageTranscripts, nullptr},
-    {"dark-settings", kDark, main_window::kPageSettings, nullptr},
-    {"dark-snippets", kDark, main_window::kPageSnippets, nullptr},
-    {"dark-words", kDark, main_window::kPageWords, nullptr},
-    {"palette", kLight, main_window::kPageTranscripts, open_palette},
-    {"dark-palette", kDark, main_window::kPageTranscripts, open_palette},
-    {"report", kLight, main_window::kPageTranscripts, open_first_report},
-    {"dark-report", kDark, main_window::kPageTranscripts, open_first_report},
-    {"setup", kLight, main_window::kPageTranscripts, open_setup},
+constexpr SceneRow kSceneRows[] = {
+    {"dictation", kSceneLight, main_window::kPageTranscripts, nullptr},
+    {"snippets", kSceneLight, main_window::kPageSnippets, nullptr},
+    {"words", kSceneLight, main_window::kPageWords, nullptr},
+    {"settings", kSceneLight, main_window::kPageSettings, nullptr},
+    {"dark", kSceneDark, main_window::kPageTranscripts, nullptr},
+    {"dark-settings", kSceneDark, main_window::kPageSettings, nullptr},
+    {"dark-snippets", kSceneDark, main_window::kPageSnippets, nullptr},
+    {"dark-words", kSceneDark, main_window::kPageWords, nullptr},
+    {"palette", kSceneLight, main_window::kPageTranscripts, scene_opens_palette},
+    {"dark-palette", kSceneDark, main_window::kPageTranscripts, scene_opens_palette},
+    {"report", kSceneLight, main_window::kPageTranscripts, scene_opens_first_report},
+    {"dark-report", kSceneDark, main_window::kPageTranscripts, scene_opens_first_report},
+    {"setup", kSceneLight, main_window::kPageTranscripts, scene_opens_setup},
 };
 
 }  // namespace
 
 std::vector<kelp::app::Scene> main_window_scenes() {
   std::vector<kelp::app::Scene> scenes;
-  for (const SceneRow& row : kScenes) {
+  for (const SceneRow& row : kSceneRows) {
     scenes.push_back({.name = row.name, .set = [row](kelp::el::StateRef s) {
                         auto& w = s.as<MainWindow>();
-                        settle(w, row.theme);
+                        settle_for_scene(w, row.theme);
                         // The Words page, shown, fetches its list.
                         w.show_page(row.page);
                         if (row.over) row.over(w);

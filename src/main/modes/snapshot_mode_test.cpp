@@ -32,7 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 using Pixels = kelp::pixels::RgbaImage;
 
-constexpr std::uint32_t kControl = 0xffe3;
+constexpr std::uint32_t kControlKeysym = 0xffe3;
 
 struct Apart {
   std::size_t pixels = 0;
@@ -88,9 +88,9 @@ TEST_P(SnapshotMode, TheSceneHoldsThePixelsOfTheWindowInItsState) {
   input.sync();
   const Pixels first = testing::settled_image(x, window);
   if (c.page_key) {
-    input.key(kControl, true);
+    input.key(kControlKeysym, true);
     input.tap(*c.page_key);
-    input.key(kControl, false);
+    input.key(kControlKeysym, false);
     for (const char* ch = c.typed; *ch != '\0'; ++ch) input.tap(static_cast<std::uint32_t>(*ch));
     input.sync();
     ASSERT_TRUE(testing::eventually([&] { return testing::window_image(x, window).pixels != first.pixels; }))
