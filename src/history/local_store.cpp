@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "api/snippet_model/unicode_text.h"
+#include "base/detached_thread.h"
 #include "base/fatal.h"
 #include "history/storage_thread.h"
 #include "history/store_workers.h"
@@ -89,7 +90,7 @@ void LocalStore::show_theme(Theme theme) {
 LocalStore LocalStore::start() {
   auto [events_tx, events_rx] = base::channel<StoreEvent>();
   auto [storage_tx, storage_rx] = base::channel<StorageRequest>();
-  spawn_detached([requests = std::move(storage_rx), events = events_tx]() mutable {
+  base::spawn_detached([requests = std::move(storage_rx), events = events_tx]() mutable {
     run_storage_thread(std::move(requests), std::move(events));
   });
   return LocalStore(std::move(events_tx), std::move(storage_tx), std::move(events_rx));
@@ -98,7 +99,7 @@ LocalStore LocalStore::start() {
 LocalStore LocalStore::start_at(std::optional<std::filesystem::path> history_path) {
   auto [events_tx, events_rx] = base::channel<StoreEvent>();
   auto [storage_tx, storage_rx] = base::channel<StorageRequest>();
-  spawn_detached([path = std::move(history_path), requests = std::move(storage_rx), events = events_tx]() mutable {
+  base::spawn_detached([path = std::move(history_path), requests = std::move(storage_rx), events = events_tx]() mutable {
     run_storage_thread_at(std::move(path), std::move(requests), std::move(events));
   });
   return LocalStore(std::move(events_tx), std::move(storage_tx), std::move(events_rx));
@@ -328,8 +329,11 @@ void LocalStore::start_settings_push() {
   if (!settings_sync_.due || !account_service_) return;
   auto exchange = settings_sync::settings_push_body(settings_sync_, now(), output_, saved_.output_unsynced);
   if (!exchange) return;
-  start_settings_worker(account_service_->client, account_service_->account, std::move(exchange->push),
-                        account_generation_, events_tx_);
+  base::spawn_detached([client = account_service_->client, account = account_service_->account,
+                        push = std::move(exchange->push), generation = account_generation_,
+                        events = events_tx_]() mutable {
+    worker::settings_sync(std::move(client), std::move(account), std::move(push), generation, std::move(events));
+  });
 }
 
 void LocalStore::start_stats_refresh() {
@@ -338,7 +342,10 @@ void LocalStore::start_stats_refresh() {
   if (!stats_->loaded && scope_) backfill = stats_backfill(saved_.entries, *scope_);
   stats_->in_flight = true;
   stats_->dirty = false;
-  start_stats_worker(stats_->client, stats_->account, std::move(backfill), stats_generation_, events_tx_);
+  base::spawn_detached([client = stats_->client, account = stats_->account, backfill = std::move(backfill),
+                        generation = stats_generation_, events = events_tx_]() mutable {
+    worker::account_stats(std::move(client), std::move(account), std::move(backfill), generation, std::move(events));
+  });
 }
 
 void LocalStore::apply_stats(StatsRefreshed event) {

@@ -1,4 +1,4 @@
-#include "auth/browser.h"
+#include "base/detached_thread.h"
 #include "history/local_store.h"
 #include "history/store_workers.h"
 
@@ -9,16 +9,9 @@ void LocalStore::open_billing_page(BillingKind kind) {
   if (std::holds_alternative<billing::Opening>(billing_)) return;  // one request at a time
   billing_ = billing::Opening{};
   const bool portal = kind == BillingKind::portal;
-  spawn_detached([client = stats_->client, account = stats_->account, events = events_tx_, portal,
-                  generation = stats_generation_]() mutable {
-    auto address = client->billing_page(std::move(account), portal);
-    std::optional<std::string> failure;
-    if (!address) {
-      failure = address.error().message();
-    } else if (!auth::open_in_browser(*address)) {
-      failure = "Could not open your browser.";
-    }
-    events.send(BillingPageDone{std::move(failure), portal, generation});
+  base::spawn_detached([client = stats_->client, account = stats_->account, events = events_tx_, portal,
+                        generation = stats_generation_]() mutable {
+    worker::billing_page(std::move(client), std::move(account), std::move(events), portal, generation);
   });
   ++revision_;
 }

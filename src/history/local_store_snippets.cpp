@@ -7,6 +7,7 @@
 #include "api/snippet_model/phrase.h"
 #include "api/snippet_model/unicode_text.h"
 #include "api/snippet_model/validate.h"
+#include "base/detached_thread.h"
 #include "base/uuid.h"
 #include "history/local_store.h"
 #include "history/store_workers.h"
@@ -61,8 +62,12 @@ std::expected<std::uint64_t, std::string> LocalStore::delete_snippet(const Snipp
 
 void LocalStore::start_snippet_worker(SnippetSyncKind kind, std::optional<SnippetsUpdate> update) {
   snippets_sync_->running = true;
-  start_snippets_worker(account_service_->client, account_service_->account, kind, std::move(update),
-                        account_generation_, events_tx_);
+  base::spawn_detached([client = account_service_->client, account = account_service_->account, kind,
+                        update = std::move(update), generation = account_generation_,
+                        events = events_tx_]() mutable {
+    worker::snippets_sync(std::move(client), std::move(account), kind, std::move(update), generation,
+                          std::move(events));
+  });
 }
 
 void LocalStore::start_snippets_sync() {

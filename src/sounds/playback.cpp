@@ -2,10 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <system_error>
-#include <thread>
 
-#include "base/fatal.h"
+#include "base/detached_thread.h"
 #include "talvo_audio/playback/output.h"
 #include "talvo_audio/validate/ogg_opus_validate.h"
 
@@ -39,15 +37,11 @@ std::expected<RecordingPlayback, base::Error> start_recording_playback(std::stri
   RecordingPlayback playback{std::move(id), std::chrono::steady_clock::time_point{},
                              std::chrono::duration<double>(static_cast<double>(samples->size()) / 48000.0),
                              std::make_shared<std::atomic<bool>>(false)};
-  try {
-    std::thread([samples = std::move(*samples), stop = playback.stop] {
-      if (auto played = play_recording(samples, stop.get()); !played) {
-        std::fprintf(stderr, "Could not play the recording: %s\n", played.error().full().c_str());
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    base::fatal("failed to spawn thread");
-  }
+  base::spawn_detached([samples = std::move(*samples), stop = playback.stop] {
+    if (auto played = play_recording(samples, stop.get()); !played) {
+      std::fprintf(stderr, "Could not play the recording: %s\n", played.error().full().c_str());
+    }
+  });
   playback.started = std::chrono::steady_clock::now();
   return playback;
 }

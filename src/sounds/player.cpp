@@ -2,10 +2,8 @@
 
 #include <cstdio>
 #include <string>
-#include <system_error>
-#include <thread>
 
-#include "base/fatal.h"
+#include "base/detached_thread.h"
 #include "talvo_audio/playback/output.h"
 
 namespace talvo::sounds {
@@ -16,19 +14,15 @@ std::expected<void, base::Error> play_cue(CueKind kind) {
 
 base::Sender<CueKind> start_sound_player() {
   auto [sender, receiver] = base::channel<CueKind>();
-  try {
-    std::thread([receiver = std::move(receiver)]() mutable {
-      while (auto kind = receiver.recv()) {
-        if (auto played = play_cue(*kind); !played) {
-          const std::string line =
-              "Could not play the " + std::string(display_name(*kind)) + " sound: " + played.error().full();
-          std::fprintf(stderr, "%s\n", line.c_str());
-        }
+  base::spawn_detached([receiver = std::move(receiver)]() mutable {
+    while (auto kind = receiver.recv()) {
+      if (auto played = play_cue(*kind); !played) {
+        const std::string line =
+            "Could not play the " + std::string(display_name(*kind)) + " sound: " + played.error().full();
+        std::fprintf(stderr, "%s\n", line.c_str());
       }
-    }).detach();
-  } catch (const std::system_error&) {
-    base::fatal("failed to spawn thread");
-  }
+    }
+  });
   return std::move(sender);
 }
 

@@ -56,7 +56,7 @@ http::Request request(const ApiClient& client, std::string method, std::string_v
 
 void Report::to_json(std::string& out) const {
   json::JsonObject o(out);
-  o.field_str("request_id", base::format_uuid(request_id));
+  o.field_uuid("request_id", request_id);
   o.field_opt_str("heard", heard);
   o.field_str("pasted", pasted);
   o.field_str("meant", meant);

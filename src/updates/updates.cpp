@@ -62,7 +62,9 @@ std::expected<talvo_update::UpdateManager, base::Error> make_manager(const Updat
   return talvo_update::UpdateManager::create(std::move(options));
 }
 
-std::expected<void, base::Error> check(const UpdateSetup& setup, Updates::State& state) {
+// One check of the updater thread: a newer release of the chosen channel is
+// downloaded and kept for the end of the run.
+std::expected<void, base::Error> check_and_download_update(const UpdateSetup& setup, Updates::State& state) {
   UpdateChannel channel;
   {
     std::lock_guard lock(state.mutex);
@@ -88,7 +90,10 @@ std::expected<void, base::Error> check(const UpdateSetup& setup, Updates::State&
   return {};
 }
 
-void updater_thread(UpdateSetup setup, std::weak_ptr<Updates::State> weak, base::Receiver<Wake> wake) {
+namespace worker {
+
+// The body of the "updater" thread.
+void update(UpdateSetup setup, std::weak_ptr<Updates::State> weak, base::Receiver<Wake> wake) {
   base::name_this_thread("updater");
   auto limit = setup.first_check;
   while (true) {
@@ -99,10 +104,12 @@ void updater_thread(UpdateSetup setup, std::weak_ptr<Updates::State> weak, base:
     limit = setup.check_interval;
     auto state = weak.lock();
     if (!state) return;
-    auto done = check(setup, *state);
+    auto done = check_and_download_update(setup, *state);
     if (!done && !setup.stop->load()) error_line("Could not check for updates: ", done.error());
   }
 }
+
+}  // namespace worker
 
 }  // namespace
 
@@ -168,14 +175,16 @@ Updates::Start Updates::run() {
     state_->wake = std::move(sender);
   }
   try {
-    thread_ = std::thread(updater_thread, setup_, std::weak_ptr<State>(state_), std::move(receiver));
+    thread_ = std::thread(worker::update, setup_, std::weak_ptr<State>(state_), std::move(receiver));
   } catch (const std::system_error&) {
     // Without the thread nothing is checked this run; everything else goes on.
   }
   return Start::run;
 }
 
-std::expected<void, base::Error> Updates::check_and_download_update() { return check(setup_, *state_); }
+std::expected<void, base::Error> Updates::check_and_download_update() {
+  return talvo::updates::check_and_download_update(setup_, *state_);
+}
 
 std::optional<std::string> Updates::pending_update_version() const {
   std::lock_guard lock(state_->mutex);
@@ -250,7 +259,6 @@ std::optional<std::string> pending_update_version() { return process_updates().p
 void on_pending_update(std::function<void()> wake) { process_updates().on_pending_update(std::move(wake)); }
 ChannelInfo update_channel_info() { return process_updates().update_channel_info(); }
 void set_update_channel(bool nightly) { process_updates().set_update_channel(nightly); }
-std::expected<void, base::Error> check_and_download_update() { return process_updates().check_and_download_update(); }
 void apply_pending_update(bool restart) { process_updates().apply_pending_update(restart); }
 
 }  // namespace talvo::updates

@@ -93,7 +93,6 @@ std::optional<std::string> pending_update_version();
 void on_pending_update(std::function<void()> wake);
 ChannelInfo update_channel_info();
 void set_update_channel(bool nightly);
-std::expected<void, base::Error> check_and_download_update();
 // After the run loop: hands a waiting package to the updater.
 void apply_pending_update(bool restart);
 

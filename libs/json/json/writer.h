@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/uuid.h"
 #include "json/enum_field.h"
 
 namespace json {
@@ -71,6 +72,8 @@ class JsonObject {
     }
   }
   void field_str_list(std::string_view key, std::span<const std::string> values);
+  // The 36-character lower-case hyphenated form.
+  void field_uuid(std::string_view key, const base::Uuid& value) { field_str(key, base::format_uuid(value)); }
   void field_value(std::string_view key, const Value& value);
   template <class E>
   void field_enum(std::string_view key, E value) {

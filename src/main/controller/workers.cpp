@@ -6,6 +6,7 @@
 
 #include "api/dictionary_model/conflicts.h"
 #include "api/dictionary_model/dictionary_rules.h"
+#include "base/detached_thread.h"
 #include "base/fatal.h"
 #include "latency/log.h"
 #include "recordings/recordings.h"
@@ -46,13 +47,7 @@ std::expected<void, base::Error> add_word(const transcription::ApiClient& client
 
 }  // namespace
 
-void spawn_detached(std::function<void()> body) {
-  try {
-    std::thread(std::move(body)).detach();
-  } catch (const std::system_error&) {
-    base::fatal("failed to spawn thread");
-  }
-}
+void spawn_detached(std::function<void()> body) { base::spawn_detached(std::move(body)); }
 
 void start_streaming_worker(base::OwnedThreads& threads, StreamingWork work) {
   auto shared = std::make_shared<StreamingWork>(std::move(work));

@@ -72,20 +72,6 @@ std::expected<void, base::Error> BandLimitedResampler::process_chunk(std::span<c
   return feed(frames, chunk_, out);
 }
 
-std::expected<std::vector<float>, base::Error> BandLimitedResampler::process_all(std::span<const float> input) {
-  std::vector<float> out;
-  out.reserve(static_cast<std::size_t>(std::ceil(input.size() * ratio_)) + 64);
-  for (std::size_t at = 0; at < input.size(); at += chunk_) {
-    const std::size_t n = std::min(chunk_, input.size() - at);
-    if (auto ok = process(input.subspan(at, n), out); !ok) return std::unexpected(ok.error());
-  }
-  if (auto ok = drain(out); !ok) return std::unexpected(ok.error());
-  const std::size_t wanted = static_cast<std::size_t>(
-      (input.size() * static_cast<std::uint64_t>(output_rate_) + input_rate_ - 1) / input_rate_);
-  if (out.size() > wanted) out.resize(wanted);
-  return out;
-}
-
 std::expected<void, base::Error> BandLimitedResampler::process(std::span<const float> input,
                                                                std::vector<float>& out) {
   if (input.empty()) return {};

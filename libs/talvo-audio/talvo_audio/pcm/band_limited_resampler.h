@@ -32,12 +32,6 @@ class BandLimitedResampler {
   // appended to `out`.
   std::expected<void, base::Error> process_chunk(std::span<const float> input, std::vector<float>& out);
 
-  // Resamples a whole signal and flushes the filter (no further use); the
-  // result is exactly ceil(frames x output rate / input rate) frames long.
-  // Equal to process() over each chunk() frames of the input, then drain(),
-  // cut at that length.
-  std::expected<std::vector<float>, base::Error> process_all(std::span<const float> input);
-
   // Resamples `input` as given (any length, no padding), appending to `out`.
   std::expected<void, base::Error> process(std::span<const float> input, std::vector<float>& out);
   // Ends the signal (no further use): appends what the filter still holds. The
