@@ -116,14 +116,14 @@ void LocalStore::settle() {
 
 void LocalStore::flush() {
   auto [reply_tx, reply_rx] = base::channel<std::monostate>();
-  if (!storage_tx_.send(FlushRequest{std::move(reply_tx)})) return;
+  if (!storage_tx_.send(Flush{std::move(reply_tx)})) return;
   (void)reply_rx.recv_for(kWaitLimit);
 }
 
 void LocalStore::persist() {
   if (!loaded_) return;  // nothing may overwrite a file before it was read, or a kept file
   const std::uint64_t seq = ++persist_seq_;
-  if (!storage_tx_.send(SaveRequest{seq, std::make_unique<Saved>(saved_)})) {
+  if (!storage_tx_.send(Save{seq, std::make_unique<Saved>(saved_)})) {
     notice_ = "Local storage stopped. New changes are in memory only.";
   }
 }

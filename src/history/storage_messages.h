@@ -19,15 +19,15 @@
 namespace talvo::history {
 
 // Write this snapshot.
-struct SaveRequest {
+struct Save {
   std::uint64_t seq = 0;
   std::unique_ptr<Saved> snapshot;
 };
 // Answer once every earlier request has been handled.
-struct FlushRequest {
+struct Flush {
   base::Sender<std::monostate> reply;
 };
-using StorageRequest = std::variant<SaveRequest, FlushRequest>;
+using StorageRequest = std::variant<Save, Flush>;
 
 // The record read at start (a new installation's when there is no file).
 struct Loaded {

@@ -102,11 +102,11 @@ void run_storage_thread_at(std::optional<std::filesystem::path> history_path,
     events.send(LoadFailed{std::move(loaded.error())});
   }
   while (auto request = requests.recv()) {
-    if (auto* flush = std::get_if<FlushRequest>(&*request)) {
+    if (auto* flush = std::get_if<Flush>(&*request)) {
       flush->reply.send(std::monostate{});
       continue;
     }
-    auto& save = std::get<SaveRequest>(*request);
+    auto& save = std::get<Save>(*request);
     std::optional<std::string> failure =
         history_path ? write_history(*history_path, *save.snapshot) : std::optional<std::string>(kWriteFailed);
     events.send(Written{save.seq, std::move(failure)});

@@ -102,10 +102,10 @@ TEST_F(StorageThread, WritesInOrderAndAnswersFlushAfterThem) {
   for (std::uint64_t seq = 1; seq <= 3; ++seq) {
     auto snapshot = std::make_unique<Saved>(Saved::new_installation());
     snapshot->lower_level = 0.25f * static_cast<float>(seq);
-    requests_tx.send(SaveRequest{seq, std::move(snapshot)});
+    requests_tx.send(Save{seq, std::move(snapshot)});
   }
   auto [reply_tx, reply_rx] = base::channel<std::monostate>();
-  requests_tx.send(FlushRequest{reply_tx});
+  requests_tx.send(Flush{reply_tx});
   ASSERT_TRUE(reply_rx.recv_for(std::chrono::seconds(5)));
   for (std::uint64_t seq = 1; seq <= 3; ++seq) {
     auto event = events_rx.try_recv();
@@ -138,7 +138,7 @@ TEST_F(StorageThread, WithoutADataFolderNothingIsWritten) {
   auto [requests_tx, requests_rx] = base::channel<StorageRequest>();
   auto [events_tx, events_rx] = base::channel<StoreEvent>();
   std::thread thread(run_storage_thread_at, std::nullopt, std::move(requests_rx), std::move(events_tx));
-  requests_tx.send(SaveRequest{7, std::make_unique<Saved>()});
+  requests_tx.send(Save{7, std::make_unique<Saved>()});
   { auto drop = std::move(requests_tx); }
   thread.join();
   auto first = events_rx.recv();

@@ -36,7 +36,7 @@ using Wake = std::monostate;
 
 }  // namespace
 
-struct Updates::State {
+struct UpdateState {
   struct Pending {
     talvo_update::UpdateManager manager;
     talvo_update::DownloadedPackage package;
@@ -44,7 +44,7 @@ struct Updates::State {
   mutable std::mutex mutex;
   UpdateChannel channel = UpdateChannel::unavailable;
   bool installed_is_nightly = false;
-  std::optional<Pending> pending;
+  std::optional<Pending> pending_update;
   std::optional<base::Sender<Wake>> wake;
   std::optional<pid_t> updater;
   std::function<void()> on_pending;  // wakes the loop that shows the update
@@ -64,7 +64,7 @@ std::expected<talvo_update::UpdateManager, base::Error> make_manager(const Updat
 
 // One check of the updater thread: a newer release of the chosen channel is
 // downloaded and kept for the end of the run.
-std::expected<void, base::Error> check_and_download_update(const UpdateSetup& setup, Updates::State& state) {
+std::expected<void, base::Error> check_and_download_update(const UpdateSetup& setup, UpdateState& state) {
   UpdateChannel channel;
   {
     std::lock_guard lock(state.mutex);
@@ -83,7 +83,7 @@ std::expected<void, base::Error> check_and_download_update(const UpdateSetup& se
     std::lock_guard lock(state.mutex);
     // A package fetched while the user switched channels is of no use now.
     if (state.channel != channel) return {};
-    state.pending = Updates::State::Pending{std::move(*manager), std::move(*package)};
+    state.pending_update = UpdateState::Pending{std::move(*manager), std::move(*package)};
     on_pending = state.on_pending;
   }
   if (on_pending) on_pending();
@@ -93,7 +93,7 @@ std::expected<void, base::Error> check_and_download_update(const UpdateSetup& se
 namespace worker {
 
 // The body of the "updater" thread.
-void update(UpdateSetup setup, std::weak_ptr<Updates::State> weak, base::Receiver<Wake> wake) {
+void update(UpdateSetup setup, std::weak_ptr<UpdateState> weak, base::Receiver<Wake> wake) {
   base::name_this_thread("updater");
   auto limit = setup.first_check;
   while (true) {
@@ -129,7 +129,7 @@ UpdateSetup UpdateSetup::from_process() {
   return setup;
 }
 
-Updates::Updates(UpdateSetup setup) : setup_(std::move(setup)), state_(std::make_shared<State>()) {}
+Updates::Updates(UpdateSetup setup) : setup_(std::move(setup)), state_(std::make_shared<UpdateState>()) {}
 
 Updates::~Updates() {
   setup_.stop->store(true);
@@ -175,7 +175,7 @@ Updates::Start Updates::run() {
     state_->wake = std::move(sender);
   }
   try {
-    thread_ = std::thread(worker::update, setup_, std::weak_ptr<State>(state_), std::move(receiver));
+    thread_ = std::thread(worker::update, setup_, std::weak_ptr<UpdateState>(state_), std::move(receiver));
   } catch (const std::system_error&) {
     // Without the thread nothing is checked this run; everything else goes on.
   }
@@ -188,8 +188,8 @@ std::expected<void, base::Error> Updates::check_and_download_update() {
 
 std::optional<std::string> Updates::pending_update_version() const {
   std::lock_guard lock(state_->mutex);
-  if (!state_->pending) return std::nullopt;
-  return state_->pending->package.version;
+  if (!state_->pending_update) return std::nullopt;
+  return state_->pending_update->package.version;
 }
 
 ChannelInfo Updates::update_channel_info() const {
@@ -203,7 +203,8 @@ void Updates::set_update_channel(bool nightly) {
     std::lock_guard lock(state_->mutex);
     if (state_->channel == UpdateChannel::unavailable || state_->channel == wanted) return;
     state_->channel = wanted;
-    if (state_->pending && is_nightly(state_->pending->package.version) != nightly) state_->pending.reset();
+    auto& pending = state_->pending_update;
+    if (pending && is_nightly(pending->package.version) != nightly) pending.reset();
     if (state_->wake) state_->wake->send(Wake{});
   }
   auto written = setup_.data_dir ? write_channel_choice(*setup_.data_dir, wanted)
@@ -212,10 +213,10 @@ void Updates::set_update_channel(bool nightly) {
 }
 
 void Updates::apply_pending_update(bool restart) {
-  std::optional<State::Pending> pending;
+  std::optional<UpdateState::Pending> pending;
   {
     std::lock_guard lock(state_->mutex);
-    pending.swap(state_->pending);
+    pending.swap(state_->pending_update);
   }
   if (!pending) return;
   auto updater =

@@ -49,6 +49,9 @@ struct ChannelInfo {
   bool installed_is_nightly = false;
 };
 
+// The state of one run, shared with the updater thread under one lock.
+struct UpdateState;
+
 class Updates {
  public:
   explicit Updates(UpdateSetup setup);
@@ -74,11 +77,9 @@ class Updates {
   // The updater that this run started last, for a caller that waits for it.
   std::optional<pid_t> updater_pid() const;
 
-  struct State;  // shared with the updater thread, under one lock
-
  private:
   UpdateSetup setup_;
-  std::shared_ptr<State> state_;
+  std::shared_ptr<UpdateState> state_;
   // Joined when the run ends, so that no check is still using the network
   // libraries while the process tears them down.
   std::thread thread_;
