@@ -1,12 +1,10 @@
 #include "kelp/open_url/open.h"
 
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "base/fatal.h"
+#include "base/detached_thread.h"
 #include "base/run_program.h"
 #include "kelp/open_url/open_url_error.h"
 #include "kelp/open_url/openable_link.h"
@@ -26,11 +24,7 @@ std::expected<void, base::Error> verdict_of(const std::expected<base::ExitStatus
 }
 
 void reap_in_background(base::StartedProgram opener, Ended ended) {
-  try {
-    std::thread([opener, ended = std::move(ended)]() mutable { ended(verdict_of(base::await_end(opener))); }).detach();
-  } catch (const std::system_error&) {
-    base::fatal("failed to spawn thread");
-  }
+  base::spawn_detached([opener, ended = std::move(ended)]() mutable { ended(verdict_of(base::await_end(opener))); });
 }
 
 }  // namespace
