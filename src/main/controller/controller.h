@@ -216,6 +216,7 @@ class Controller {
   void show_window_first_time();
   void sign_out_locally();
   void apply_scope();
+  void tell_latency_target();
   bool signed_in_or_starting() const { return auth == AuthState::Starting || auth == AuthState::SignedIn; }
 };
 

@@ -16,6 +16,10 @@
 
 #include "auth/auth_client.h"
 #include "latency/account_scope.h"
+#include "json/reader.h"
+#include "json/value.h"
+#include "latency/writer.h"
+#include "main/testing/file_bytes.h"
 #include "main/testing/paced_microphone.h"
 #include "base/testing/data_home.h"
 #include "base/testing/temp_dir.h"
@@ -73,6 +77,10 @@ class ControllerTest : public transcription::testing::ServiceTest {
     auto store = std::make_shared<history::LocalStore>(history::LocalStore::start());
     store->settle();
     ASSERT_FALSE(store->loading());
+    make_controller(store, latency::start_latency_writer());
+  }
+
+  void make_controller(std::shared_ptr<history::LocalStore> store, latency::LatencyLog latency) {
     auto [cue_tx, cue_rx] = base::channel<sounds::CueKind>();
     cues_.emplace(std::move(cue_rx));
     auto [hotkey_tx, hotkey_rx] = base::channel<shortcut::HotkeyEvent>();
@@ -82,8 +90,8 @@ class ControllerTest : public transcription::testing::ServiceTest {
         std::move(hotkey_rx),
         shortcut::spawn_push_to_talk_thread(std::move(hotkey_tx), shortcut::Shortcut::default_shortcut()),
         corrections::start_correction_watch(),
-        latency::start_latency_writer(),
-        store,
+        std::move(latency),
+        std::move(store),
         app_,
     });
     // These tests run without a tray host; the tray's own case sets this back.
@@ -556,6 +564,51 @@ TEST_F(ControllerTest, ATranscriptIsFormattedKeptInHistoryAndPasted) {
   EXPECT_EQ(entries[0].id, id);
   EXPECT_EQ(entries[0].text, expected);
   EXPECT_EQ(entries[0].scope, *latency::account_scope(kAccount));
+}
+
+// The writer's queue is full at the moment the sign-in settles (a burst of
+// samples): the upload target it refused is offered again at a later frame,
+// so the account's samples still reach the service.
+TEST_F(ControllerTest, ALatencyTargetRefusedByAFullQueueIsOfferedAgainAtALaterFrame) {
+  const std::string scope = *latency::account_scope(kAccount);
+  auto [commands, queue] = base::bounded_channel<latency::LatencyCommand>(latency::kLatencyQueue);
+  for (std::size_t i = 0; i < latency::kLatencyQueue; ++i) {
+    auto attempt = latency::LatencyAttempt::make(base::new_uuid_v4(), 0, latency::UploadMode::file, true,
+                                                 MonoClock::now(), MonoClock::now());
+    ASSERT_TRUE(commands.send(latency::StoreCommand{scope, std::make_unique<latency::Sample>(attempt.sample)}));
+  }
+  auto store = c().store;
+  controller_.reset();
+  make_controller(std::move(store), latency::LatencyLog(std::move(commands)));
+  sign_in();
+  c().poll();  // the sign-in settles while nothing can be queued
+
+  // The writer, played on this thread round by round, takes the burst first.
+  latency::LatencyWriter writer(home_.data_dir() / "latency.json", latency::WriterClocks::system());
+  writer.start();
+  while (auto command = queue.try_recv()) writer.handle(std::move(*command));
+  writer.finish_round();
+
+  c().poll();
+  auto target = queue.try_recv();
+  ASSERT_TRUE(target) << "the next frame offers the upload target again";
+  writer.handle(std::move(*target));
+  writer.finish_round();
+
+  std::size_t posted = 0;
+  for (const auto& r : transcription::testing::stand_in_service().received()) {
+    if (r.method != "POST" || r.path != "/v1/latency") continue;
+    json::Reader reader(r.body);
+    const auto body = json::Value::from_json(reader);
+    ASSERT_TRUE(body && body->as_array()) << r.body;
+    posted += body->as_array()->size();
+  }
+  EXPECT_EQ(posted, 50u) << "the first batch of the account's samples reached the service";
+  const auto file = main::testing::read_whole_file(home_.data_dir() / "latency.json");
+  ASSERT_TRUE(file) << file.error().message();
+  const auto stored = latency::read_stored_list(*file);
+  ASSERT_TRUE(stored) << stored.error().message();
+  EXPECT_EQ(std::count_if(stored->begin(), stored->end(), [](const latency::Stored& s) { return s.uploaded; }), 50);
 }
 
 TEST_F(ControllerTest, AStaleResultIsNeitherShownNorPasted) {

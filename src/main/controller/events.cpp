@@ -25,7 +25,11 @@ void Controller::apply_scope() {
   const bool signed_in = auth == AuthState::SignedIn;
   store->set_scope(latency::account_scope(signed_in ? account_id : std::nullopt));
   if (client) store->set_account_service(client, signed_in ? account_id : std::nullopt);
-  latency.poll(store->scope(), client, signed_in ? account_id : std::nullopt);
+}
+
+// Every frame: a target the full queue refused is offered again at the next one.
+void Controller::tell_latency_target() {
+  latency.poll(store->scope(), client, auth == AuthState::SignedIn ? account_id : std::nullopt);
 }
 
 void Controller::handle_hotkey(shortcut::HotkeyEvent event) {

@@ -34,6 +34,7 @@ void Controller::poll() {
   changed |= take_hotkey_events();
   changed |= take_account_events();
   if (changed) apply_scope();
+  tell_latency_target();
   watch_recording();
   poll_setup();
   take_results();
