@@ -120,6 +120,18 @@ El faded_in(El el) {
   return std::move(el).presence(presence);
 }
 
+// The notice's words, wrapped within the bubble onto at most two lines.
+El notice_text(const PillNotice& notice) {
+  El text = El::text(notice.text)
+                .text_style(pill_text(400))
+                .color(srgb(notice.success ? 0x9FE0BE : 0xE4DCE9))
+                .wrap()
+                .flex(1)
+                .min_width(0);
+  text.text_mut().line_limit = 2;
+  return text;
+}
+
 }  // namespace
 
 void open_pill_menu(kelp::el::Point at, kelp::runtime::Tx& tx) {
@@ -168,16 +180,13 @@ El pill_view(const PillModel& m) {
     root = std::move(root).child(pill_row("notice")
                                      .opacity(m.notice->faded ? 0 : 1)
                                      .live(kelp::el::Live::polite)
-                                     .child(El::text(m.notice->text)
-                                                .text_style(pill_text(400))
-                                                .color(srgb(m.notice->success ? 0x9FE0BE : 0xE4DCE9))
-                                                .wrap()));
+                                     .child(notice_text(*m.notice)));
   }
   if (m.suggestion) {
     El words = El()
                    .gap(6)
                    .align_items(center)
-                   .child(El::text(m.suggestion->heard).text_style(pill_text(400)).color(srgb(0x8F8599)))
+                   .child(El::text(m.suggestion->heard).text_style(pill_text(400)).color(srgb(0x8F8599)).strike_through())
                    .child(El::text("\u2192").text_style(pill_text(400)).color(srgb(0xE4DCE9)))
                    .child(El::text(m.suggestion->replacement).text_style(pill_text(600)).color({1, 1, 1, 1}));
     El add = pill_round_button("suggestion-add", "\u2713", 0xCDBFFF, 18, 0x1B1822).on_press([](Pill& p, kelp::runtime::Tx&) {
@@ -223,6 +232,7 @@ El pill_view(const PillModel& m) {
                      .min_width(m.expanded ? 65 : 15)
                      .margin_top((32 - height) / 2)
                      .radius(height / 2)
+                     .clip()
                      .padding_x(m.expanded ? 12 : 0)
                      .gradient(srgb(0x2C2538), srgb(0x1B1822))
                      .border(1, srgb(0x4A405A))

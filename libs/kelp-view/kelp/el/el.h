@@ -472,6 +472,9 @@ class El {
   // ----- text (no effect on an element without a text record) -----
   El text_style(TextStyle style) &&;
   El wrap() &&;
+  // A line drawn through the whole text, in its colour; a text input is left
+  // unchanged (its strike marks draw theirs).
+  El strike_through() &&;
   // Single line, cut with an ellipsis, allowed to shrink; a text input is
   // left unchanged.
   El truncate(TruncateMode mode = TruncateMode::EndEllipsis) &&;

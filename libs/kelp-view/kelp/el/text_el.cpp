@@ -63,6 +63,13 @@ El El::wrap() && {
   return std::move(*this);
 }
 
+El El::strike_through() && {
+  if (edit_ || !text_) return std::move(*this);
+  TextBody& t = text_mut();
+  t.edit_ranges.assign(1, WordRecord{0, static_cast<std::uint32_t>(t.text.size())});
+  return std::move(*this);
+}
+
 El El::word_reveal(float duration) && {
   if (text_) text_mut().word_duration = duration;
   return std::move(*this);

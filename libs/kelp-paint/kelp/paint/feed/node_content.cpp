@@ -78,6 +78,21 @@ void marks_of(const el::TextBody& body, const std::optional<paint::Elision>& eli
   }
 }
 
+// The struck ranges of a text in the shown text: a range reaching into an elided part
+// goes through the ellipsis that stands for it.
+void strikes_of(const el::TextBody& body, const std::optional<paint::Elision>& elided, const text::ParaLayout& layout,
+                paint::TextContent& out) {
+  out.line_decorations.clear();
+  const auto shown = static_cast<std::uint32_t>(layout.text.size());
+  for (const el::WordRecord& r : body.edit_ranges) {
+    const el::TextRange range = el::edit_range_of(r);
+    auto [start, end] = paint::displayed_selection_range(range.start, range.end, elided);
+    start = std::min(start, shown);
+    end = std::min(end, shown);
+    if (start < end) out.line_decorations.push_back(text::StrikeRange{.start = start, .end = end});
+  }
+}
+
 // The pills of a text as its painters read them: item i is pill i, whose layout room is
 // the layout's inline object i; a pill with a picture is an object whose number is its
 // picture's place among the text's pictures, so a text of plain pills builds none.
@@ -198,6 +213,7 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
                          : paint::LinkPaintState{};
   if (read_again(n)) {
     marks_of(body, text_.elided, *n.text_layout, text_);
+    strikes_of(body, text_.elided, *n.text_layout, text_);
     pills_of(body, text_.elided, images_, text_);
     rich_of(body, text_.elided, text_);
     ++reads_;
