@@ -257,7 +257,9 @@ El pill_view(const PillModel& m) {
   }
   indicator = std::move(indicator)
                   .on_press([](Pill& p, kelp::runtime::Tx&) { p.link->ask(Ask::PillPress); })
-                  .on_secondary_press([](Pill&, kelp::el::Point at, kelp::runtime::Tx& tx) { open_pill_menu(at, tx); });
+                  .on_secondary_press([](Pill&, kelp::el::Point, kelp::el::Point at, kelp::runtime::Tx& tx) {
+                    open_pill_menu(at, tx);
+                  });
   return std::move(root).child(std::move(indicator));
 }
 

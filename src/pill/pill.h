@@ -64,7 +64,7 @@ struct Pill {
 
 kelp::el::El pill_view(const PillModel& model);
 kelp::el::El pill_row(std::string key);
-// The pill's context menu at `at`, with its one item "Quit".
+// The pill's context menu at the window point `at`, with its one item "Quit".
 void open_pill_menu(kelp::el::Point at, kelp::runtime::Tx& tx);
 kelp::el::El pill_round_button(std::string key, std::string glyph, std::uint32_t fill, float diameter,
                                std::uint32_t glyph_colour);

@@ -13,6 +13,7 @@
 #include "kelp/windows/window/host.h"
 #include "main/app/main_window_scenes.h"
 #include "main/app/playground_stories.h"
+#include "main_window/look.h"
 #include "main_window/views.h"
 #include "pill/pill.h"
 
@@ -80,6 +81,8 @@ kelp::windows::overlay::OverlaySpec pill_overlay_spec(std::shared_ptr<controller
   spec.input = kelp::windows::overlay::InputMode::Regions;
   spec.interactive = true;
   spec.prewarm = true;
+  // Its context menu takes the application's look.
+  spec.menu_theme = main_window::kit_theme;
   // The controller gets the pill's state first; the pill is then shown from
   // the start, collapsed to its dot until a dictation begins.
   spec.on_attach = [hub](kelp::windows::overlay::OverlayHandle handle) {

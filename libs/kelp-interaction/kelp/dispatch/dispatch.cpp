@@ -148,10 +148,10 @@ Routed secondary_press(window_state::WindowState& rt, const InputEvent& e, Tx& t
   const commit::FlatNode* n = input::live_node(rt, e.key);
   if (n == nullptr) return kDropped;
   if (rt.motion && rt.motion->presence_state(n->id).first == kelp_motion::Leaving) return kDropped;
-  const el::PointTxHandler handler = input::handlers_of(*n).on_secondary_press;
+  const el::PointsTxHandler handler = input::handlers_of(*n).on_secondary_press;
   if (!handler) return kDropped;
   input::trace(rt, "secondary press " + e.key);
-  handler(rt.handler_states(), e.local, tx);
+  handler(rt.handler_states(), e.local, e.point, tx);
   return true;
 }
 

@@ -171,8 +171,8 @@ bool context_menu_key(KeyTurn& t) {
   const commit::FlatNode& r = t.rt.nodes[*receiver];
   if (window::interaction_tracing(t.rt)) t.rt.interaction_log.push("secondary press " + r.key_path);
   const el::Point local = input::hit::to_local(input::hit_view(t.rt), *receiver, point);
-  const el::PointTxHandler handler = input::handlers_of(r).on_secondary_press;
-  handler(t.rt.handler_states(), local, t.tx);
+  const el::PointsTxHandler handler = input::handlers_of(r).on_secondary_press;
+  handler(t.rt.handler_states(), local, point, t.tx);
   return true;
 }
 

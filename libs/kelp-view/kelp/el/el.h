@@ -514,7 +514,7 @@ class El {
   }
   template <class F>
   El on_secondary_press(F f) && {
-    handlers_mut().on_secondary_press = states::erase<void(Point, Tx&)>(std::move(f));
+    handlers_mut().on_secondary_press = states::erase<void(Point, Point, Tx&)>(std::move(f));
     return std::move(*this);
   }
   template <class F>

@@ -21,6 +21,8 @@ using HS = const HandlerStates&;
 using TxHandler = SharedFn<void(HS, Tx&)>;
 using BoolTxHandler = SharedFn<void(HS, bool, Tx&)>;
 using PointTxHandler = SharedFn<void(HS, Point, Tx&)>;
+// A press that carries where it happened, in the element's own space and in the window's.
+using PointsTxHandler = SharedFn<void(HS, Point local, Point window, Tx&)>;
 using RectTxHandler = SharedFn<void(HS, const Rect&, Tx&)>;
 using BoolHandler = SharedFn<void(HS, bool)>;
 // Takes a paste; true when the application state changed.
@@ -138,7 +140,7 @@ struct Handlers {
   std::optional<Flagged<TxHandler>> tagged;  // flag: the tag
   TxHandler on_press;
   TxHandler on_double_press;
-  PointTxHandler on_secondary_press;
+  PointsTxHandler on_secondary_press;
   TxHandler on_hover;
   BoolTxHandler on_hover_change;
   std::array<float, 2> hover_delays{0.0f, 0.0f};  // seconds: becoming hovered, ceasing

@@ -24,7 +24,7 @@ struct Window {
 
   Window() {
     el::Handlers card;
-    card.on_secondary_press = el::PointTxHandler([log = w.log](const el::HandlerStates&, el::Point p, el::Tx&) {
+    card.on_secondary_press = el::PointsTxHandler([log = w.log](const el::HandlerStates&, el::Point p, el::Point, el::Tx&) {
       log->push_back("card " + std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)));
     });
     w.install({{.key = "app", .parent = std::nullopt, .rect = {0, 0, 300, 300}, .handlers = {}, .region = false},

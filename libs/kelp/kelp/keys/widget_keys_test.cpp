@@ -147,8 +147,8 @@ TEST(WidgetKeys, StepsComboboxesAndMenuItemsWithoutVisibleFocus) {
 TEST(WidgetKeys, ContextMenuKeyFindsTheNearestSecondaryHandlerInsideTheModal) {
   KeyTree t;
   const std::uint32_t panel = t.add(std::nullopt, "panel", [](commit::FlatNode& n) {
-    n.handlers.make_mut().on_secondary_press = el::states::erase<void(el::Point, el::Tx&)>(
-        [](testing::App& a, el::Point p, el::Tx&) {
+    n.handlers.make_mut().on_secondary_press = el::states::erase<void(el::Point, el::Point, el::Tx&)>(
+        [](testing::App& a, el::Point p, el::Point, el::Tx&) {
           a.calls.push_back("menu at " + std::to_string(static_cast<int>(p.x)) + "," +
                             std::to_string(static_cast<int>(p.y)));
         });

@@ -39,6 +39,8 @@ OverlayHost::OverlayHost(OverlaySpec spec)
   runtime_->opens_links = true;
   // An overlay shows no file dialogs: its handlers' requests are refused.
   runtime_->input.dialogs.overlay = true;
+  // Its menus are drawn on its own surface, over its view.
+  popups_.service = show_menus(*runtime_, spec_.menu_theme);
   // Its first frames, the prewarm's among them, draw text in its mode, which
   // is the text's before any handler runs, so that a handler's request made
   // before the first frame holds over it.

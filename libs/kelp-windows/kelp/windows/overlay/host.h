@@ -27,6 +27,7 @@
 #include "kelp/windows/drag_out.h"
 #include "kelp/windows/handle.h"
 #include "kelp/windows/overlay/input_mode.h"
+#include "kelp/windows/overlay/menus.h"
 #include "kelp/windows/overlay/placement.h"
 #include "kelp/windows/overlay/pointer_events.h"
 #include "kelp/windows/overlay/status.h"
@@ -72,6 +73,8 @@ struct OverlaySpec {
   std::function<std::unique_ptr<runtime::Runtime>(Size size, float scale)> make_runtime;
   // Where the overlay's interaction telemetry goes, while telemetry is on.
   TelemetrySenders telemetry;
+  // The look of the pop-up menus the overlay draws; empty: the kit's own.
+  MenuTheme menu_theme;
 };
 
 // The overlay's GPU surface on its platform window.
@@ -225,8 +228,8 @@ class OverlayHost final : public OverlayHostBase {
   void read_animation_setting();
   void write_text_render_mode();
   bool hidden_delivery_pending() const;
-  // Pop-up menus: the runtime's requests opened (and, with no service here,
-  // answered as cancelled); true when any was handled.
+  // Pop-up menus: the runtime's requests opened and shown on the overlay
+  // while it shows, and their answers applied; true when any was handled.
   bool open_popups();
   bool popups_pending() const;
   // A shown overlay's drawing turn, before the menus its frame asked for open.

@@ -805,34 +805,27 @@ std::unique_ptr<window_state::PopupRequest> noted_menu(std::shared_ptr<std::vect
       });
 }
 
-TEST(OverlayHost, PopUpMenusAreOpenedAndAnsweredAsCancelledWhetherTheOverlayShowsOrNot) {
-  // The desktop has no pop-up service: a menu the runtime asks for is opened
-  // at the overlay's next turn and answered as cancelled at once, so its
-  // callback runs and the queue empties.
+TEST(OverlayHost, PopUpMenusOfAHiddenOverlayAreOpenedAndAnsweredAsCancelled) {
+  // Nothing shows a hidden overlay's menus: a menu the runtime asks for is
+  // opened at the overlay's next turn and answered as cancelled at once, so
+  // its callback runs and the queue empties. (A shown overlay draws its menus
+  // over its view: menus_test.cpp.)
   OverlayRun run(pill_spec());
   ASSERT_EQ(run.failure(), "");
   OverlayHost& host = run.host();
   runtime::Runtime& rt = host.runtime();
   rt.trace_attached = true;
   const auto answers = std::make_shared<std::vector<std::string>>();
-  for (const bool shown : {false, true}) {
-    SCOPED_TRACE(shown ? "shown" : "hidden");
-    if (shown) {
-      run.handle().show();
-      ASSERT_TRUE(run.until([&] { return host.shown() && host.idle(); }));
-    }
-    answers->clear();
-    rt.popups.queue.push_back(noted_menu(answers));
-    // Any request wakes the overlay; a hidden one answers in its sync, a shown one after its frame.
-    run.handle().request([](OverlayRequests& r) { r.commit = true; });
-    ASSERT_TRUE(run.until([&] { return !answers->empty(); }));
-    EXPECT_EQ(*answers, std::vector<std::string>{"cancel"});
-    EXPECT_TRUE(rt.popups.queue.empty());
-    EXPECT_FALSE(rt.popups.open);
-  }
+  rt.popups.queue.push_back(noted_menu(answers));
+  // Any request wakes the overlay; a hidden one answers in its sync.
+  run.handle().request([](OverlayRequests& r) { r.commit = true; });
+  ASSERT_TRUE(run.until([&] { return !answers->empty(); }));
+  EXPECT_EQ(*answers, std::vector<std::string>{"cancel"});
+  EXPECT_TRUE(rt.popups.queue.empty());
+  EXPECT_FALSE(rt.popups.open);
   const std::vector<std::string>& log = rt.interaction_log.lines();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "popup-menu:open"), 2);
-  EXPECT_EQ(std::count(log.begin(), log.end(), "popup-menu:cancel"), 2);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "popup-menu:open"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "popup-menu:cancel"), 1);
 }
 
 TEST(OverlayHost, EachShowTakesTheRequestedAppearanceOverTheSystemOne) {

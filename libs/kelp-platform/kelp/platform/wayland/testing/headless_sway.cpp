@@ -254,4 +254,11 @@ std::optional<Rgb> HeadlessSway::pixel(int x, int y) const {
   return one->at(0, 0);
 }
 
+std::optional<Screenshot> HeadlessSway::capture(int x, int y, int width, int height) const {
+  const std::optional<Screenshot> shot = grab(std::to_string(x) + "," + std::to_string(y) + " " +
+                                              std::to_string(width) + "x" + std::to_string(height));
+  if (!shot || shot->width != width || shot->height != height) return std::nullopt;
+  return shot;
+}
+
 }  // namespace kelp::platform::wayland::testing

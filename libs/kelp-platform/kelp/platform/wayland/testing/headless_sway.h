@@ -19,6 +19,13 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+// A part of the output, read back with grim: rows of pixels, top to bottom.
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<Rgb> pixels;
+  Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
 // A window as sway's tree shows it.
 struct View {
   std::string name;  // the title
@@ -70,6 +77,8 @@ class HeadlessSway {
   std::optional<Rgb> pixel(int x, int y) const;
   // The whole output, read back with grim; none when grim failed.
   std::optional<Screenshot> screenshot() const;
+  // The output's pixels in a rectangle (logical coordinates), or none when grim failed.
+  std::optional<Screenshot> capture(int x, int y, int width, int height) const;
 
  private:
   std::optional<Screenshot> grab(const std::optional<std::string>& geometry) const;
