@@ -87,7 +87,8 @@ el::El with_menu(el::El root, ShownMenu& shown, const kelp_kit::KitTheme& theme)
     return root;
   }
   const window_state::OpenPopup& open = *shown.open;
-  kelp_kit::Menu menu{.key = "popup-menu", .point = kelp_kit::MenuPoint{open.x, open.y}, .open = true};
+  // Framed: it floats over the overlay's own surfaces, which may be as dark as it is; its border sets it off.
+  kelp_kit::Menu menu{.key = "popup-menu", .point = kelp_kit::MenuPoint{open.x, open.y}, .open = true, .framed = true};
   if (open.min_width > menu.min_width) menu.min_width = open.min_width;
   add_entries(menu.entries, open.menu, open, shown.answer);
   menu.layer = menu_backdrop(shown.answer);

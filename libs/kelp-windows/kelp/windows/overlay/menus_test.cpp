@@ -97,7 +97,7 @@ class OverlayMenus : public ::testing::Test {
     ASSERT_EQ(run_.failure(), "");
     run_.handle().show();
     ASSERT_TRUE(run_.until([&] { return host().shown() && host().presented_frames() >= 1 && host().idle(); }));
-    panel_ = srgb(kelp_kit::menu_look(kelp_kit::KitTheme::base(host().runtime().dark), false).panel_fill);
+    panel_ = srgb(kelp_kit::menu_look(kelp_kit::KitTheme::base(host().runtime().dark), true).panel_fill);
     park_pointer();
     before_ = overlay_shot();
     ASSERT_TRUE(before_.has_value());
