@@ -222,44 +222,49 @@ El pill_view(const PillModel& m) {
     content = El().key("wave").gap(3).align_items(center).size(39, 24);
     for (float bar : m.bars) content = std::move(content).child(El().size(3, bar).radius(1.5f).background(accent));
   }
+  // What the capsule holds, in a row that fills the capsule, rounded like it, and clips:
+  // it stays within the capsule as that grows from the dot to the wave (a clip on the
+  // capsule itself would also cut off its shadow).
+  El held = El()
+                .flex(1)
+                .align_items(center)
+                .justify_content(kelp::el::content_align::center)
+                .gap(12)
+                .padding_x(m.expanded ? 12 : 0)
+                .radius(height / 2)
+                .clip()
+                .child(faded_in(std::move(content)));
+  if (m.expanded && m.cancellable) {
+    held = std::move(held).child(pill_round_button("cancel", "\u00D7", 0x2E2936, 14, 0xCDBFFF)
+                                     .on_press([](Pill& p, kelp::runtime::Tx&) { p.link->ask(Ask::CancelDictation); }));
+  }
+  if (m.expanded && m.action) {
+    const auto code = static_cast<std::uint8_t>(*m.action);
+    held = std::move(held).child(
+        El()
+            .key("action")
+            .label(action_label(*m.action))
+            .child(El::text(action_label(*m.action)).text_style(pill_text(400)).color(srgb(0xCDBFFF)))
+            .on_press([code](Pill& p, kelp::runtime::Tx&) { p.link->ask(Ask::PillAction, code); }));
+  }
   El indicator = El()
                      .key("indicator")
                      .label("Talvo dictation")
-                     .align_items(center)
-                     .justify_content(kelp::el::content_align::center)
-                     .gap(12)
+                     .direction(kelp::el::FlexDirection::Column)
+                     .align_items(kelp::el::item_align::stretch)
                      .height(height)
                      .min_width(m.expanded ? 65 : 15)
                      .margin_top((32 - height) / 2)
                      .radius(height / 2)
-                     .clip()
-                     .padding_x(m.expanded ? 12 : 0)
                      .gradient(srgb(0x2C2538), srgb(0x1B1822))
                      .border(1, srgb(0x4A405A))
                      .shadow(kelp::el::BoxShadow{.y = 1, .blur = 2, .color = {0, 0, 0, 0.28f}})
-                     .child(faded_in(std::move(content)));
+                     .child(std::move(held))
+                     .on_press([](Pill& p, kelp::runtime::Tx&) { p.link->ask(Ask::PillPress); })
+                     .on_secondary_press([](Pill&, kelp::el::Point, kelp::el::Point at, kelp::runtime::Tx& tx) {
+                       open_pill_menu(at, tx);
+                     });
   indicator.style_mut().set_margin_bottom((32 - height) / 2);
-  if (m.expanded && m.cancellable) {
-    indicator = std::move(indicator).child(pill_round_button("cancel", "\u00D7", 0x2E2936, 14, 0xCDBFFF)
-                                               .on_press([](Pill& p, kelp::runtime::Tx&) { p.link->ask(Ask::CancelDictation); }));
-  }
-  if (m.expanded && m.action) {
-    const auto code = static_cast<std::uint8_t>(*m.action);
-    indicator = std::move(indicator).child(El()
-                                               .key("action")
-                                               .label(action_label(*m.action))
-                                               .child(El::text(action_label(*m.action))
-                                                          .text_style(pill_text(400))
-                                                          .color(srgb(0xCDBFFF)))
-                                               .on_press([code](Pill& p, kelp::runtime::Tx&) {
-                                                 p.link->ask(Ask::PillAction, code);
-                                               }));
-  }
-  indicator = std::move(indicator)
-                  .on_press([](Pill& p, kelp::runtime::Tx&) { p.link->ask(Ask::PillPress); })
-                  .on_secondary_press([](Pill&, kelp::el::Point, kelp::el::Point at, kelp::runtime::Tx& tx) {
-                    open_pill_menu(at, tx);
-                  });
   return std::move(root).child(std::move(indicator));
 }
 
