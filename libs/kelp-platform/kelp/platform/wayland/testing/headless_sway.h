@@ -34,12 +34,6 @@ struct View {
 };
 
 // The whole output as a screen copy shows it.
-struct Screenshot {
-  int width = 0, height = 0;
-  std::vector<Rgb> pixels;  // rows top to bottom
-  Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
 // The compositor's one output: its size in pixels, at scale 1.
 struct OutputSize {
   int width = 800, height = 600;
