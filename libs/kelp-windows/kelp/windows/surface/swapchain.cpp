@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <variant>
+
+#include "kelp/gpu/offscreen.h"
 
 namespace kelp::windows::surface {
 
@@ -65,6 +68,25 @@ std::string alpha_name(VkCompositeAlphaFlagBitsKHR a) {
     default: return "Inherit";
   }
 }
+
+// The depth a software GPU's presentation writes an X11 window at.
+constexpr std::uint8_t kSoftwarePresentDepth = 24;
+
+// How frames reach a window whose depth the software GPU's presentation does
+// not write; none when the presentation shows them.
+std::optional<platform::x11::FramePut> frame_put(const gpu::GpuContext& context, const platform::VulkanSurface& surface) {
+  if (context.adapter->info.device_type != vk::DeviceType::Cpu || !surface.window()) return std::nullopt;
+  const platform::NativeWindowHandle native = surface.window()->native_handle();
+  const auto* x11 = std::get_if<platform::XcbWindowHandle>(&native);
+  if (x11 == nullptr || x11->connection == nullptr) return std::nullopt;
+  std::optional<platform::x11::FramePut> put =
+      platform::x11::FramePut::for_window(static_cast<xcb_connection_t*>(x11->connection), x11->window);
+  if (!put || put->depth() == kSoftwarePresentDepth) return std::nullopt;
+  return put;
+}
+
+// The put pixels are blue, green, red and alpha bytes.
+bool puts_in_order(VkFormat format) { return format == VK_FORMAT_B8G8R8A8_SRGB || format == VK_FORMAT_B8G8R8A8_UNORM; }
 
 }  // namespace
 
@@ -132,7 +154,7 @@ std::optional<Configuration> configuration_for(const Offer& offer, std::uint32_t
 }
 
 Swapchain::Swapchain(gpu::GpuContext context, std::unique_ptr<platform::VulkanSurface> surface)
-    : context_(std::move(context)), surface_(std::move(surface)) {
+    : context_(std::move(context)), surface_(std::move(surface)), put_(frame_put(context_, *surface_)) {
   const VkFenceCreateInfo fence{.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
   vkCreateFence(context_.device->handle(), &fence, nullptr, &acquired_);
   vkGetDeviceQueue(context_.device->handle(), context_.device->adapter().queue_family, 0, &queue_);
@@ -171,6 +193,16 @@ std::expected<void, base::Error> Swapchain::configure() {
   // The extent must lie within what the surface allows at this moment.
   config_.width = std::clamp(config_.width, std::max(caps.minImageExtent.width, 1u), caps.maxImageExtent.width);
   config_.height = std::clamp(config_.height, std::max(caps.minImageExtent.height, 1u), caps.maxImageExtent.height);
+  if (put_ && puts_in_order(config_.format.format)) {
+    // Frames are read back into a buffer of the window's size and put by the X server.
+    readback_ = std::make_shared<vk::Buffer>(
+        context_.device, vk::BufferDesc{.label = "frame put",
+                                        .size = std::uint64_t{gpu::padded_bytes_per_row(config_.width)} * config_.height,
+                                        .usage = vk::buffer_usage::MAP_READ | vk::buffer_usage::COPY_DST,
+                                        .mapped_at_creation = false});
+    return {};
+  }
+  readback_.reset();
   std::uint32_t images = std::max(caps.minImageCount, config_.frame_latency + 1);
   if (caps.maxImageCount != 0) images = std::min(images, caps.maxImageCount);
   const VkSwapchainKHR old = swapchain_;
@@ -237,7 +269,8 @@ ConfigDescription Swapchain::configuration() const {
 bool Swapchain::resize(std::uint32_t width, std::uint32_t height) {
   width = std::max(width, 1u);
   height = std::max(height, 1u);
-  if (width == config_.width && height == config_.height && swapchain_ != VK_NULL_HANDLE) return false;
+  const bool configured = swapchain_ != VK_NULL_HANDLE || readback_ != nullptr;
+  if (width == config_.width && height == config_.height && configured) return false;
   config_.width = width;
   config_.height = height;
   static_cast<void>(configure());
@@ -245,6 +278,8 @@ bool Swapchain::resize(std::uint32_t width, std::uint32_t height) {
 }
 
 std::variant<std::unique_ptr<FrameTexture>, TextureStatus> Swapchain::current_texture() {
+  // A put frame needs no image of the GPU's: the frame's own target is read back.
+  if (readback_) return std::make_unique<SwapchainTexture>(0, false);
   if (swapchain_ == VK_NULL_HANDLE) return TextureStatus::outdated;
   const VkDevice device = context_.device->handle();
   std::uint32_t index = 0;
@@ -268,6 +303,7 @@ std::variant<std::unique_ptr<FrameTexture>, TextureStatus> Swapchain::current_te
 }
 
 bool Swapchain::present(const SwapchainTexture& image, const std::shared_ptr<vk::Texture>& source) {
+  if (readback_) return put_frame(source);
   vk::Device& device = *context_.device;
   if (image.index >= images_.size() || source->handle() == VK_NULL_HANDLE) return false;
   const VkImage target = images_[image.index];
@@ -327,6 +363,21 @@ bool Swapchain::present(const SwapchainTexture& image, const std::shared_ptr<vk:
                                  .pImageIndices = &image.index};
   const VkResult r = vkQueuePresentKHR(queue_, &present);
   if (r != VK_SUCCESS && r != VK_SUBOPTIMAL_KHR) return false;
+  ++presents_;
+  ++copies_;
+  return true;
+}
+
+bool Swapchain::put_frame(const std::shared_ptr<vk::Texture>& source) {
+  if (source->handle() == VK_NULL_HANDLE) return false;
+  const std::uint32_t width = std::min(config_.width, source->width());
+  const std::uint32_t height = std::min(config_.height, source->height());
+  const std::uint32_t pitch = gpu::padded_bytes_per_row(config_.width);
+  vk::CommandEncoder encoder(context_.device, "frame put");
+  encoder.copy_texture_to_buffer(source, 0, 0, {width, height}, readback_, 0, pitch);
+  if (!context_.queue->submit(encoder.finish())) return false;
+  const std::vector<std::uint8_t> pixels = gpu::read_rows(context_, readback_, pitch, width, height);
+  if (pixels.empty() || !put_->put(width, height, pixels)) return false;
   ++presents_;
   ++copies_;
   return true;

@@ -4,6 +4,9 @@
 // renderer draws in the image's own format; otherwise (an sRGB image whose
 // plain twin the surface does not offer) into a render target of the
 // window's size that is copied into the image just before it is presented.
+// A software GPU presents an X11 window by writing it 24 bits deep, which a
+// window with an alpha channel refuses: such a window gets no swapchain, and
+// its frames are read back and put into it by the X server's image request.
 
 #include <cstdint>
 #include <expected>
@@ -20,6 +23,7 @@
 #include "kelp/gpu/surface.h"
 #include "kelp/gpu/vk/format.h"
 #include "kelp/platform/vulkan_surface.h"
+#include "kelp/platform/x11/frame_put.h"
 #include "kelp/windows/acquire.h"
 
 namespace kelp::windows::surface {
@@ -99,6 +103,9 @@ class Swapchain final : public FrameSurface, public gpu::Surface {
 
   // Whether frames are drawn straight into the images.
   bool draws_directly() const { return !views_.empty(); }
+  // Whether frames reach the window through the X server's image request
+  // rather than the GPU's presentation.
+  bool puts_frames() const { return readback_ != nullptr; }
   // The acquired image as a render target, moved into the layout the
   // renderer draws in; none when frames go through a copy or the move could
   // not be submitted.
@@ -116,6 +123,8 @@ class Swapchain final : public FrameSurface, public gpu::Surface {
   void make_views();
   // Submits one layout move of image `index` after every earlier command.
   bool move_layout(std::uint32_t index, VkImageLayout from, VkImageLayout to);
+  // Reads `source` back and puts it into the window; false when that failed.
+  bool put_frame(const std::shared_ptr<gpu::vk::Texture>& source);
 
   gpu::GpuContext context_;
   std::unique_ptr<platform::VulkanSurface> surface_;
@@ -127,6 +136,9 @@ class Swapchain final : public FrameSurface, public gpu::Surface {
   Configuration config_;
   std::uint64_t presents_ = 0;
   std::uint64_t copies_ = 0;
+  // With frames put by the X server: how, and the buffer a frame is read back into.
+  std::optional<platform::x11::FramePut> put_;
+  std::shared_ptr<gpu::vk::Buffer> readback_;
 };
 
 }  // namespace kelp::windows::surface
