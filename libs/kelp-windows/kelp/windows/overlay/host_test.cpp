@@ -1,8 +1,9 @@
 // The overlay host on a real X server (Xvfb, no window manager) and on
 // headless sway with the GPU renderer on lavapipe, validation on: the overlay
 // is created, shown at its placed position as an override-redirect
-// notification window or a layer surface, drawn straight into its surface
-// with clear pixels around its content, hidden, shown again, prewarmed and parked.
+// notification window or a layer surface, drawn into its surface with clear
+// pixels around its content (read back from the display server), hidden,
+// shown again, prewarmed and parked.
 #include "kelp/windows/overlay/host.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/platform/testing/fake_input.h"
+#include "kelp/platform/x11/testing/desktop_program.h"
 #include "kelp/platform/wayland/testing/virtual_pointer.h"
 #include "kelp/popup/queue.h"
 #include "kelp/render/warm.h"
@@ -94,6 +96,30 @@ WindowFacts facts(xcb_connection_t* c, xcb_window_t root, xcb_window_t w) {
 
 int srgb_byte(float linear) { return static_cast<int>(std::lround(kelp_motion::color::encode_srgb(linear) * 255.0f)); }
 
+// The test pill's colour as the screen shows it (0xRRGGBB).
+std::uint32_t pill_rgb() {
+  const el::Color c = testing::kPillColour;
+  return static_cast<std::uint32_t>(srgb_byte(c.r) << 16 | srgb_byte(c.g) << 8 | srgb_byte(c.b));
+}
+
+// Colours within two steps of each other in every channel (the GPU rounds its blending).
+bool near_rgb(std::uint32_t a, std::uint32_t b) {
+  for (const int shift : {0, 8, 16, 24}) {
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2) return false;
+  }
+  return true;
+}
+
+// One pixel of a window as the X server holds it: 0xAARRGGBB for a 32-bit window.
+std::uint32_t held_pixel(xcb_connection_t* c, xcb_window_t w, std::int16_t x, std::int16_t y) {
+  const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+      xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, x, y, 1, 1, ~0u), nullptr), &std::free);
+  if (!image || xcb_get_image_data_length(image.get()) < 4) return 0;
+  std::uint32_t pixel = 0;
+  std::memcpy(&pixel, xcb_get_image_data(image.get()), 4);
+  return pixel;
+}
+
 TEST(OverlayHost, ShowsAnOverrideRedirectNotificationAtItsPlaceAndDrawsIntoItsSurface) {
   OverlayRun run(pill_spec());
   ASSERT_EQ(run.failure(), "");
@@ -122,11 +148,16 @@ TEST(OverlayHost, ShowsAnOverrideRedirectNotificationAtItsPlaceAndDrawsIntoItsSu
   EXPECT_EQ(x.words(xid(host), "_NET_WM_WINDOW_TYPE"),
             std::vector<std::uint32_t>{x.atom("_NET_WM_WINDOW_TYPE_NOTIFICATION")});
 
-  // The frame went into the surface's own image, with no copy. (lavapipe
-  // cannot put a frame into a 32-bit window on Xvfb, so what it shows is read
-  // on sway's screen, where the same pill is a layer surface.)
-  EXPECT_EQ(host.surface()->swapchain->copies(), 0u);
-  EXPECT_GE(host.surface()->swapchain->presents(), 1u);
+  // What the window holds, read back from the X server: the pill's colour,
+  // opaque, over its box (20, 20 to 180, 60), and nothing around it.
+  ASSERT_TRUE(run.until([&] { return near_rgb(held_pixel(x.connection(), xid(host), 100, 40), 0xFF000000 | pill_rgb()); }))
+      << std::hex << held_pixel(x.connection(), xid(host), 100, 40);
+  for (const auto& [px, py] : {std::pair{21, 21}, {179, 59}, {60, 30}}) {
+    EXPECT_TRUE(near_rgb(held_pixel(x.connection(), xid(host), px, py), 0xFF000000 | pill_rgb())) << px << "," << py;
+  }
+  for (const auto& [px, py] : {std::pair{2, 2}, {19, 40}, {100, 61}, {197, 77}}) {
+    EXPECT_EQ(held_pixel(x.connection(), xid(host), px, py), 0u) << px << "," << py << " stays clear";
+  }
 
   // Hidden: unmapped, the runtime no longer displayed; shown again at the same place.
   // The host's unmap travels on its own connection: the server carries it out
@@ -534,12 +565,87 @@ TEST(OverlayHost, WithoutACompositingManagerOnlyWhatTheOverlayDrewCoversTheScree
     ASSERT_TRUE(run.until([&] { return (screen_pixel(c, x.root(), ox + 2, oy + 2) == backdrop) == !step.compositor; }))
         << step.name;
     for (const Point& p : points) {
-      const bool backdrop_shows = screen_pixel(c, x.root(), ox + p.x, oy + p.y) == backdrop;
-      EXPECT_EQ(backdrop_shows, !step.compositor && !p.drawn) << step.name << ": " << p.name;
+      const std::uint32_t shown = screen_pixel(c, x.root(), ox + p.x, oy + p.y);
+      EXPECT_EQ(shown == backdrop, !step.compositor && !p.drawn) << step.name << ": " << p.name;
+      if (p.drawn) {
+        EXPECT_TRUE(near_rgb(shown, pill_rgb())) << step.name << ": " << p.name << std::hex << " " << shown;
+      }
     }
     run.handle().hide();
     ASSERT_TRUE(run.until([&] { return !host.shown(); })) << step.name;
   }
+}
+
+// With a compositing manager running, the screen shows the overlay blended
+// over what lies below: the capsule in its colour, and the clear margin and
+// the capsule's round corners exactly as the screen is where no overlay is.
+TEST(OverlayHost, WithACompositingManagerTheScreenShowsTheCapsuleOverTheDesktop) {
+  OverlaySpec spec = pill_spec();
+  auto seen = std::make_shared<std::vector<runtime::EventKind>>();
+  spec.make_runtime = [seen](Size size, float scale) {
+    return windows::testing::recording_runtime({size.width, size.height}, scale, seen, capsule_view);
+  };
+  OverlayRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  const platform::x11::testing::DesktopProgram compositor(
+      platform::x11::testing::DesktopProgram::Kind::compositing_manager);
+  ASSERT_EQ(compositor.failure(), "");
+  OverlayHost& host = run.host();
+  platform::testing::FakeInput x;
+  xcb_connection_t* c = x.connection();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
+  EXPECT_FALSE(bounding_shaped(c, xid(host))) << "the compositing manager blends the whole window";
+  const std::int16_t ox = (640 - 200) / 2, oy = 480 - 28 - 80;
+  ASSERT_TRUE(run.until([&] { return near_rgb(screen_pixel(c, x.root(), ox + 100, oy + 40), pill_rgb()); }))
+      << std::hex << screen_pixel(c, x.root(), ox + 100, oy + 40);
+  const std::uint32_t desktop = screen_pixel(c, x.root(), 10, 10);
+  struct Probe {
+    std::int16_t x, y;  // in the overlay
+    bool capsule;
+  };
+  const Probe probes[] = {{2, 2, false},   {190, 40, false}, {21, 21, false}, {100, 10, false},
+                          {100, 40, true}, {25, 40, true},   {170, 50, true}};
+  for (const Probe& p : probes) {
+    const std::uint32_t shown = screen_pixel(c, x.root(), ox + p.x, oy + p.y);
+    EXPECT_EQ(shown, p.capsule ? pill_rgb() : desktop) << p.x << "," << p.y << std::hex << " " << shown;
+  }
+}
+
+// The X resources' scale doubles: the overlay's window keeps its size in
+// points, so it doubles in pixels, and it is placed again at its anchored
+// place (centred, 28 points above the bottom) instead of growing off the
+// screen from its old corner; it draws at the new scale there.
+TEST(OverlayHost, OnANewXftDpiTheOverlayGrowsAtItsAnchoredPlace) {
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
+  platform::testing::FakeInput x;
+  const std::string resources = "Xft.dpi:\t192\n";
+  xcb_change_property(x.connection(), XCB_PROP_MODE_REPLACE, x.root(), x.atom("RESOURCE_MANAGER"), XCB_ATOM_STRING, 8,
+                      static_cast<std::uint32_t>(resources.size()), resources.data());
+  x.sync();
+  const WindowFacts placed{.override_redirect = true,
+                           .mapped = true,
+                           .x = (640 - 400) / 2,
+                           .y = 480 - 56 - 160,
+                           .width = 400,
+                           .height = 160,
+                           .depth = 32};
+  const auto at = [&] {
+    const WindowFacts f = facts(x.connection(), x.root(), xid(host));
+    return std::tuple(f.x, f.y, f.width, f.height);
+  };
+  ASSERT_TRUE(run.until([&] { return at() == std::tuple(placed.x, placed.y, placed.width, placed.height); }))
+      << std::get<0>(at()) << "," << std::get<1>(at()) << " " << std::get<2>(at()) << "x" << std::get<3>(at());
+  // The pill's box (20, 20 to 180, 60 points) now covers (40, 40) to (360, 120) pixels.
+  ASSERT_TRUE(run.until([&] {
+    return near_rgb(screen_pixel(x.connection(), x.root(), placed.x + 355, placed.y + 115), pill_rgb());
+  }));
+  EXPECT_TRUE(near_rgb(screen_pixel(x.connection(), x.root(), placed.x + 45, placed.y + 45), pill_rgb()));
+  EXPECT_FALSE(near_rgb(held_pixel(x.connection(), xid(host), 365, 125), 0xFF000000 | pill_rgb()));
 }
 
 // A Wayland desktop without a layer shell: the registry's loop says Wayland
@@ -585,6 +691,9 @@ TEST(OverlayHost, WithoutALayerShellTheOverlayIsAnXWaylandWindowMadeAtEachShow) 
       std::tuple(std::int16_t{(640 - 200) / 2}, std::int16_t{480 - 28 - 80}, std::uint16_t{200}, std::uint16_t{80}));
   std::free(attributes);
   std::free(geometry);
+  // It holds what the overlay drew: the pill's colour over its box.
+  EXPECT_TRUE(run.until([&] { return near_rgb(held_pixel(x.connection(), first, 100, 40), 0xFF000000 | pill_rgb()); }));
+  EXPECT_EQ(held_pixel(x.connection(), first, 2, 2), 0u);
   // Hiding destroys the window; the next show makes a new one.
   run.handle().hide();
   host.user_event(wayland, WakeEvent{.kind = WakeKind::inbox});

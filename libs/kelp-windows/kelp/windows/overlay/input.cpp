@@ -372,6 +372,10 @@ void OverlayHost::on_window_event(EventLoop& loop, const platform::WindowEvent& 
             frame_needed_ = true;
           }
         } else if constexpr (std::is_same_v<E, platform::ScaleFactorChanged>) {
+          // The window keeps its size in points, so it grows or shrinks in
+          // pixels about its old corner: placed again, it keeps its anchored
+          // place on the display (a pill at the bottom stays on the screen).
+          if (surface_) place_window(loop, *surface_->window);
           if (shown_ && companion_) companion_->sync();
           if (shown_ && gpu_) resize_surface(static_cast<float>(e.scale_factor));
         } else if constexpr (std::is_same_v<E, platform::Resized> || std::is_same_v<E, platform::RedrawRequested>) {
