@@ -9,8 +9,6 @@
 // With TALVO_ROAD_RUNS=n it dictates n more times and prints, for each, the
 // time from the key release (handled by the X server) to the text read by the
 // target window: bench/paste_latency.sh reports their median.
-#include <xcb/xtest.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +25,8 @@
 #include "main/testing/file_bytes.h"
 #include "main/testing/run_talvo.h"
 #include "main/testing/paced_microphone.h"
+#include "main/testing/shortcut_keys.h"
+#include "main/testing/spoken_samples.h"
 #include "base/testing/data_home.h"
 #include "base/testing/temp_dir.h"
 #include "platform/testing/x_clients.h"
@@ -40,40 +40,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kAccount = "user_2abcdefghijkLMNOP";
-
-// Ctrl+Shift+Space pressed and released through XTEST on a connection of its
-// own; each call returns once the X server has handled the keys.
-class ShortcutKeys {
- public:
-  ShortcutKeys() : conn_(xcb_connect(nullptr, nullptr)) {
-    const auto map = platform::read_keyboard_map(conn_);
-    if (!map) return;
-    for (const std::uint32_t keysym : {0xffe3u, 0xffe1u, 0x20u}) {  // Control_L, Shift_L, space
-      const std::array<std::uint32_t, 1> one{keysym};
-      const auto codes = platform::keycodes_for_keysyms(*map, one);
-      if (!codes.empty()) keycodes_.push_back(codes.front());
-    }
-  }
-  ~ShortcutKeys() { xcb_disconnect(conn_); }
-  ShortcutKeys(const ShortcutKeys&) = delete;
-  ShortcutKeys& operator=(const ShortcutKeys&) = delete;
-
-  bool ready() const { return keycodes_.size() == 3; }
-  fixtures::Clock::time_point press() { return send(XCB_KEY_PRESS, keycodes_); }
-  fixtures::Clock::time_point release() {
-    return send(XCB_KEY_RELEASE, std::vector<std::uint8_t>(keycodes_.rbegin(), keycodes_.rend()));
-  }
-
- private:
-  fixtures::Clock::time_point send(std::uint8_t type, const std::vector<std::uint8_t>& keys) {
-    for (const std::uint8_t key : keys) xcb_test_fake_input(conn_, type, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    fixtures::sync(conn_);
-    return fixtures::Clock::now();
-  }
-
-  xcb_connection_t* conn_;
-  std::vector<std::uint8_t> keycodes_;
-};
 
 // One dictation as the test saw it.
 struct Dictation {
@@ -100,7 +66,7 @@ class DictationRoad : public transcription::testing::ServiceTest {
     ASSERT_TRUE(mic_->ready()) << "the paced microphone's pipe could not be made";
     keys_.emplace();
     ASSERT_TRUE(keys_->ready()) << "the keyboard map lacks Ctrl, Shift or Space";
-    speech_ = spoken_samples("My address, new line, thanks.");
+    speech_ = testing::spoken_samples("My address, new line, thanks.", dir_.path());
     ASSERT_GT(speech_.size(), 48000u / 2) << "espeak-ng made no recording";
     ::setenv("TALVO_API_URL", config_.api_origin.c_str(), 1);
     ::setenv("TALVO_CLERK_ISSUER", config_.issuer.c_str(), 1);
@@ -113,22 +79,6 @@ class DictationRoad : public transcription::testing::ServiceTest {
     return {{"TALVO_TEST_ROOTS", (dir_.path() / "ca.pem").string()},
             {"ALSA_CONFIG_PATH", mic_->config().string()},
             {"TALVO_TEST_PASTE_READ_WAIT_MS", "600000"}};
-  }
-
-  // The text spoken by espeak-ng as 48 kHz mono samples.
-  std::vector<std::int16_t> spoken_samples(const std::string& text) const {
-    const auto wav = dir_.path() / "speech.wav", raw = dir_.path() / "speech.raw";
-    if (fixtures::run_program({"espeak-ng", "-w", wav.string(), text}).status != 0) return {};
-    if (fixtures::run_program({"sox", wav.string(), "-r", "48000", "-c", "1", "-b", "16", "-e", "signed-integer",
-                               "-t", "raw", raw.string()})
-            .status != 0) {
-      return {};
-    }
-    const auto bytes = testing::read_whole_file(raw);
-    if (!bytes) return {};
-    std::vector<std::int16_t> samples(bytes->size() / 2);
-    std::memcpy(samples.data(), bytes->data(), samples.size() * 2);
-    return samples;
   }
 
   // Holds the shortcut while the speech plays, releases it and waits at most
@@ -150,7 +100,7 @@ class DictationRoad : public transcription::testing::ServiceTest {
   base::testing::DataHome home_;
   base::testing::TempDir dir_{"road"};
   std::optional<testing::PacedMicrophone> mic_;
-  std::optional<ShortcutKeys> keys_;
+  std::optional<testing::ShortcutKeys> keys_;
   std::vector<std::int16_t> speech_;
 };
 

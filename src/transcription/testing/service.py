@@ -10,7 +10,8 @@ Every request is recorded (method, path, headers in the order they arrived,
 body). POST /_control queues scripted answers for a route ("METHOD /path"),
 each with: status, body (text), repeat ([text, count]: a body of that text
 repeated), headers ([[name, value]...]), delay (seconds before the head),
-drip (seconds between body bytes), drop (close after the head). It also
+drip (seconds between body bytes), drop (close after the head), hold (a
+name: the answer waits until {"release": [name]} arrives). It also
 takes {"reset": true} and {"state": {...}} to set the account state.
 GET /_requests lists what was received; GET /_stream tells how many body
 bytes of the streamed upload in flight have arrived. Prints one JSON line
@@ -36,6 +37,7 @@ def make_ca_and_cert():
 lock = threading.Lock()
 requests = []
 scripts = {}          # route -> list of answers
+holds = {}            # name -> the event that releases the answers held under it
 stream = {"bytes": 0, "done": False}
 
 
@@ -97,7 +99,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with lock:
             requests.append(entry)
 
-    def answer(self, status, body=b"", headers=(), delay=0, drip=0, drop=False):
+    def answer(self, status, body=b"", headers=(), delay=0, drip=0, drop=False, hold=None):
+        if hold:
+            with lock:
+                released = holds.setdefault(hold, threading.Event())
+            released.wait()
         if delay:
             time.sleep(delay)
         data = body if isinstance(body, bytes) else body.encode()
@@ -149,7 +155,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 text, count = script["repeat"]
                 data = text * count
             return self.answer(script.get("status", 200), data.encode("latin-1"), script.get("headers", []),
-                               script.get("delay", 0), script.get("drip", 0), script.get("drop", False))
+                               script.get("delay", 0), script.get("drip", 0), script.get("drop", False),
+                               script.get("hold"))
         return self.default(route, body)
 
     def default(self, route, body):
@@ -201,7 +208,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if switches.get("reset"):
                 requests.clear()
                 scripts.clear()
+                for released in holds.values():
+                    released.set()
+                holds.clear()
                 state = fresh_state()
+            for name in switches.get("release", []):
+                holds.setdefault(name, threading.Event()).set()
             for route, answers in switches.get("answers", {}).items():
                 scripts.setdefault(route, []).extend(answers)
             state.update(switches.get("state", {}))
