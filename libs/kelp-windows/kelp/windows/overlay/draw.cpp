@@ -271,7 +271,8 @@ bool OverlayHost::draw_shown() {
   hand_off();
   push_input_rects();
   // The frame is drawn into the surface's image itself; only a surface whose
-  // images cannot be drawn into takes it through a render target and a copy.
+  // images cannot be drawn into, or whose frames the X server puts into the
+  // window, takes it through a render target and a copy.
   surface::Swapchain& swapchain = *surface_->swapchain;
   std::shared_ptr<gpu::vk::TextureView> into = swapchain.draws_directly() ? swapchain.begin_direct(texture) : nullptr;
   const bool direct = into != nullptr;
