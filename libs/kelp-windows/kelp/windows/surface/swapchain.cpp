@@ -69,11 +69,13 @@ std::string alpha_name(VkCompositeAlphaFlagBitsKHR a) {
   }
 }
 
-// The depth a software GPU's presentation writes an X11 window at.
-constexpr std::uint8_t kSoftwarePresentDepth = 24;
+// The depth of an X11 window with an alpha channel, whose pixels are the
+// frame's own four bytes. A software GPU's presentation writes every window
+// 24 bits deep, which the server refuses for such a window.
+constexpr std::uint8_t kAlphaDepth = 32;
 
-// How frames reach a window whose depth the software GPU's presentation does
-// not write; none when the presentation shows them.
+// How frames reach a window with an alpha channel that a software GPU draws;
+// none when the GPU's presentation shows them.
 std::optional<platform::x11::FramePut> frame_put(const gpu::GpuContext& context, const platform::VulkanSurface& surface) {
   if (context.adapter->info.device_type != vk::DeviceType::Cpu || !surface.window()) return std::nullopt;
   const platform::NativeWindowHandle native = surface.window()->native_handle();
@@ -81,7 +83,7 @@ std::optional<platform::x11::FramePut> frame_put(const gpu::GpuContext& context,
   if (x11 == nullptr || x11->connection == nullptr) return std::nullopt;
   std::optional<platform::x11::FramePut> put =
       platform::x11::FramePut::for_window(static_cast<xcb_connection_t*>(x11->connection), x11->window);
-  if (!put || put->depth() == kSoftwarePresentDepth) return std::nullopt;
+  if (!put || put->depth() != kAlphaDepth) return std::nullopt;
   return put;
 }
 

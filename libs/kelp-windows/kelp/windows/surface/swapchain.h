@@ -103,9 +103,6 @@ class Swapchain final : public FrameSurface, public gpu::Surface {
 
   // Whether frames are drawn straight into the images.
   bool draws_directly() const { return !views_.empty(); }
-  // Whether frames reach the window through the X server's image request
-  // rather than the GPU's presentation.
-  bool puts_frames() const { return readback_ != nullptr; }
   // The acquired image as a render target, moved into the layout the
   // renderer draws in; none when frames go through a copy or the move could
   // not be submitted.
