@@ -190,7 +190,6 @@ El list_column(const MainWindow& w, const KitTheme& t) {
                 .growth({});
   El list = snippet_panel(t).key("snippet-list").flex_shrink(1).min_width(0).min_height(0).padding(6)
                 .overflow(kelp::el::Overflow::Hidden, kelp::el::Overflow::Scroll)
-                .scroll(kelp::el::ScrollKind::Plain)
                 .child(std::move(rows));
   return El::column().width(220).height_percent(1).child(std::move(list));
 }

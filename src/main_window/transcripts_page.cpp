@@ -194,7 +194,7 @@ El transcripts_page(const MainWindow& w, const KitTheme& t, std::vector<El>& lay
                   .width_percent(1)
                   .flex(1)
                   .min_height(0)
-                  .scroll(kelp::el::ScrollKind::Plain)
+                  .overflow(kelp::el::Overflow::Visible, kelp::el::Overflow::Scroll)
                   .child(std::move(rows));
   // The row menu and the report dialog float over the whole window, rail included.
   if (w.transcripts.row_menu) row_menu(w, *w.transcripts.row_menu, t, layers);

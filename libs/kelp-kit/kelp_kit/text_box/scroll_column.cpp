@@ -13,7 +13,6 @@ El scroll_column(El content) {
       .min_width(0)
       .min_height(0)
       .overflow(kelp::el::Overflow::Hidden, kelp::el::Overflow::Scroll)
-      .scroll(kelp::el::ScrollKind::Plain)
       .scroll_edges(kEdge, kEdge)
       .child(std::move(content));
 }

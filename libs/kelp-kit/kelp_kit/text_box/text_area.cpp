@@ -43,7 +43,6 @@ El text_area_scrolled(El input, float max_height, float min_height) {
       .min_height(min_height)
       .max_height(max_height)
       .overflow(kelp::el::Overflow::Hidden, kelp::el::Overflow::Scroll)
-      .scroll(kelp::el::ScrollKind::Plain)
       .child(std::move(input));
 }
 

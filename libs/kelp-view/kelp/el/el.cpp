@@ -555,6 +555,15 @@ El El::overflow(Overflow x, Overflow y) && {
       f.overflow_y = y;
     });
   }
+  // Content that overflows an axis that scrolls is reached by scrolling: the
+  // element is a scroll viewport on that axis. A kind set with `scroll` (one
+  // that sticks to its end, say) is kept as it was set.
+  const bool across = x == Overflow::Scroll, along = y == Overflow::Scroll;
+  if ((across || along) && !(visual_ && visual_->scrolls())) {
+    VisualRecord& v = visual_mut();
+    v.scroll_kind = ScrollKind::Plain;
+    v.scroll_axes = across && along ? ScrollAxes::Both : across ? ScrollAxes::Horizontal : ScrollAxes::Vertical;
+  }
   return std::move(*this);
 }
 

@@ -1070,12 +1070,12 @@ float hand_to_children(Walk& w, std::size_t i, const Vec4& snapped, float total_
       cc.container = scroll ? scroll->fades : ContainerFades{.axes = v->scroll_axes};
       if (scroll) cc.scroll = scroll->position;
     }
-    add_child_edges(st.child_clip, cc);
+    add_child_edges(st.clip, cc);
   }
   const float reveal = e.growth.reveal[i];
   if (reveal >= 0) {
     const bool pushes = std::ranges::any_of(e.growth.pushes, [i](const auto& p) { return p.first == i; });
-    add_growth_reveal(st.child_clip, snapped, reveal, pushes, ds);
+    add_growth_reveal(st.clip, snapped, reveal, pushes, ds);
   }
   float shift_y = 0;
   if (scroll) {
@@ -1696,6 +1696,9 @@ void paint_node(Walk& w, std::size_t i) {
   st.opacity = op.node_opacity;
   st.goal_opacity = op.goal_opacity;
   st.layer_opacity = group.opened ? 1.0f : std::clamp(st.layer_opacity * op.passed_on, 0.0f, 1.0f);
+  // The clip the children draw with is narrowed first (a scroll container cuts them at
+  // its edges), then the whole clip they lie in takes it in.
+  const float scroll_y = hand_to_children(w, i, snapped, g.total_scale, st);
   if (any_fade(st.clip.fades)) merge_fades(st.child_clip, st.clip.fades, st.clip.origin);
   st.child_clip.rect = intersect(st.child_clip.rect, st.clip.rect);
   if (turn.turn_ref != 0) {
@@ -1703,7 +1706,6 @@ void paint_node(Walk& w, std::size_t i) {
         out.turns, in.nodes.size(), i,
         {.rect = {snapped.x / ds, snapped.y / ds, snapped.z / ds, snapped.w / ds}, .clip = st.child_clip.rect});
   }
-  const float scroll_y = hand_to_children(w, i, snapped, g.total_scale, st);
   // A cached layer's children are placed from the node's corner on the device grid,
   // where its texture is drawn from, not from the unrounded corner.
   if (cache.eligible && g.total_scale > 1e-4f) {

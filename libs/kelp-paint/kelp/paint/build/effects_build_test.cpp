@@ -178,6 +178,9 @@ TEST(EffectsBuild, ScrollContainerShiftsAndFadesItsChildren) {
   EXPECT_EQ(t.effects.painted_scroll[2].dy, 7.5f);
   EXPECT_EQ(t.states[1].child_clip.rect, (Vec4{0, 0, 200, 200}));
   EXPECT_EQ(t.states[1].child_clip.fades, (std::array<float, 4>{0, 20, 0, 10}));
+  // The child is drawn cut at the container's edges.
+  ASSERT_EQ(t.list.instances.size(), 1u);
+  EXPECT_EQ(t.list.instances[0].clip, (Vec4{0, 0, 200, 200}));
 }
 
 // Every build enters the scrolls it painted afresh, in the entries the build before gave up.
@@ -334,7 +337,7 @@ TEST(EffectsBuild, ContentFadesUnderAStuckHeader) {
     EXPECT_EQ(t.states[1].clip.rect.y, 20);
     EXPECT_EQ(t.states[1].clip.fades[1], 10);
     EXPECT_EQ(t.states[1].clip.origin.y, 20);
-    EXPECT_EQ(t.states[2].clip.rect.y, -1e6f);  // the header itself is not cut
+    EXPECT_EQ(t.states[2].clip.rect.y, 0);  // the header itself is cut only at its container's top
     // nor faded by its container's top edge, which its content has (10 wide: scrolled past 15).
     EXPECT_EQ(t.states[1].child_clip.fades[1], 10);
     EXPECT_EQ(t.states[2].clip.fades[1], 0);

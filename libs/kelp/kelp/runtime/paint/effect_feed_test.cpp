@@ -382,7 +382,8 @@ TEST(EffectFeed, AViewportsEdgeFlagsShapeItsFades) {
 
 // A viewport whose first child sticks to its top, scrolled 50 points: with the
 // sticky-header flag the content scrolling under the stuck header is cut at the
-// header's lower edge and fades in below it; without it nothing changes.
+// header's lower edge and fades in below it; without it the content is cut and
+// fades at the viewport's own top edge.
 TEST(EffectFeed, ContentFadesUnderAStuckHeaderOfAFlaggedViewport) {
   for (const bool flagged : {false, true}) {
     Window w([flagged](el::StateRef) {
@@ -405,8 +406,10 @@ TEST(EffectFeed, ContentFadesUnderAStuckHeaderOfAFlaggedViewport) {
     const auto& tops = w.road.tables().effects.stuck_clip_tops;
     const kelp::paint::build::ClipSet& clip = w.road.tables().states[w.index("vp")].clip;
     if (!flagged) {
+      // The content is cut and fades at the viewport's own top edge, not under the header.
       EXPECT_TRUE(tops.empty());
-      EXPECT_EQ(clip.fades[1], 0);
+      EXPECT_FLOAT_EQ(clip.rect.y, 0);
+      EXPECT_FLOAT_EQ(clip.origin.y, 0);
       continue;
     }
     ASSERT_EQ(tops.size(), 1u);
