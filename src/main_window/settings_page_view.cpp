@@ -27,9 +27,10 @@ El settings_button(std::string key, std::string label, ControlState state, std::
       ButtonConfig{.label = std::move(label), .modifiers = std::move(mods), .size = 2, .state = state, .kind = kind}, t);
 }
 
-El section(std::string_view title, std::string key, std::vector<El> rows, const KitTheme& t) {
+// The card is keyed by the section's title, the key the search palette reveals.
+El section(std::string_view title, std::vector<El> rows, const KitTheme& t) {
   return El::column().gap(8).child(styled_text(title, text_style(13, 600, 18), t.colors.label)).child(
-      settings_card(std::move(key), std::move(rows), t));
+      settings_card(std::string(title), std::move(rows), t));
 }
 
 El shortcut_change_button(bool loading, const KitTheme& t) {
@@ -314,10 +315,10 @@ El settings_page(const MainWindow& w, const KitTheme& t, std::vector<El>& layers
                    .padding_x(40)
                    .gap(24)
                    .child(page_header("Settings", "How Talvo listens, sounds and saves.", t))
-                   .child(section("Dictation", "settings-dictation", std::move(dictation), t))
-                   .child(section("Sounds", "settings-sounds", std::move(sound_rows), t))
-                   .child(section("History", "settings-history", std::move(history), t))
-                   .child(section("General", "settings-general", std::move(general), t));
+                   .child(section("Dictation", std::move(dictation), t))
+                   .child(section("Sounds", std::move(sound_rows), t))
+                   .child(section("History", std::move(history), t))
+                   .child(section("General", std::move(general), t));
   El scroll = El::column()
                   .key("settings-scroll")
                   .flex(1)

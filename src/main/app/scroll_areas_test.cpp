@@ -1,0 +1,400 @@
+// Every area of the real application's main window that holds more than it
+// shows scrolls, on an X server of the test's own under a window manager, as
+// a user scrolls it: the wheel, the keyboard. What the window shows is read
+// back from the server's pixels.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/testing/data_home.h"
+#include "base/testing/temp_dir.h"
+#include "history/saved.h"
+#include "kelp/platform/testing/fake_input.h"
+#include "latency/account_scope.h"
+#include "main/testing/run_talvo.h"
+#include "main/testing/window_pixels.h"
+#include "main/testing/window_shots.h"
+#include "kelp/pixels/testing/golden_image.h"
+#include "platform/linux/x11.h"
+#include "platform/testing/x_server_test.h"
+#include "transcription/testing/stand_in_service.h"
+
+extern char** environ;
+
+namespace talvo::main {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::eventually;
+using testing::Area;
+using testing::moved_up_by;
+using testing::Pixel;
+using testing::Shot;
+
+constexpr std::uint32_t kControl = 0xffe3, kPageDown = 0xff56, kPageUp = 0xff55, kHome = 0xff50, kEnd = 0xff57,
+                        kDown = 0xff54, kUp = 0xff52, kReturn = 0xff0d;
+
+// Openbox on the test's X server: it frames, places and focuses the windows.
+class WindowManager {
+ public:
+  // Empty on success, otherwise why the manager did not start.
+  std::string start(xcb_connection_t* c, xcb_window_t root) {
+    std::vector<std::string> args{"openbox", "--sm-disable"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid_, "openbox", nullptr, nullptr, argv.data(), environ) != 0) return "openbox did not start";
+    // The manager announces itself on the root once it manages the screen.
+    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    if (!eventually([&] {
+          const platform::ReplyPtr<xcb_get_property_reply_t> p(xcb_get_property_reply(
+              c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+          return p && xcb_get_property_value_length(p.get()) == 4;
+        })) {
+      return "openbox did not take the screen";
+    }
+    return "";
+  }
+  ~WindowManager() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+
+  static xcb_atom_t atom(xcb_connection_t* c, const std::string& name) {
+    const platform::ReplyPtr<xcb_intern_atom_reply_t> r(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
+    return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The application's mapped window of the given size: the window manager's
+// frame holds it, and only the application's own window names its class.
+xcb_window_t find_window(xcb_connection_t* c, xcb_window_t parent, int width, int height) {
+  const platform::ReplyPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr));
+  if (!tree) return XCB_NONE;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    const platform::ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+    const platform::ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr));
+    const platform::ReplyPtr<xcb_get_property_reply_t> named(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, children[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr));
+    if (geometry && geometry->width == width && geometry->height == height && named &&
+        xcb_get_property_value_length(named.get()) > 0) {
+      return children[i];
+    }
+    if (const xcb_window_t inner = find_window(c, children[i], width, height); inner != XCB_NONE) return inner;
+  }
+  return XCB_NONE;
+}
+
+// The main window as a user meets it: what it shows, and the mouse and
+// keyboard over it, in the window's own points (device scale 1).
+class Screen {
+ public:
+  Screen(kelp::platform::testing::FakeInput& input, xcb_window_t window) : input_(input), window_(window) {}
+
+  Shot settled(const Area& a) const { return testing::settled(input_.connection(), window_, a); }
+  Pixel pixel(int x, int y) const { return testing::pixel(input_.connection(), window_, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)); }
+
+  void move_to(int x, int y) {
+    xcb_connection_t* c = input_.connection();
+    const platform::ReplyPtr<xcb_translate_coordinates_reply_t> at(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window_, input_.root(), 0, 0), nullptr));
+    const int ox = at ? at->dst_x : 0, oy = at ? at->dst_y : 0;
+    input_.move_to(static_cast<std::int16_t>(ox + x), static_cast<std::int16_t>(oy + y));
+  }
+  void click(int x, int y) {
+    move_to(x, y);
+    input_.button(1, true);
+    input_.button(1, false);
+    input_.sync();
+  }
+  // `notches` of the wheel over (x, y): down the page when positive.
+  void wheel(int x, int y, int notches) {
+    move_to(x, y);
+    const std::uint8_t button = notches > 0 ? 5 : 4;
+    for (int i = 0; i < std::abs(notches); ++i) {
+      input_.button(button, true);
+      input_.button(button, false);
+    }
+    input_.sync();
+  }
+  void tap(std::uint32_t keysym) { input_.tap(keysym); }
+  void primary(char key) {
+    input_.key(kControl, true);
+    input_.tap(static_cast<std::uint32_t>(key));
+    input_.key(kControl, false);
+  }
+  void type(const std::string& text) {
+    for (const char ch : text) input_.tap(static_cast<std::uint32_t>(ch));
+  }
+  // Whether the rail shows page `index` (Dictation 0 ... Settings 3) as the one
+  // shown: its row's empty right end carries the selection's fill.
+  bool rail_shows(int index) const {
+    const auto row = [&](int i) { return pixel(180, 109 + 32 * i); };
+    const Pixel shown = row(index);
+    if (shown.luma() == 0) return false;
+    for (int i = 0; i < 4; ++i) {
+      if (i != index && row(i) == shown) return false;
+    }
+    return true;
+  }
+  // Goes to page `index` with Primary and its number, and waits until the rail shows it.
+  bool go_to_page(int index) {
+    constexpr char keys[] = {'1', '3', '4', '2'};
+    primary(keys[index]);
+    return eventually([&] { return rail_shows(index); });
+  }
+
+ private:
+  kelp::platform::testing::FakeInput& input_;
+  xcb_window_t window_;
+};
+
+class ScrollAreas : public transcription::testing::ServiceTest {
+ protected:
+  void SetUp() override {
+    ServiceTest::SetUp();
+    if (HasFatalFailure()) return;
+    // Tall enough that the pill, at the bottom of the screen, stays clear of the window.
+    ASSERT_EQ(xvfb_.start("1400x1280x24"), "") << "the test needs its own X server, larger than the window";
+    ::setenv("XAUTHORITY", (home_.root() / "Xauthority").c_str(), 1);
+    std::ofstream(dir_.path() / "ca.pem") << auth::testing::provider().ca_pem;
+    ::setenv("TALVO_API_URL", config_.api_origin.c_str(), 1);
+    ::setenv("TALVO_CLERK_ISSUER", config_.issuer.c_str(), 1);
+    ::setenv("TALVO_CLERK_CLIENT_ID", config_.client_id.c_str(), 1);
+    input_.emplace();
+    ASSERT_EQ(wm_.start(input_->connection(), input_->root()), "");
+  }
+
+  std::map<std::string, std::optional<std::string>> env() const {
+    return {{"TALVO_TEST_ROOTS", (dir_.path() / "ca.pem").string()}, {"TALVO_TEST_WINDOWS", "1"}};
+  }
+
+  // The history a finished setup leaves, with the given entries of the signed-in account.
+  void write_history(std::vector<history::HistoryEntry> entries) const {
+    history::Saved saved = history::Saved::new_installation();
+    saved.setup.status = history::SetupStatus::complete;
+    const auto scope = latency::account_scope(std::string(auth::testing::kSubject));
+    for (history::HistoryEntry& e : entries) {
+      e.scope = scope.value_or("");
+      saved.entries.push_back(std::move(e));
+    }
+    std::filesystem::create_directories(home_.data_dir());
+    std::ofstream(home_.data_dir() / "history.json") << saved.to_json();
+  }
+
+  xcb_window_t main_window_of(testing::TalvoProcess& app) {
+    xcb_window_t window = XCB_NONE;
+    if (!eventually([&] { return (window = find_window(input_->connection(), input_->root(), 1180, 800)) != XCB_NONE; },
+                    60s)) {
+      app.signal(SIGTERM);
+      const auto ended = app.finish(30s);
+      ADD_FAILURE() << "no main window; the program (exit status " << ended.status << ") said: " << ended.err;
+    }
+    return window;
+  }
+
+  fixtures::Xvfb xvfb_;
+  base::testing::DataHome home_;
+  base::testing::TempDir dir_{"scroll-areas"};
+  std::optional<kelp::platform::testing::FakeInput> input_;
+  WindowManager wm_;
+};
+
+[[maybe_unused]] void dump(const Shot& s, const std::string& name) {
+  kelp::pixels::RgbaImage image{.width = static_cast<std::uint32_t>(s.area.width), .height = static_cast<std::uint32_t>(s.area.height)};
+  for (const Pixel& p : s.pixels) {
+    image.pixels.push_back(static_cast<std::uint8_t>(p.r));
+    image.pixels.push_back(static_cast<std::uint8_t>(p.g));
+    image.pixels.push_back(static_cast<std::uint8_t>(p.b));
+    image.pixels.push_back(255);
+  }
+  (void)kelp::pixels::testing::write_png("/tmp/dbg-" + name + ".png", image);
+}
+
+// The Settings page's content, right of the rail.
+constexpr Area kSettingsPage{240, 0, 920, 800};
+
+// The last row of the last card of a page shown to its end: from the card's
+// lower border up to the divider above the row, along a column clear of text.
+Shot last_card_row(const Shot& page, int column) {
+  const int h = page.area.height;
+  const Pixel below = page.at(column, h - 1);
+  int border = h - 1;
+  while (border > 0 && page.at(column, border) == below) --border;
+  const Pixel fill = page.at(column, border - 3);
+  int divider = border - 3;
+  while (divider > 0 && page.at(column, divider) == fill) --divider;
+  return testing::rows_of_shot(page, divider, border - divider + 1);
+}
+
+TEST_F(ScrollAreas, TheSettingsPageScrollsToItsSetupRowAndTheSearchsRunSetupShowsThatRow) {
+  write_history({});
+  testing::TalvoProcess app({}, env(), std::nullopt, testing::talvo_test_program());
+  const xcb_window_t window = main_window_of(app);
+  ASSERT_NE(window, XCB_NONE);
+  Screen screen(*input_, window);
+  ASSERT_TRUE(eventually([&] { return screen.rail_shows(0); }, 60s)) << "the window opens at Dictation";
+  screen.move_to(700, 400);
+  ASSERT_TRUE(screen.go_to_page(3));
+  const Shot top = screen.settled(kSettingsPage);
+
+  // One notch of the wheel over the page moves it up by its 40 points.
+  screen.wheel(700, 400, 1);
+  const Shot one = screen.settled(kSettingsPage);
+  EXPECT_EQ(moved_up_by(top, one), 40);
+  // More notches take it to its end, where it stays.
+  screen.wheel(700, 400, 5);
+  const Shot end = screen.settled(kSettingsPage);
+  const std::optional<int> room = moved_up_by(top, end);
+  ASSERT_TRUE(room.has_value());
+  EXPECT_GT(*room, 40);
+  screen.wheel(700, 400, 1);
+  EXPECT_EQ(screen.settled(kSettingsPage), end) << "the page stops at its end";
+
+  // The row the end brought into view, the setup row, is not in view at the top.
+  const Shot setup_row = last_card_row(end, 460);
+  ASSERT_GT(setup_row.area.height, 30) << "the General card ends with its Setup row";
+  EXPECT_FALSE(testing::found_at(top, setup_row).has_value());
+
+  // The keys go to the start and the end, and by pages, with the pointer over the page.
+  const struct {
+    std::uint32_t key;
+    const Shot& shows;
+  } keys[] = {{kHome, top}, {kEnd, end}, {kPageUp, top}, {kPageDown, end}};
+  for (const auto& k : keys) {
+    screen.tap(k.key);
+    EXPECT_EQ(screen.settled(kSettingsPage), k.shows) << "key " << k.key;
+  }
+
+  // From the Dictation page, the search's "Run setup" opens Settings with that row in view.
+  ASSERT_TRUE(screen.go_to_page(0));
+  screen.primary('k');
+  screen.type("setup");
+  screen.tap(kReturn);
+  const Shot revealed = screen.settled(kSettingsPage);
+  const std::optional<int> at = testing::found_at(revealed, setup_row);
+  ASSERT_TRUE(at.has_value()) << "the Setup row is in view";
+  EXPECT_GE(*at, 0);
+  EXPECT_LE(*at + setup_row.area.height, kSettingsPage.height);
+
+  app.signal(SIGTERM);
+  const auto ended = app.finish(30s);
+  EXPECT_EQ(ended.status, 0) << ended.err;
+}
+
+history::HistoryEntry said(std::string id, std::string text, std::int64_t at) {
+  history::HistoryEntry e;
+  e.id = std::move(id);
+  e.text = std::move(text);
+  e.timestamp_ms = at;
+  e.duration_ms = 4200;
+  return e;
+}
+
+std::int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Thirteen spellings of the account, each with an "s".
+constexpr const char* kThirteenWords =
+    R"({"state": {"dictionary": {"revision": 1, "words": ["Anselm", "Bisque", "Cassia", "Dusseldorf", "Esmeralda",)"
+    R"( "Fuchsia", "Gossamer", "Hyssop", "Isthmus", "Jasmine", "Kvass", "Lassen", "Mississauga"]}}})";
+
+// Where the search palette lies over the 1180 x 800 window: its card, 640
+// wide and centred, 110 from the top; the results under the 56-point header
+// and its divider, at most 420 high; the footer under the second divider.
+constexpr Area kResults{271, 167, 638, 420}, kPaletteFooter{271, 588, 638, 39}, kBelowPalette{220, 640, 960, 160};
+
+// The rows of the results whose fill differs from the card's at `column`:
+// the highlighted result. Each run as (first row, rows), in window rows.
+std::vector<std::pair<int, int>> filled_runs(const Shot& results, int column, const Pixel& card) {
+  std::vector<std::pair<int, int>> runs;
+  for (int y = 0; y < results.area.height; ++y) {
+    if (results.at(column, y) == card) continue;
+    if (!runs.empty() && runs.back().first + runs.back().second == results.area.y + y) {
+      ++runs.back().second;
+    } else {
+      runs.emplace_back(results.area.y + y, 1);
+    }
+  }
+  return runs;
+}
+
+TEST_F(ScrollAreas, ThePalettesArrowsKeepTheHighlightedResultInViewAndNoResultDrawsOverItsFooter) {
+  transcription::testing::stand_in_service().control(kThirteenWords);
+  std::vector<history::HistoryEntry> entries;
+  for (int i = 0; i < 8; ++i) {
+    entries.push_back(said("t" + std::to_string(i), "Send the slides to Sam before the session, number " + std::to_string(i),
+                           now_ms() - i * 3'600'000));
+  }
+  write_history(entries);
+  testing::TalvoProcess app({}, env(), std::nullopt, testing::talvo_test_program());
+  const xcb_window_t window = main_window_of(app);
+  ASSERT_NE(window, XCB_NONE);
+  Screen screen(*input_, window);
+  ASSERT_TRUE(eventually([&] { return screen.rail_shows(0); }, 60s)) << "the window opens at Dictation";
+  // The Words page loads the spellings, so that the search finds them too.
+  screen.move_to(700, 700);
+  ASSERT_TRUE(screen.go_to_page(2));
+  (void)screen.settled({240, 0, 920, 700});
+  screen.primary('k');
+  // "s" finds six transcripts, six spellings and six settings: 18 results.
+  screen.type("s");
+  const Shot first = screen.settled(kResults);
+  const Shot footer = screen.settled(kPaletteFooter), below = screen.settled(kBelowPalette);
+  const Pixel card = screen.pixel(283, 120);
+  constexpr int kColumn = 283 - kResults.x;  // inside a result row, left of its icon
+  const auto highlight_in_view = [&](const Shot& results, const std::string& when) {
+    const auto runs = filled_runs(results, kColumn, card);
+    ASSERT_EQ(runs.size(), 1u) << when << ": one result is highlighted";
+    EXPECT_GE(runs[0].first, kResults.y) << when;
+    EXPECT_LE(runs[0].first + runs[0].second, kResults.bottom()) << when;
+    EXPECT_GE(runs[0].second, 28) << when << ": the highlight shows whole";
+  };
+  highlight_in_view(first, "at the first result");
+  for (int i = 1; i < 18; ++i) {
+    screen.tap(kDown);
+    highlight_in_view(screen.settled(kResults), "down to result " + std::to_string(i));
+    EXPECT_EQ(screen.settled(kPaletteFooter), footer) << "no result draws over the footer";
+    EXPECT_EQ(screen.settled(kBelowPalette), below) << "nor below the card";
+  }
+  for (int i = 16; i >= 0; --i) {
+    screen.tap(kUp);
+    highlight_in_view(screen.settled(kResults), "up to result " + std::to_string(i));
+  }
+  // At the first result the list is back at its start, section header and all.
+  EXPECT_EQ(screen.settled(kResults), first);
+
+  // The wheel over the results moves them, within the card.
+  screen.wheel(590, 400, 2);
+  EXPECT_EQ(moved_up_by(first, screen.settled(kResults)), 80);
+  EXPECT_EQ(screen.settled(kPaletteFooter), footer);
+
+  app.signal(SIGTERM);
+  const auto ended = app.finish(30s);
+  EXPECT_EQ(ended.status, 0) << ended.err;
+}
+
+}  // namespace
+}  // namespace talvo::main
