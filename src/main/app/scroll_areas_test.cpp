@@ -127,6 +127,15 @@ class Screen {
     input_.button(1, false);
     input_.sync();
   }
+  // A press at (x, y), moved to (x + dx, y + dy) in steps, and released there;
+  // the points may lie outside the window (on the window manager's frame).
+  void drag(int x, int y, int dx, int dy) {
+    move_to(x, y);
+    input_.button(1, true);
+    for (int i = 1; i <= 8; ++i) move_to(x + dx * i / 8, y + dy * i / 8);
+    input_.button(1, false);
+    input_.sync();
+  }
   // `notches` of the wheel over (x, y): down the page when positive.
   void wheel(int x, int y, int notches) {
     move_to(x, y);
@@ -390,6 +399,108 @@ TEST_F(ScrollAreas, ThePalettesArrowsKeepTheHighlightedResultInViewAndNoResultDr
   screen.wheel(590, 400, 2);
   EXPECT_EQ(moved_up_by(first, screen.settled(kResults)), 80);
   EXPECT_EQ(screen.settled(kPaletteFooter), footer);
+
+  app.signal(SIGTERM);
+  const auto ended = app.finish(30s);
+  EXPECT_EQ(ended.status, 0) << ended.err;
+}
+
+// The Words page: its content right of the rail; in it, the inside of the
+// list's card (320 high with its border, 880 wide) and what lies around it.
+constexpr Area kWordsPage{240, 0, 920, 800}, kListInside{262, 302, 876, 316}, kAboveList{240, 0, 920, 295},
+    kBelowList{240, 622, 920, 178};
+
+TEST_F(ScrollAreas, ThirteenWordsScrollInsideTheirCardAboveTheFooterAndTheShortWindowScrollsThePage) {
+  transcription::testing::stand_in_service().control(kThirteenWords);
+  write_history({});
+  testing::TalvoProcess app({}, env(), std::nullopt, testing::talvo_test_program());
+  const xcb_window_t window = main_window_of(app);
+  ASSERT_NE(window, XCB_NONE);
+  Screen screen(*input_, window);
+  ASSERT_TRUE(eventually([&] { return screen.rail_shows(0); }, 60s)) << "the window opens at Dictation";
+  constexpr int kAside = 700, kHeader = 40;  // a point over the page's header, off the list
+  screen.move_to(kAside, kHeader);
+  ASSERT_TRUE(screen.go_to_page(2));
+  // The list has loaded once its card shows the dividers between its rows.
+  ASSERT_TRUE(eventually([&] {
+    const Shot now = screen.settled(kListInside);
+    const auto runs = filled_runs(now, 450, now.at(450, 2));
+    return std::ranges::count_if(runs, [](const auto& r) { return r.second == 1; }) >= 5;
+  })) << "the thirteen words show";
+  const Shot inside = screen.settled(kListInside), above = screen.settled(kAboveList),
+             below = screen.settled(kBelowList);
+  const auto around_unchanged = [&](const std::string& when) {
+    EXPECT_EQ(screen.settled(kAboveList), above) << when << ": nothing changed above the list";
+    EXPECT_EQ(screen.settled(kBelowList), below) << when << ": nor below it, where its footer is";
+  };
+
+  // The wheel over the list moves its rows inside the card, and nothing around it.
+  screen.wheel(700, 450, 2);
+  screen.move_to(kAside, kHeader);
+  EXPECT_EQ(moved_up_by(inside, screen.settled(kListInside)), 80);
+  around_unchanged("the wheel");
+  screen.wheel(700, 450, 20);
+  screen.move_to(kAside, kHeader);
+  const Shot end = screen.settled(kListInside);
+  const std::optional<int> room = moved_up_by(inside, end);
+  ASSERT_TRUE(room.has_value());
+  EXPECT_GT(*room, 80);
+  around_unchanged("the wheel to the end");
+  // Page keys over the list.
+  const struct {
+    std::uint32_t key;
+    const Shot& shows;
+  } keys[] = {{kPageUp, inside}, {kPageDown, end}};
+  for (const auto& k : keys) {
+    screen.move_to(700, 450);
+    screen.tap(k.key);
+    screen.move_to(kAside, kHeader);
+    EXPECT_EQ(screen.settled(kListInside), k.shows) << "key " << k.key;
+  }
+
+  // The list's own keys keep the selected word in view: End selects the last,
+  // Home the first; each shows its row's selection fill whole inside the card.
+  constexpr int kFillColumn = 1000 - kListInside.x;  // right of the words, left of the row's actions
+  const Pixel card = inside.at(kFillColumn, 2);
+  for (const std::uint32_t key : {kEnd, kHome}) {
+    screen.tap(key);
+    const Shot now = screen.settled(kListInside);
+    const auto runs = filled_runs(now, kFillColumn, card);
+    std::vector<std::pair<int, int>> rows;
+    for (const auto& r : runs) {
+      if (r.second > 20) rows.push_back(r);
+    }
+    ASSERT_EQ(rows.size(), 1u) << "key " << key << ": one word is selected";
+    EXPECT_GE(rows[0].first, kListInside.y) << "key " << key;
+    EXPECT_LE(rows[0].first + rows[0].second, kListInside.bottom()) << "key " << key;
+    // The last word shows at the card's lower edge, the first at its upper edge.
+    if (key == kEnd) {
+      EXPECT_GE(rows[0].first + rows[0].second, kListInside.bottom() - 2);
+    } else {
+      EXPECT_LE(rows[0].first, kListInside.y + 2);
+    }
+    around_unchanged("key " + std::to_string(key));
+  }
+
+  // A window made shorter by its frame's lower edge no longer holds the whole
+  // page: the page itself scrolls, by the wheel and by a page key.
+  screen.drag(600, 802, 0, -160);
+  xcb_window_t shorter = XCB_NONE;
+  ASSERT_TRUE(eventually([&] { return (shorter = find_window(input_->connection(), input_->root(), 1180, 640)) != XCB_NONE; }))
+      << "the window is 640 high";
+  Screen short_screen(*input_, shorter);
+  constexpr Area kShortPage{240, 0, 920, 640};
+  short_screen.move_to(kAside, kHeader);
+  const Shot page_top = short_screen.settled(kShortPage);
+  short_screen.wheel(kAside, kHeader, 3);
+  const Shot page_end = short_screen.settled(kShortPage);
+  const std::optional<int> page_room = moved_up_by(page_top, page_end);
+  ASSERT_TRUE(page_room.has_value());
+  EXPECT_GT(*page_room, 0);
+  short_screen.tap(kPageUp);
+  EXPECT_EQ(short_screen.settled(kShortPage), page_top);
+  short_screen.tap(kPageDown);
+  EXPECT_EQ(short_screen.settled(kShortPage), page_end);
 
   app.signal(SIGTERM);
   const auto ended = app.finish(30s);
