@@ -38,12 +38,13 @@ namespace {
 using namespace std::chrono_literals;
 using testing::eventually;
 using testing::Area;
+using testing::looks_same;
 using testing::moved_up_by;
 using testing::Pixel;
 using testing::Shot;
 
 constexpr std::uint32_t kControl = 0xffe3, kPageDown = 0xff56, kPageUp = 0xff55, kHome = 0xff50, kEnd = 0xff57,
-                        kDown = 0xff54, kUp = 0xff52, kReturn = 0xff0d;
+                        kDown = 0xff54, kUp = 0xff52, kReturn = 0xff0d, kTab = 0xff09;
 
 // Openbox on the test's X server: it frames, places and focuses the windows.
 class WindowManager {
@@ -278,7 +279,7 @@ TEST_F(ScrollAreas, TheSettingsPageScrollsToItsSetupRowAndTheSearchsRunSetupShow
   ASSERT_TRUE(room.has_value());
   EXPECT_GT(*room, 40);
   screen.wheel(700, 400, 1);
-  EXPECT_EQ(screen.settled(kSettingsPage), end) << "the page stops at its end";
+  EXPECT_TRUE(looks_same(screen.settled(kSettingsPage), end)) << "the page stops at its end";
 
   // The row the end brought into view, the setup row, is not in view at the top.
   const Shot setup_row = last_card_row(end, 460);
@@ -292,7 +293,7 @@ TEST_F(ScrollAreas, TheSettingsPageScrollsToItsSetupRowAndTheSearchsRunSetupShow
   } keys[] = {{kHome, top}, {kEnd, end}, {kPageUp, top}, {kPageDown, end}};
   for (const auto& k : keys) {
     screen.tap(k.key);
-    EXPECT_EQ(screen.settled(kSettingsPage), k.shows) << "key " << k.key;
+    EXPECT_TRUE(looks_same(screen.settled(kSettingsPage), k.shows)) << "key " << k.key;
   }
 
   // From the Dictation page, the search's "Run setup" opens Settings with that row in view.
@@ -385,20 +386,20 @@ TEST_F(ScrollAreas, ThePalettesArrowsKeepTheHighlightedResultInViewAndNoResultDr
   for (int i = 1; i < 18; ++i) {
     screen.tap(kDown);
     highlight_in_view(screen.settled(kResults), "down to result " + std::to_string(i));
-    EXPECT_EQ(screen.settled(kPaletteFooter), footer) << "no result draws over the footer";
-    EXPECT_EQ(screen.settled(kBelowPalette), below) << "nor below the card";
+    EXPECT_TRUE(looks_same(screen.settled(kPaletteFooter), footer)) << "no result draws over the footer";
+    EXPECT_TRUE(looks_same(screen.settled(kBelowPalette), below)) << "nor below the card";
   }
   for (int i = 16; i >= 0; --i) {
     screen.tap(kUp);
     highlight_in_view(screen.settled(kResults), "up to result " + std::to_string(i));
   }
   // At the first result the list is back at its start, section header and all.
-  EXPECT_EQ(screen.settled(kResults), first);
+  EXPECT_TRUE(looks_same(screen.settled(kResults), first));
 
   // The wheel over the results moves them, within the card.
   screen.wheel(590, 400, 2);
   EXPECT_EQ(moved_up_by(first, screen.settled(kResults)), 80);
-  EXPECT_EQ(screen.settled(kPaletteFooter), footer);
+  EXPECT_TRUE(looks_same(screen.settled(kPaletteFooter), footer));
 
   app.signal(SIGTERM);
   const auto ended = app.finish(30s);
@@ -430,8 +431,8 @@ TEST_F(ScrollAreas, ThirteenWordsScrollInsideTheirCardAboveTheFooterAndTheShortW
   const Shot inside = screen.settled(kListInside), above = screen.settled(kAboveList),
              below = screen.settled(kBelowList);
   const auto around_unchanged = [&](const std::string& when) {
-    EXPECT_EQ(screen.settled(kAboveList), above) << when << ": nothing changed above the list";
-    EXPECT_EQ(screen.settled(kBelowList), below) << when << ": nor below it, where its footer is";
+    EXPECT_TRUE(looks_same(screen.settled(kAboveList), above)) << when << ": nothing changed above the list";
+    EXPECT_TRUE(looks_same(screen.settled(kBelowList), below)) << when << ": nor below it, where its footer is";
   };
 
   // The wheel over the list moves its rows inside the card, and nothing around it.
@@ -455,7 +456,7 @@ TEST_F(ScrollAreas, ThirteenWordsScrollInsideTheirCardAboveTheFooterAndTheShortW
     screen.move_to(700, 450);
     screen.tap(k.key);
     screen.move_to(kAside, kHeader);
-    EXPECT_EQ(screen.settled(kListInside), k.shows) << "key " << k.key;
+    EXPECT_TRUE(looks_same(screen.settled(kListInside), k.shows)) << "key " << k.key;
   }
 
   // The list's own keys keep the selected word in view: End selects the last,
@@ -498,9 +499,69 @@ TEST_F(ScrollAreas, ThirteenWordsScrollInsideTheirCardAboveTheFooterAndTheShortW
   ASSERT_TRUE(page_room.has_value());
   EXPECT_GT(*page_room, 0);
   short_screen.tap(kPageUp);
-  EXPECT_EQ(short_screen.settled(kShortPage), page_top);
+  EXPECT_TRUE(looks_same(short_screen.settled(kShortPage), page_top));
   short_screen.tap(kPageDown);
-  EXPECT_EQ(short_screen.settled(kShortPage), page_end);
+  EXPECT_TRUE(looks_same(short_screen.settled(kShortPage), page_end));
+
+  app.signal(SIGTERM);
+  const auto ended = app.finish(30s);
+  EXPECT_EQ(ended.status, 0) << ended.err;
+}
+
+// The report dialog once its body is at its largest, 440 high: 560 wide and
+// centred, its header above the body and its actions below.
+constexpr Area kReportHeader{310, 114, 560, 76}, kReportBody{326, 192, 528, 436}, kReportActions{310, 630, 560, 56};
+
+TEST_F(ScrollAreas, TheReportDialogsBodyScrollsBetweenItsHeaderAndItsActions) {
+  std::string text;
+  for (int i = 0; i < 110; ++i) text += (i ? " " : "") + std::string(i % 3 == 0 ? "send" : i % 3 == 1 ? "the" : "slides") + std::to_string(i);
+  write_history({said("r1", text, now_ms())});
+  testing::TalvoProcess app({}, env(), std::nullopt, testing::talvo_test_program());
+  const xcb_window_t window = main_window_of(app);
+  ASSERT_NE(window, XCB_NONE);
+  Screen screen(*input_, window);
+  ASSERT_TRUE(eventually([&] { return screen.rail_shows(0); }, 60s)) << "the window opens at Dictation";
+  // The feed's notice that no tray icon could be added goes after a while; the row moves up then.
+  ASSERT_TRUE(eventually([&] { const Pixel p = screen.pixel(700, 119); return p.luma() > 0 && p.r < p.g + 10; }, 60s));
+  // The row's flag opens the dialog; a click in its text box and a typed
+  // letter change the text, so that the word change shows under it.
+  screen.move_to(700, 335);
+  ASSERT_TRUE(eventually([&] {
+    const Shot flag = screen.settled({1053, 327, 16, 16});
+    return std::ranges::any_of(flag.pixels, [](const Pixel& p) { return p.luma() < 150; });
+  })) << "the row shows its actions";
+  screen.click(1061, 335);
+  (void)screen.settled({0, 0, 1180, 800});
+  screen.click(500, 290);
+  ASSERT_TRUE(eventually([&] { const Pixel p = screen.pixel(326, 350); return p.b > p.r + 40; })) << "the text box has the keyboard";
+  screen.type("x");
+  const Shot header = screen.settled(kReportHeader), actions = screen.settled(kReportActions);
+  const auto around_unchanged = [&](const std::string& when) {
+    EXPECT_TRUE(looks_same(screen.settled(kReportHeader), header)) << when << ": nothing drew over the dialog's header";
+    EXPECT_TRUE(looks_same(screen.settled(kReportActions), actions)) << when << ": nor over its actions";
+  };
+  const Shot top = screen.settled(kReportBody);
+
+  // Two notches of the wheel over the word change move the body by 80 points.
+  screen.wheel(590, 560, 2);
+  const Shot wheeled = screen.settled(kReportBody);
+  EXPECT_EQ(moved_up_by(top, wheeled), 80);
+  around_unchanged("the wheel");
+
+  // Tab takes the keyboard to the first reason, in view; the page keys then scroll the body.
+  screen.tap(kTab);
+  const Shot reason = screen.settled(kReportBody);
+  screen.tap(kPageUp);
+  const Shot start = screen.settled(kReportBody);
+  const std::optional<int> back = moved_up_by(reason, start);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_LT(*back, 0) << "PageUp went back towards the start";
+  around_unchanged("PageUp");
+  screen.tap(kPageDown);
+  const std::optional<int> down = moved_up_by(start, screen.settled(kReportBody));
+  ASSERT_TRUE(down.has_value());
+  EXPECT_GT(*down, 80) << "PageDown went to the end";
+  around_unchanged("PageDown");
 
   app.signal(SIGTERM);
   const auto ended = app.finish(30s);

@@ -70,6 +70,17 @@ inline Shot settled(xcb_connection_t* c, xcb_window_t window, const Area& a) {
   return last;
 }
 
+// Whether two shots of one area show the same picture: no pixel differs by
+// more than a few levels in a colour (the last steps of a fading colour).
+inline bool looks_same(const Shot& a, const Shot& b) {
+  if (a.area != b.area || a.pixels.size() != b.pixels.size() || a.pixels.empty()) return false;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+    const Pixel &p = a.pixels[i], &q = b.pixels[i];
+    if (std::abs(p.r - q.r) > 3 || std::abs(p.g - q.g) > 3 || std::abs(p.b - q.b) > 3) return false;
+  }
+  return true;
+}
+
 namespace shots_detail {
 
 inline constexpr int kBlocks = 32;
