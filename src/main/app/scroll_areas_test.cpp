@@ -113,6 +113,8 @@ class Screen {
   Screen(kelp::platform::testing::FakeInput& input, xcb_window_t window) : input_(input), window_(window) {}
 
   Shot settled(const Area& a) const { return testing::settled(input_.connection(), window_, a); }
+  // The area as it is now, for an area that the frame just settled elsewhere also drew.
+  Shot now(const Area& a) const { return testing::shot(input_.connection(), window_, a); }
   Pixel pixel(int x, int y) const { return testing::pixel(input_.connection(), window_, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)); }
 
   void move_to(int x, int y) {
@@ -386,8 +388,8 @@ TEST_F(ScrollAreas, ThePalettesArrowsKeepTheHighlightedResultInViewAndNoResultDr
   for (int i = 1; i < 18; ++i) {
     screen.tap(kDown);
     highlight_in_view(screen.settled(kResults), "down to result " + std::to_string(i));
-    EXPECT_TRUE(looks_same(screen.settled(kPaletteFooter), footer)) << "no result draws over the footer";
-    EXPECT_TRUE(looks_same(screen.settled(kBelowPalette), below)) << "nor below the card";
+    EXPECT_TRUE(looks_same(screen.now(kPaletteFooter), footer)) << "no result draws over the footer";
+    EXPECT_TRUE(looks_same(screen.now(kBelowPalette), below)) << "nor below the card";
   }
   for (int i = 16; i >= 0; --i) {
     screen.tap(kUp);

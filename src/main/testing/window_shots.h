@@ -56,15 +56,17 @@ inline Shot shot(xcb_connection_t* c, xcb_window_t window, const Area& a) {
   return out;
 }
 
-// The area once it shows the same picture twice in a row, 60 ms apart: the
-// window has drawn what the last input asked for and nothing moves there.
+// The area once it has shown the same picture for a quarter of a second
+// (five shots 60 ms apart): the window has drawn what the last input asked
+// for and nothing moves there, also not the slow end of a spring.
 inline Shot settled(xcb_connection_t* c, xcb_window_t window, const Area& a) {
   Shot last = shot(c, window, a);
+  int same = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
+  while (same < 4 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     Shot next = shot(c, window, a);
-    if (!next.pixels.empty() && next == last) return next;
+    same = !next.pixels.empty() && next == last ? same + 1 : 0;
     last = std::move(next);
   }
   return last;
