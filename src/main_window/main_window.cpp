@@ -111,11 +111,12 @@ TimedWork MainWindow::timed_work() const {
   return work;
 }
 
-bool MainWindow::leave_page(std::uint8_t target) {
-  if (target == page) return true;
-  // Unsaved snippet edits hold the move until they are saved or discarded.
-  if (page == kPageSnippets && !snippets.leave_guard(NavTarget(nav::Page{target}))) return false;
-  if (page == kPageWords && !words.leave_guard(NavTarget(nav::Page{target}))) return false;
+bool MainWindow::leave_page(std::uint8_t to, const NavTarget& target) {
+  if (to == page) return true;
+  // Unsaved edits hold the move until they are saved or discarded; the page
+  // then carries out the whole target, the row to show with its page.
+  if (page == kPageSnippets && !snippets.leave_guard(target)) return false;
+  if (page == kPageWords && !words.leave_guard(target)) return false;
   cancel_key_capture();
   mic_menu_open = false;
   setup_done = false;
@@ -123,7 +124,7 @@ bool MainWindow::leave_page(std::uint8_t target) {
 }
 
 void MainWindow::show_page(std::uint8_t p) {
-  if (!leave_page(p)) return;
+  if (!leave_page(p, nav::Page{p})) return;
   page = p;
   transcripts.row_menu.reset();
   transcripts.pending_delete.reset();
@@ -304,7 +305,7 @@ void MainWindow::navigate(const NavTarget& target, Tx& tx) {
         return kPageSettings;
       },
       target);
-  if (!leave_page(to)) return;
+  if (!leave_page(to, target)) return;
   page = to;
   transcripts.row_menu.reset();
   transcripts.pending_delete.reset();

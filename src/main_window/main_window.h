@@ -97,7 +97,9 @@ struct MainWindow {
   void on_focus(bool now_focused);
 
   bool sync();
-  bool leave_page(std::uint8_t target);
+  // Whether the shown page may be left for `target` (on page `to`); a page
+  // with unsaved text refuses and keeps `target` for after its confirmation.
+  bool leave_page(std::uint8_t to, const NavTarget& target);
   void show_page(std::uint8_t p);
 
   // The Transcripts feed (transcripts_feed.cpp).

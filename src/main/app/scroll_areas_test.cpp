@@ -12,7 +12,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cmath>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "history/saved.h"
 #include "kelp/platform/testing/fake_input.h"
 #include "latency/account_scope.h"
+#include "main/testing/paced_microphone.h"
 #include "main/testing/run_talvo.h"
 #include "main/testing/window_pixels.h"
 #include "main/testing/window_shots.h"
@@ -32,7 +35,7 @@
 
 extern char** environ;
 
-namespace talvo::main {
+namespace talvo::main::scroll_areas {
 namespace {
 
 using namespace std::chrono_literals;
@@ -570,5 +573,145 @@ TEST_F(ScrollAreas, TheReportDialogsBodyScrollsBetweenItsHeaderAndItsActions) {
   EXPECT_EQ(ended.status, 0) << ended.err;
 }
 
+// The setup view in the 1180 x 800 window: the stepper bar above its body,
+// the footer with the buttons below; the body's column of steps at its left.
+constexpr Area kStepper{0, 0, 1180, 56}, kSetupBody{24, 58, 560, 680}, kSetupFooter{0, 741, 1180, 59};
+constexpr int kNextX = 1130, kFooterY = 770;  // the footer's forward button
+
+TEST_F(ScrollAreas, TheSetupBodyScrollsALongPracticeTextBetweenTheStepperAndTheFooter) {
+  testing::PacedMicrophone mic(dir_.path());
+  ASSERT_TRUE(mic.ready()) << "the paced microphone's pipe could not be made";
+  // What the service writes for the practice: a long paragraph, which the practice box wraps.
+  std::string paragraph;
+  for (int i = 0; i < 60; ++i) paragraph += "This is sentence number " + std::to_string(i) + " of the practice. ";
+  transcription::testing::stand_in_service().script(
+      "POST /v1/transcriptions",
+      R"({"body": "{\"text\": \")" + paragraph + R"(\", \"heard\": \"raw\"}", "headers": [["talvo-provider", "stand-in"], ["talvo-model", "echo-1"]]})");
+  write_history({});
+  auto environment = env();
+  environment["ALSA_CONFIG_PATH"] = mic.config().string();
+  testing::TalvoProcess app({}, environment, std::nullopt, testing::talvo_test_program());
+  const xcb_window_t window = main_window_of(app);
+  ASSERT_NE(window, XCB_NONE);
+  Screen screen(*input_, window);
+  ASSERT_TRUE(eventually([&] { return screen.rail_shows(0); }, 60s)) << "the window opens at Dictation";
+
+  // Settings' "Run setup", then on through the steps to the TryIt step.
+  screen.move_to(700, 400);
+  ASSERT_TRUE(screen.go_to_page(3));
+  screen.tap(kEnd);
+  (void)screen.settled(kSettingsPage);
+  screen.click(1079, 735);
+  for (int step = 0; step < 3; ++step) {
+    (void)screen.settled({0, 0, 1180, 800});
+    screen.click(kNextX, kFooterY);
+  }
+  const Shot try_it = screen.settled(kSetupBody);
+
+  // The shortcut held over the window while the microphone plays a tone.
+  std::vector<std::int16_t> tone(testing::PacedMicrophone::kRate * 2);
+  for (std::size_t i = 0; i < tone.size(); ++i) {
+    tone[i] = static_cast<std::int16_t>(12000 * std::sin(2 * std::numbers::pi * 440.0 * double(i) / 48000.0));
+  }
+  bool written = false;
+  for (int attempt = 0; attempt < 3 && !written; ++attempt) {
+    screen.move_to(900, 400);
+    input_->key(kControl, true);
+    input_->key(0xffe1, true);
+    input_->key(0x20, true);
+    input_->sync();
+    mic.play(tone);
+    std::this_thread::sleep_for(2300ms);
+    input_->key(0x20, false);
+    input_->key(0xffe1, false);
+    input_->key(kControl, false);
+    input_->sync();
+    // The footer's forward button turns to a primary "Finish" once the text arrived.
+    written = eventually([&] { return screen.pixel(kNextX, 759).luma() < 120; }, 20s);
+  }
+  ASSERT_TRUE(written) << "the practice box received the text";
+  const Shot stepper = screen.settled(kStepper), footer = screen.settled(kSetupFooter);
+  const Shot top = screen.settled(kSetupBody);
+  EXPECT_FALSE(looks_same(top, try_it)) << "the practice box shows the text";
+  const auto around_unchanged = [&](const std::string& when) {
+    EXPECT_TRUE(looks_same(screen.settled(kStepper), stepper)) << when << ": nothing drew over the stepper";
+    EXPECT_TRUE(looks_same(screen.settled(kSetupFooter), footer)) << when << ": nor over the footer";
+  };
+
+  screen.wheel(300, 400, 2);
+  EXPECT_EQ(moved_up_by(top, screen.settled(kSetupBody)), 80);
+  around_unchanged("the wheel");
+  screen.tap(kEnd);
+  const Shot end = screen.settled(kSetupBody);
+  const std::optional<int> room = moved_up_by(top, end);
+  ASSERT_TRUE(room.has_value());
+  EXPECT_GT(*room, 80) << "End shows the end of the step";
+  around_unchanged("End");
+  screen.tap(kHome);
+  EXPECT_TRUE(looks_same(screen.settled(kSetupBody), top)) << "Home";
+  screen.tap(kPageDown);
+  EXPECT_EQ(moved_up_by(top, screen.settled(kSetupBody)), std::min(*room, 612)) << "PageDown: 0.9 of the body's 680";
+
+  app.signal(SIGTERM);
+  const auto ended = app.finish(30s);
+  EXPECT_EQ(ended.status, 0) << ended.err;
+}
+
+// The feed of the Dictation page, right of the rail.
+constexpr Area kFeed{240, 0, 920, 800};
+
+TEST_F(ScrollAreas, ASearchResultHeldByUnsavedSpellingsIsShownWholeAfterDiscard) {
+  transcription::testing::stand_in_service().control(kThirteenWords);
+  std::vector<history::HistoryEntry> entries;
+  for (int i = 0; i < 30; ++i) {
+    entries.push_back(said("t" + std::to_string(i),
+                           i == 29 ? "The quarterly invoice for the harbour office" : "Notes of the day, number " + std::to_string(i),
+                           now_ms() - i * 3'600'000));
+  }
+  write_history(entries);
+  testing::TalvoProcess app({}, env(), std::nullopt, testing::talvo_test_program());
+  const xcb_window_t window = main_window_of(app);
+  ASSERT_NE(window, XCB_NONE);
+  Screen screen(*input_, window);
+  ASSERT_TRUE(eventually([&] { return screen.rail_shows(0); }, 60s)) << "the window opens at Dictation";
+  ASSERT_TRUE(eventually([&] { const Pixel p = screen.pixel(700, 119); return p.luma() > 0 && p.r < p.g + 10; }, 60s));
+  constexpr int kRailX = 150, kRailY = 500;  // the pointer rests on the rail's empty part
+  screen.move_to(kRailX, kRailY);
+  // The oldest transcript, the harbour one, is the feed's last: End selects it and brings it into view.
+  screen.tap(kEnd);
+  const Shot harbour_shown = screen.settled(kFeed);
+  screen.tap(kHome);
+  const Shot feed_top = screen.settled(kFeed);
+  ASSERT_FALSE(looks_same(harbour_shown, feed_top));
+
+  // Unsaved text in the Words page's add field.
+  ASSERT_TRUE(screen.go_to_page(2));
+  (void)screen.settled(kWordsPage);
+  screen.click(600, 274);
+  ASSERT_TRUE(eventually([&] {
+    const Shot field = screen.settled({256, 256, 828, 36});
+    return std::ranges::any_of(field.pixels, [](const Pixel& p) { return p.b > p.r + 60; });
+  })) << "the add field has the keyboard";
+  screen.type("zanzibar");
+  screen.move_to(kRailX, kRailY);
+  // The search's harbour transcript is held by the page's guard...
+  screen.primary('k');
+  screen.type("harbour");
+  (void)screen.settled(kResults);
+  screen.tap(kReturn);
+  ASSERT_TRUE(eventually([&] { const Pixel p = screen.pixel(600, 169); return p.r > p.b + 15; })) << "the guard shows";
+  EXPECT_TRUE(screen.rail_shows(2));
+  // ...and Discard carries the whole choice out: the Dictation page with the
+  // harbour transcript selected and in view, as End shows it.
+  screen.click(1027, 169);
+  screen.move_to(kRailX, kRailY);
+  ASSERT_TRUE(eventually([&] { return screen.rail_shows(0); })) << "Discard went on to the Dictation page";
+  EXPECT_TRUE(looks_same(screen.settled(kFeed), harbour_shown)) << "the chosen transcript is selected and in view";
+
+  app.signal(SIGTERM);
+  const auto ended = app.finish(30s);
+  EXPECT_EQ(ended.status, 0) << ended.err;
+}
+
 }  // namespace
-}  // namespace talvo::main
+}  // namespace talvo::main::scroll_areas
