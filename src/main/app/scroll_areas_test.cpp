@@ -28,7 +28,6 @@
 #include "main/testing/run_talvo.h"
 #include "main/testing/window_pixels.h"
 #include "main/testing/window_shots.h"
-#include "kelp/pixels/testing/golden_image.h"
 #include "platform/linux/x11.h"
 #include "platform/testing/x_server_test.h"
 #include "transcription/testing/stand_in_service.h"
@@ -234,17 +233,6 @@ class ScrollAreas : public transcription::testing::ServiceTest {
   std::optional<kelp::platform::testing::FakeInput> input_;
   WindowManager wm_;
 };
-
-[[maybe_unused]] void dump(const Shot& s, const std::string& name) {
-  kelp::pixels::RgbaImage image{.width = static_cast<std::uint32_t>(s.area.width), .height = static_cast<std::uint32_t>(s.area.height)};
-  for (const Pixel& p : s.pixels) {
-    image.pixels.push_back(static_cast<std::uint8_t>(p.r));
-    image.pixels.push_back(static_cast<std::uint8_t>(p.g));
-    image.pixels.push_back(static_cast<std::uint8_t>(p.b));
-    image.pixels.push_back(255);
-  }
-  (void)kelp::pixels::testing::write_png("/tmp/dbg-" + name + ".png", image);
-}
 
 // The Settings page's content, right of the rail.
 constexpr Area kSettingsPage{240, 0, 920, 800};
