@@ -132,14 +132,20 @@ class Screen {
     input_.button(1, false);
     input_.sync();
   }
-  // A press at (x, y), moved to (x + dx, y + dy) in steps, and released there;
-  // the points may lie outside the window (on the window manager's frame).
-  void drag(int x, int y, int dx, int dy) {
-    move_to(x, y);
-    input_.button(1, true);
-    for (int i = 1; i <= 8; ++i) move_to(x + dx * i / 8, y + dy * i / 8);
-    input_.button(1, false);
-    input_.sync();
+  // Asks the window manager, as an outside client asks it (xdotool), to make
+  // the window `to` pixels high; true once the window has that height.
+  bool resize_to_height(int to) {
+    const fixtures::Run asked = fixtures::run_program(
+        {"xdotool", "windowsize", std::to_string(window_), std::to_string(width()), std::to_string(to)});
+    return asked.status == 0 && eventually([&] { return height() == to; });
+  }
+  // The window's height in pixels, as the server has it.
+  int height() const { return geometry().second; }
+  int width() const { return geometry().first; }
+  std::pair<int, int> geometry() const {
+    const platform::ReplyPtr<xcb_get_geometry_reply_t> g(
+        xcb_get_geometry_reply(input_.connection(), xcb_get_geometry(input_.connection(), window_), nullptr));
+    return g ? std::pair<int, int>{g->width, g->height} : std::pair<int, int>{0, 0};
   }
   // `notches` of the wheel over (x, y): down the page when positive.
   void wheel(int x, int y, int notches) {
@@ -476,25 +482,21 @@ TEST_F(ScrollAreas, ThirteenWordsScrollInsideTheirCardAboveTheFooterAndTheShortW
     around_unchanged("key " + std::to_string(key));
   }
 
-  // A window made shorter by its frame's lower edge no longer holds the whole
-  // page: the page itself scrolls, by the wheel and by a page key.
-  screen.drag(600, 802, 0, -160);
-  xcb_window_t shorter = XCB_NONE;
-  ASSERT_TRUE(eventually([&] { return (shorter = find_window(input_->connection(), input_->root(), 1180, 640)) != XCB_NONE; }))
-      << "the window is 640 high";
-  Screen short_screen(*input_, shorter);
+  // A window made shorter no longer holds the whole page: the page itself
+  // scrolls, by the wheel and by a page key.
+  ASSERT_TRUE(screen.resize_to_height(640)) << "the window is " << screen.height() << " high";
   constexpr Area kShortPage{240, 0, 920, 640};
-  short_screen.move_to(kAside, kHeader);
-  const Shot page_top = short_screen.settled(kShortPage);
-  short_screen.wheel(kAside, kHeader, 3);
-  const Shot page_end = short_screen.settled(kShortPage);
+  screen.move_to(kAside, kHeader);
+  const Shot page_top = screen.settled(kShortPage);
+  screen.wheel(kAside, kHeader, 3);
+  const Shot page_end = screen.settled(kShortPage);
   const std::optional<int> page_room = moved_up_by(page_top, page_end);
   ASSERT_TRUE(page_room.has_value());
   EXPECT_GT(*page_room, 0);
-  short_screen.tap(kPageUp);
-  EXPECT_TRUE(looks_same(short_screen.settled(kShortPage), page_top));
-  short_screen.tap(kPageDown);
-  EXPECT_TRUE(looks_same(short_screen.settled(kShortPage), page_end));
+  screen.tap(kPageUp);
+  EXPECT_TRUE(looks_same(screen.settled(kShortPage), page_top));
+  screen.tap(kPageDown);
+  EXPECT_TRUE(looks_same(screen.settled(kShortPage), page_end));
 
   app.signal(SIGTERM);
   const auto ended = app.finish(30s);
