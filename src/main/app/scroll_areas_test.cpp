@@ -1,7 +1,11 @@
 // Every area of the real application's main window that holds more than it
 // shows scrolls, on an X server of the test's own under a window manager, as
-// a user scrolls it: the wheel, the keyboard. What the window shows is read
-// back from the server's pixels.
+// a user scrolls it with the wheel and the keys, and nothing it holds is drawn
+// past its edges; the search's arrows keep the highlighted result in view and
+// its "Run setup" shows the Setup row; a result chosen while a page holds
+// unsaved text is carried out whole after Discard. The program runs against
+// the stand-in service; what the window shows is read back from the server's
+// pixels. A finger's drag is in scroll_touch_test.cpp.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +18,8 @@
 #include <cstdint>
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <numbers>
 #include <string>
 #include <thread>
