@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/el/handlers.h"
 #include "kelp/el/states.h"
 #include "kelp/native_menu/menu_item.h"
 #include "kelp/playground/story.h"
@@ -78,6 +79,11 @@ struct AppSpec {
   std::function<void(windows::WindowSpec&)> platform_window;
   // Called with each runtime made for the window, once it is built.
   std::function<void(runtime::Runtime&)> on_runtime;
+  // Called when the application is opened again (a second launch, a
+  // scripted reopen) with whether a window of it shows; true when it took
+  // care of it. Headless runs call it with true. None: the windows' own
+  // rule brings the window back.
+  el::SharedFn<bool(el::HS, bool, el::Tx&)> reopen;
   // Called on the UI thread with a link handed to the application from
   // outside; none when the application takes no links.
   std::function<void(const el::HandlerStates&, const std::string& url, runtime::Tx&)> url_handler;

@@ -68,6 +68,7 @@ windows::WindowSpec platform_spec(AppSpec& app, std::string_view key, const Wind
   spec.trace = frame_trace(app, options, chosen);
   spec.menu = menu_bar(app);
   spec.text_render_mode = app.text_render_mode;
+  spec.on_activate = app.reopen;
   if (app.platform_window) app.platform_window(spec);
   // The state is built as the window opens (an unknown scene ends the run
   // before any window shows); a runtime made again later starts afresh.

@@ -61,12 +61,18 @@ std::vector<float> widths_value(std::string_view text) {
   }
 }
 
-// Truncated toward zero; negative counts give 0, counts beyond the range the largest.
-std::uint64_t count_value(std::string_view text) {
+// A run never steps more frames than this, and no count asks for more: a
+// count without a bound would ask for a run that never ends while its
+// per-frame records grow.
+constexpr std::uint64_t kMaxCount = kMaxRunFrames;
+
+// Truncated toward zero; negative counts give 0. A count past the bound is refused.
+std::uint64_t count_value(std::string_view option, std::string_view text) {
   const std::optional<double> v = read_float<double>(text);
   if (!v) exit_with_message("not a number: " + std::string(text));
   if (!(*v > 0)) return 0;
-  if (*v >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+  if (!(*v < static_cast<double>(kMaxCount) + 1))
+    exit_with_message(std::string(option) + " is a count up to " + std::to_string(kMaxCount) + ": " + std::string(text));
   return static_cast<std::uint64_t>(*v);
 }
 
@@ -95,7 +101,8 @@ double seconds_value(std::string_view option, std::string_view text) {
 double fps_value(std::string_view text) {
   const std::optional<double> v = read_float<double>(text);
   if (!v) exit_with_message("not a number: " + std::string(text));
-  if (!std::isfinite(*v) || *v > kMaxFps) exit_with_message("--fps is a number of frames per second up to 1000: " + std::string(text));
+  if (!std::isfinite(*v) || !(*v > 0) || *v > kMaxFps)
+    exit_with_message("--fps is a number of frames per second above 0, up to 1000: " + std::string(text));
   return *v;
 }
 
@@ -176,8 +183,8 @@ constexpr std::array<ValueOption, 27> kValueOptions{{
     {"--at", [](ToolingArgs& a, std::string_view v) { a.at = time_value("--at", v); }},
     {"--start", [](ToolingArgs& a, std::string_view v) { a.start = time_value("--start", v); }},
     {"--crop", [](ToolingArgs& a, std::string_view v) { crop_value(a, v); }},
-    {"--every", [](ToolingArgs& a, std::string_view v) { a.every = at_least_one(count_value(v)); }},
-    {"--cols", [](ToolingArgs& a, std::string_view v) { a.cols = at_least_one(count_value(v)); }},
+    {"--every", [](ToolingArgs& a, std::string_view v) { a.every = at_least_one(count_value("--every", v)); }},
+    {"--cols", [](ToolingArgs& a, std::string_view v) { a.cols = at_least_one(count_value("--cols", v)); }},
     {"--scroll-bars", [](ToolingArgs& a, std::string_view v) { a.scroll_bars = scroll_bars_value(v); }},
     {"--keys-theme", [](ToolingArgs& a, std::string_view v) { a.keys_theme = keys_theme_value(v); }},
     {"--variant", [](ToolingArgs& a, std::string_view v) { a.variant = std::string(v); }},
@@ -187,7 +194,7 @@ constexpr std::array<ValueOption, 27> kValueOptions{{
     {"--scale", [](ToolingArgs& a, std::string_view v) { a.scale = scale_value(v); }},
     {"--theme", [](ToolingArgs& a, std::string_view v) { a.theme = std::string(v); }},
     {"--script", [](ToolingArgs& a, std::string_view v) { a.script = std::string(v); }},
-    {"--frames", [](ToolingArgs& a, std::string_view v) { a.frames = count_value(v); }},
+    {"--frames", [](ToolingArgs& a, std::string_view v) { a.frames = count_value("--frames", v); }},
     {"--out", [](ToolingArgs& a, std::string_view v) { a.out = std::string(v); }},
     {"--video", [](ToolingArgs& a, std::string_view v) { a.video = std::string(v); }},
     {"--duration", [](ToolingArgs& a, std::string_view v) { a.duration = duration_value(v); }},

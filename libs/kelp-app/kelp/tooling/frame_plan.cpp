@@ -61,6 +61,9 @@ std::expected<FramePlan, std::string> frame_plan(const ToolingArgs& options, con
   plan.at_frame = frame_index(*at, plan.fps);
   const std::uint64_t range_end = add(plan.start_frame, std::max<std::uint64_t>(plan.frames, 1)) - 1;
   plan.last_frame = std::max(plan.at_frame, range_end);
+  if (plan.last_frame >= kMaxRunFrames)
+    return std::unexpected("the run would step more than " + std::to_string(kMaxRunFrames) +
+                           " frames: " + std::to_string(add(plan.last_frame, 1)));
   return plan;
 }
 

@@ -89,6 +89,18 @@ TEST(HeadlessFramePlan, AMarkTheScriptLacksIsTheRunsError) {
   EXPECT_EQ(frame_plan(options).error(), "no mark intro in the script (marks: none)");
 }
 
+// A day at a thousand frames a second would run for days: a run longer than
+// the bound is refused before its first frame.
+TEST(HeadlessFramePlan, ARunPastTheFrameBoundIsRefused) {
+  ToolingArgs options;
+  options.fps = 1000;
+  options.at = TimeRef{.seconds = 86400};
+  EXPECT_EQ(frame_plan(options).error(), "the run would step more than 1000000 frames: 86400001");
+  options.at = TimeRef{.seconds = 999.999};
+  ASSERT_TRUE(frame_plan(options));
+  EXPECT_EQ(frame_plan(options)->last_frame, 999'999u);
+}
+
 TEST(ScriptMarkTime, MarkTextsResolveAgainstTheScriptsMarks) {
   const std::vector<script::Mark> marks{{"intro", 1}, {"end", 4}};
   const struct {

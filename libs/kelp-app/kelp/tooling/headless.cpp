@@ -17,6 +17,7 @@
 #include "kelp/runtime/motion/clear_color.h"
 #include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/runtime.h"
+#include "kelp/shortcuts/service/shortcut_service.h"
 #include "kelp/text/text_cx.h"
 #include "kelp/popup/queue.h"
 #include "kelp/tooling/capture.h"
@@ -301,6 +302,14 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
   const std::shared_ptr<native_menu::MenuShared> menu = app::menu_bar(spec);
   native_menu::NativeMenu served_menu = native_menu::NativeMenu::install(menu, true);
   replay.serve_menu(menu);
+  // The application's global shortcuts, registered as a windowed run
+  // registers them but with no desktop behind them: scripted chords press
+  // them, and their handlers run with the application's messages.
+  const std::weak_ptr<windows::AppShared> app = spec.handle.weak();
+  shortcuts::ShortcutAttachment global_shortcuts = shortcuts::attach_shortcuts(
+      shortcuts::shortcuts_of(app.lock()), app, {.waker = [] {}, .no_platform = true});
+  replay.serve_shortcuts(global_shortcuts.link());
+  replay.serve_reopen(spec.reopen);
   std::optional<strip::PixelRect> snap_crop;
   FrameCount count{.stats = {.fps = plan.fps, .gpu_init_ms = ms_since(gpu_start)}};
   const auto write_all = [&](std::vector<record::ReadFrame> frames) -> std::expected<void, std::string> {

@@ -16,7 +16,10 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "base/run_program.h"
 #include "base/testing/temp_dir.h"
@@ -243,19 +246,43 @@ TEST(HeadlessRun, TheScrollBarsShowWhileNothingScrollsOnlyWhenTheRunAsksForThem)
   }
 }
 
-TEST(HeadlessRun, ASnapshotReplacesAnEarlierFileWholeAndALinkIsNotFollowed) {
-  const base::testing::TempDir dir("kelp-headless-replace");
-  const std::filesystem::path elsewhere = dir.path() / "elsewhere.txt";
-  std::ofstream(elsewhere) << "keep";
-  const std::filesystem::path snap = dir.path() / "snap.png";
-  std::filesystem::create_symlink(elsewhere, snap);
-  ToolingArgs options;
-  options.snap = snap.string();
-  run(tiles_spec(), options, false);
-  EXPECT_FALSE(std::filesystem::is_symlink(snap));
-  EXPECT_EQ(pixels::testing::read_png_or_fail(snap).width, 80u);
-  std::ifstream kept(elsewhere);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+// The snapshot is written into the file at its path, created or truncated:
+// a longer earlier file keeps nothing of its own, a link is written through
+// and stays a link, and a FIFO is fed the PNG and stays a FIFO.
+TEST(HeadlessRun, ASnapshotIsWrittenIntoWhatStandsAtItsPath) {
+  const base::testing::TempDir dir("kelp-headless-in-place");
+  const std::filesystem::path earlier = dir.path() / "earlier.png";
+  std::ofstream(earlier) << std::string(100'000, 'x');
+  const std::filesystem::path target = dir.path() / "target.png", link = dir.path() / "link.png";
+  std::filesystem::create_symlink(target, link);
+  const std::filesystem::path fifo = dir.path() / "fifo.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string fed;
+  std::thread reader([&] {
+    std::ifstream in(fifo, std::ios::binary);
+    fed.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  const struct {
+    std::filesystem::path snap, written;
+  } cases[] = {{earlier, earlier}, {link, target}, {fifo, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.snap);
+    ToolingArgs options;
+    options.snap = c.snap.string();
+    run(tiles_spec(), options, false);
+    if (!c.written.empty()) {
+      EXPECT_EQ(pixels::testing::read_png_or_fail(c.written).width, 80u);
+    }
+  }
+  reader.join();
+  EXPECT_LT(std::filesystem::file_size(earlier), 100'000u);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  const std::vector<std::uint8_t> bytes(fed.begin(), fed.end());
+  const auto decoded = pixels::decode(bytes, 1u << 20);
+  ASSERT_TRUE(decoded) << decoded.error();
+  EXPECT_EQ(decoded->width, 80u);
+  EXPECT_EQ(pixels::testing::pixel_at(*decoded, 2, 2), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
 }
 
 std::vector<std::string> files_in(const std::filesystem::path& dir) {
@@ -401,6 +428,12 @@ TEST(HeadlessRunDeathTest, OutputsThatCannotBeMadeEndTheRunWithTheirReason) {
               // (the run that dies makes its own temporary folder)
               ::testing::AllOf(::testing::HasSubstr("/taken/frames/frame_000"),
                                ::testing::EndsWith("/taken/frames: Not a directory\n")));
+
+  // A device is written as a device: one that takes nothing fails the run.
+  ToolingArgs full;
+  full.snap = "/dev/full";
+  EXPECT_EXIT(run(tiles_spec(), full, false), ::testing::ExitedWithCode(2),
+              ::testing::EndsWith("/dev/full: No space left on device\n"));
 
   ToolingArgs mkv;
   mkv.video = "out.mkv";

@@ -205,6 +205,27 @@ void ScriptReplay::resize(runtime::Runtime& rt, const kind::Resize& change) {
                         rt.scale);
 }
 
+// The chord goes to the handler registered for it, never to the window's keys;
+// its handler runs with the application's messages.
+std::expected<void, std::string> ScriptReplay::press_shortcut(const shortcuts::keys::Shortcut& chord) {
+  const shortcuts::ShortcutResult pressed =
+      shortcuts_ ? shortcuts_->trigger(chord.key, chord.modifiers)
+                 : shortcuts::ShortcutResult(std::unexpected(shortcuts::ShortcutError::app_not_running()));
+  if (!pressed) return std::unexpected("script shortcut: " + pressed.error().message());
+  return {};
+}
+
+// The application is opened again: its own callback decides what that means,
+// with the runtime's next frame applying what it asked for.
+void ScriptReplay::reopen(runtime::Runtime& rt) {
+  if (!reopen_) return;
+  runtime::Tx tx;
+  static_cast<void>(reopen_(rt.handler_states(), true, tx));
+  rt.services.input->effects_apply(rt, tx);
+  rt.pending_tx.append(std::move(tx));
+  rt.needs_commit = true;
+}
+
 std::expected<void, std::string> ScriptReplay::deliver(runtime::Runtime& rt, const ScriptEvent& event) {
   const auto at = point_of(rt, event);
   if (!at) return std::unexpected(at.error());
@@ -229,7 +250,9 @@ std::expected<void, std::string> ScriptReplay::deliver_at(runtime::Runtime& rt, 
         } else if constexpr (std::is_same_v<K, kind::RawKey>) {
           raw_key(rt, k);
         } else if constexpr (std::is_same_v<K, kind::GlobalShortcut>) {
-          return std::unexpected("script shortcut: no global shortcut is registered for " + k.chord.fmt());
+          return press_shortcut(k.chord);
+        } else if constexpr (std::is_same_v<K, kind::Reopen>) {
+          reopen(rt);
         } else if constexpr (std::is_same_v<K, kind::PointerMove>) {
           pointer::motion(rt, true, p.x, p.y);
         } else if constexpr (std::is_same_v<K, kind::PrimaryPress> || std::is_same_v<K, kind::SecondaryPress>) {
@@ -275,7 +298,7 @@ std::expected<void, std::string> ScriptReplay::deliver_at(runtime::Runtime& rt, 
         } else if constexpr (std::is_same_v<K, kind::Resize>) {
           resize(rt, k);
         }
-        // A mark only names a time; this application declares no reopen callback.
+        // A mark only names a time.
         return {};
       },
       event.kind);

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "kelp/el/handlers.h"
 #include "kelp/el/shape.h"
 #include "kelp/native_menu/menu_state.h"
+#include "kelp/shortcuts/service/shortcut_service.h"
 #include "kelp/tooling/keycaps/captions.h"
 #include "kelp/tooling/script/script_event.h"
 #include "kelp/windows/local_clipboard.h"
@@ -35,6 +37,11 @@ class ScriptReplay {
   // The menu bar the run serves in-process: scripted menu steps activate its
   // items as a menu service would.
   void serve_menu(std::shared_ptr<native_menu::MenuShared> menu) { menu_ = std::move(menu); }
+  // The application's global shortcuts as the run attached them: a scripted
+  // chord presses the one registered for it through its handler.
+  void serve_shortcuts(std::shared_ptr<shortcuts::ShortcutLink> link) { shortcuts_ = std::move(link); }
+  // The application's reopen callback, which a scripted reopen calls.
+  void serve_reopen(el::SharedFn<bool(el::HS, bool, el::Tx&)> reopen) { reopen_ = std::move(reopen); }
   // Whether the first record that is not a mark is due at the run's start.
   bool starts_at_zero() const;
   // Serves the clipboard requests of the frames before, then delivers, in
@@ -49,6 +56,8 @@ class ScriptReplay {
   std::expected<void, std::string> deliver(runtime::Runtime& rt, const script::ScriptEvent& event);
   std::expected<el::Point, std::string> point_of(const runtime::Runtime& rt, const script::ScriptEvent& event) const;
   void resize(runtime::Runtime& rt, const script::kind::Resize& change);
+  std::expected<void, std::string> press_shortcut(const shortcuts::keys::Shortcut& chord);
+  void reopen(runtime::Runtime& rt);
 
   std::vector<script::ScriptEvent> events_;
   std::size_t next_ = 0;
@@ -58,6 +67,8 @@ class ScriptReplay {
   keycaps::OverlayState* keycaps_ = nullptr;
   windows::LocalClipboard clipboard_;
   std::shared_ptr<native_menu::MenuShared> menu_;
+  std::shared_ptr<shortcuts::ShortcutLink> shortcuts_;
+  el::SharedFn<bool(el::HS, bool, el::Tx&)> reopen_;
 };
 
 }  // namespace kelp::tooling::headless

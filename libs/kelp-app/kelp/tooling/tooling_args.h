@@ -9,6 +9,10 @@
 
 namespace kelp::tooling {
 
+// The most frames a tooling run steps, and the largest count an option takes
+// (over four and a half hours at 60 frames per second).
+inline constexpr std::uint64_t kMaxRunFrames = 1'000'000;
+
 struct Size {
   float width = 0, height = 0;  // points
   bool operator==(const Size&) const = default;

@@ -121,6 +121,9 @@ class Run {
   std::optional<std::string> replay_due(double t);
   std::optional<std::string> replay(const ScriptEvent& event, double t);
   void reopen(double t);
+  std::optional<std::string> press_shortcut(const shortcuts::keys::Shortcut& chord) const;
+  // Each application's global shortcuts, attached once with no desktop behind them.
+  void attach_shortcuts();
   // The key window when `has` holds for it, else the first other window
   // from the top of the stack for which it does.
   std::optional<std::size_t> first_window(const std::function<bool(const RunWindow&)>& has) const;
@@ -151,6 +154,7 @@ class Run {
   std::optional<gpu::GpuContext> context_;
   std::uint32_t largest_side_ = 0;
   std::vector<RunWindow*> run_windows_;
+  std::vector<shortcuts::ShortcutAttachment> shortcuts_;
   // The application's bar, served in-process: scripted menu steps pick its
   // items and their actions reach the windows as the application's messages.
   std::shared_ptr<native_menu::MenuShared> menu_;
@@ -231,6 +235,7 @@ std::expected<void, std::string> Run::start() {
     windows.push_back(std::move(window));
   }
   desktop_.emplace(std::move(windows), output_.origin, scale_);
+  attach_shortcuts();
   served_menu_.emplace(native_menu::NativeMenu::install(menu_, true));
   if (options_.trace) {
     const RunWindow& traced = *run_windows_[chosen_];
@@ -279,7 +284,7 @@ std::optional<std::string> Run::replay(const ScriptEvent& event, double t) {
   } else if (const auto* focus = std::get_if<kind::WindowFocus>(&event.kind)) {
     desktop_->set_active(focus->focused);
   } else if (const auto* chord = std::get_if<kind::GlobalShortcut>(&event.kind)) {
-    failed = "script shortcut: no global shortcut is registered for " + chord->chord.fmt();
+    failed = press_shortcut(chord->chord);
   } else if (const auto* menu = std::get_if<kind::MenuActivate>(&event.kind)) {
     if (auto picked = tooling::script::activate_menu_item(menu_, menu->id); !picked) failed = picked.error();
   } else if (std::holds_alternative<kind::Reopen>(event.kind)) {
@@ -304,6 +309,38 @@ std::optional<std::size_t> Run::first_window(const std::function<bool(const RunW
   for (auto w = desktop_->stack().rbegin(); w != desktop_->stack().rend(); ++w)
     if (*w != key && has(*run_windows_[*w])) return *w;
   return std::nullopt;
+}
+
+void Run::attach_shortcuts() {
+  std::vector<std::pair<windows::AppShared*, std::shared_ptr<shortcuts::ShortcutLink>>> attached;
+  for (RunWindow* w : run_windows_) {
+    const windows::AppHandle app = w->handle();
+    const auto same = std::ranges::find(attached, &app.shared(), [](const auto& a) { return a.first; });
+    if (same != attached.end()) {
+      w->serve_shortcuts(same->second);
+      continue;
+    }
+    shortcuts_.push_back(shortcuts::attach_shortcuts(shortcuts::shortcuts_of(app.weak().lock()), app.weak(),
+                                                     {.waker = [] {}, .no_platform = true}));
+    attached.emplace_back(&app.shared(), shortcuts_.back().link());
+    w->serve_shortcuts(shortcuts_.back().link());
+  }
+}
+
+// The key window's application first, then the others from the top of the
+// stack, until one has the chord registered.
+std::optional<std::string> Run::press_shortcut(const shortcuts::keys::Shortcut& chord) const {
+  std::optional<std::string> first_reason;
+  const auto offer = [&](std::size_t w) {
+    std::optional<std::string> reason = run_windows_[w]->press_shortcut(chord);
+    if (reason && !first_reason) first_reason = std::move(reason);
+    return !reason;
+  };
+  const std::optional<std::size_t> key = desktop_->key();
+  if (key && offer(*key)) return std::nullopt;
+  for (auto w = desktop_->stack().rbegin(); w != desktop_->stack().rend(); ++w)
+    if (*w != key && offer(*w)) return std::nullopt;
+  return "script shortcut: " + first_reason.value_or(shortcuts::ShortcutError::app_not_running().message());
 }
 
 std::optional<std::string> Run::answer(const ScriptEvent& event, bool (RunWindow::*has)() const, std::string none) {

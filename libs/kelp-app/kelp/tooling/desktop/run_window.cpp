@@ -42,6 +42,7 @@ float corner_radius_of(const app::WindowGeometry& geometry, bool transparent) {
 windows::WindowSpec declared_options(const app::AppSpec& spec, const std::string& key) {
   windows::WindowSpec declared{.key = key, .title = spec.title};
   declared.text_render_mode = spec.text_render_mode;
+  declared.on_activate = spec.reopen;
   if (spec.platform_window) spec.platform_window(declared);
   return declared;
 }
@@ -249,6 +250,12 @@ void RunWindow::step_resize(const displays::DisplayLayout& layout, double t) {
 std::optional<std::string> RunWindow::deliver_event(const tooling::script::ScriptEvent& event, el::Point at) {
   auto delivered = input_->deliver_at(*rt_, event, at);
   if (!delivered) return delivered.error();
+  return std::nullopt;
+}
+
+std::optional<std::string> RunWindow::press_shortcut(const shortcuts::keys::Shortcut& chord) const {
+  if (!shortcuts_) return shortcuts::ShortcutError::app_not_running().message();
+  if (auto pressed = shortcuts_->trigger(chord.key, chord.modifiers); !pressed) return pressed.error().message();
   return std::nullopt;
 }
 

@@ -14,6 +14,7 @@
 #include "kelp/render/frame_resources.h"
 #include "kelp/render/renderer.h"
 #include "kelp/runtime/window_resize/window_resize.h"
+#include "kelp/shortcuts/service/shortcut_service.h"
 #include "kelp/tooling/desktop/composite.h"
 #include "kelp/tooling/desktop/window_manager.h"
 #include "kelp/tooling/replay.h"
@@ -43,6 +44,12 @@ class RunWindow final : public DesktopWindow {
   // Carried out at the next settling.
   void request_placement(displays::Placement request);
   std::optional<std::string> deliver_event(const tooling::script::ScriptEvent& event, el::Point at) override;
+  // Offers a scripted chord to the application's registered global
+  // shortcuts; the reason when none takes it.
+  std::optional<std::string> press_shortcut(const shortcuts::keys::Shortcut& chord) const;
+  // The application's shortcuts as the run attached them.
+  void serve_shortcuts(std::shared_ptr<shortcuts::ShortcutLink> link) { shortcuts_ = std::move(link); }
+  windows::AppHandle handle() const { return spec_.handle; }
   void pointer_left() override;
   std::optional<el::Point> pointer_position() const override;
   std::optional<el::Point> element_point(std::string_view key) const override;
@@ -119,6 +126,7 @@ class RunWindow final : public DesktopWindow {
   bool shown_ = true;
   bool closed_ = false;
   std::optional<std::uint64_t> hidden_stamp_;
+  std::shared_ptr<shortcuts::ShortcutLink> shortcuts_;
 };
 
 }  // namespace kelp::desktop

@@ -1,7 +1,7 @@
 #pragma once
-// One PNG file of an RGBA8 frame, written whole: a reader finds the old file
-// or the new one, never a short one, and a link at the path is replaced
-// rather than followed.
+// One PNG file of an RGBA8 frame, encoded whole and then written into the
+// file at the path, created or truncated: whatever stands there is written
+// as it is (a FIFO is fed, a device takes the bytes), never replaced.
 
 #include <cstdint>
 #include <expected>
