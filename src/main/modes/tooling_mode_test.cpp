@@ -9,13 +9,17 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "base/run_program.h"
 #include "base/testing/temp_dir.h"
 #include "kelp/app/app.h"
 #include "kelp/export/element_html.h"
 #include "kelp/export/flat_source.h"
+#include "kelp/pixels/image_decode.h"
 #include "main/app/app_windows.h"
 #include "main_window/views.h"
 #include "main/command_line.h"
@@ -67,6 +71,54 @@ TEST(ToolingMode, WindowOptionNamesTheOnlyWindow) {
   const ProcessResult other = run_talvo({"--snap", "out.png", "--window", "settings"}, home.env());
   EXPECT_EQ(other.status, 2);
   EXPECT_EQ(tooling_err(other.err), "no such window; this app has only 'main'\n");
+}
+
+// Counts and rates past what a run can take are refused before anything is
+// drawn, with one line and the tooling's exit status, as every range check is.
+TEST(ToolingMode, CountsAndRatesOutOfRangeEndTheRunBeforeItStarts) {
+  const testing::SignedOutHome home;
+  const base::testing::TempDir dir("talvo-bounds");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--snap", "a.png", "--fps", "0"}, "--fps is a number of frames per second above 0, up to 1000: 0\n"},
+      {{"--frames", "1e12"}, "--frames is a count up to 1000000: 1e12\n"},
+      {{"--snap", "a.png", "--fps", "1000", "--at", "86400"},
+       "the run would step more than 1000000 frames: 86400001\n"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult ran = run_talvo(c.args, home.env(), dir.path());
+    EXPECT_EQ(ran.status, 2) << ::testing::PrintToString(c.args) << ran.err;
+    EXPECT_EQ(tooling_err(ran.err), c.message);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.png"));
+}
+
+// A snapshot is written into what stands at its path: a FIFO is fed the PNG
+// and stays a FIFO, and a device that takes nothing fails the run by its path.
+TEST(ToolingMode, ASnapshotFeedsAFifoAndAFullDeviceFailsTheRun) {
+  const testing::SignedOutHome home;
+  const base::testing::TempDir dir("talvo-snap-in-place");
+  const std::filesystem::path fifo = dir.path() / "p.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string fed;
+  std::thread reader([&] {
+    std::ifstream in(fifo, std::ios::binary);
+    fed.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  const ProcessResult fed_run = run_talvo({"--snap", "p.png", "--scale", "1"}, home.env(), dir.path());
+  reader.join();
+  EXPECT_EQ(fed_run.status, 0) << fed_run.err;
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  const std::vector<std::uint8_t> bytes(fed.begin(), fed.end());
+  const auto image = kelp::pixels::decode(bytes, 1u << 20);
+  ASSERT_TRUE(image) << image.error();
+  EXPECT_EQ(image->width, static_cast<std::uint32_t>(main_window::kMainWidth));
+
+  const ProcessResult full = run_talvo({"--snap", "/dev/full"}, home.env(), dir.path());
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(tooling_err(full.err), "/dev/full: No space left on device\n");
 }
 
 // The built-in template around the page: everything before the style

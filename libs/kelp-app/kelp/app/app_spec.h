@@ -48,6 +48,12 @@ struct WindowGeometry {
   // Where the window asks to be placed on a virtual desktop; none: centred
   // on the primary display.
   std::optional<desktop::displays::Placement> placement;
+  // Where the title bar's three window buttons sit over the window's
+  // content, points from its top left corner; none: nowhere, unless the
+  // application draws its own title bar, which puts them at (7, 6).
+  std::optional<el::Point> title_buttons;
+  // The window's content runs under a title bar the application draws.
+  bool draws_title_bar = false;
 };
 
 // A named starting point of the state, for tooling runs and the playground.

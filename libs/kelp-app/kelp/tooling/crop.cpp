@@ -56,11 +56,29 @@ std::optional<strip::PixelRect> pixel_rect(const el::Rect& r, float scale, std::
   return strip::PixelRect{.x = x0, .y = y0, .width = x1 - x0, .height = y1 - y0};
 }
 
+// The --crop rectangles' region: the box covering all of them, in pixels,
+// cut to the frame.
+std::expected<std::optional<strip::PixelRect>, std::string> rect_region(const std::vector<CropRect>& rects, float scale,
+                                                                        std::uint32_t width, std::uint32_t height) {
+  el::Rect cover{.x = rects[0].x, .y = rects[0].y, .width = rects[0].width, .height = rects[0].height};
+  for (const CropRect& r : rects) {
+    const float x1 = std::max(cover.x + cover.width, r.x + r.width), y1 = std::max(cover.y + cover.height, r.y + r.height);
+    cover.x = std::min(cover.x, r.x);
+    cover.y = std::min(cover.y, r.y);
+    cover.width = x1 - cover.x;
+    cover.height = y1 - cover.y;
+  }
+  const std::optional<strip::PixelRect> cut = pixel_rect(cover, scale, width, height);
+  if (!cut) return std::unexpected("--crop outside the frame");
+  return cut;
+}
+
 }  // namespace
 
 std::expected<std::optional<strip::PixelRect>, std::string> resolve(const window_state::WindowState& rt,
                                                                     const ToolingArgs& options, std::uint32_t width,
                                                                     std::uint32_t height, float scale) {
+  if (!options.crop_key && !options.crop_rects.empty()) return rect_region(options.crop_rects, scale, width, height);
   const input::HitView v = input::hit_view(rt);
   const bool stage_search = options.playground.has_value() && !options.whole_window;
   const std::optional<std::uint32_t> stage =

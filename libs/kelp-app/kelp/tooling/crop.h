@@ -1,6 +1,6 @@
 #pragma once
-// A snapshot cut to one element: the element named by "--crop KEY" found in
-// the snapped frame, its rectangle in device pixels, and the cut itself.
+// A snapshot cut to one region: the element named by "--crop KEY" found in
+// the snapped frame or the --crop rectangles, in device pixels, and the cut itself.
 
 #include <cstdint>
 #include <expected>
@@ -19,9 +19,9 @@ namespace kelp::tooling::crop {
 
 // The snapshot's region: the element named by the crop key (its key or key
 // path; on the playground's stage in a playground run unless the whole window
-// is asked for), or without a key the playground's stage, in whole device
-// pixels covering its drawn rectangle at `scale` and cut to the frame. None:
-// the whole frame. The message ends the run.
+// is asked for), else the box covering the --crop rectangles, else the
+// playground's stage, in whole device pixels covering its rectangle at
+// `scale` and cut to the frame. None: the whole frame. The message ends the run.
 std::expected<std::optional<strip::PixelRect>, std::string> resolve(const window_state::WindowState& rt,
                                                                     const ToolingArgs& options, std::uint32_t width,
                                                                     std::uint32_t height, float scale);

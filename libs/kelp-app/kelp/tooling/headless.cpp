@@ -16,11 +16,13 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/runtime/motion/clear_color.h"
 #include "kelp/runtime/paint/paint_service.h"
+#include "kelp/runtime/reads/tooling_elements.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/shortcuts/service/shortcut_service.h"
 #include "kelp/text/text_cx.h"
 #include "kelp/popup/queue.h"
 #include "kelp/tooling/capture.h"
+#include "kelp/tooling/chrome_marks.h"
 #include "kelp/tooling/crop.h"
 #include "kelp/tooling/desktop/placed_line.h"
 #include "kelp/tooling/exit_with_message.h"
@@ -65,20 +67,6 @@ void wait_if_asked() {
 void list_scenes(const app::AppSpec& spec) {
   for (const app::Scene& s : spec.scenes) std::printf("%s\n", s.name.c_str());
   std::fflush(stdout);
-}
-
-// The outputs whose writers this build does not have end the run before
-// anything is drawn, so no output is left half made.
-void refuse_missing_outputs(const ToolingArgs& options) {
-  const struct {
-    bool asked;
-    const char* name;
-  } outputs[] = {
-      {!options.crop_rects.empty() && !options.strip, "--crop without --strip"},
-      {options.chrome, "--chrome"},
-  };
-  for (const auto& o : outputs)
-    if (o.asked) exit_with_message(std::string(o.name) + " in a headless run is not built yet");
 }
 
 struct FrameSize {
@@ -163,34 +151,46 @@ struct StripTiles {
   std::vector<pixels::RgbaImage> tiles;
 };
 
+// Where the run's read-back frames go: the writers, the strip's tiles, the
+// snapshot's cut and the title-bar marks of --chrome.
+struct FrameSink {
+  record::FrameWriters& writers;
+  StripTiles& strip;
+  const ToolingArgs& options;
+  const FramePlan& plan;
+  float scale = 2;
+  std::optional<el::Point> chrome_buttons;  // with --chrome, where the buttons sit
+  std::optional<strip::PixelRect> snap_crop;
+};
+
 // Hands a read-back frame to the outputs that want it.
-std::expected<void, std::string> write_frame(record::FrameWriters& writers, StripTiles& strip,
-                                             const ToolingArgs& options, const FramePlan& plan,
-                                             const std::optional<strip::PixelRect>& snap_crop,
-                                             const FrameCapture& capture, pixels::RgbaImage frame) {
+std::expected<void, std::string> write_frame_file(FrameSink& sink, const FrameCapture& capture, pixels::RgbaImage frame) {
+  const ToolingArgs& options = sink.options;
+  if (sink.chrome_buttons)
+    draw_chrome_marks(frame.pixels, frame.width, frame.height, button_rects(*sink.chrome_buttons), sink.scale);
   if (capture.dump && options.strip) {
-    auto tile = strip::stack_crops(frame, strip.rects, strip.gap);
+    auto tile = strip::stack_crops(frame, sink.strip.rects, sink.strip.gap);
     if (!tile) return std::unexpected(tile.error());
-    strip.tiles.push_back(std::move(*tile));
+    sink.strip.tiles.push_back(std::move(*tile));
   }
   if (capture.dump && options.out) {
     const std::filesystem::path file =
-        std::filesystem::path(*options.out) / frame_file_name(capture.index - plan.start_frame);
-    auto sent = writers.send_png(file, frame.width, frame.height,
-                                 capture.video || capture.snap ? frame.pixels : std::move(frame.pixels));
+        std::filesystem::path(*options.out) / frame_file_name(capture.index - sink.plan.start_frame);
+    auto sent = sink.writers.send_png(file, frame.width, frame.height,
+                                      capture.video || capture.snap ? frame.pixels : std::move(frame.pixels));
     if (!sent) return sent;
   }
-  if (capture.snap && snap_crop) {
+  if (capture.snap && sink.snap_crop) {
     // A cut snapshot is small: it is written at once rather than queued.
-    const std::vector<std::uint8_t> cut = crop::crop_pixels(frame.pixels, frame.width, *snap_crop);
-    if (auto saved = record::save_png(*options.snap, snap_crop->width, snap_crop->height, cut); !saved)
+    const std::vector<std::uint8_t> cut = crop::crop_pixels(frame.pixels, frame.width, *sink.snap_crop);
+    if (auto saved = record::save_png(*options.snap, sink.snap_crop->width, sink.snap_crop->height, cut); !saved)
       return std::unexpected(*options.snap + ": " + saved.error());
   } else if (capture.snap) {
-    auto sent =
-        writers.send_png(*options.snap, frame.width, frame.height, capture.video ? frame.pixels : std::move(frame.pixels));
+    auto sent = sink.writers.send_png(*options.snap, frame.width, frame.height,
+                                      capture.video ? frame.pixels : std::move(frame.pixels));
     if (!sent) return sent;
   }
-  if (capture.video) return writers.send_video(frame.width, frame.height, std::move(frame.pixels));
+  if (capture.video) return sink.writers.send_video(frame.width, frame.height, std::move(frame.pixels));
   return {};
 }
 
@@ -310,16 +310,19 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
       shortcuts::shortcuts_of(app.lock()), app, {.waker = [] {}, .no_platform = true});
   replay.serve_shortcuts(global_shortcuts.link());
   replay.serve_reopen(spec.reopen);
-  std::optional<strip::PixelRect> snap_crop;
+  FrameSink sink{.writers = writers,
+                 .strip = strip,
+                 .options = options,
+                 .plan = plan,
+                 .scale = size.scale,
+                 .chrome_buttons = options.chrome ? title_buttons_of(spec.geometry) : std::nullopt};
   FrameCount count{.stats = {.fps = plan.fps, .gpu_init_ms = ms_since(gpu_start)}};
   const auto write_all = [&](std::vector<record::ReadFrame> frames) -> std::expected<void, std::string> {
     for (record::ReadFrame& f : frames) {
       const FrameCapture tag = f.tag;
       count.video += tag.video ? 1 : 0;
       if (!tag.any()) continue;
-      if (auto written = write_frame(writers, strip, options, plan, snap_crop, tag, window.image_of(std::move(f)));
-          !written)
-        return written;
+      if (auto written = write_frame_file(sink, tag, window.image_of(std::move(f))); !written) return written;
     }
     return {};
   };
@@ -372,7 +375,7 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     if (capture.snap) {
       auto region = crop::resolve(*rt, options, window.frame_width(), window.frame_height(), size.scale);
       if (!region) return std::unexpected(region.error());
-      snap_crop = *region;
+      sink.snap_crop = *region;
     }
     if (overlay) overlay->frame(cap_theme(*rt, dark), static_cast<double>(i) * plan.dt);
     const bool first_pixels = options.first_pixels && i == 0;
@@ -383,6 +386,9 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     const double ms = ms_since(frame_start);
     count.stats.frame_ms.push_back(ms);
     if (i > 0) (animating ? count.stats.animating_ms : count.stats.resting_ms).push_back(ms);
+    // The elements under the title bar's buttons, before the tree of the same frame.
+    if (sink.chrome_buttons && i == plan.at_frame)
+      std::fputs(chrome_report(runtime::snapshot_list(*rt), *sink.chrome_buttons).c_str(), stderr);
     if (auto traced = outputs.frame(*rt, i, static_cast<double>(i) * plan.dt, ms, plan.at_frame); !traced)
       return std::unexpected(traced.error());
     if (gate) gate->sample(*rt, animating, window.display_list());
@@ -419,7 +425,6 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_a
   wait_if_asked();
   RunClock clock;
   if (options.list_scenes) return list_scenes(spec);
-  refuse_missing_outputs(options);
   // A tooling run reports its interactions only when KELP_PERF=1 asks.
   interaction::exporter::configure(true);
   std::vector<script::ScriptEvent> events;
