@@ -11,7 +11,10 @@ void exit_with_message(std::string_view message) {
   std::fflush(stdout);
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
-  std::exit(2);
+  // The application's threads may be running (its store, its audio, a
+  // writer): the process ends at once rather than destroying the statics
+  // they use under them.
+  std::_Exit(2);
 }
 
 }  // namespace kelp::tooling
