@@ -26,6 +26,13 @@ class Runtime;
 namespace kelp::windows {
 struct WindowSpec;
 }
+namespace kelp::gpu {
+struct GpuContext;
+namespace vk {
+class CommandEncoder;
+class TextureView;
+}  // namespace vk
+}  // namespace kelp::gpu
 
 namespace kelp::app {
 
@@ -54,6 +61,19 @@ struct WindowGeometry {
   std::optional<el::Point> title_buttons;
   // The window's content runs under a title bar the application draws.
   bool draws_title_bar = false;
+};
+
+// The application's own drawing of its window in headless runs, in place of
+// the renderer's: it records into the frame's encoder what the target
+// (width x height device pixels) shows at `time` seconds of the run and
+// answers whether that still animates.
+struct CustomRender {
+  std::function<bool(const gpu::GpuContext& gpu, gpu::vk::CommandEncoder& encoder,
+                     const std::shared_ptr<gpu::vk::TextureView>& target, std::uint32_t width, std::uint32_t height,
+                     double time)>
+      draw;
+  // A line of its own for the end of the run's report; none: nothing.
+  std::function<std::string()> statistics;
 };
 
 // A named starting point of the state, for tooling runs and the playground.
@@ -101,6 +121,8 @@ struct AppSpec {
   std::vector<native_menu::MenuItem> menu_bar;
   // The component playground of the main window; none when it has none.
   std::shared_ptr<const playground::PlaygroundSpec> playground;
+  // Draws the window's frames of headless runs; none: the renderer does.
+  std::optional<CustomRender> custom_render;
   // How the window's text is rasterised: 0 darkens the glyphs' stems, any
   // other mode adapts their coverage to their colour; none: mode 1. Every run
   // of the window takes it, headless and desktop runs included.

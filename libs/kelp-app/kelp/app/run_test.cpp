@@ -110,13 +110,6 @@ TEST(AppRunDeathTest, WindowOptionMustNameAWindow) {
               ::testing::EndsWith("no window \"nope\"; use --list-windows\n"));
 }
 
-TEST(AppRunDeathTest, RunsNotBuiltYetSaySoAndStop) {
-  tooling::ToolingArgs chrome;
-  chrome.chrome = true;
-  EXPECT_EXIT((void)App::run(greeting_spec(), chrome), ExitedWithCode(2),
-              HasSubstr("--chrome in a headless run is not built yet"));
-}
-
 TEST(AppRunDeathTest, ADesktopRunWithoutItsBackdropSaysWhyAndStops) {
   tooling::ToolingArgs desktop;
   desktop.desktop = "/nonexistent/backdrop.png";

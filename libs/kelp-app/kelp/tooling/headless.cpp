@@ -11,6 +11,7 @@
 
 #include "kelp/app/app.h"
 #include "json/value.h"
+#include "kelp/gpu/alpha_convert.h"
 #include "kelp/gpu/context.h"
 #include "kelp/render/renderer.h"
 #include "kelp/commit/flat_node.h"
@@ -42,6 +43,9 @@
 #include "kelp/tooling/replay.h"
 #include "kelp/tooling/window_place.h"
 #include "kelp/tooling/window_resize_run.h"
+#include "kelp/runtime/timing/clock.h"
+#include "kelp/windows/host_timing.h"
+#include "kelp/windows/telemetry_env.h"
 #include "kelp/windows/window/runtime_glue.h"
 #include "kelp/tooling/run_stats.h"
 #include "kelp/tooling/script/load.h"
@@ -81,11 +85,18 @@ FrameSize frame_size(const app::AppSpec& spec, const ToolingArgs& options) {
 }
 
 // The window's GPU side: the renderer the runtime's paint prepares its frames
-// for, and the target they are drawn into.
+// for, and the target they are drawn into; for a window whose frames are
+// wanted with straight alpha, the pass that divides every colour by its alpha.
 class OffscreenWindow {
  public:
-  OffscreenWindow(runtime::Runtime& rt, const gpu::GpuContext& context)
-      : rt_(rt), context_(context), renderer_(context, kFormat), resources_{.atlas = &rt.text_cx->atlas} {
+  OffscreenWindow(runtime::Runtime& rt, const gpu::GpuContext& context, bool straight_alpha,
+                  const std::optional<app::CustomRender>& custom)
+      : rt_(rt),
+        context_(context),
+        renderer_(context, kFormat),
+        resources_{.atlas = &rt.text_cx->atlas},
+        straight_alpha_(straight_alpha),
+        custom_(custom) {
     road().attach(renderer_, resources_);
   }
   ~OffscreenWindow() { road().detach(); }
@@ -98,31 +109,49 @@ class OffscreenWindow {
   OffscreenWindow(const OffscreenWindow&) = delete;
   OffscreenWindow& operator=(const OffscreenWindow&) = delete;
 
-  // Draws the frame the runtime just prepared, with the keycap overlay's
-  // frame over it when there is one. With a tag, the frame is also copied
-  // into the readback ring, which the frame's pixels come out of; the frames
-  // the ring had to hand out first to make room are returned.
-  std::expected<std::vector<record::ReadFrame>, std::string> draw(std::optional<FrameCapture> tag,
-                                                                  keycaps::KeycapOverlay* overlay) {
+  struct Drawn {
+    // The frames the ring had to hand out first to make room.
+    std::vector<record::ReadFrame> frames;
+    // The application's own drawing still animates.
+    bool custom_animating = false;
+  };
+
+  // Draws the frame the runtime just prepared (or the application draws frame
+  // `t` itself), with the keycap overlay's frame over it when there is one.
+  // With a tag, the frame is also copied into the readback ring, which the
+  // frame's pixels come out of.
+  std::expected<Drawn, std::string> draw(std::optional<FrameCapture> tag, keycaps::KeycapOverlay* overlay, double t) {
     const runtime::paint::TargetSize size = road().prepared_size();
-    if (size.width == 0 || size.height == 0) return std::vector<record::ReadFrame>{};
-    std::vector<record::ReadFrame> out;
+    if (size.width == 0 || size.height == 0) return Drawn{};
+    Drawn out;
     if (!target_ || target_->width != size.width || target_->height != size.height) {
-      if (ring_) out = ring_->drain();
+      if (ring_) out.frames = ring_->drain();
       target_ = renderer_.offscreen_target(size.width, size.height, kFormat);
       ring_.reset();
+      if (straight_alpha_ && !straight_) straight_.emplace(context_.device, kFormat, size.width, size.height);
+      if (straight_) straight_->resize(size.width, size.height);
     }
     if (tag && !ring_) ring_.emplace(context_, *target_, 3);
     if (tag) {
       std::vector<record::ReadFrame> room = ring_->make_room();
-      std::move(room.begin(), room.end(), std::back_inserter(out));
+      std::move(room.begin(), room.end(), std::back_inserter(out.frames));
     }
     gpu::vk::CommandEncoder encoder(context_.device, "frame");
-    renderer_.render(encoder, target_->view, clear_of(rt_));
-    if (overlay) overlay->encode(encoder, target_->view);
+    // With straight alpha the frame is drawn premultiplied into the pass's
+    // composition, which the pass then writes into the target.
+    const std::shared_ptr<gpu::vk::TextureView>& into = straight_ ? straight_->composition() : target_->view;
+    if (custom_) {
+      out.custom_animating = custom_->draw(context_, encoder, into, size.width, size.height, t);
+    } else {
+      renderer_.render(encoder, into, clear_of(rt_));
+    }
+    if (overlay) overlay->encode(encoder, into);
+    if (straight_) straight_->run(encoder, target_->view);
     if (tag) ring_->copy(encoder, *target_, *tag);
     if (!renderer_.submit(*context_.queue, std::move(encoder))) return std::unexpected("the GPU refused a frame");
     if (tag) ring_->submitted();
+    // The application's drawing is done with before the next frame's.
+    if (custom_) context_.device->poll(true);
     return out;
   }
   // The frames whose copies are readable now, or, waiting, every one.
@@ -139,7 +168,10 @@ class OffscreenWindow {
   const gpu::GpuContext& context_;
   render::Renderer renderer_;
   render::FrameResources resources_;
+  bool straight_alpha_ = false;
+  const std::optional<app::CustomRender>& custom_;
   std::optional<gpu::OffscreenTarget> target_;
+  std::optional<gpu::AlphaConvert> straight_;
   std::optional<record::Readback> ring_;
 };
 
@@ -270,7 +302,7 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
                                                   const desktop::displays::DisplayLayout& displays,
                                                   const FramePlan& plan, const FrameSize& size,
                                                   record::FrameWriters& writers, StripTiles& strip,
-                                                  RunClock& clock, MotionGateRun* gate) {
+                                                  RunClock& clock, MotionGateRun* gate, bool straight_alpha) {
   const bool dark = options.theme != "light";
   std::unique_ptr<runtime::AppState> state = app::App::build_state(spec, options.scene);
   clock.state = std::chrono::steady_clock::now();
@@ -283,10 +315,17 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
   playground_env(*rt, spec, options.playground, options.variant, false);
   clock.runtime = std::chrono::steady_clock::now();
   if (gate) gate->watch(*rt);
+  // With telemetry on, the window's interactions are timed by a host clock as
+  // a real window's are, and each frame's submission ends the one it answered.
+  windows::HostTiming* timing = nullptr;
+  if (interaction::exporter::enabled()) {
+    windows::install_host_timing(*rt, {});
+    timing = dynamic_cast<windows::HostTiming*>(rt->services.timing.get());
+  }
   const auto gpu_start = std::chrono::steady_clock::now();
   auto context = gpu::init(gpu::shared(), nullptr, 0, 0, false);
   if (!context) return std::unexpected(context.error());
-  OffscreenWindow window(*rt, *context);
+  OffscreenWindow window(*rt, *context, straight_alpha, spec.custom_render);
   std::optional<keycaps::KeycapOverlay> overlay;
   if (options.keys || options.pointer)
     overlay.emplace(options,
@@ -366,7 +405,7 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     // The interval is all the paint's: the frame's commits start their motion
     // first, and the paint pass moves the animation time on by the interval
     // before it draws, as a window host's frame does with its paint share.
-    const bool animating = rt->frame(0.0, dt);
+    bool animating = rt->frame(0.0, dt);
     popup::pump(*rt);
     take_updates(t);
     // A size change made at once is drawn in this frame, laid out anew.
@@ -379,10 +418,13 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     }
     if (overlay) overlay->frame(cap_theme(*rt, dark), static_cast<double>(i) * plan.dt);
     const bool first_pixels = options.first_pixels && i == 0;
-    auto made_room = window.draw(capture.any() || first_pixels ? std::optional(capture) : std::nullopt,
-                                 overlay ? &*overlay : nullptr);
-    if (!made_room) return std::unexpected(made_room.error());
-    if (auto written = write_all(std::move(*made_room)); !written) return std::unexpected(written.error());
+    auto drawn = window.draw(capture.any() || first_pixels ? std::optional(capture) : std::nullopt,
+                             overlay ? &*overlay : nullptr, t);
+    if (!drawn) return std::unexpected(drawn.error());
+    if (drawn->custom_animating) animating = true;
+    // The frame has gone to the GPU: the interaction it answered ends here.
+    if (timing) timing->frame_presented(*rt, runtime::timing::monotonic_now());
+    if (auto written = write_all(std::move(drawn->frames)); !written) return std::unexpected(written.error());
     const double ms = ms_since(frame_start);
     count.stats.frame_ms.push_back(ms);
     if (i > 0) (animating ? count.stats.animating_ms : count.stats.resting_ms).push_back(ms);
@@ -421,7 +463,7 @@ std::expected<desktop::displays::DisplayLayout, std::string> desktop_displays(co
   return desktop::displays::parse(script, std::nullopt, options.scale_or_default());
 }
 
-void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_alpha: no pass for it yet*/) {
+void run(const app::AppSpec& spec, const ToolingArgs& options, bool straight_alpha) {
   wait_if_asked();
   RunClock clock;
   if (options.list_scenes) return list_scenes(spec);
@@ -451,7 +493,7 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_a
       ran = std::unexpected(video.error());
     } else {
       ran = run_frames(spec, options, std::move(events), *displays, plan, size, writers, strip, clock,
-                       gate ? &*gate : nullptr);
+                       gate ? &*gate : nullptr, straight_alpha);
     }
     // The writers finish what they were given, and ffmpeg its file, either way.
     if (auto joined = writers.join(); !joined && ran) ran = std::unexpected(joined.error());
@@ -466,6 +508,7 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool /*straight_a
     if (auto checked = gate->finish(); !checked) exit_with_message(checked.error());
   std::string report = plan.frames > 0 ? wall_line(plan.last_frame + 1, ran->wall_seconds) : "";
   report += statistics_lines(ran->stats);
+  if (spec.custom_render && spec.custom_render->statistics) report += spec.custom_render->statistics() + "\n";
   std::fputs(report.c_str(), stderr);
 }
 
