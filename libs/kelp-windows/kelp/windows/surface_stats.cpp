@@ -44,6 +44,7 @@ SurfaceStats::SurfaceStats(std::string name, std::shared_ptr<SurfaceShared> shar
     : last_report_(now), shared_(std::move(shared)) {
   const std::lock_guard lock(shared_->mutex);
   shared_->name = std::move(name);
+  shared_->started = now;
 }
 
 void SurfaceStats::set_pacing(PacingMode mode) {
@@ -113,6 +114,17 @@ SurfaceSnapshot SurfaceStats::snapshot(SurfaceShared& shared, Instant now) {
                     .totals = shared.totals, .rates = {}};
   // Rates older than two seconds describe a surface that has since gone idle.
   if (shared.last_report && now - *shared.last_report <= std::chrono::seconds(2)) s.rates = shared.rates;
+  // Before its first whole second the surface's rates are those of the time
+  // it has counted so far.
+  if (!shared.last_report) {
+    const double seconds = seconds_between(shared.started, now);
+    if (seconds > 0) {
+      std::array<std::uint64_t, 9> rates{};
+      const auto totals = shared.totals.values();
+      for (std::size_t i = 0; i < rates.size(); ++i) rates[i] = rate_of(totals[i], 0, seconds);
+      s.rates = SurfaceCounters::from(rates);
+    }
+  }
   return s;
 }
 

@@ -50,6 +50,7 @@ struct SurfaceShared {
   std::string name;
   PacingMode pacing;
   std::optional<Instant> last_report;
+  Instant started{};  // when the counting began
   SurfaceCounters totals;
   SurfaceCounters rates;
 };

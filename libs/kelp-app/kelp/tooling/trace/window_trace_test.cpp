@@ -48,20 +48,23 @@ std::vector<json::Value> read_lines(const std::string& path) {
 
 using ::kelp::tooling::testing::member;
 
-// The totals of presents and failed acquires of a "kelp: frames" line.
+// The rate and totals of presents and the failed acquires of a "kelp: frames" line.
 struct FramesLine {
   std::string surface;
-  std::uint64_t presents = 0, failed = 0;
+  std::uint64_t presents_per_second = 0, presents = 0, failed = 0;
 };
 
 std::optional<FramesLine> frames_line(const std::string& err) {
   static const std::regex line(
-      R"(kelp: frames ([a-z]+): \d+ redraws/s \(\d+ unpaced\), \d+ presents/s, \d+ failed acquires/s )"
+      R"(kelp: frames ([a-z]+): \d+ redraws/s \(\d+ unpaced\), (\d+) presents/s, \d+ failed acquires/s )"
       R"(\(occluded \d+, timeout \d+, outdated \d+\), \d+ skipped/s, \d+ loop turns/s \(\d+ wakes\); )"
       R"(totals (\d+) presents, (\d+) failed, \d+ skipped; pacing: [a-z ]+\n)");
   std::smatch m;
   if (!std::regex_search(err, m, line)) return std::nullopt;
-  return FramesLine{.surface = m[1], .presents = std::stoull(m[2]), .failed = std::stoull(m[3])};
+  return FramesLine{.surface = m[1],
+                    .presents_per_second = std::stoull(m[2]),
+                    .presents = std::stoull(m[3]),
+                    .failed = std::stoull(m[4])};
 }
 
 TEST(WindowTrace, ARealWindowIsTracedOnTheWallClockForItsFramesAndItsStatisticsCloseTheRun) {
@@ -97,10 +100,11 @@ TEST(WindowTrace, ARealWindowIsTracedOnTheWallClockForItsFramesAndItsStatisticsC
     EXPECT_GT(*member(lines[0], "hz")->as_f64(), 0.0);
     for (std::size_t i = 1; i < lines.size(); ++i) {
       SCOPED_TRACE(i);
+      // A paced frame is meant to reach the screen one frame period after it starts.
       const json::Value* target = member(lines[i], "target_ms");
-      ASSERT_EQ(target != nullptr, c.native) << "a window's frame goes to the screen after it starts";
+      ASSERT_EQ(target != nullptr, c.native);
       if (target) {
-        EXPECT_GE(*target->as_f64(), *member(lines[i], "t")->as_f64());
+        EXPECT_NEAR(*target->as_f64(), *member(lines[i], "t")->as_f64() + 16.667, 0.001);
       }
       if (i > 1) {
         EXPECT_GT(*member(lines[i], "t")->as_f64(), *member(lines[i - 1], "t")->as_f64());
@@ -124,6 +128,16 @@ TEST(WindowTrace, ARealWindowIsTracedOnTheWallClockForItsFramesAndItsStatisticsC
     if (c.native) {
       EXPECT_THAT(err, ::testing::ContainsRegex("present: 5 frames, 5 presented, 0 skipped at [0-9]+ Hz; interval p50 "
                                                 "[0-9.]+ p95 [0-9.]+ max [0-9.]+ ms; [0-9]+ bunched"));
+      // The lag of each present behind its target: a frame drawn faster than
+      // its period reaches the screen before it.
+      std::smatch lag;
+      ASSERT_TRUE(std::regex_search(err, lag, std::regex(R"(; lag p50 (-?[0-9.]+) p95 (-?[0-9.]+) max (-?[0-9.]+) ms\n)")))
+          << err;
+      double most = -1e9;
+      for (std::size_t i = 1; i < lines.size(); ++i)
+        most = std::max(most, *member(lines[i], "present_ms")->as_f64() - *member(lines[i], "target_ms")->as_f64());
+      EXPECT_NEAR(std::stod(lag[3]), most, 0.006);
+      EXPECT_NE(std::stod(lag[3]), 0.0);
     }
     const std::optional<FramesLine> frames = frames_line(err);
     ASSERT_EQ(frames.has_value(), c.native) << err;
@@ -133,6 +147,8 @@ TEST(WindowTrace, ARealWindowIsTracedOnTheWallClockForItsFramesAndItsStatisticsC
     }
     EXPECT_EQ(frames->surface, "main");
     EXPECT_EQ(frames->presents, 5u) << "every traced frame reached the screen";
+    // Five frames take less than a second: their rate is that of the time they took.
+    EXPECT_GT(frames->presents_per_second, 0u);
     EXPECT_EQ(frames->failed, 0u);
     if (c.summary) {
       EXPECT_THAT(err, ::testing::HasSubstr("; pacing: vsync\nkelp: app 3 notes\n"));

@@ -134,8 +134,10 @@ bool WindowHost::trace_frame(Instant frame_start, Instant present, bool presente
   // time is the moment its present call returned.
   const std::uint64_t id = next_present_id_++;
   present_feedback_->emplace_back(id, presented ? std::optional<Instant>(present) : std::nullopt);
+  // A paced frame is meant to reach the screen one frame period after it
+  // starts: the lag of its present is measured from there.
   return spec_.trace->frame(*runtime_, {.t_ms = ms(frame_start - *trace_start_),
-                                        .target_ms = ms(present - *trace_start_),
+                                        .target_ms = ms(frame_start + pacing::frame_period - *trace_start_),
                                         .cpu_ms = ms(present - frame_start),
                                         .present_id = id,
                                         .continuous = drawing_on_});

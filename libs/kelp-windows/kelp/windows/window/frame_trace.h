@@ -34,7 +34,7 @@ struct TraceOpening {
 // Milliseconds since the trace opened.
 struct TracedFrame {
   double t_ms = 0;       // the frame's start
-  double target_ms = 0;  // when it went to the screen
+  double target_ms = 0;  // when it was meant to reach the screen
   double cpu_ms = 0;     // from its start to its present
   std::uint64_t present_id = 0;
   bool continuous = true;  // false after the window went idle between frames
