@@ -13,17 +13,30 @@ namespace {
 using kelp::el::El;
 using kelp_kit::KitTheme;
 
-// A kit control drawn in the stage's appearance, centred on the theme's background.
+// The room kept around a section that fills the stage.
+constexpr float kStoryMargin = 24;
+
+// A kit control drawn in the stage's appearance on the theme's background,
+// centred while it fits the stage; a section wider or taller than the stage
+// starts at its edge and scrolls, so none of it is cut off.
 class KitStory final : public kelp::playground::Story {
  public:
   explicit KitStory(std::function<El(const KitTheme&)> draw) : draw_(std::move(draw)) {}
   El view(kelp::el::StateRef, const kelp::playground::StoryCx& cx) const override {
     const KitTheme theme = KitTheme::base(cx.dark);
+    El content = El::column()
+                     .key("kit-story")
+                     .align_items(kelp::el::item_align::center)
+                     .justify_content(kelp::el::content_align::center)
+                     .padding(kStoryMargin)
+                     .child(draw_(theme));
+    // At least as large as the stage: centred in it while the control fits.
+    content.style_mut().set_min_width(kelp::el::Length::percent(1));
+    content.style_mut().set_min_height(kelp::el::Length::percent(1));
     return El::column()
-        .align_items(kelp::el::item_align::center)
-        .justify_content(kelp::el::content_align::center)
         .background(theme.colors.background)
-        .child(draw_(theme));
+        .scroll(kelp::el::ScrollKind::Plain, kelp::el::ScrollAxes::Both)
+        .child(std::move(content));
   }
 
  private:

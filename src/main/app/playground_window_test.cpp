@@ -141,6 +141,83 @@ TEST_P(PlaygroundWindow, TheShortcutOpensItAndAClickStagesAStory) {
   (void)app.finish(30s);
 }
 
+// The stage area of the window's image: its columns from the story list's
+// divider on to the side column's.
+kelp::pixels::RgbaImage stage_of(const kelp::pixels::RgbaImage& image, int scale) {
+  return cut(image, 201 * scale, (kWidth - 200 - 264 - 2) * scale);
+}
+
+// The columns of `image` from `x` on that hold something else than the
+// stage's background (its top left pixel).
+int first_drawn_column(const kelp::pixels::RgbaImage& image) {
+  const auto background = kelp::pixels::testing::pixel_at(image, 0, 0);
+  for (std::uint32_t x = 0; x < image.width; ++x)
+    for (std::uint32_t y = 0; y < image.height; ++y)
+      if (kelp::pixels::testing::pixel_at(image, x, y) != background) return static_cast<int>(x);
+  return -1;
+}
+
+int last_drawn_column(const kelp::pixels::RgbaImage& image) {
+  const auto background = kelp::pixels::testing::pixel_at(image, 0, 0);
+  for (std::uint32_t x = image.width; x-- > 0;)
+    for (std::uint32_t y = 0; y < image.height; ++y)
+      if (kelp::pixels::testing::pixel_at(image, x, y) != background) return static_cast<int>(x);
+  return -1;
+}
+
+// A story wider than the stage starts at its left edge, with its margin, and
+// the wheel scrolls it to its right end, where its margin shows too: nothing
+// of it is out of reach.
+TEST_P(PlaygroundWindow, AStoryWiderThanTheStageScrollsToBothItsEnds) {
+  const int scale = GetParam();
+  const auto at = [scale](int points) { return static_cast<std::int16_t>(points * scale); };
+  main::testing::write_finished_setup(home_.data_dir());
+  main::testing::TalvoProcess app({}, env());
+  kelp::platform::testing::FakeInput input;
+  xcb_connection_t* c = input.connection();
+  xcb_window_t window = XCB_NONE;
+  ASSERT_TRUE(eventually([&] { return (window = find_main_window(c, input.root(), scale)) != XCB_NONE; }));
+  const kelp::pixels::RgbaImage main_window = main::testing::settled_image(c, window, scale);
+  input.move_to(at(900), at(600));
+  for (const std::uint32_t k : {kControl, kAlt, kShift}) input.key(k, true);
+  input.tap('p');
+  for (const std::uint32_t k : {kShift, kAlt, kControl}) input.key(k, false);
+  input.sync();
+  ASSERT_TRUE(eventually([&] { return window_image(c, window, scale).pixels != main_window.pixels; }));
+  const kelp::pixels::RgbaImage opened = main::testing::settled_image(c, window, scale);
+
+  // The story row "Push buttons", below Danger.
+  input.move_to(at(80), at(226));
+  input.button(1, true);
+  input.button(1, false);
+  input.sync();
+  ASSERT_TRUE(eventually([&] { return window_image(c, window, scale).pixels != opened.pixels; }));
+  const kelp::pixels::RgbaImage start = stage_of(main::testing::settled_image(c, window, scale), scale);
+  // Its first control sits behind the story's margin; its last runs past the stage.
+  EXPECT_GE(first_drawn_column(start), 24 * scale);
+  EXPECT_EQ(last_drawn_column(start), static_cast<int>(start.width) - 1);
+
+  // The wheel's right turns, over the stage, until the story moves no further.
+  input.move_to(at(560), at(400));
+  kelp::pixels::RgbaImage end = start;
+  for (int turn = 0; turn < 40; ++turn) {
+    input.button(7, true);
+    input.button(7, false);
+    input.sync();
+    const kelp::pixels::RgbaImage now = stage_of(main::testing::settled_image(c, window, scale), scale);
+    if (turn > 0 && now.pixels == end.pixels) break;
+    end = now;
+  }
+  EXPECT_NE(end.pixels, start.pixels) << "the story scrolled";
+  // At its right end the story's margin shows beyond its last control, and
+  // its first control has gone past the stage's left edge.
+  EXPECT_LE(last_drawn_column(end), static_cast<int>(end.width) - 1 - 24 * scale);
+  EXPECT_EQ(first_drawn_column(end), 0);
+
+  app.signal(SIGTERM);
+  (void)app.finish(30s);
+}
+
 INSTANTIATE_TEST_SUITE_P(DeviceScales, PlaygroundWindow, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "x"; });
 

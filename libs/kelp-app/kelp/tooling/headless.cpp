@@ -315,8 +315,9 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
   playground_env(*rt, spec, options.playground, options.variant, false);
   clock.runtime = std::chrono::steady_clock::now();
   if (gate) gate->watch(*rt);
-  // With telemetry on, the window's interactions are timed by a host clock as
-  // a real window's are, and each frame's submission ends the one it answered.
+  // With telemetry on (a tooling run asks strictly: KELP_PERF=1), the
+  // window's interactions are timed by a host clock as a real window's are,
+  // and each frame's submission ends the one it answered.
   windows::HostTiming* timing = nullptr;
   if (interaction::exporter::enabled()) {
     windows::install_host_timing(*rt, {});

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace kelp::playground {
 
 void StageCx::schedule_at(double time, StageAction action) {
-  // A time that is not finite would never fall due (or fall due before every
-  // other): the action is dropped rather than kept until the scene goes.
-  if (!std::isfinite(time)) return;
+  // Any time is kept: one that is not a number, or is infinitely far, never
+  // falls due and waits with the scene until it goes.
   schedule.push_back({.time = time, .action = std::move(action)});
 }
 
@@ -20,6 +20,7 @@ namespace {
 constexpr int kMostActionsPerStep = 64;
 constexpr double kDueSlack = 0.000001;
 
+// A time that compares unordered (not a number) is never due.
 std::vector<ScheduledAction>::iterator earliest_due(std::vector<ScheduledAction>& schedule, double limit) {
   auto best = schedule.end();
   for (auto it = schedule.begin(); it != schedule.end(); ++it) {
@@ -29,11 +30,22 @@ std::vector<ScheduledAction>::iterator earliest_due(std::vector<ScheduledAction>
   return best;
 }
 
+// The earliest time still waiting that a wake-up can wait for: none when
+// only times that are not numbers or are infinitely far remain.
+std::optional<double> next_wait(const std::vector<ScheduledAction>& schedule, double limit) {
+  std::optional<double> next;
+  for (const ScheduledAction& a : schedule) {
+    if (std::isnan(a.time)) continue;
+    if (!next || a.time < *next) next = a.time;
+  }
+  if (!next || *next == std::numeric_limits<double>::infinity()) return std::nullopt;
+  return std::max(*next - limit, 0.0);
+}
+
 }  // namespace
 
 bool view(StagedScene& scene, runtime::Tx& tx, std::vector<el::KeyEvent>& key_queue, double now) {
   const double limit = now + kDueSlack;
-  std::erase_if(scene.schedule, [](const ScheduledAction& a) { return !std::isfinite(a.time); });
   bool ran = false;
   for (int n = 0; n < kMostActionsPerStep; ++n) {
     const auto due = earliest_due(scene.schedule, limit);
@@ -44,13 +56,8 @@ bool view(StagedScene& scene, runtime::Tx& tx, std::vector<el::KeyEvent>& key_qu
     entry.action(scene.state->ref(), cx, entry.time);
     ran = true;
   }
-  std::erase_if(scene.schedule, [](const ScheduledAction& a) { return !std::isfinite(a.time); });
-  std::optional<double> next;
-  for (const ScheduledAction& a : scene.schedule) {
-    if (!next || a.time < *next) next = a.time;
-  }
-  if (next) {
-    const double wait = std::max(*next - limit, 0.0);
+  if (const std::optional<double> next = next_wait(scene.schedule, limit)) {
+    const double wait = *next;
     const double seconds = std::floor(wait);
     tx.wake_after(static_cast<std::uint64_t>(seconds), static_cast<std::int32_t>(std::lround((wait - seconds) * 1e9)));
   }

@@ -49,19 +49,28 @@ TEST(StageSchedule, AnActionRescheduledAtOnceRunsAtMost64Times) {
   EXPECT_EQ(tx.wakes.at(0).nanos, 0);
 }
 
-TEST(StageSchedule, ActionsAtTimesThatAreNotFiniteAreDropped) {
-  for (const double bad : {NAN, INFINITY, -INFINITY}) {
+// Any time is kept: one that is not a number never falls due, one infinitely
+// far waits without a wake-up, one infinitely early is due at once.
+TEST(StageSchedule, ActionsAtTimesThatAreNotFiniteStayUntilTheyAreDue) {
+  const struct {
+    double time;
+    bool runs;
+  } cases[] = {{NAN, false}, {INFINITY, false}, {-INFINITY, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
     std::vector<std::string> ran;
     StagedScene s = scene();
     runtime::Tx tx;
     std::vector<el::KeyEvent> keys;
     StageCx cx{.tx = tx, .schedule = s.schedule, .key_queue = keys};
-    cx.schedule_at(bad, note(ran, "scheduled"));
-    s.schedule.push_back({.time = bad, .action = note(ran, "pushed")});
-    EXPECT_FALSE(stage::view(s, tx, keys, 10)) << bad;
-    EXPECT_TRUE(ran.empty()) << bad;
-    EXPECT_TRUE(s.schedule.empty()) << bad;
-    EXPECT_TRUE(tx.wakes.empty()) << "no wake-up for an action that can never run";
+    cx.schedule_at(c.time, note(ran, "scheduled"));
+    EXPECT_EQ(stage::view(s, tx, keys, 10), c.runs);
+    EXPECT_EQ(ran, c.runs ? std::vector<std::string>{"scheduled"} : std::vector<std::string>{});
+    EXPECT_EQ(s.schedule.size(), c.runs ? 0u : 1u);
+    EXPECT_TRUE(tx.wakes.empty()) << "nothing that waits can fall due";
+    // A later frame still does not run what never falls due.
+    runtime::Tx later;
+    EXPECT_FALSE(stage::view(s, later, keys, 1e9));
   }
 }
 

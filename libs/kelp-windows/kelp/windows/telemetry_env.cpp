@@ -31,8 +31,7 @@ void ProcessTelemetry::send_rollup(RollupBatch batch) {
 }
 
 // The runtime keeps the answer for the process; deciding stores the collector.
-// A run that decided already (a tooling run asks strictly) keeps its answer.
-bool ProcessTelemetry::telemetry_wanted() { return tooling::interaction::exporter::enabled(); }
+bool ProcessTelemetry::telemetry_wanted() { return tooling::interaction::exporter::configure(false); }
 
 void ProcessTelemetry::send_report(InteractionReport report) {
   if (senders_.report) senders_.report(std::move(report));
