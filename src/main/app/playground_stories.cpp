@@ -16,27 +16,13 @@ using kelp_kit::KitTheme;
 // The room kept around a section that fills the stage.
 constexpr float kStoryMargin = 24;
 
-// A kit control drawn in the stage's appearance on the theme's background,
-// centred while it fits the stage; a section wider or taller than the stage
-// starts at its edge and scrolls, so none of it is cut off.
+// A kit control drawn in the stage's appearance.
 class KitStory final : public kelp::playground::Story {
  public:
   explicit KitStory(std::function<El(const KitTheme&)> draw) : draw_(std::move(draw)) {}
   El view(kelp::el::StateRef, const kelp::playground::StoryCx& cx) const override {
     const KitTheme theme = KitTheme::base(cx.dark);
-    El content = El::column()
-                     .key("kit-story")
-                     .align_items(kelp::el::item_align::center)
-                     .justify_content(kelp::el::content_align::center)
-                     .padding(kStoryMargin)
-                     .child(draw_(theme));
-    // At least as large as the stage: centred in it while the control fits.
-    content.style_mut().set_min_width(kelp::el::Length::percent(1));
-    content.style_mut().set_min_height(kelp::el::Length::percent(1));
-    return El::column()
-        .background(theme.colors.background)
-        .scroll(kelp::el::ScrollKind::Plain, kelp::el::ScrollAxes::Both)
-        .child(std::move(content));
+    return stage_page(theme, draw_(theme));
   }
 
  private:
@@ -52,6 +38,22 @@ kelp::playground::RegisteredStory kit(std::string name, std::function<El(const K
 }
 
 }  // namespace
+
+El stage_page(const KitTheme& theme, El content) {
+  El page = El::column()
+                .key("kit-story")
+                .align_items(kelp::el::item_align::center)
+                .justify_content(kelp::el::content_align::center)
+                .padding(kStoryMargin)
+                .child(std::move(content));
+  // At least as large as the stage: centred in it while the content fits.
+  page.style_mut().set_min_width(kelp::el::Length::percent(1));
+  page.style_mut().set_min_height(kelp::el::Length::percent(1));
+  return El::column()
+      .background(theme.colors.background)
+      .scroll(kelp::el::ScrollKind::Plain, kelp::el::ScrollAxes::Both)
+      .child(std::move(page));
+}
 
 std::shared_ptr<const kelp::playground::PlaygroundSpec> talvo_playground() {
   namespace g = kelp_kit::gallery;
@@ -79,8 +81,9 @@ std::shared_ptr<const kelp::playground::PlaygroundSpec> talvo_playground() {
       kit("Controls/Notices/Status cards", g::status_card_section),
       kit("Controls/Notices/Dialog", g::dialog_section),
   };
-  // The widget kit first, then the main window's scenes.
-  spec->group_order = {"Controls", "Scenes"};
+  for (kelp::playground::RegisteredStory& story : media_stories()) spec->stories.push_back(std::move(story));
+  // The widget kit first, then the media and tooling, then the main window's scenes.
+  spec->group_order = {"Controls", "Media", "Tooling", "Scenes"};
   spec->open_shortcut = kelp::playground::OpenShortcut{
       .shortcut = {.key = kelp::shortcuts::keys::code::KeyA + ('p' - 'a'),
                    .modifiers = kelp::shortcuts::keys::Modifiers::Ctrl | kelp::shortcuts::keys::Modifiers::Alt |

@@ -1,14 +1,28 @@
 #pragma once
 // What Talvo's main window shows in kelp's playground beside its scenes:
-// every control of the widget kit as a story.
+// every control of the widget kit as a story, and stories that record,
+// play and tape through kelp's media and tooling.
 
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "kelp/app/app_spec.h"
+#include "kelp_kit/theme/kit_theme.h"
 
 namespace talvo::main {
 
 // The stories, the open shortcut (Ctrl+Alt+Shift+P) and the group order.
 std::shared_ptr<const kelp::playground::PlaygroundSpec> talvo_playground();
+
+// A story's content on the theme's background: centred while it fits the
+// stage, else starting at its edge and scrolling, so none of it is cut off.
+kelp::el::El stage_page(const kelp_kit::KitTheme& theme, kelp::el::El content);
+
+// The media stories: the recorder of the default microphone, the player of
+// its recording, a video player and the window's rewind tape.
+std::vector<kelp::playground::RegisteredStory> media_stories();
+// Where the recorder story writes and the audio player story plays from.
+std::filesystem::path playground_recording();
 
 }  // namespace talvo::main

@@ -220,7 +220,7 @@ std::expected<void, std::string> ScriptReplay::press_shortcut(const shortcuts::k
 void ScriptReplay::reopen(runtime::Runtime& rt) {
   if (!reopen_) return;
   runtime::Tx tx;
-  static_cast<void>(reopen_(rt.handler_states(), true, tx));
+  static_cast<void>(reopen_({.primary = rt.state_ref(), .secondary = std::nullopt}, true, tx));
   rt.services.input->effects_apply(rt, tx);
   rt.pending_tx.append(std::move(tx));
   rt.needs_commit = true;

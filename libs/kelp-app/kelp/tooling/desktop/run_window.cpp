@@ -144,7 +144,7 @@ void RunWindow::close() {
     windows::AppShared& app = spec_.handle.shared();
     app.begin_close();
     runtime::Tx tx;
-    declared_.on_close(rt_->handler_states(), tx);
+    declared_.on_close({.primary = rt_->state_ref(), .secondary = std::nullopt}, tx);
     const bool kept_open = app.close_cancelled();
     apply_tx(std::move(tx));
     // The application cancelled the close: the window stays, showing what its hook changed.
@@ -178,7 +178,7 @@ RunWindow::ReopenState RunWindow::reopen_state() const {
 bool RunWindow::reopen(bool any_open) {
   if (!declared_.on_activate || closed_) return false;
   runtime::Tx tx;
-  const bool handled = declared_.on_activate(rt_->handler_states(), any_open, tx);
+  const bool handled = declared_.on_activate({.primary = rt_->state_ref(), .secondary = std::nullopt}, any_open, tx);
   apply_tx(std::move(tx));
   return handled;
 }

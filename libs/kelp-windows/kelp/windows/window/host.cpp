@@ -162,7 +162,7 @@ bool WindowHost::activate(EventLoop& loop, bool showing) {
   if (!spec_.on_activate || !started_ || closed_) return false;
   if (!app_) {
     runtime::Tx tx;
-    const bool handled = spec_.on_activate(runtime_->handler_states(), showing, tx);
+    const bool handled = spec_.on_activate({.primary = runtime_->state_ref(), .secondary = std::nullopt}, showing, tx);
     apply_tx(std::move(tx));
     if (window_ && visible_) request_redraw();
     publish();
@@ -201,7 +201,7 @@ void WindowHost::on_exit(EventLoop&) {
   if (!window_ || !(visible_ || !spec_.hide_on_close)) return;
   if (spec_.on_close) {
     runtime::Tx tx;
-    spec_.on_close(runtime_->handler_states(), tx);
+    spec_.on_close({.primary = runtime_->state_ref(), .secondary = std::nullopt}, tx);
     apply_tx(std::move(tx));
   }
   runtime_->needs_commit = true;

@@ -111,7 +111,8 @@ void WindowHost::close(EventLoop& loop) {
   if (spec_.on_close) {
     if (app_) app_->shared().begin_close();
     runtime::Tx tx;
-    spec_.on_close(runtime_->handler_states(), tx);
+    // The window's close is the application's: its own state, whatever the playground stages.
+    spec_.on_close({.primary = runtime_->state_ref(), .secondary = std::nullopt}, tx);
     kept_open = app_ && app_->shared().close_cancelled();
     exit_asked = tx.end_request;
     apply_tx(std::move(tx));

@@ -16,7 +16,8 @@ namespace kelp::windows {
 
 bool WindowHost::run_update(AppMessage& message) {
   runtime::Tx tx;
-  const bool changed = message(runtime_->handler_states(), tx);
+  // The application's messages get its own state, whatever the playground has on its stage.
+  const bool changed = message({.primary = runtime_->state_ref(), .secondary = std::nullopt}, tx);
   // A message that left a request counts as a change even when it says it changed nothing.
   if (!changed && !tx.asks_anything()) return false;
   // The one place where a posted message's requests reach the runtime.
