@@ -10,7 +10,6 @@
 #include <string>
 #include <utility>
 
-#include "kelp/draw/native_surface.h"
 #include "kelp/el/paint.h"
 #include "kelp/recorder/recorder.h"
 #include "kelp/rewind/tape.h"

@@ -434,6 +434,11 @@ TEST(HeadlessRunDeathTest, OutputsThatCannotBeMadeEndTheRunWithTheirReason) {
   full.snap = "/dev/full";
   EXPECT_EXIT(run(tiles_spec(), full, false), ::testing::ExitedWithCode(2),
               ::testing::EndsWith("/dev/full: No space left on device\n"));
+  ToolingArgs full_strip;
+  full_strip.strip = "/dev/full";
+  full_strip.frames = 2;
+  EXPECT_EXIT(run(tiles_spec(), full_strip, false), ::testing::ExitedWithCode(2),
+              ::testing::EndsWith("/dev/full: No space left on device\n"));
 
   ToolingArgs mkv;
   mkv.video = "out.mkv";
