@@ -113,23 +113,31 @@ TEST_P(SnapshotMode, TheSceneHoldsThePixelsOfTheWindowInItsState) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, SnapshotMode,
+// The scenes run as three suites, which CTest starts side by side: each case
+// starts a window and a snapshot run of its own.
+const auto snapshot_scene_name = [](const ::testing::TestParamInfo<SceneInWindow>& info) {
+  std::string name;
+  for (const char ch : std::string(info.param.scene)) name += ch == '-' ? '_' : ch;
+  return name;
+};
+
+INSTANTIATE_TEST_SUITE_P(LightPages, SnapshotMode,
                          ::testing::Values(SceneInWindow{"dictation", history::Theme::light, std::nullopt},
-                                           SceneInWindow{"dark", history::Theme::dark, std::nullopt},
                                            SceneInWindow{"snippets", history::Theme::light, '3'},
-                                           SceneInWindow{"dark-snippets", history::Theme::dark, '3'},
                                            SceneInWindow{"words", history::Theme::light, '4'},
+                                           SceneInWindow{"settings", history::Theme::light, '2'}),
+                         snapshot_scene_name);
+INSTANTIATE_TEST_SUITE_P(DarkPages, SnapshotMode,
+                         ::testing::Values(SceneInWindow{"dark", history::Theme::dark, std::nullopt},
+                                           SceneInWindow{"dark-snippets", history::Theme::dark, '3'},
                                            SceneInWindow{"dark-words", history::Theme::dark, '4'},
-                                           SceneInWindow{"settings", history::Theme::light, '2'},
-                                           SceneInWindow{"dark-settings", history::Theme::dark, '2'},
-                                           SceneInWindow{"palette", history::Theme::light, 'k', "rail"},
+                                           SceneInWindow{"dark-settings", history::Theme::dark, '2'}),
+                         snapshot_scene_name);
+INSTANTIATE_TEST_SUITE_P(OverPages, SnapshotMode,
+                         ::testing::Values(SceneInWindow{"palette", history::Theme::light, 'k', "rail"},
                                            SceneInWindow{"dark-palette", history::Theme::dark, 'k', "rail"},
                                            SceneInWindow{"setup", history::Theme::light, std::nullopt, "", false}),
-                         [](const ::testing::TestParamInfo<SceneInWindow>& info) {
-                           std::string name;
-                           for (const char ch : std::string(info.param.scene)) name += ch == '-' ? '_' : ch;
-                           return name;
-                         });
+                         snapshot_scene_name);
 
 }  // namespace
 }  // namespace talvo::main
