@@ -89,7 +89,9 @@ TEST(CxReads, AContextOverAKeptListStartsEmptyAndWritesIntoIt) {
   kept->push({.key = "earlier"});
   kept->push({.key = "older"});
   const ReadList* const list = kept.get();
-  for (const bool given : {true, false}) {
+  // The context with a list of its own comes first, while the kept list still lives:
+  // its own list can then never be an allocation at the kept list's address.
+  for (const bool given : {false, true}) {
     Cx cx(given ? std::move(kept) : nullptr);
     EXPECT_EQ(cx.reads->size(), 0u) << given;
     EXPECT_EQ(cx.reads.get() == list, given);

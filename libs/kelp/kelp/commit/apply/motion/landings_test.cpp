@@ -3,6 +3,10 @@
 // held node's content starts where it was seen and moves home.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
+#include <optional>
+
 #include "kelp/commit/apply/motion/testing/motion_window.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/el.h"
@@ -144,7 +148,13 @@ TEST_F(Landings, AHeldNodesContentStartsWhereItWasSeen) {
   frames(1);
   commit(held(40, 100));  // travels towards x 40
   frames(6);
-  const float seen = (*scene().store.value4(2, prop::Frame))[0];
+  // The scene's frame: its track while one runs, else the frame it rests at.
+  const auto frame_x = [&] {
+    const std::optional<kelp_motion::Rect> r = scene().rect(2, prop::Frame);
+    EXPECT_TRUE(r.has_value());
+    return r ? r->x : std::numeric_limits<float>::quiet_NaN();
+  };
+  const float seen = frame_x();
   ASSERT_GT(seen, 0.0f);
   ASSERT_LT(seen, 40.0f);
   commit(held(40, 160));  // the width changes: held
@@ -153,10 +163,11 @@ TEST_F(Landings, AHeldNodesContentStartsWhereItWasSeen) {
   for (const int f : {1, 6, 12}) {
     frames(f - at);
     at = f;
-    const auto offset = *scene().value2(2, prop::Offset);
-    EXPECT_NEAR(offset[0], spring_at(seen - 40, 0, f), 1e-3) << f;
-    EXPECT_EQ(offset[1], 0.0f) << f;
-    EXPECT_EQ((*scene().store.value4(2, prop::Frame))[0], 40.0f) << f;  // the frame itself jumped
+    const std::optional<std::array<float, 2>> offset = scene().value2(2, prop::Offset);
+    ASSERT_TRUE(offset.has_value()) << f;
+    EXPECT_NEAR((*offset)[0], spring_at(seen - 40, 0, f), 1e-3) << f;
+    EXPECT_EQ((*offset)[1], 0.0f) << f;
+    EXPECT_EQ(frame_x(), 40.0f) << f;  // the frame itself jumped
   }
 }
 
