@@ -77,5 +77,38 @@ TEST(WordRevealPaint, AppendedWordsFadeInOneAfterAnotherAndTheirMarksSettle) {
   EXPECT_FALSE(names_reveal(w));
 }
 
+// A text replaced while some of its words still wait to fade in, by a shorter one or
+// by one whose old length falls inside one of its characters, is drawn whole in the
+// frame that commits it: no word of it waits.
+TEST(WordRevealPaint, AReplacedTextShowsWholeAtOnce) {
+  struct Case {
+    const char* name;
+    std::string replacement;
+  };
+  const Case cases[] = {{"a shorter text", "replaced"},
+                        {"a longer text whose old length falls inside a character", "Hello there friends and all of yo\u00e9 and more"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    said = "Hello";
+    Window w(transcript);
+    w.frame(0.25);
+    said = "Hello there friends and all of you";
+    w.commit_next_frame();
+    w.frame(1.0 / 120);
+    ASSERT_GT(marks(w).words.size(), 2u) << "words wait to fade in";
+    said = c.replacement;
+    w.commit_next_frame();
+    w.frame(1.0 / 120);
+    const std::vector<float> shown = glyph_alphas(w);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(whole(shown), shown.size());
+    EXPECT_TRUE(marks(w).words.empty());
+    EXPECT_FALSE(names_reveal(w)) << "no frame is asked for a reveal";
+    // Nothing of it appears later: the frames after it draw the same glyphs.
+    for (int i = 0; i < 30; ++i) w.frame(1.0 / 60);
+    EXPECT_EQ(glyph_alphas(w).size(), shown.size());
+  }
+}
+
 }  // namespace
 }  // namespace kelp::runtime::paint

@@ -14,12 +14,9 @@ constexpr double kSlowest = 0.02, kFastest = 0.0055;
 constexpr double kQueueForFastest = 24;
 constexpr float kReducedDuration = 0.15f;
 
-// The start of the character that holds byte `at` (a text replaced by a
-// shorter one may leave the old length inside a character).
-std::size_t char_start(std::string_view text, std::size_t at) {
-  at = std::min(at, text.size());
-  while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
-  return at;
+// Whether byte `at` of `text` starts a character (or ends the text).
+bool on_boundary(std::string_view text, std::uint64_t at) {
+  return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
 }
 
 }  // namespace
@@ -32,14 +29,17 @@ void reveal_words(WordSchedules& schedules, double& window_last, NodeId id, cons
   WordSchedule& s = it->second;
   if (created) s.seen = in.entering ? 0 : length;
   s.duration = d;
-  if (in.quiet) {
+  // What was scheduled no longer describes the text when it was cut or replaced (it is
+  // shorter now, or the revealed length falls inside one of its characters): the text
+  // shows whole at once, as it does when the node jumps.
+  if (in.quiet || length < s.seen || !on_boundary(in.text, s.seen)) {
     s.seen = length;
     s.words.clear();
     return;
   }
   if (d > 0 && length > s.seen) {
     std::vector<std::size_t> starts;
-    commit::motion::tracks::word_starts(in.text, char_start(in.text, s.seen), starts);
+    commit::motion::tracks::word_starts(in.text, s.seen, starts);
     const auto pending = std::ranges::count_if(s.words, [&](const auto& w) { return w.second > t0; });
     const double own = s.words.empty() ? t0 : std::max(t0, s.words.back().second);
     const double shared = !in.loop_clocks && window_last <= t0 + d ? std::max(t0, window_last) : t0;

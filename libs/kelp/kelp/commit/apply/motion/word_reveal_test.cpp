@@ -72,6 +72,13 @@ TEST(WordReveal, QuietShrinkingOrExistingTextSchedulesNothing) {
   EXPECT_EQ(schedules.at(1).seen, 21u);
   reveal_words(schedules, last, 1, {.text = "short", .duration = 0.2f, .t0 = 3});
   EXPECT_EQ(schedules.at(1).seen, 5u);
+  // A text cut shorter while words of it still wait shows whole at once: none waits.
+  reveal_words(schedules, last, 4, {.text = "one", .duration = 0.2f, .t0 = 3});
+  reveal_words(schedules, last, 4, {.text = "one two three four five six", .duration = 0.2f, .t0 = 3});
+  ASSERT_EQ(schedules.at(4).words.size(), 5u);
+  reveal_words(schedules, last, 4, {.text = "replaced", .duration = 0.2f, .t0 = 3.01});
+  EXPECT_TRUE(schedules.at(4).words.empty());
+  EXPECT_EQ(schedules.at(4).seen, 8u);
   // Entering text is scheduled from its start; offsets are where words begin.
   reveal_words(schedules, last, 2, {.text = "a b  c", .duration = 0.2f, .entering = true, .t0 = 4});
   std::vector<std::uint32_t> offsets;
@@ -81,6 +88,7 @@ TEST(WordReveal, QuietShrinkingOrExistingTextSchedulesNothing) {
   reveal_words(schedules, last, 3, {.text = "ab", .duration = 0.2f, .t0 = 5});
   reveal_words(schedules, last, 3, {.text = "a\u00e9 x", .duration = 0.2f, .t0 = 6});
   EXPECT_EQ(schedules.at(3).seen, 5u);
+  EXPECT_TRUE(schedules.at(3).words.empty()) << "the replaced text shows whole at once";
 }
 
 // Through the apply: an element's text that reveals word by word has the
