@@ -68,6 +68,12 @@ class Loop {
   void advance(double dt);
   bool is_sequence() const { return std::holds_alternative<curve::Sequence>(spec_.curve); }
   void finish() { finished_ = true; }
+  // Plays the loop again from its start, after its delay, and no longer holds it.
+  void restart(double t) {
+    start_ = t + spec_.delay;
+    phase_ = 0.0;
+    finished_ = false;
+  }
 
   MotionValue& intensity() { return intensity_; }
   const LoopSpec& spec() const { return spec_; }

@@ -33,6 +33,8 @@ struct ApplyWindow {
   float scale = 1.0f;
   double clock = 0.0;   // the frame's clock, which following stacks step from
   double anim_t = 0.0;  // the animation time words start at without loop clocks
+  // The motion time the frame's paint adds before it samples what this commit starts.
+  double loop_time_offset = 0.0;
   bool trace_attached = false;
   // Handed back by the view step, and counted by the apply.
   bool& reduced_motion;

@@ -15,6 +15,7 @@ commit::apply::ApplyWindow apply_window(runtime::Runtime& rt) {
           .scale = rt.scale,
           .clock = rt.clock,
           .anim_t = rt.motion_time.time,
+          .loop_time_offset = rt.paint_lead,
           .trace_attached = rt.trace_attached,
           .reduced_motion = rt.reduced_motion,
           .time_scale = rt.motion_time.time_scale,

@@ -138,7 +138,8 @@ void SceneMotion::exits(const ApplyWindow& window, ApplyState& st, const ApplyPl
 void SceneMotion::loops(const ApplyWindow& window, ApplyState&, const ApplyPlan& plan) {
   if (window.scene)
     loops_on_commit(window.loops, *window.scene, plan.new_nodes, window.anim_t,
-                    clocks_ran_ ? &window.scene->store : nullptr, plan.holdings);
+                    clocks_ran_ ? &window.scene->store : nullptr, plan.holdings,
+                    {.time_offset = window.loop_time_offset, .hold = plan.tx.reset || window.reduced_motion});
 }
 
 bool SceneMotion::keeps_records(NodeId id) const {
