@@ -7,7 +7,9 @@
 #include "kelp/commit/id_index.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/commit/text/layout_node.h"
+#include "kelp/el/text_spec.h"
 #include "kelp/el/visual.h"
+#include "kelp/runtime/live/live_cell.h"
 
 namespace kelp::commit::apply::motion {
 namespace {
@@ -37,39 +39,69 @@ bool removed_at_once(const kelp_motion::Scene& scene, const ExitInputs& in, std:
   return !in.old_visible.empty() && in.old_visible[i] == 0;
 }
 
-// The copy that is drawn while the exit plays: no paint tracks, and a text
-// field without text, history or handlers (ghosts take no input).
-// A secret shown in the clear is hidden again before the ghost is drawn: its
-// text becomes the mask (the plain bytes zero-filled) and is laid out anew,
-// since the old layout holds the plain glyphs.
-void mask_secret(FlatNode& ghost, bool field_revealed, const ExitInputs& in) {
-  const bool shown = field_revealed || (ghost.text && ghost.text->secure && ghost.text->revealed);
-  if (!shown || !ghost.text) return;
-  el::TextBody& body = ghost.text.make_mut();
-  body.secure = true;
-  body.mask_secure();
+// The ghost's text laid out anew at its content width: what it shows changed, and the
+// layout it held shows the old text.
+void lay_out_again(FlatNode& ghost, const ExitInputs& in) {
   ghost.text_layout = {};
   if (!in.text) return;
   const float width = std::max(0.0f, ghost.frame.width - ghost.insets.left - ghost.insets.right);
   text_layout::layout_node(*in.text, ghost, width, in.scale);
 }
 
+// The ghost shows `text` in place of its own, as a hidden secret (its plain bytes are
+// zero-filled by the replacement).
+void show_mask(FlatNode& ghost, std::string text, const ExitInputs& in) {
+  el::TextBody& body = ghost.text.make_mut();
+  body.replace_text(std::move(text));
+  body.secure = true;
+  body.revealed = false;
+  lay_out_again(ghost, in);
+}
+
+// A text field's ghost takes no input: no text, history or handlers. A secret field
+// shown in the clear is hidden again first, and its ghost shows the field's own mask,
+// as the field itself would once hidden.
+void wipe_field(FlatNode& ghost, const ExitInputs& in) {
+  // Made the ghost's own first: the wipe must never reach a field state that another
+  // holder still shows.
+  el::EditField& field = ghost.edit.make_mut();
+  const bool shown_secret = field.state.secure && field.state.revealed;
+  field.state.hide_secure();
+  if (shown_secret && ghost.text) show_mask(ghost, field.state.display_text().text, in);
+  field.state.reset_text({});
+  field.state.history.reset();
+  field.state.revealed = false;
+  field.field_callbacks = {};
+  field.editor.reset();
+}
+
+// A live text shows its cell's value as the node leaves, which may have moved on since
+// the node's text was last refreshed.
+void refresh_live_text(FlatNode& ghost, const ExitInputs& in) {
+  if (!ghost.text || !ghost.text->live_source) return;
+  std::string value = ghost.text->live_source->read().first;
+  const el::TextBody& shown = *ghost.text;
+  if (value == (shown.as_written ? shown.as_written->text : shown.text)) return;
+  el::TextBody& body = ghost.text.make_mut();
+  body.replace_text(std::move(value));
+  el::text_spec::prepare(body);
+  lay_out_again(ghost, in);
+}
+
+// The copy that is drawn while the exit plays: no paint tracks, a text field without
+// text, history or handlers (ghosts take no input), a secret shown in the clear hidden
+// again, and a live text as its cell holds it now.
 FlatNode ghost_of(const FlatNode& node, std::optional<std::uint32_t> parent, const ExitInputs& in) {
   FlatNode ghost = node;
   ghost.parent = parent;
   if (ghost.visual && !ghost.visual->paint_tracks.empty()) visual_mut(ghost).paint_tracks.clear();
-  const bool field_revealed = ghost.edit && ghost.edit->state.secure && ghost.edit->state.revealed;
-  mask_secret(ghost, field_revealed, in);
   if (ghost.edit) {
-    // Made the ghost's own first: the wipe must never reach a field state
-    // that another holder still shows.
-    el::EditField& field = ghost.edit.make_mut();
-    field.state.reset_text({});
-    field.state.history.reset();
-    field.state.revealed = false;
-    field.field_callbacks = {};
-    field.editor.reset();
+    wipe_field(ghost, in);
+  } else if (ghost.text && ghost.text->secure && ghost.text->revealed) {
+    ghost.text.make_mut().mask_secure();
+    lay_out_again(ghost, in);
   }
+  refresh_live_text(ghost, in);
   return ghost;
 }
 
