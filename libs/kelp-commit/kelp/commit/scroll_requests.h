@@ -65,6 +65,9 @@ struct ContainerScroll {
   bool moving = false;               // moved by input, or fast on either axis, at the last step
   bool moved_far = false;            // a request moved it by more than 0.001
   bool animating = false;            // springs toward its maximum
+  // A commit asked this container, which sticks to its end, to go to its end: its
+  // next step springs it there, and it follows its end from then on.
+  bool end_requested = false;
 };
 
 // The request lists of a frame's transaction, moved out of it after the main commit.

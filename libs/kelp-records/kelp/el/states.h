@@ -88,6 +88,13 @@ struct callable_state<R (*)(S&, A...)> {
 template <class F>
 using state_of = typename detail::callable_state<std::decay_t<F>>::type;
 
+// Tells a call's argument that an application handler runs with it: the transaction
+// a handler fills notes that handlers ran for its frame. Other arguments hear nothing.
+template <class T>
+void note_call(T& argument) {
+  if constexpr (requires { argument.note_handler_call(); }) argument.note_handler_call();
+}
+
 template <class Sig>
 struct Erased;
 template <class R, class... A>
@@ -101,7 +108,9 @@ template <class Sig, class S, class F>
 typename Erased<Sig>::type erase_as(F f) {
   return [&]<class R, class... A>(std::type_identity<R(A...)>) {
     return typename Erased<Sig>::type([f = std::move(f)](const HandlerStates& states, A... args) mutable -> R {
-      return std::invoke(f, states.get<S>(), std::forward<A>(args)...);
+      S& state = states.get<S>();
+      (note_call(args), ...);
+      return std::invoke(f, state, std::forward<A>(args)...);
     });
   }(std::type_identity<Sig>{});
 }

@@ -117,6 +117,7 @@ void Tx::append(Tx b) {
   paste |= b.paste;
   remember_focus |= b.remember_focus;
   unclipped_flights |= b.unclipped_flights;
+  handlers_ran |= b.handlers_ran;
   window_operations.merge(b.window_operations);
 
   bool_setting = larger_set(bool_setting, b.bool_setting);

@@ -60,6 +60,9 @@ class Tx {
 
   // Merges `later` into this one, field by field, and consumes it.
   void append(Tx later);
+  // Called by the state adapter before it calls an application handler with this
+  // transaction.
+  void note_handler_call() { handlers_ran = true; }
 
   // --- builder operations of handlers ---
   // The application state changed: the view must be built again.
@@ -193,6 +196,9 @@ class Tx {
   bool remember_focus = false;
   bool paste = false;  // the focused text field takes the clipboard text
   bool unclipped_flights = false;  // the flights this commit starts are drawn without any clip
+  // An application handler was called with this transaction (the state adapter notes
+  // each call): a list the commit finds reordered was reordered on purpose. Asks nothing.
+  bool handlers_ran = false;
   // Window operations: minimise, toggle maximised, toggle full screen.
   WindowOperations window_operations;
   // Not carried by `append`: they hold for the handler's own transaction.

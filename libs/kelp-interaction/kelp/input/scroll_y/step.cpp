@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "kelp/input/scroll_x/step.h"
 
@@ -50,6 +51,12 @@ void pin_at_rest(ContainerScroll& s) {
 
 bool advance(ContainerScroll& s, VerticalStep step) {
   note_motion(s, step.fresh);
+  // An end request springs the container to its end, where it pins itself at rest.
+  if (std::exchange(s.end_requested, false) && step.sticks && !s.pinned) {
+    s.y.target.reset();
+    s.y.velocity.reset();
+    s.animating = true;
+  }
   bool moves = false;
   if (s.pinned && step.sticks) {
     s.y.offset = s.y.max;

@@ -41,11 +41,19 @@ void scroll_states_on_commit(ScrollStates& states, ScrollWindowSizes& sizes, con
       back_to_start(s);
       seen = window;
     }
-    if (tx.reset && sticks) s.pinned = true;
+    // A reset makes a viewport that sticks to its end follow it again, with no
+    // fling left to carry it away.
+    if (tx.reset && sticks) {
+      s.pinned = true;
+      s.y.velocity.reset();
+    }
     if (tx.instant_flag || tx.reset || seen != window) {
       stop_motion(s);
       seen = window;
     }
+    // Asked to go to their ends, viewports that stick to them do so at their next
+    // scroll step; an instant commit asks nothing of their motion.
+    if (tx.end_request && sticks && !tx.instant_flag) s.end_requested = true;
     return false;
   });
   std::erase_if(sizes, [&](const auto& e) { return !states.contains(e.first); });

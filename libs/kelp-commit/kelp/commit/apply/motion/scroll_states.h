@@ -3,7 +3,8 @@
 // state before the frame's scrolling runs. A secret hidden again scrolls its
 // viewports back to the start; an instant or resetting commit, or a window
 // of another size, stops their running scroll motion but keeps the offsets;
-// a reset makes a viewport that sticks to its end follow it again.
+// a reset makes a viewport that sticks to its end follow it again, and a
+// transaction's end request sends such viewports to their ends.
 #include <array>
 #include <unordered_map>
 
