@@ -1,6 +1,7 @@
 #include "kelp/commit/carry_ranges.h"
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/text_body.h"
 
 namespace kelp::commit::relayout {
 namespace {
@@ -25,6 +26,8 @@ bool near_root(const FlatList& list, std::uint32_t i) {
 
 }  // namespace
 
+bool moves_whole(const FlatNode& node) { return !node.edit && !(node.text && node.text->secure); }
+
 void carry_ranges(const FlatList& previous, const FlatList& current, const runtime::virtual_list::VirtualStacks& stacks,
                   const PathMap& path_map, const IdMap& id_map, std::vector<std::uint8_t>& marks,
                   std::vector<SpliceRun>& ranges) {
@@ -41,7 +44,7 @@ void carry_ranges(const FlatList& previous, const FlatList& current, const runti
     }
   }
   for (std::uint32_t i = 0; i < n; ++i) {
-    if (previous.at(i).paint_tracked) {
+    if (moves_whole(previous.at(i))) {
       const bool has_children = i + 1 < n && current[i + 1].parent == i;
       if (has_children && near_root(current, i)) marks[i] = 1;
     } else {
@@ -49,7 +52,7 @@ void carry_ranges(const FlatList& previous, const FlatList& current, const runti
     }
   }
   for (std::uint32_t k = 0; k < n;) {
-    if (!previous.at(k).paint_tracked) {
+    if (!moves_whole(previous.at(k))) {
       ++k;
       continue;
     }

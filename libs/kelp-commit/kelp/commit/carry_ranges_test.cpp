@@ -4,22 +4,27 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/el.h"
+#include "kelp/el/text_body.h"
 
 namespace kelp::commit::relayout {
 namespace {
 
-// A list from parent indexes (-1: root); every node paint-tracked unless listed.
-FlatList list_of(std::initializer_list<int> parents, std::initializer_list<std::uint32_t> untracked = {}) {
+// A list from parent indexes (-1: root); every node moves whole but the listed ones,
+// which hold a secret text.
+FlatList list_of(std::initializer_list<int> parents, std::initializer_list<std::uint32_t> copied = {}) {
   FlatList list;
   for (int p : parents) {
     FlatNode n;
     if (p >= 0) n.parent = static_cast<std::uint32_t>(p);
-    n.paint_tracked = true;
     n.id = list.size() + 1;
     n.key_path = "n" + std::to_string(list.size());
     list.push_back(std::move(n));
   }
-  for (std::uint32_t i : untracked) list[i].paint_tracked = false;
+  for (std::uint32_t i : copied) {
+    el::TextBody secret("hunter2");
+    secret.secure = true;
+    list[i].text = el::Rc<el::TextBody>::make(std::move(secret));
+  }
   return list;
 }
 
@@ -50,7 +55,7 @@ TEST(CarryRanges, TheTopLevelsAreSingleNodesAndDeeperSubtreesWhole) {
             (std::vector<Range>{{0, 1}, {1, 1}, {2, 1}, {3, 2}, {5, 1}, {6, 1}, {7, 1}}));
 }
 
-TEST(CarryRanges, AnUntrackedNodeMakesItsAncestorsSingleAndItselfNothing) {
+TEST(CarryRanges, ANodeThatIsCopiedMakesItsAncestorsSingleAndItselfNothing) {
   EXPECT_EQ(ranges_of(list_of(kTree, {4})),
             (std::vector<Range>{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {5, 1}, {6, 1}, {7, 1}}));
 }

@@ -85,7 +85,6 @@ struct FlatNode {
   bool scale_tracked = false;  // set by the apply
   bool ime_target = false;     // the input method is told the box when no caret is shown
   bool quiet_entry = false;    // enters without entrance motion
-  bool paint_tracked = false;  // set by the apply: the node holds paint tracks
   bool group_rest = false;     // set by the apply
   bool hidden = false;
   bool inert = false;  // the element or an ancestor is inert

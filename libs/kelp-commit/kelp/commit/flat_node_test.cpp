@@ -133,7 +133,7 @@ FlatNode full_node() {
   n.loop_rate = 3;
   n.mark = 1;
   n.instant = n.streaming = n.growth_hold = n.inert = n.hidden = n.pressable = n.pointer_target = true;
-  n.scale_tracked = n.paint_tracked = n.group_rest = n.quiet_entry = n.selection_scope = true;
+  n.scale_tracked = n.group_rest = n.quiet_entry = n.selection_scope = true;
   n.mark_b = 2;
   n.presence_mode = PresenceMode::as_row;
   n.secondary_mark = n.ime_target = true;
@@ -179,7 +179,7 @@ TEST(FlatNodePlaceholder, AMovedNodeLeavesItsPlaceAndLayoutValuesAndNothingElse)
     EXPECT_EQ(left.presence_mode, fresh.presence_mode) << c.name;
     const bool flags[] = {left.instant,        left.streaming,   left.growth_hold,   left.inert,
                           left.hidden,         left.pressable,   left.pointer_target, left.scale_tracked,
-                          left.paint_tracked,  left.group_rest,  left.quiet_entry,   left.selection_scope,
+                          left.group_rest,     left.quiet_entry, left.selection_scope,
                           left.secondary_mark, left.ime_target};
     for (const bool f : flags) EXPECT_FALSE(f) << c.name;
   }

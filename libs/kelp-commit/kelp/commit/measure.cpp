@@ -231,6 +231,7 @@ void partition_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualSta
 void materialise_rows(ViewCx& cx, el::El& stack, std::string_view path, VirtualStackState& state, bool hidden,
                       std::optional<std::string_view> scope) {
   state.hidden = hidden;
+  state.selection_scope = scope ? std::optional<std::string>(*scope) : std::nullopt;
   state.parked.clear();
   if (state.builder) {
     build_rows_outside(cx, path, state, scope);

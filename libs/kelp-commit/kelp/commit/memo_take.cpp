@@ -36,7 +36,6 @@ void leave_placeholder(FlatNode& moved_from) {
   p.pressable = false;
   p.pointer_target = false;
   p.scale_tracked = false;
-  p.paint_tracked = false;
   p.group_rest = false;
   p.quiet_entry = false;
   p.selection_scope = false;

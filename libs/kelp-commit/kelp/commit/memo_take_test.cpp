@@ -78,7 +78,7 @@ std::string shape(const FlatNode& n) {
     << n.frame.height << " insets " << n.insets.left << "," << n.insets.top << " " << n.spring_duration << " "
     << n.spring_bounce << " " << n.scale << " " << n.loop_rate << " " << int{n.mark} << int{n.mark_b}
     << static_cast<int>(n.presence_mode) << " flags " << n.instant << n.streaming << n.growth_hold << n.inert
-    << n.hidden << n.pressable << n.pointer_target << n.scale_tracked << n.paint_tracked << n.group_rest
+    << n.hidden << n.pressable << n.pointer_target << n.scale_tracked << n.group_rest
     << n.quiet_entry << n.selection_scope << n.taken << n.secondary_mark << n.ime_target << " records " << bool{n.props}
     << bool{n.text} << bool{n.text_layout} << n.text_fit().has_value() << bool{n.edit} << bool{n.interaction}
     << bool{n.handlers} << bool{n.visual} << bool{n.context}

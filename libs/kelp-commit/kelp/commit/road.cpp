@@ -11,12 +11,19 @@
 namespace kelp::commit {
 namespace {
 
-// Anchored boxes are placed after layout against their anchors, which the
-// partial roads do not redo, so any anchor sends the commit down the full road.
+// What the partial roads cannot bring up to date sends the commit down the full
+// road: a fill element's style and a picture's aspect ratio come from the flatten, and
+// so does the style of a box limited to the room beside its anchor (the layout writes
+// the limit into the window's layout store, and only a flatten gives the box its own
+// style back). Every other anchored box is placed afresh by the layout each road runs.
 bool node_blocks_partial(const FlatNode& n) {
   const el::VisualRecord* v = n.visual_record();
-  return v && (v->pre_fill || v->anchor.key || v->image_aspect);
+  return v && (v->pre_fill || (v->anchor.key && v->anchor.size_limit != 0) || v->image_aspect);
 }
+
+// A virtual stack's node carries the growth motion of its rows, which every virtual
+// stack declares.
+bool marks_virtual_stack(const FlatNode& n) { return n.visual && n.visual->growth.has_value(); }
 
 const FlatNode* resolve(std::string_view path, const FlatList& nodes, const PathMap& paths, const IdMap& ids) {
   const std::optional<std::size_t> at = find_path(path, nodes, paths, ids);
@@ -63,9 +70,9 @@ bool stacks_qualify(const runtime::virtual_list::VirtualStacks& stacks, const Fl
     const auto& [path, s] = e;
     if (!s.builder || s.builder->row_count != s.list.row_count()) return false;
     const FlatNode* stack = resolve(path, nodes, paths, ids);
-    if (!stack || !stack->has_follow()) return false;
+    if (!stack || !marks_virtual_stack(*stack)) return false;
     const FlatNode* viewport = resolve(s.list.viewport_key, nodes, paths, ids);
-    return viewport && viewport->visual && viewport->visual->scrolls() && !viewport->has_follow();
+    return viewport && viewport->visual && viewport->visual->scrolls() && !marks_virtual_stack(*viewport);
   });
 }
 

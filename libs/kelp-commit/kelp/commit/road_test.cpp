@@ -32,7 +32,7 @@ TEST(DriverRoad, TheCheapestRoadWhoseConditionsHold) {
   const std::vector<Case> cases{
       {"a scrolled virtual list", [](RoadFacts&) {}, Road::Remount},
       {"a relayout", [](RoadFacts& f) { f.relayout_asked = true; }, Road::Relayout},
-      {"a relayout under an anchored node",
+      {"a relayout under a box limited beside its anchor",
        [](RoadFacts& f) { f.relayout_asked = true, f.nodes_relayout_ok = false; }, Road::Full},
       {"first commit, or the window's builders read otherwise",
        [](RoadFacts& f) { f.environment_unchanged = false; }, Road::Full},

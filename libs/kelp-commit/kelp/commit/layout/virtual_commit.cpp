@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/fatal.h"
+#include "kelp/commit/carry_ranges.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
 #include "kelp/commit/remount/moves.h"
@@ -10,8 +11,6 @@
 
 namespace kelp::commit::virtual_list {
 namespace {
-
-bool copied(const FlatNode& n) { return n.edit || (n.text && n.text->secure); }
 
 const ScrollState* scroll_of(const remount::Context& cx, const std::string& viewport_key) {
   const auto id = cx.path_map.find(viewport_key);
@@ -69,18 +68,21 @@ std::optional<remount::Outcome> commit(remount::Context& cx) {
   out.clear();
   out.reserve(cx.previous.size());
 
-  // Every node moves over in order, except those with live editing state or secret text,
-  // which are copied.
+  // Every node moves over in order along the carry-over ranges; a node no range holds
+  // (one with live editing state or secret text) is copied.
+  std::vector<std::uint8_t> marks;
+  std::vector<SpliceRun> ranges;
+  relayout::carry_ranges(cx.previous, cx.previous, cx.stacks, cx.path_map, cx.id_map, marks, ranges);
   NodeMoves moves(cx.previous, out);
+  auto range = ranges.begin();
   for (std::uint32_t i = 0; i < cx.previous.size();) {
-    if (copied(cx.previous[i])) {
+    if (range != ranges.end() && range->old_start == i) {
+      moves.move_nodes(i, i + range->count, std::nullopt, nullptr);
+      i += range->count;
+      ++range;
+    } else {
       moves.copy_node(i++);
-      continue;
     }
-    std::uint32_t end = i + 1;
-    while (end < cx.previous.size() && !copied(cx.previous[end])) ++end;
-    moves.move_nodes(i, end, std::nullopt, nullptr);
-    i = end;
   }
 
   // Row marks: a row present before this commit settles.

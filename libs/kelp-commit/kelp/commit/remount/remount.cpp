@@ -107,6 +107,33 @@ std::vector<bool> covered(std::span<const FlatNode> nodes, std::span<const Remou
   return marks;
 }
 
+// Rows outside the new window are built all the same when one holds the focus (its live
+// edit states are kept while it is not mounted) or the selection keeps it (its texts
+// are recorded afresh, so that the selection reads what the row holds now); each is
+// built once, through the row build of the window's rows, and dropped.
+void build_rows_outside(Context& cx, const RemountPlan& plan, const VirtualStackState& state) {
+  std::vector<std::uint64_t> rows = plan.selection_rows;
+  if (plan.focus_row && cx.kept_edit_states && std::ranges::find(rows, *plan.focus_row) == rows.end()) {
+    rows.insert(rows.begin(), *plan.focus_row);
+  }
+  for (const std::uint64_t r : rows) {
+    const std::string& key = state.list.row_keys.at(r);
+    const el::El row = build_row(*plan.row_builder, cx.states, plan.stack_key_path, key, r, cx.duplicates);
+    if (r == plan.focus_row && cx.kept_edit_states) {
+      collect_edit_states(row, plan.stack_key_path, r, plan.hidden, *cx.kept_edit_states);
+    }
+    if (cx.selection_rows && std::ranges::find(plan.selection_rows, r) != plan.selection_rows.end()) {
+      const std::optional<std::string_view> scope =
+          plan.selection_scope ? std::optional<std::string_view>(*plan.selection_scope) : std::nullopt;
+      cx.selection_rows->record(row, KeptRowPlace{.stack_path = plan.stack_key_path,
+                                                  .row_key = key,
+                                                  .row = r,
+                                                  .scope = scope,
+                                                  .hidden = plan.hidden});
+    }
+  }
+}
+
 }  // namespace
 
 RemountPlan plan_stack(Context& cx, VirtualStackState& state) {
@@ -155,6 +182,13 @@ RemountPlan plan_stack(Context& cx, VirtualStackState& state) {
     const std::optional<std::uint64_t> r = list.row_index_for_key(*state.focused_row_key);
     if (r && (*r < list.start || *r >= list.end)) plan.focus_row = r;
   }
+  plan.selection_scope = state.selection_scope;
+  if (const std::vector<std::string>* kept = cx.selection_rows ? cx.selection_rows->keys(state.key_path) : nullptr) {
+    for (const std::string& key : *kept) {
+      const std::optional<std::uint64_t> r = list.row_index_for_key(key);
+      if (r && (*r < list.start || *r >= list.end)) plan.selection_rows.push_back(*r);
+    }
+  }
   plan.padding_top = list.top_spacer + list.padding_start;
   plan.padding_bottom = list.bottom_spacer + list.padding_end;
   return plan;
@@ -194,12 +228,7 @@ RemountResult remount(Context& cx) {
   bool nested = false;
   for (RemountPlan& plan : plans) {
     const VirtualStackState& state = at(cx.stacks, plan.stack_key_path);
-    if (plan.focus_row && cx.kept_edit_states) {
-      // Built for its live edit states only; it is not mounted.
-      const std::string& key = state.list.row_keys.at(*plan.focus_row);
-      const el::El row = build_row(*plan.row_builder, cx.states, plan.stack_key_path, key, *plan.focus_row, cx.duplicates);
-      collect_edit_states(row, plan.stack_key_path, 0, plan.hidden, *cx.kept_edit_states);
-    }
+    build_rows_outside(cx, plan, state);
     for (std::uint64_t r = plan.window_start; r < plan.window_end && !nested; ++r) {
       const std::string& key = state.list.row_keys.at(r);
       if (plan.old_rows.contains(key)) continue;

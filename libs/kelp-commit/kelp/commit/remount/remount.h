@@ -19,6 +19,7 @@
 
 #include "kelp/commit/flat_list.h"
 #include "kelp/commit/flatten.h"
+#include "kelp/commit/kept_rows_port.h"
 #include "kelp/commit/layout/relayout.h"
 #include "kelp/commit/memo_scope.h"
 #include "kelp/commit/remount/build_row.h"
@@ -52,6 +53,9 @@ struct Context {
   // for its live edit states only, which are kept here by key path.
   std::optional<std::string> focused_key;
   EditStates* kept_edit_states = nullptr;
+  // The rows the text selection keeps outside their windows: such a row is built for
+  // its texts, which are recorded afresh. None: the window keeps none.
+  KeptRowsPort* selection_rows = nullptr;
   // The window's memo table and view environment: rows are built inside a view scope.
   memo::MemoTable* memo = nullptr;
   ViewEnv env;
@@ -73,6 +77,10 @@ struct RemountPlan {
   el::Rc<el::VirtualRows> row_builder;
   // The row that holds the focused element, when it lies outside the new window.
   std::optional<std::uint64_t> focus_row;
+  // The rows the selection keeps that lie outside the new window, in the order the
+  // selection keeps them, and the selection scope that holds them.
+  std::vector<std::uint64_t> selection_rows;
+  std::optional<std::string> selection_scope;
   bool hidden = false;
   // Rows built in this commit: (position in the window, element), ascending.
   std::vector<std::pair<std::uint64_t, el::El>> new_rows;

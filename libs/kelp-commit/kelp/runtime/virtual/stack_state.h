@@ -32,6 +32,9 @@ struct VirtualStackState {
   // Children of a `.virtualize(..)` stack outside its window, by row index.
   std::map<std::uint64_t, el::El> parked;
   std::optional<std::string> focused_row_key;
+  // Key path of the selection scope that holds the rows, as the last view step found
+  // it: rows built without the view (a remount) are recorded for the selection in it.
+  std::optional<std::string> selection_scope;
   // The stack or an ancestor is hidden.
   bool hidden = false;
 };

@@ -174,25 +174,26 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     // What the focus carry looks at in the installed list, before the view moves nodes out of it.
     focus_lists_.find_installed(rt, retained.list, replaced_generation);
     // Choose the road and run it.
-    last_road = commit::choose_road(facts(rt, tx, std::exchange(partial_ok, false) && !memos_forgotten));
+    const bool unchanged = std::exchange(rt.view_unchanged, false) | std::exchange(partial_ok, false);
+    last_road = commit::choose_road(facts(rt, tx, unchanged && !memos_forgotten));
     ViewRun run = prepare(rt, tx, last_road);
     // The focus as the view saw it, for the focus upkeep after the apply.
     state.focus_at_last_commit = rt.focused_key;
     // Layout reads settle against the new tree.
-    run = settle(rt, std::move(run));
+    run = settle(rt, tx, std::move(run));
     // Focus carried to the new tree; a moved focus runs the view again, and its reads
     // settle again.
     focus_lists_.find(retained.list, run.prepared.flat.runs, run.prepared.flat.list);
     if (focus_carry::carry_focus(rt, retained.list, run.prepared.flat.list, run.prepared.parked, state.focus_carry,
                                  &focus_lists_)) {
       adopt(run.prepared);
-      run = settle(rt, full_view(rt));
+      run = settle(rt, tx, full_view(rt, tx));
     }
     // A caret the view asked to have placed, when it moved, runs the view again
     // (which may place it where the view reads it).
     if (run.prepared.caret && caret::sync_caret(rt, run.prepared.flat.list)) {
       adopt(run.prepared);
-      run = settle(rt, full_view(rt));
+      run = settle(rt, tx, full_view(rt, tx));
     }
     // Apply; the runs it carries over let the kept node lists follow the new list.
     rt.node_succession.open(runtime::stamp_of(replaced_generation, retained.list), rt.key_state.tree_generation,
@@ -248,7 +249,8 @@ commit::RoadFacts Driver::window_facts(const runtime::Runtime& rt, const runtime
           .stacks_nested = commit::stacks_nested(rt.virtual_stacks)};
 }
 
-Driver::ViewRun Driver::prepare(runtime::Runtime& rt, const runtime::Tx&, commit::Road road) {
+Driver::ViewRun Driver::prepare(runtime::Runtime& rt, const runtime::Tx& tx, commit::Road road) {
+  bool stale = false;
   // No view runs on the partial roads: the registered reads stand for its reads, and
   // the row builders that run read layout as the view does; theirs join them.
   if (road != commit::Road::Full) {
@@ -257,7 +259,7 @@ Driver::ViewRun Driver::prepare(runtime::Runtime& rt, const runtime::Tx&, commit
       const runtime::Cx::Publish published(rows_cx);
       const el::color::BlendFlagScope blend(window_blend(rt));
       const el::ScrollBarContextScope bars(scroll_bars_of(rt));
-      return remount_rows(rt, road == commit::Road::Relayout);
+      return remount_rows(rt, road == commit::Road::Relayout, stale);
     }();
     if (p) {
       runtime::ReadList reads;
@@ -266,16 +268,17 @@ Driver::ViewRun Driver::prepare(runtime::Runtime& rt, const runtime::Tx&, commit
       return {.prepared = std::move(*p), .reads = reads.copy()};
     }
   }
-  // The view sees the layout of the previous commit.
+  // The view sees the layout of the previous commit. After a remount whose windows
+  // turned out stale the view runs with the sizes that remount measured.
   refresh_answers(rt);
-  return full_view(rt);
+  return full_view(rt, tx, stale ? 1 : 0);
 }
 
-Driver::ViewRun Driver::settle(runtime::Runtime& rt, ViewRun run) {
+Driver::ViewRun Driver::settle(runtime::Runtime& rt, const runtime::Tx& tx, ViewRun run) {
   runtime::ReadState reads = read_state(rt);
   const auto rerun = [&] {
     adopt(run.prepared);
-    run = full_view(rt);
+    run = full_view(rt, tx);
   };
   // Each step holds one reference, which the function keeps without a heap block.
   const runtime::layout_read::SettleSteps steps{
@@ -310,7 +313,7 @@ void Driver::adopt(commit::apply::Prepared& prepared) {
   commit::memo_reuse::carry_over(retained.list, prepared.flat.list, prepared.flat.runs, prepared.flat.pairs);
 }
 
-Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
+Driver::ViewRun Driver::full_view(runtime::Runtime& rt, const runtime::Tx& tx, std::uint32_t start_pass) {
   const el::HandlerStates states = rt.handler_states();
   // The view's context: the answers of the last read pass, and the reads it makes.
   runtime::Cx view_cx = view_context(rt, std::move(spare_reads_));
@@ -348,6 +351,10 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
                           },
                       .env = env,
                       .caption = caption ? &*caption : nullptr,
+                      // The transaction's end request pins the viewports that stick
+                      // to their ends; a list its handlers reordered keeps its top row.
+                      .pin = tx.end_request,
+                      .handlers_ran = tx.handlers_ran,
                       .context = &view_cx,
                       .memo_runs = &memo_runs,
                       .time_scale = rt.motion_time.time_scale,
@@ -357,7 +364,7 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
     const runtime::Cx::Publish published(view_cx);
     const el::color::BlendFlagScope blend_flag(env.third_flag != 0);
     const el::ScrollBarContextScope bars(*env.scroll_bars);
-    return commit::rebuild_view(cx, step, 0);
+    return commit::rebuild_view(cx, step, start_pass);
   }();
   built_env_ = commit::environment_key(env);
   ViewRun run{.prepared = {.flat = std::move(prepared.flat),
@@ -372,8 +379,10 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt) {
   return run;
 }
 
-std::optional<commit::apply::Prepared> Driver::remount_rows(runtime::Runtime& rt, bool relayout_only) {
+std::optional<commit::apply::Prepared> Driver::remount_rows(runtime::Runtime& rt, bool relayout_only, bool& stale) {
   std::set<std::string> left;
+  commit::EditStates parked;
+  SelectionRows selection_rows(kept_selection_rows(rt));
   commit::remount::Context cx{.previous = retained.list,
                       .path_map = retained.path_map,
                       .id_map = retained.id_map,
@@ -388,6 +397,8 @@ std::optional<commit::apply::Prepared> Driver::remount_rows(runtime::Runtime& rt
                       .window = {.scale = rt.scale, .width = rt.viewport[0], .height = rt.viewport[1]},
                       .text = *rt.text_cx,
                       .focused_key = rt.focused_key,
+                      .kept_edit_states = &parked,
+                      .selection_rows = &selection_rows,
                       .memo = retained.memo_table.get(),
                       .env = view_env(rt),
                       .memo_runs = &memo_runs,
@@ -397,6 +408,8 @@ std::optional<commit::apply::Prepared> Driver::remount_rows(runtime::Runtime& rt
     outcome = commit::virtual_list::commit(cx);
   } else if (auto r = commit::remount::remount(cx); auto* done = std::get_if<commit::remount::Done>(&r)) {
     outcome = std::move(done->outcome);
+  } else {
+    stale = std::holds_alternative<commit::remount::Stale>(r);
   }
   if (!outcome) return std::nullopt;
   retained.store = std::move(outcome->store);
@@ -405,6 +418,7 @@ std::optional<commit::apply::Prepared> Driver::remount_rows(runtime::Runtime& rt
                          .reduced_motion = rt.reduced_motion,
                          .caret = relayout_only ? rt.caret_sync : outcome->rerun != 0,
                          .left_rows = std::move(left),
+                         .parked = std::move(parked),
                          .chrome = state.chrome.settings};
 }
 

@@ -39,8 +39,10 @@ class Driver final : public runtime::CommitService {
   // `retained` for the length of one commit.
   commit::Retained retained;
   commit::apply::ApplyState state;
-  // Set by the frame driver: nothing changed the application state since
-  // the window was last applied, so a partial road may do.
+  // Nothing changed the application state since the window was last applied, so a
+  // partial road may do: the frame driver says so for its commit through the runtime's
+  // `view_unchanged`, which the next commit takes; this one holds for the next commit
+  // too and is taken with it.
   bool partial_ok = false;
   bool answers_changed = false;
   commit::Road last_road = commit::Road::Full;  // the road the last commit took
@@ -59,17 +61,21 @@ class Driver final : public runtime::CommitService {
     std::vector<runtime::LayoutRead> reads;
   };
   ViewRun prepare(runtime::Runtime& rt, const runtime::Tx& tx, commit::Road road);
-  ViewRun full_view(runtime::Runtime& rt);
+  // The full view step. `start_pass` 1 follows a remount whose windows turned out
+  // stale: its first pass already counts as a repeated one.
+  ViewRun full_view(runtime::Runtime& rt, const runtime::Tx& tx, std::uint32_t start_pass = 0);
   // The view's layout reads answered against its new tree; while they change the view
   // runs again, at most twice more. Returns the last run.
-  ViewRun settle(runtime::Runtime& rt, ViewRun run);
+  ViewRun settle(runtime::Runtime& rt, const runtime::Tx& tx, ViewRun run);
   // The stored answers recomputed against the retained tree, for a view run on it.
   void refresh_answers(runtime::Runtime& rt);
   // The prepared tree's reused nodes handed back, so that the view may run again.
   void adopt(commit::apply::Prepared& prepared);
   // The runtime's reads over the retained tree, which the commit holds.
   runtime::ReadState read_state(runtime::Runtime& rt);
-  std::optional<commit::apply::Prepared> remount_rows(runtime::Runtime& rt, bool relayout_only);
+  // A partial road's commit; none when it declined, and then `stale` tells whether the
+  // remount found the windows it laid out stale.
+  std::optional<commit::apply::Prepared> remount_rows(runtime::Runtime& rt, bool relayout_only, bool& stale);
   commit::RoadFacts facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool partial) const;
   // The facts about the window, with the node facts false (not asked).
   commit::RoadFacts window_facts(const runtime::Runtime& rt, const runtime::Tx& tx, bool partial) const;

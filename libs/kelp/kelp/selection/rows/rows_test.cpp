@@ -39,6 +39,7 @@ struct Feed {
   std::vector<std::pair<std::size_t, std::size_t>> told;  // rows told to the list
   mutable int built = 0;  // rows the row builder made
   std::map<int, std::string> edited;  // texts that replace an item's own
+  bool hears_rows = true;  // the list is told its visible rows (a handler that changes the state)
 };
 
 std::string item_text(int id) { return "Item " + std::to_string(id) + " body"; }
@@ -66,8 +67,10 @@ El view_of(const Feed& f) {
                 .virtual_rows([](const Feed& f, std::uint64_t i) { return "id" + std::to_string(f.ids[i]); }, row_of,
                               f.ids.size(), 20)
                 .growth({});
-  list.handlers_mut().on_visible_rows = el::states::erase<void(std::size_t, std::size_t)>(
-      [](Feed& f, std::size_t first, std::size_t end) { f.told.emplace_back(first, end); });
+  if (f.hears_rows) {
+    list.handlers_mut().on_visible_rows = el::states::erase<void(std::size_t, std::size_t)>(
+        [](Feed& f, std::size_t first, std::size_t end) { f.told.emplace_back(first, end); });
+  }
   return El::column()
       .key("app")
       .selection_scope()
@@ -275,6 +278,43 @@ TEST_F(RowsWindow, TextChangedInARowUnderASelectionFromOutsideTheListEndsIt) {
     if (c.changed) feed().edited[*c.changed] = "Changed";
     commit_again();
     EXPECT_EQ(s.anchor_key.has_value(), c.kept) << c.name;
+  }
+}
+
+// A scroll that only moves the list's window takes the remount, which builds no view: the
+// rows the selection keeps outside the window are built all the same and their texts
+// recorded afresh, as a full commit records them; an end whose row now holds another
+// text ends the selection on either road.
+TEST_F(RowsWindow, ARemountRecordsTheRowsTheSelectionKeepsAsAFullCommitDoes) {
+  struct Case {
+    const char* name;
+    bool full;  // a full commit, else a scroll that remounts the list
+    commit::Road road;
+  };
+  for (const Case& c : {Case{"a scroll that remounts", false, commit::Road::Remount},
+                        Case{"a full commit", true, commit::Road::Full}}) {
+    SetUp();
+    // A list that hears nothing of its rows: scrolling it changes no state.
+    feed().hears_rows = false;
+    drag_select(2, 1, 4, 3);
+    rt->selection.state.dragging = false;
+    scroll_to(3000);
+    ASSERT_FALSE(index_of("/id3/t")) << c.name;
+    ASSERT_TRUE(rt->selection.state.anchor_key) << c.name;
+    // The row that holds the selection's end, kept but not built, now holds another text.
+    feed().edited[4] = "Changed";
+    if (c.full) {
+      commit_again();
+    } else {
+      // A scroll far enough that the list needs other rows, and nothing else.
+      driver->state.scroll_states.at(rt->nodes[*index_of("/vp")].id).y.offset = 3600;
+      frame();
+    }
+    EXPECT_EQ(driver->last_road, c.road) << c.name;
+    // The end's text is not what the selection was made on: the selection ends, and
+    // copying yields nothing.
+    EXPECT_FALSE(rt->selection.state.anchor_key.has_value()) << c.name;
+    EXPECT_EQ(command(U'c'), std::nullopt) << c.name;
   }
 }
 
