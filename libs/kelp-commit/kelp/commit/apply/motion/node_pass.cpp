@@ -112,6 +112,9 @@ bool unchanged(const PassContext& cx, std::uint32_t i, const FlatNode& old, bool
   if (!cx.row_shift.empty() || !cx.parent_delta.empty() || (old.taken && !carried) || cx.in_flight(node.id)) {
     return false;
   }
+  // A frame is the node's place in its parent, which is also its motion position: a row
+  // of a virtual stack stands below its stack's top spacer, which grows by exactly the
+  // rows that left above it, so a row that stays built keeps its frame as the window moves.
   if (!same_frame(node.frame, old.frame)) return false;
   // What a move left behind holds no marks and no records: the carried node holds the
   // old ones, and its records equal themselves.
