@@ -18,25 +18,25 @@ namespace {
 using paint::testing::NoState;
 using paint::testing::Window;
 
-bool built_rows = false;  // the log's rows come from a row builder
-bool instant = false;     // the press asks for an instant commit
+bool rows_from_builder = false;  // the log's rows come from a row builder
+bool press_is_instant = false;  // the press asks for an instant commit
 
-el::El line(std::uint64_t i) { return el::El().key("l" + std::to_string(i)).height(20); }
+el::El log_line(std::uint64_t i) { return el::El().key("l" + std::to_string(i)).height(20); }
 
 // A "jump" button 20 points tall, then a log 100 points tall of 60 lines 20 points tall.
 el::El log_view(el::StateRef) {
   el::El lines = el::El::column().key("lines");
-  if (built_rows) {
+  if (rows_from_builder) {
     lines = std::move(lines)
                 .virtual_rows([](const NoState&, std::uint64_t i) { return "l" + std::to_string(i); },
-                              [](const NoState&, std::uint64_t i) { return line(i); }, 60, 20)
+                              [](const NoState&, std::uint64_t i) { return log_line(i); }, 60, 20)
                 .growth({});
   } else {
-    for (std::uint64_t i = 0; i < 60; ++i) lines = std::move(lines).child(line(i));
+    for (std::uint64_t i = 0; i < 60; ++i) lines = std::move(lines).child(log_line(i));
   }
   el::El jump = el::El().key("jump").size(80, 20).on_press([](NoState&, el::Tx& tx) {
     tx.end_request = true;
-    if (instant) tx.instant();
+    if (press_is_instant) tx.instant();
     tx.request_commit();
   });
   return el::El::column().key("app").size(320, 200).child(std::move(jump)).child(
@@ -54,7 +54,7 @@ std::optional<float> line_top(const Window& w, const std::string& key) {
 TEST(EndRequest, AnEndRequestSendsALogTheUserScrolledUpBackToItsEnd) {
   struct Case {
     const char* name;
-    bool built_rows, instant;
+    bool rows_from_builder, press_is_instant;
     double offset;  // where the log rests
     const char* line;  // the line drawn at the log's top then
   };
@@ -63,8 +63,8 @@ TEST(EndRequest, AnEndRequestSendsALogTheUserScrolledUpBackToItsEnd) {
                         {"an instant commit", false, true, 0, "l0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    built_rows = c.built_rows;
-    instant = c.instant;
+    rows_from_builder = c.rows_from_builder;
+    press_is_instant = c.press_is_instant;
     Window w(log_view);
     w.frame(0.1);
     w.frame(0.1);
@@ -81,7 +81,7 @@ TEST(EndRequest, AnEndRequestSendsALogTheUserScrolledUpBackToItsEnd) {
     for (int i = 0; i < 60; ++i) w.frame(1.0 / 60);
     EXPECT_EQ(w.offset("log"), c.offset);
     EXPECT_EQ(line_top(w, c.line), 0.0f);
-    EXPECT_EQ(w.driver.state.scroll_states.at(w.node("log").id).pinned, !c.instant) << "it follows its end";
+    EXPECT_EQ(w.driver.state.scroll_states.at(w.node("log").id).pinned, !c.press_is_instant) << "it follows its end";
   }
 }
 

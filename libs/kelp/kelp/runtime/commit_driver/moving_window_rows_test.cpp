@@ -19,7 +19,7 @@ using paint::testing::NoState;
 using paint::testing::Window;
 
 // A viewport 150 points tall over 200 rows 20 points tall.
-el::El rows_view(el::StateRef) {
+el::El window_rows_view(el::StateRef) {
   el::El rows = el::El::column()
                     .key("rows")
                     .virtual_rows([](const NoState&, std::uint64_t i) { return "r" + std::to_string(i); },
@@ -29,14 +29,14 @@ el::El rows_view(el::StateRef) {
       el::El::column().key("vp").scroll(el::ScrollKind::Plain).height(150).child(std::move(rows)));
 }
 
-struct Row {
+struct ShownRow {
   float frame_y;  // its place in the list
   float drawn_y;  // where the paint drew it, below the viewport's top
 };
 
 // The built rows by key.
-std::map<std::string, Row> built_rows(const Window& w) {
-  std::map<std::string, Row> out;
+std::map<std::string, ShownRow> rows_in_window(const Window& w) {
+  std::map<std::string, ShownRow> out;
   const float top = w.road.tables().drawn_rect[w.index("vp")].y;
   const std::uint32_t stack = w.index("rows");
   for (std::uint32_t i = 0; i < w.rt.nodes.size(); ++i) {
@@ -48,17 +48,17 @@ std::map<std::string, Row> built_rows(const Window& w) {
 }
 
 TEST(MovingWindowRows, RowsThatStayBuiltKeepTheirPlaceAsTheWindowMoves) {
-  Window w(rows_view);
+  Window w(window_rows_view);
   w.frame(0.1);
   w.frame(0.1);
-  std::map<std::string, Row> before = built_rows(w);
+  std::map<std::string, ShownRow> before = rows_in_window(w);
   float top_spacer = w.node("rows").insets.top;
   int moves = 0;
   for (double offset = 100; offset <= 1200; offset += 100) {
     SCOPED_TRACE(offset);
     w.driver.state.scroll_states.at(w.node("vp").id).y.offset = offset;
     w.frame(1.0 / 60);
-    const std::map<std::string, Row> after = built_rows(w);
+    const std::map<std::string, ShownRow> after = rows_in_window(w);
     int kept = 0;
     for (const auto& [key, row] : after) {
       EXPECT_EQ(row.drawn_y, row.frame_y - static_cast<float>(offset)) << key << " is drawn where the scroll puts it";

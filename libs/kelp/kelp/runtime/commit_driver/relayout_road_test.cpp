@@ -19,12 +19,12 @@ namespace {
 
 using paint::testing::Window;
 
-int views = 0;                // the view's runs
-std::uint8_t size_limit = 0;  // the tip is limited to the room beside the bar
+int form_views = 0;                // the view's runs
+std::uint8_t tip_size_limit = 0;  // the tip is limited to the room beside the bar
 
 // A bar across the window, a tip anchored under its right end and a text field.
 el::El form_view(el::StateRef) {
-  ++views;
+  ++form_views;
   return el::El::column()
       .key("app")
       .child(el::El().key("bar").width_percent(100).height(20))
@@ -32,14 +32,14 @@ el::El form_view(el::StateRef) {
                  .key("tip")
                  .size(40, 20)
                  .anchored({.key = "bar",
-                            .size_limit = size_limit,
+                            .size_limit = tip_size_limit,
                             .align = kelp_layout::anchor::kEnd,
                             .side = kelp_layout::anchor::kBottom}))
       .child(el::El::text_input(el::EditState::from_text("hello"), {}).key("name").size(200, 30));
 }
 
 // A window `width` points wide whose view ran once and whose layout settled.
-void open_at(Window& w, float width) {
+void open_form_at(Window& w, float width) {
   w.rt.viewport = {width, 200};
   w.frame(0.1);
   w.frame(0.1);
@@ -54,23 +54,23 @@ TEST(RelayoutRoad, AWidthChangeLaysTheKeptTreeOutAgainAsTheViewWould) {
   for (const Case& c : {Case{"a tip placed beside its anchor", 0, commit::Road::Relayout},
                         Case{"a tip limited to the room beside its anchor", 1, commit::Road::Full}}) {
     SCOPED_TRACE(c.name);
-    size_limit = c.size_limit;
+    tip_size_limit = c.size_limit;
     Window fresh(form_view);
-    open_at(fresh, 260);
+    open_form_at(fresh, 260);
     Window w(form_view);
-    open_at(w, 320);
+    open_form_at(w, 320);
     const std::vector<commit::NodeId> ids = [&] {
       std::vector<commit::NodeId> out;
       for (const commit::FlatNode& n : w.rt.nodes) out.push_back(n.id);
       return out;
     }();
-    views = 0;
+    form_views = 0;
     // The host's width changes; nothing changed the state.
     w.rt.viewport = {260, 200};
     w.rt.needs_relayout = true;
     w.frame(0.1);
     EXPECT_EQ(w.driver.last_road, c.road);
-    EXPECT_EQ(views, c.road == commit::Road::Full ? 1 : 0);
+    EXPECT_EQ(form_views, c.road == commit::Road::Full ? 1 : 0);
     for (const char* key : {"bar", "tip", "name"}) EXPECT_EQ(w.node(key).rect, fresh.node(key).rect) << key;
     EXPECT_EQ(w.node("name").edit->state.text, "hello");
     ASSERT_EQ(w.rt.nodes.size(), ids.size());

@@ -20,17 +20,17 @@ namespace {
 using paint::testing::NoState;
 using paint::testing::Window;
 
-std::vector<std::string> keys;
+std::vector<std::string> row_order;
 
-void swap_rows() { std::swap(keys[9], keys[10]); }
+void swap_rows() { std::swap(row_order[9], row_order[10]); }
 
 // A "sort" button 20 points tall, then a viewport 150 points tall over a list of rows
-// 20 points tall, keyed as `keys` says.
-el::El list_view(el::StateRef) {
+// 20 points tall, keyed as `row_order` says.
+el::El sortable_view(el::StateRef) {
   el::El rows = el::El::column()
                     .key("rows")
-                    .virtual_rows([](const NoState&, std::uint64_t i) { return keys[i]; },
-                                  [](const NoState&, std::uint64_t) { return el::El().height(20); }, keys.size(), 20)
+                    .virtual_rows([](const NoState&, std::uint64_t i) { return row_order[i]; },
+                                  [](const NoState&, std::uint64_t) { return el::El().height(20); }, row_order.size(), 20)
                     .growth({});
   el::El sort = el::El().key("sort").size(80, 20).on_press([](NoState&, el::Tx& tx) {
     swap_rows();
@@ -43,7 +43,7 @@ el::El list_view(el::StateRef) {
 // The key of the row drawn at the top of the viewport.
 std::optional<std::string> top_row(const Window& w) {
   const float top = w.road.tables().drawn_rect[w.index("vp")].y;
-  for (const std::string& key : keys) {
+  for (const std::string& key : row_order) {
     const auto row = std::ranges::find_if(w.rt.nodes, [&](const commit::FlatNode& n) { return n.key == key; });
     if (row == w.rt.nodes.end()) continue;
     const auto i = static_cast<std::uint32_t>(row - w.rt.nodes.begin());
@@ -62,9 +62,9 @@ TEST(ReorderedRows, APressThatReordersTheRowsKeepsTheTopRowInPlace) {
   for (const Case& c : {Case{"reordered by a press", true, 180, "r10"},
                         Case{"reordered without a handler", false, 200, "r9"}}) {
     SCOPED_TRACE(c.name);
-    keys.clear();
-    for (int i = 0; i < 100; ++i) keys.push_back("r" + std::to_string(i));
-    Window w(list_view);
+    row_order.clear();
+    for (int i = 0; i < 100; ++i) row_order.push_back("r" + std::to_string(i));
+    Window w(sortable_view);
     w.frame(0.1);
     w.driver.state.scroll_states.at(w.node("vp").id).y.offset = 200;
     w.commit_next_frame();
@@ -79,7 +79,7 @@ TEST(ReorderedRows, APressThatReordersTheRowsKeepsTheTopRowInPlace) {
       w.commit_next_frame();
     }
     w.frame(0.1);
-    ASSERT_EQ(keys[9], "r10") << "the rows were reordered";
+    ASSERT_EQ(row_order[9], "r10") << "the rows were reordered";
     EXPECT_EQ(w.offset("vp"), c.offset);
     // Once the two rows have travelled to their new places:
     for (int i = 0; i < 20; ++i) w.frame(0.1);
