@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "kelp/el/states.h"
+
 namespace kelp::runtime {
 namespace {
 
@@ -36,6 +38,27 @@ TEST(TxAppend, LandingsQueueInHandlerOrderAndTheUnclippedSwitchOrs) {
   EXPECT_EQ(frame.landings[0].key_path, "/a");
   EXPECT_EQ(frame.landings[1].point, (std::array<float, 2>{3, 4}));
   EXPECT_TRUE(frame.unclipped_flights);
+}
+
+// A handler called through the state adapter marks the transaction it is given, and the
+// frame's transaction keeps the mark when the handler's is merged into it; a transaction
+// no handler was called with carries none.
+TEST(TxAppend, AHandlerCallMarksItsTransactionAndTheMarkIsCarried) {
+  struct App {
+    int presses = 0;
+  } app;
+  const auto press = el::states::erase<void(Tx&)>([](App& a, Tx&) { ++a.presses; });
+  const el::HandlerStates states{el::StateRef::of(app), std::nullopt};
+  Tx handler;
+  press(states, handler);
+  EXPECT_EQ(app.presses, 1);
+  EXPECT_TRUE(handler.handlers_ran);
+  EXPECT_FALSE(handler.asks_anything()) << "the mark asks nothing of the runtime";
+  Tx frame;
+  frame.append(Tx{});
+  EXPECT_FALSE(frame.handlers_ran);
+  frame.append(std::move(handler));
+  EXPECT_TRUE(frame.handlers_ran);
 }
 
 TEST(TxAppend, FlagsOrAndHandlerOnlySwitchesStay) {
