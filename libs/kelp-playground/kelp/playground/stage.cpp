@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include "base/saturating.h"
+
 namespace kelp::playground {
 
 void StageCx::schedule_at(double time, StageAction action) {
@@ -57,9 +59,11 @@ bool view(StagedScene& scene, runtime::Tx& tx, std::vector<el::KeyEvent>& key_qu
     ran = true;
   }
   if (const std::optional<double> next = next_wait(scene.schedule, limit)) {
-    const double wait = *next;
-    const double seconds = std::floor(wait);
-    tx.wake_after(static_cast<std::uint64_t>(seconds), static_cast<std::int32_t>(std::lround((wait - seconds) * 1e9)));
+    // A time far off waits as long as a wake-up can; the nanoseconds stay
+    // below a whole second.
+    const double seconds = std::floor(*next);
+    const auto nanos = std::min<std::int64_t>(std::llround((*next - seconds) * 1e9), 999'999'999);
+    tx.wake_after(base::saturate_cast<std::uint64_t>(seconds), static_cast<std::int32_t>(nanos));
   }
   return ran;
 }

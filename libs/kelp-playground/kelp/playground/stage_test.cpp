@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "kelp/playground/testing/sessions.h"
 
@@ -72,6 +73,22 @@ TEST(StageSchedule, ActionsAtTimesThatAreNotFiniteStayUntilTheyAreDue) {
     runtime::Tx later;
     EXPECT_FALSE(stage::view(s, later, keys, 1e9));
   }
+}
+
+// A time that is a number but past what a wake-up can say waits as long as
+// one can, instead of turning into a wrapped or undefined count.
+TEST(StageSchedule, AnActionFarOffWaitsAsLongAsAWakeUpCan) {
+  std::vector<std::string> ran;
+  StagedScene s = scene();
+  s.schedule.push_back({.time = 1e300, .action = note(ran, "far off")});
+  runtime::Tx tx;
+  std::vector<el::KeyEvent> keys;
+  EXPECT_FALSE(stage::view(s, tx, keys, 10));
+  EXPECT_TRUE(ran.empty());
+  ASSERT_EQ(tx.wakes.size(), 1u);
+  EXPECT_EQ(tx.wakes[0].seconds, std::numeric_limits<std::uint64_t>::max());
+  EXPECT_GE(tx.wakes[0].nanos, 0);
+  EXPECT_LT(tx.wakes[0].nanos, 1'000'000'000);
 }
 
 }  // namespace

@@ -57,9 +57,13 @@ std::string sample_line(const MotionRecording& rec, const ElementTrack& track, s
 }
 
 }  // namespace
+}  // namespace kelp::motion_gate::check::evidence
 
-std::string dump(const MotionRecording& rec, std::string_view selector, std::uint64_t from,
-                 std::optional<std::uint64_t> to) {
+namespace kelp::motion_gate {
+
+std::string dump_tracks(const MotionRecording& rec, std::string_view selector, std::uint64_t from,
+                        std::optional<std::uint64_t> to) {
+  using check::evidence::sample_line;
   std::string out;
   for (const ElementTrack& track : rec.tracks) {
     if (track.key.find(selector) == std::string::npos) continue;
@@ -72,4 +76,4 @@ std::string dump(const MotionRecording& rec, std::string_view selector, std::uin
   return out;
 }
 
-}  // namespace kelp::motion_gate::check::evidence
+}  // namespace kelp::motion_gate

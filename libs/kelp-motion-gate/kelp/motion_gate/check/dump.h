@@ -10,11 +10,11 @@
 
 #include "kelp/motion_gate/recording.h"
 
-namespace kelp::motion_gate::check::evidence {
+namespace kelp::motion_gate {
 
 // Every track whose key contains `selector` (empty: every track), with the samples of the
 // frames in [from, to); no `to` runs to the end.
-std::string dump(const MotionRecording& rec, std::string_view selector, std::uint64_t from,
-                 std::optional<std::uint64_t> to);
+std::string dump_tracks(const MotionRecording& rec, std::string_view selector, std::uint64_t from,
+                        std::optional<std::uint64_t> to);
 
-}  // namespace kelp::motion_gate::check::evidence
+}  // namespace kelp::motion_gate

@@ -46,7 +46,7 @@ TEST(Dump, ListsTheSelectedTracksFrameByFrame) {
       {"the range ends before its end frame", "card", 0, 1, "/app/card\n" + card0},
   };
   Synthetic r = two_tracks();
-  for (const Row& row : rows) EXPECT_EQ(dump(r.rec(), row.selector, row.from, row.to), row.want) << row.name;
+  for (const Row& row : rows) EXPECT_EQ(dump_tracks(r.rec(), row.selector, row.from, row.to), row.want) << row.name;
 }
 
 }  // namespace

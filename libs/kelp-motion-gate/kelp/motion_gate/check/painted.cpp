@@ -275,7 +275,7 @@ bool intends(const ElementTrack& track, std::uint64_t frame, std::string_view ki
   return false;
 }
 
-std::vector<Finding> drop_intended(const MotionRecording& rec, std::vector<Finding> findings) {
+std::vector<Finding> drop_waived(const MotionRecording& rec, std::vector<Finding> findings) {
   std::unordered_map<std::string, std::vector<std::size_t>> declaring;
   for (std::size_t t = 0; t < rec.tracks.size(); ++t) {
     const bool declares = std::ranges::any_of(rec.tracks[t].painted, [](const PaintedSample& p) {

@@ -47,6 +47,6 @@ std::vector<PaintedDiff> diff(const MotionRecording& rec, const std::unordered_s
 bool intends(const ElementTrack& track, std::uint64_t frame, std::string_view kind);
 
 // The findings less those an element's declared intent excuses, in order.
-std::vector<Finding> drop_intended(const MotionRecording& rec, std::vector<Finding> findings);
+std::vector<Finding> drop_waived(const MotionRecording& rec, std::vector<Finding> findings);
 
 }  // namespace kelp::motion_gate::check::painted

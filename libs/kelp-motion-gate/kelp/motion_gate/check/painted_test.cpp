@@ -193,7 +193,7 @@ TEST(DropIntended, KeepsFindingsOfElementsThatDeclareNothing) {
                                       {"flash", "app/other", 10, ""},
                                       {"lands-unseen", "app/card", 10, ""},
                                       {"flash", "app/card", 30, ""}};
-  EXPECT_EQ(drop_intended(r.rec(), findings),
+  EXPECT_EQ(drop_waived(r.rec(), findings),
             (std::vector<Finding>{findings[1], findings[2], findings[3], findings[4]}));
 }
 

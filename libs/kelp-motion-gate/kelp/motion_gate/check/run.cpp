@@ -94,7 +94,7 @@ std::vector<Finding> run(const MotionRecording& rec) {
   lands_unseen(s);
   wakes_after_end(s);
   drop_load_frames(s);
-  s.findings = painted::drop_intended(rec, std::move(s.findings));
+  s.findings = painted::drop_waived(rec, std::move(s.findings));
   // The window's own pixels last: element findings already made cover their regions.
   for (Finding& f : regions::run(rec, prep.looping, s.findings)) s.findings.push_back(std::move(f));
   std::ranges::stable_sort(s.findings, [](const Finding& a, const Finding& b) {

@@ -41,7 +41,7 @@ std::expected<void, std::string> run(std::string_view label, const MotionRecordi
                                      const std::optional<std::string>& report_path) {
   if (const auto value = env("MOTION_GATE_DUMP")) {
     if (const std::optional<DumpRequest> dump = dump_request(*value, label)) {
-      const std::string text = check::evidence::dump(rec, dump->selector, dump->from, dump->to);
+      const std::string text = dump_tracks(rec, dump->selector, dump->from, dump->to);
       if (report_path) {
         if (auto written = replace_file(*report_path + ".dump", text); !written) return written;
       } else {
