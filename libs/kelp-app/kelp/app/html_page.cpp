@@ -38,7 +38,7 @@ std::expected<std::string, base::Error> read_text_file(const std::string& path) 
 }
 
 std::expected<std::string, base::Error> page_template(const tooling::ToolingArgs& options) {
-  if (!options.html_template) return std::string(export_::kDefaultTemplate);
+  if (!options.html_template) return std::string(tooling::html::kDefaultTemplate);
   auto text = read_text_file(*options.html_template);
   if (!text) return base::fail("--html-template " + *options.html_template + ": " + text.error().message());
   return text;
@@ -72,7 +72,7 @@ std::expected<void, base::Error> App::html_page(const AppSpec& spec, const tooli
 
   const export_::ExportPage page = export_::page(entries);
   const std::string& path = *options.html;
-  const auto written = base::replace_file(path, export_::fill_template(*page_text, page.css, page.body));
+  const auto written = base::replace_file(path, tooling::html::fill_template(*page_text, page.css, page.body));
   if (!written) return base::fail("--html " + path + ": " + written.error().full());
   const std::string line = export_::wrote_message(path, entries.front().elements.size(), widths);
   std::fputs(line.c_str(), stderr);

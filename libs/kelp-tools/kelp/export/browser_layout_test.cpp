@@ -24,6 +24,9 @@
 namespace kelp::export_ {
 namespace {
 
+using tooling::html::fill_template;
+using tooling::html::kDefaultTemplate;
+
 using el::El;
 namespace item_align = box_layout::item_align;
 namespace content_align = box_layout::content_align;

@@ -1,6 +1,6 @@
 #include "kelp/export/page_template.h"
 
-namespace kelp::export_ {
+namespace kelp::tooling::html {
 
 std::string fill_template(std::string_view page_template, std::string_view css, std::string_view body) {
   std::string out(page_template);
@@ -26,4 +26,4 @@ std::string fill_template(std::string_view page_template, std::string_view css, 
   return out;
 }
 
-}  // namespace kelp::export_
+}  // namespace kelp::tooling::html

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelp::export_ {
+namespace kelp::tooling::html {
 
 inline constexpr std::string_view kCssMarker = "<!-- kelp:css -->";
 inline constexpr std::string_view kBodyMarker = "<!-- kelp:body -->";
@@ -21,4 +21,4 @@ inline constexpr std::string_view kDefaultTemplate =
 // front; the body to the body marker, else after the body tag, else to the end.
 std::string fill_template(std::string_view page_template, std::string_view css, std::string_view body);
 
-}  // namespace kelp::export_
+}  // namespace kelp::tooling::html

@@ -10,6 +10,9 @@
 namespace kelp::export_ {
 namespace {
 
+using tooling::html::fill_template;
+using tooling::html::kDefaultTemplate;
+
 StaticElement element(std::string path, std::uint32_t depth, css::Declarations decls = {}, std::string_view tag = "div") {
   return StaticElement{.key_path = std::move(path), .tag = tag, .declarations = std::move(decls), .depth = depth};
 }
