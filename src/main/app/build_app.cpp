@@ -217,7 +217,7 @@ std::expected<AppExit, base::Error> build_app(bool inspect, const std::vector<st
 
   // What the tooling list asks for: its outputs from the windows the
   // windowed start declares, or (none asked) the windowed start itself.
-  kelp::tooling::ToolingArgs options = kelp::tooling::args::parse(tooling).options;
+  kelp::tooling::ToolingArgs options = kelp::tooling::args::from_env(tooling);
   const bool tooling_run = options.is_tooling_run();
   std::expected<void, base::Error> ran;
   bool windows_ran = false;

@@ -17,7 +17,7 @@ std::vector<std::unique_ptr<App>> KeyedWindow::take_windows() { return std::exch
 tooling::ToolingArgs KeyedWindow::tooling_args(tooling::ToolingArgs options) {
   if (!spec_.app.args) return options;
   const std::vector<std::string> own = *std::exchange(spec_.app.args, std::nullopt);
-  return tooling::args::parse(own).options;
+  return tooling::args::from_env(own);
 }
 
 void KeyedWindow::run_headless(tooling::ToolingArgs options, float scale) {

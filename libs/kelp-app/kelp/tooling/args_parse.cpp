@@ -261,6 +261,11 @@ void check_combinations(const ToolingArgs& a) {
 
 }  // namespace
 
+std::string next_value(std::span<const std::string> arguments, std::size_t& i) {
+  if (i + 1 >= arguments.size()) exit_with_message(arguments[i] + " needs a value");
+  return arguments[++i];
+}
+
 Parsed parse(std::span<const std::string> arguments) {
   Parsed out;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -273,8 +278,7 @@ Parsed parse(std::span<const std::string> arguments) {
       flag->set(out.options);
     } else if (const ValueOption* option = value_option(a)) {
       // The next argument is the value whatever it looks like, "--" included.
-      if (i + 1 == arguments.size()) exit_with_message(a + " needs a value");
-      option->set(out.options, arguments[++i]);
+      option->set(out.options, next_value(arguments, i));
     } else {
       out.extra.push_back(a);
     }
@@ -282,5 +286,7 @@ Parsed parse(std::span<const std::string> arguments) {
   check_combinations(out.options);
   return out;
 }
+
+ToolingArgs from_env(std::span<const std::string> arguments) { return parse(arguments).options; }
 
 }  // namespace kelp::tooling::args

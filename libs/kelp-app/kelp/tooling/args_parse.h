@@ -18,4 +18,12 @@ struct Parsed {
 
 Parsed parse(std::span<const std::string> arguments);
 
+// The tooling options of an argument list: what the application's entry and
+// the runner of a window with its own argument list take.
+ToolingArgs from_env(std::span<const std::string> arguments);
+
+// The argument after the option at `i`, which `i` then names; an option
+// without one ends the process with its "needs a value" message.
+std::string next_value(std::span<const std::string> arguments, std::size_t& i);
+
 }  // namespace kelp::tooling::args
