@@ -279,7 +279,8 @@ el::overlay::CapTheme cap_theme(const runtime::Runtime& rt, bool system_dark) {
 struct FrameCount {
   std::uint64_t video = 0;
   RunStats stats;
-  double wall_seconds = 0;
+  // When the frame loop began: the wall-clock line measures from it.
+  std::chrono::steady_clock::time_point loop_start;
 };
 
 el::ScrollBarMode scroll_bar_mode(ScrollBars bars) {
@@ -384,6 +385,7 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     std::fflush(stdout);
     outputs.set_placed(json::Value(std::move(answer)));
   };
+  count.loop_start = std::chrono::steady_clock::now();
   // Input due at the very start meets a window that has been laid out once.
   if (replay.starts_at_zero()) {
     take_updates(0.0);
@@ -391,7 +393,6 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     popup::pump(*rt);
     if (resize.take(*rt, 0.0)) rt->frame(0.0, 0.0);
   }
-  const auto loop_start = std::chrono::steady_clock::now();
   for (std::uint64_t i = 0; i <= plan.last_frame; ++i) {
     const auto frame_start = std::chrono::steady_clock::now();
     // The activity word then tells only what this frame did.
@@ -447,7 +448,6 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
   }
   if (auto written = write_all(window.drain()); !written) return std::unexpected(written.error());
   if (auto closed = outputs.close(); !closed) return std::unexpected(closed.error());
-  count.wall_seconds = ms_since(loop_start) / 1000.0;
   context->device->poll(true);
   count.stats.instances = window.instances();
   count.stats.layout_nodes = rt->layout_store.live();
@@ -477,11 +477,11 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool straight_alp
     if (!loaded) exit_with_message(loaded.error());
     events = std::move(*loaded);
   }
-  const auto displays = desktop_displays(options, script_json ? &*script_json : nullptr);
-  if (!displays) exit_with_message(displays.error());
   const auto planned = frame_plan(options, script::script_times(events));
   if (!planned) exit_with_message(planned.error());
   const FramePlan plan = *planned;
+  const auto displays = desktop_displays(options, script_json ? &*script_json : nullptr);
+  if (!displays) exit_with_message(displays.error());
   const FrameSize size = frame_size(spec, options);
   const runtime::paint::TargetSize pixels = runtime::paint::target_size({size.width, size.height}, size.scale);
   std::expected<FrameCount, std::string> ran;
@@ -507,7 +507,7 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool straight_alp
   if (options.strip) write_strip(*options.strip, strip, options.cols);
   if (gate)
     if (auto checked = gate->finish(); !checked) exit_with_message(checked.error());
-  std::string report = plan.frames > 0 ? wall_line(plan.last_frame + 1, ran->wall_seconds) : "";
+  std::string report = plan.frames > 0 ? wall_line(plan.last_frame + 1, ms_since(ran->loop_start) / 1000.0) : "";
   report += statistics_lines(ran->stats);
   if (spec.custom_render && spec.custom_render->statistics) report += spec.custom_render->statistics() + "\n";
   std::fputs(report.c_str(), stderr);

@@ -193,5 +193,35 @@ TEST(DesktopOutputs, TheTraceFollowsTheWindowThatWindowNames) {
     EXPECT_NEAR(*lines[i].as_object()->at("t").as_f64(), 1000.0 * static_cast<double>(i - 1) / 60.0, 0.0005) << i;
 }
 
+// With --size the desktop is that size whatever the backdrop's: a window
+// that asks for no place is centred on it, not on the backdrop.
+TEST(DesktopOutputs, ASizedDesktopCentresAWindowOnItsOwnSize) {
+  Desk sized;
+  sized.options.size = tooling::Size{.width = 300, .height = 200};
+  sized.options.snap = sized.path("sized.png");
+  sized.options.frames = 1;
+  app::AppSpec spec = card_spec("main", 0, {0.8f, 0.1f, 0.1f, 1});
+  spec.geometry.placement.reset();
+  ::testing::internal::CaptureStderr();
+  const auto ran = app::App::run(std::move(spec), sized.options);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ran) << err;
+  const pixels::RgbaImage image = pixels::testing::read_png_or_fail(sized.path("sized.png"));
+  ASSERT_EQ(image.width, 600u);
+  ASSERT_EQ(image.height, 400u);
+  // The 200 x 120 card at ((300 - 200) / 2, (200 - 120) / 2) = (50, 40)
+  // points: its badge starts 10 points in, at (120, 100) pixels.
+  const auto red = [&](std::uint32_t x, std::uint32_t y) { return image.pixels[(std::size_t{y} * image.width + x) * 4]; };
+  const auto blue = [&](std::uint32_t x, std::uint32_t y) {
+    return image.pixels[(std::size_t{y} * image.width + x) * 4 + 2];
+  };
+  for (const auto& [x, y] : {std::pair{121u, 101u}, std::pair{238u, 178u}}) {
+    EXPECT_GT(red(x, y), 180) << x << "," << y;
+    EXPECT_LT(blue(x, y), 120) << x << "," << y;
+  }
+  // Just outside the badge the card's pale fill shows.
+  EXPECT_GT(blue(118, 101), 200);
+}
+
 }  // namespace
 }  // namespace kelp::desktop::outputs

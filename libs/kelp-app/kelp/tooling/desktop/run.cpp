@@ -187,9 +187,12 @@ std::expected<void, std::string> Run::start() {
     events_ = std::move(*loaded);
   }
   const pixels::RgbaImage backdrop = read_backdrop(*options_.desktop);
-  // Without displays of its own the desktop is the backdrop's size.
-  auto layout = displays::parse(script_json ? &*script_json : nullptr,
-                                displays::SizePoints{backdrop.width / scale_, backdrop.height / scale_}, scale_);
+  // Without displays of its own the desktop is the output's size: --size,
+  // else the backdrop's.
+  const displays::SizePoints default_size =
+      options_.size ? displays::SizePoints{options_.size->width, options_.size->height}
+                    : displays::SizePoints{backdrop.width / scale_, backdrop.height / scale_};
+  auto layout = displays::parse(script_json ? &*script_json : nullptr, default_size, scale_);
   if (!layout) exit_with_message(layout.error());
   layout_ = std::move(*layout);
   auto planned = tooling::headless::frame_plan(options_, tooling::script::script_times(events_));
