@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/available_processors.h"
 #include "base/run_program.h"
 #include "base/thread_name.h"
 #include "kelp/tooling/record/save_png.h"
@@ -142,7 +143,7 @@ std::expected<void, std::string> FrameWriters::spawn_video(const std::string& pa
 
 void FrameWriters::start_png_pool() {
   png_ = std::make_unique<PngPool>();
-  const unsigned count = png_writer_count(std::thread::hardware_concurrency());
+  const unsigned count = png_writer_count(base::available_processors().value_or(0));
   png_->errors.resize(count);
   png_->running = count;
   for (unsigned i = 0; i < count; ++i) {

@@ -1,24 +1,15 @@
 #include "kelp/tooling/perf_warn/runq.h"
 
-#include <sched.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
 
+#include "base/available_processors.h"
 #include "kelp/windows/telemetry_env.h"
 
 namespace kelp::tooling::perf_warn::runq {
 namespace {
-
-unsigned available_processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int count = CPU_COUNT(&set);
-  return count > 0 ? static_cast<unsigned>(count) : 1;
-}
 
 std::optional<double> one_minute_load() {
   double load[1] = {};
@@ -37,7 +28,7 @@ bool sample() {
   const Clock::time_point now = Clock::now();
   if (taken && now >= *taken && now - *taken < std::chrono::seconds(5)) return answer;
   if (taken && now < *taken) return answer;
-  answer = windows::overloaded(one_minute_load(), available_processors());
+  answer = windows::overloaded(one_minute_load(), base::available_processors().value_or(1));
   taken = now;
   return answer;
 }
