@@ -228,12 +228,16 @@ TEST(ToolingModeScript, AScriptThatCannotBeReplayedEndsTheRun) {
   const base::testing::TempDir dir("talvo-script-fail");
   std::ofstream(dir.path() / "missing.json") << R"({"events":[{"t":0.1,"key":"nav-Nowhere"}]})";
   std::ofstream(dir.path() / "bad.json") << R"([{"type":"key","name":"Return"}])";
+  // A motion is written out step by step: one that lasts for ever would
+  // fill memory with its steps.
+  std::ofstream(dir.path() / "endless.json") << R"([{"type":"drag","dx":10,"dur":1e12}])";
   const struct {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
       {{"--script", "missing.json", "--snap", "a.png"}, "script: no element with key \"nav-Nowhere\"\n"},
       {{"--script", "bad.json", "--snap", "a.png"}, "unknown key Return\n"},
+      {{"--script", "endless.json", "--snap", "a.png"}, "the script expands to more than 1000000 input records\n"},
       {{"--snap", "a.png", "--crop", "nav-Nowhere"}, "--crop \"nav-Nowhere\": no element has that key or path\n"},
   };
   for (const auto& c : cases) {

@@ -178,8 +178,8 @@ Expanded expand_typed(const json::Value& element, double time, Records& out) {
   if (*answered) return {};
   if (type == "key" || type == "key-up") return expand_key(element, time, type == "key", out);
   if (type == "type") return expand_typing(element, time, out), Expanded{};
-  if (type == "resize") return parse_resize(element, time, out), Expanded{};
-  if (type == "scroll") return parse_scroll(element, time, target, out), Expanded{};
+  if (type == "resize") return parse_resize(element, time, out);
+  if (type == "scroll") return parse_scroll(element, time, target, out);
   if (type == "wheel" || type == "magnify" || type == "rotate") return expand_gesture(element, type, time, target, out);
   if (type == "smart-magnify") {
     if (has_target(target)) push(out, time, target, kind::PointerMove{});
@@ -213,7 +213,7 @@ Expanded expand_typed(const json::Value& element, double time, Records& out) {
   } else if (type == "up") {
     push(out, time, target, button->release);
   } else if (type == "drag") {
-    expand_drag(element, time, target, *button, out);
+    return expand_drag(element, time, target, *button, out);
   } else {
     expand_click(element, time, target, *button, out);
   }
