@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,34 @@ TEST(PlaygroundLaunch, AStagedSceneIsDrawnAsTheScenesSnapshot) {
     EXPECT_EQ(apart, 0u) << scene << ": channels further apart than 2/255";
   }
   EXPECT_FALSE(staged[0].pixels == staged[1].pixels) << "the light and the dark scene differ";
+}
+
+// Tab from the story list puts the keyboard on the first control of the side
+// column, the staged scene's Replay chip, which shows that by a tint of the
+// accent colour over its whole box.
+TEST(PlaygroundLaunch, TheControlTheKeyboardIsOnIsTintedWithTheAccent) {
+  const main::testing::SignedOutHome home;
+  const base::testing::TempDir dir("playground-focus");
+  std::ofstream(dir.path() / "tab.json") << R"([{"t":0.1,"type":"key","name":"Tab"}])";
+  const auto replay_chip = [&](const std::vector<std::string>& more) {
+    const std::string snap = (dir.path() / "chip.png").string();
+    std::vector<std::string> args{"--snap", snap, "--playground", "dictation", "--whole-window", "--crop",
+                                  "playground-trigger-r", "--theme", "light", "--scale", "1", "--at", "0.5"};
+    args.insert(args.end(), more.begin(), more.end());
+    const ProcessResult ran = run_talvo(args, home.env(), dir.path());
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    return kelp::pixels::testing::read_png_or_fail(snap);
+  };
+  const kelp::pixels::RgbaImage resting = replay_chip({});
+  const kelp::pixels::RgbaImage focused = replay_chip({"--script", "tab.json"});
+  ASSERT_EQ(resting.width, focused.width);
+  ASSERT_EQ(resting.height, focused.height);
+  // Inside the chip, right of its label, where nothing but the box shows.
+  const std::uint32_t x = resting.width - 12, y = resting.height / 2;
+  const auto before = kelp::pixels::testing::pixel_at(resting, x, y);
+  const auto after = kelp::pixels::testing::pixel_at(focused, x, y);
+  EXPECT_GT(int{before[0]} - int{after[0]}, 15) << "the tint takes red out of the white box";
+  EXPECT_GT(int{after[2]} - int{after[0]}, 15) << "and leaves it blue, as the accent is";
 }
 
 }  // namespace talvo::main::playground_launch

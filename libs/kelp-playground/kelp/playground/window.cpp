@@ -153,7 +153,9 @@ El key_cap(std::string label, const chrome::Palette& p) {
       .child(text(label, 12, 500, p[3]));
 }
 
-El chip(std::string key, std::string cap, const std::string& label, Color label_color, const chrome::Palette& p) {
+// `highlight`: the tint the chip shows while it has the keyboard's focus.
+El chip(std::string key, std::string cap, const std::string& label, Color label_color, Color highlight,
+        const chrome::Palette& p) {
   El row = El::group()
                .key(std::move(key))
                .direction(el::FlexDirection::Row)
@@ -168,6 +170,7 @@ El chip(std::string key, std::string cap, const std::string& label, Color label_
                .interaction_flag(true)
                .child(key_cap(std::move(cap), p))
                .child(text(label, 13, 400, label_color).truncate());
+  row.control_mut().focus_tint = highlight;
   return chrome::press_look(std::move(row), {0, 0, 0, 0}, p[11]);
 }
 
@@ -247,13 +250,14 @@ std::optional<El> side_slot(LiveSession& s, el::StateRef app) {
 
 // `top_inset`: the height the window's chrome covers at the top, which the
 // column's first child stays below.
-El side_column(LiveSession& s, el::StateRef app, const chrome::Palette& p, bool dark, float width, float height,
-               float top_inset) {
+El side_column(LiveSession& s, el::StateRef app, const chrome::Palette& p, bool dark, Color accent, float width,
+               float height, float top_inset) {
   const std::vector<std::string> variants = variant_list(s);
   const std::uint64_t v = s.selected < s.selected_variant.size() ? s.selected_variant[s.selected] : 0;
   const std::vector<TriggerItem> triggers = live::side_triggers(s);
   std::optional<El> slot = in_fork([&] { return side_slot(s, app); });
   const bool tab_controls = !variants.empty() || !triggers.empty() || slot.has_value();
+  const Color highlight = chrome::with_alpha(accent, 0.2f);
   El column = El::column()
                   .key("playground-side")
                   .width(width)
@@ -267,7 +271,8 @@ El side_column(LiveSession& s, el::StateRef app, const chrome::Palette& p, bool 
     std::vector<El> chips;
     for (std::size_t j = 0; j < std::min<std::size_t>(variants.size(), 9); ++j) {
       const bool current = j == v;
-      El c = chip("playground-variant-" + std::to_string(j), std::to_string(j + 1), variants[j], current ? p[3] : p[4], p);
+      El c = chip("playground-variant-" + std::to_string(j), std::to_string(j + 1), variants[j], current ? p[3] : p[4],
+                  highlight, p);
       if (current) c = std::move(c).background(dark ? p[7] : p[6]);
       chips.push_back(chrome::queues(std::move(c), {.kind = Kind::SetVariant, .value = j}));
     }
@@ -280,7 +285,8 @@ El side_column(LiveSession& s, el::StateRef app, const chrome::Palette& p, bool 
       base::append_utf8(ch, t.key);
       const runtime::PlaygroundRequest r = t.key == 'r' ? runtime::PlaygroundRequest{.kind = Kind::Restage}
                                                         : runtime::PlaygroundRequest{.kind = Kind::Fire, .value = t.key};
-      chips.push_back(chrome::queues(chip("playground-trigger-" + ch, shortcuts::keys::key_label(t.key), t.label, p[3], p), r));
+      chips.push_back(
+          chrome::queues(chip("playground-trigger-" + ch, shortcuts::keys::key_label(t.key), t.label, p[3], highlight, p), r));
     }
     column = std::move(column).child(chip_box("playground-triggers", std::move(chips), p));
   }
@@ -408,7 +414,7 @@ El view(LiveSession& s, el::StateRef app, runtime::Runtime& rt) {
       .child(stage_area(s, app, p, stage_p, theme.colors.focus_ring, area, h,
                         StoryCx{.dark = stage_dark, .reduce_motion = s.reduce_motion != 0 || rt.reduced_motion}))
       .child(divider())
-      .child(side_column(s, app, p, chrome_dark, side, h, top_inset))
+      .child(side_column(s, app, p, chrome_dark, theme.colors.accent, side, h, top_inset))
       .child(edge(true, w, sidebar - 3, h))
       .child(edge(false, w, w - side - 4, h));
 }
