@@ -169,9 +169,15 @@ TEST(ToolingMode, HtmlPageAtSortedWidthsInTheBuiltInOrAGivenTemplate) {
 
   const ProcessResult missing =
       run_talvo({"--list-scenes", "--html", "other.html", "--html-template", "absent.html"}, home.env(), dir.path());
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(tooling_err(missing.err), "Error: --html-template absent.html: No such file or directory\n");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(tooling_err(missing.err), "--html-template absent.html: No such file or directory\n");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "other.html"));
+
+  // A page that cannot be written fails the run by its path.
+  const ProcessResult unwritable =
+      run_talvo({"--list-scenes", "--html", "site.html/page.html"}, home.env(), dir.path());
+  EXPECT_EQ(unwritable.status, 2);
+  EXPECT_TRUE(tooling_err(unwritable.err).starts_with("--html site.html/page.html: ")) << unwritable.err;
 }
 
 using BoxRect = std::array<float, 4>;  // left, top, width, height, relative to the page's root

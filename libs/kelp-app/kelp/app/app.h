@@ -39,15 +39,14 @@ class App {
   virtual std::unique_ptr<windows::AnyHost> open_window(tooling::ToolingArgs options, windows::HostInputs inputs) = 0;
 
   // The tooling entry: the static HTML page, the run of several windows,
-  // the window listing or a headless run of the main window. Only the HTML
-  // page returns an error; options that name nothing end the process.
+  // the window listing or a headless run of the main window. Only the
+  // windowed loop a window runs in returns an error; options that name nothing
+  // end the process.
   static std::expected<void, base::Error> run(AppSpec spec, tooling::ToolingArgs options);
   // The plain run: the application's one window, keyed "main", in the
   // windowed event loop until the application quits or no window holds it
   // open. The error says why the loop could not run.
   static std::expected<void, base::Error> run_windowed(AppSpec spec, tooling::ToolingArgs options);
-  // --html: the main window laid out at each width and written as one page.
-  static std::expected<void, base::Error> html_page(const AppSpec& spec, const tooling::ToolingArgs& options);
 
   // The application's state, moved to the named scene when one is given; a
   // scene the spec does not have ends the process.
@@ -58,3 +57,11 @@ class App {
 };
 
 }  // namespace kelp::app
+
+namespace kelp::tooling::html {
+
+// --html: the main window laid out at each width and written as one page. A
+// template that cannot be read or a page that cannot be written ends the run.
+void write_page(const app::AppSpec& spec, const ToolingArgs& options);
+
+}  // namespace kelp::tooling::html

@@ -12,14 +12,15 @@
 #include "kelp/export/html_command.h"
 #include "kelp/export/page.h"
 #include "kelp/export/page_template.h"
+#include "kelp/tooling/exit_with_message.h"
 
-namespace kelp::app {
+namespace kelp::tooling::html {
 namespace {
 
 // A view that keeps animating is exported as it stands after this many frames.
 constexpr int kSettleFrames = 240;
 
-std::vector<float> page_widths(const AppSpec& spec, const tooling::ToolingArgs& options) {
+std::vector<float> page_widths(const app::AppSpec& spec, const tooling::ToolingArgs& options) {
   if (!options.html_widths.empty()) return export_::html_widths(options.html_widths);
   return {options.size ? options.size->width : spec.geometry.width};
 }
@@ -37,11 +38,13 @@ std::expected<std::string, base::Error> read_text_file(const std::string& path) 
   return text;
 }
 
-std::expected<std::string, base::Error> page_template(const tooling::ToolingArgs& options) {
+// The --html-template file, else the built-in document; a file that cannot
+// be read ends the run.
+std::string page_template(const tooling::ToolingArgs& options) {
   if (!options.html_template) return std::string(tooling::html::kDefaultTemplate);
   auto text = read_text_file(*options.html_template);
-  if (!text) return base::fail("--html-template " + *options.html_template + ": " + text.error().message());
-  return text;
+  if (!text) exit_with_message("--html-template " + *options.html_template + ": " + text.error().message());
+  return std::move(*text);
 }
 
 // Lays the view out at `width` and lets it settle.
@@ -57,26 +60,24 @@ std::vector<export_::StaticElement> elements_at(runtime::Runtime& rt, float widt
 
 }  // namespace
 
-std::expected<void, base::Error> App::html_page(const AppSpec& spec, const tooling::ToolingArgs& options) {
+void write_page(const app::AppSpec& spec, const ToolingArgs& options) {
   const std::vector<float> widths = page_widths(spec, options);
   const float height = options.size ? options.size->height : spec.geometry.height;
   const float scale = options.scale_or_default();
-  auto page_text = page_template(options);
-  if (!page_text) return std::unexpected(page_text.error());
+  const std::string page_text = page_template(options);
 
   const bool dark = options.theme != "light";
-  std::unique_ptr<runtime::Runtime> rt = create_runtime(spec, build_state(spec, options.scene), dark,
-                                                        widths.front(), height, scale);
+  std::unique_ptr<runtime::Runtime> rt = app::App::create_runtime(spec, app::App::build_state(spec, options.scene),
+                                                                 dark, widths.front(), height, scale);
   std::vector<export_::WidthEntry> entries;
   for (const float w : widths) entries.push_back({.width = w, .elements = elements_at(*rt, w, height, scale)});
 
   const export_::ExportPage page = export_::page(entries);
   const std::string& path = *options.html;
-  const auto written = base::replace_file(path, tooling::html::fill_template(*page_text, page.css, page.body));
-  if (!written) return base::fail("--html " + path + ": " + written.error().full());
+  const auto written = base::replace_file(path, tooling::html::fill_template(page_text, page.css, page.body));
+  if (!written) exit_with_message("--html " + path + ": " + written.error().full());
   const std::string line = export_::wrote_message(path, entries.front().elements.size(), widths);
   std::fputs(line.c_str(), stderr);
-  return {};
 }
 
-}  // namespace kelp::app
+}  // namespace kelp::tooling::html

@@ -16,7 +16,10 @@ namespace kelp::app {
 std::expected<void, base::Error> App::run(AppSpec spec, tooling::ToolingArgs options) {
   // A closed overlay's parked GPU objects are of no use to a tooling run.
   render::warm::discard();
-  if (options.html) return html_page(spec, options);
+  if (options.html) {
+    tooling::html::write_page(spec, options);
+    return {};
+  }
   if (!spec.windows.empty() || options.desktop) {
     std::vector<std::unique_ptr<App>> extra = std::exchange(spec.windows, {});
     const bool desktop_flag = spec.desktop_flag;
@@ -24,7 +27,7 @@ std::expected<void, base::Error> App::run(AppSpec spec, tooling::ToolingArgs opt
     windows.push_back(KeyedWindow::main_window(std::move(spec)));
     for (std::unique_ptr<App>& w : extra) windows.push_back(std::move(w));
     const std::vector<Display> displays = tooling::headless::window_displays(options);
-    return run_windows(std::move(windows), displays, std::move(options), desktop_flag);
+    return tooling::headless::open_windows(std::move(windows), displays, std::move(options), desktop_flag);
   }
   if (options.list_windows) {
     std::fputs("main\n", stdout);

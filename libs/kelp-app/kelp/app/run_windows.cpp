@@ -58,17 +58,22 @@ void check_window_keys(const std::vector<std::unique_ptr<App>>& windows) {
   }
 }
 
-std::expected<void, base::Error> run_windows(std::vector<std::unique_ptr<App>> windows,
-                                             const std::vector<Display>& displays, tooling::ToolingArgs options,
-                                             bool desktop_flag) {
-  windows = flatten_windows(std::move(windows));
-  check_window_keys(windows);
+}  // namespace kelp::app
+
+namespace kelp::tooling::headless {
+
+std::expected<void, base::Error> open_windows(std::vector<std::unique_ptr<app::App>> windows,
+                                              const std::vector<app::Display>& displays, ToolingArgs options,
+                                              bool desktop_flag) {
+  using app::App;
+  windows = app::flatten_windows(std::move(windows));
+  app::check_window_keys(windows);
   if (options.list_windows) {
-    list_window_keys(windows);
+    app::list_window_keys(windows);
     return {};
   }
-  const std::size_t chosen = selected_window(windows, options);
-  const float scale = run_scale(displays);
+  const std::size_t chosen = app::selected_window(windows, options);
+  const float scale = app::run_scale(displays);
   if (options.desktop) {
     std::vector<desktop::AppWindow> opened;
     for (std::unique_ptr<App>& w : windows) opened.push_back(w->open_virtual(options.scale_or_default()));
@@ -77,15 +82,16 @@ std::expected<void, base::Error> run_windows(std::vector<std::unique_ptr<App>> w
   }
   std::unique_ptr<App> window = std::move(windows[chosen]);
   windows.clear();  // the others are released before the chosen one runs
-  tooling::ToolingArgs own = window->tooling_args(std::move(options));
+  ToolingArgs own = window->tooling_args(std::move(options));
   if (!own.is_tooling_run()) {
     std::vector<std::unique_ptr<App>> chosen_only;
     chosen_only.push_back(std::move(window));
-    windows::AppHandle app;
-    return run_windowed_loop(std::make_unique<ListWindowSource>(std::move(chosen_only)), std::move(own), app);
+    windows::AppHandle handle;
+    return app::run_windowed_loop(std::make_unique<app::ListWindowSource>(std::move(chosen_only)), std::move(own),
+                                  handle);
   }
   window->run_headless(std::move(own), scale);
   return {};
 }
 
-}  // namespace kelp::app
+}  // namespace kelp::tooling::headless

@@ -18,11 +18,15 @@ std::vector<std::unique_ptr<App>> flatten_windows(std::vector<std::unique_ptr<Ap
 // Ends the process when a key is empty or repeats an earlier one.
 void check_window_keys(const std::vector<std::unique_ptr<App>>& windows);
 
+}  // namespace kelp::app
+
+namespace kelp::tooling::headless {
+
 // Lists, checks and runs the windows: the chosen one in the windowed event
 // loop when its options ask for no tooling run, else offscreen. The error is
 // the event loop's.
-std::expected<void, base::Error> run_windows(std::vector<std::unique_ptr<App>> windows,
-                                             const std::vector<Display>& displays, tooling::ToolingArgs options,
-                                             bool desktop_flag);
+std::expected<void, base::Error> open_windows(std::vector<std::unique_ptr<app::App>> windows,
+                                              const std::vector<app::Display>& displays, ToolingArgs options,
+                                              bool desktop_flag);
 
-}  // namespace kelp::app
+}  // namespace kelp::tooling::headless

@@ -489,7 +489,7 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool straight_alp
   StripTiles strip{.rects = strip::pixel_rects(options.crop_rects, size.scale), .gap = strip::gap_for(size.scale)};
   {
     record::FrameWriters writers(pixels.width, pixels.height);
-    if (auto video = options.video ? writers.spawn_video(*options.video, plan.fps) : std::expected<void, std::string>{};
+    if (auto video = options.video ? record::spawn_video_writer(writers, *options.video, plan.fps) : std::expected<void, std::string>{};
         !video) {
       ran = std::unexpected(video.error());
     } else {

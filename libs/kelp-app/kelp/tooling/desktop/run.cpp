@@ -253,7 +253,7 @@ std::expected<void, std::string> Run::start() {
   ring_.emplace(*context_, *target_, 3);
   writers_.emplace(output_.width, output_.height);
   if (options_.video)
-    if (auto spawned = writers_->spawn_video(*options_.video, plan_.fps); !spawned) return spawned;
+    if (auto spawned = tooling::record::spawn_video_writer(*writers_, *options_.video, plan_.fps); !spawned) return spawned;
   if (options_.keys || options_.pointer)
     overlay_.emplace(options_,
                      tooling::keycaps::OverlaySetup{.width = output_.points_w,

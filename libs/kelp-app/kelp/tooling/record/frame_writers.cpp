@@ -35,11 +35,15 @@ namespace {
 // A worker writes jobs until the queue closes or a write fails; the last one
 // to stop on a failure lets the sender's waits end.
 void png_worker(base::BoundedQueue<PngJob>& jobs, std::optional<std::string>& error, std::atomic<unsigned>& running) {
-  while (std::optional<PngJob> job = jobs.pop()) {
-    if (auto saved = save_png(job->path, job->width, job->height, job->rgba); !saved) {
-      error = job->path.string() + ": " + saved.error();
-      break;
+  try {
+    while (std::optional<PngJob> job = jobs.pop()) {
+      if (auto saved = save_png(job->path, job->width, job->height, job->rgba); !saved) {
+        error = job->path.string() + ": " + saved.error();
+        break;
+      }
     }
+  } catch (...) {
+    error = "PNG writer panicked";
   }
   if (running.fetch_sub(1) == 1 && error) jobs.abandon();
 }
@@ -117,12 +121,12 @@ FrameWriters::~FrameWriters() {
   if (auto joined = join(); !joined) std::fprintf(stderr, "kelp: %s\n", joined.error().c_str());
 }
 
-std::expected<void, std::string> FrameWriters::spawn_video(const std::string& path, double fps) {
+std::expected<void, std::string> spawn_video_writer(FrameWriters& writers, const std::string& path, double fps) {
   const auto codec = video_codec(path);
   if (!codec) return std::unexpected(codec.error());
   if (auto parent = make_parent(path); !parent) return parent;
   std::vector<std::string> argv{"ffmpeg"};
-  const std::vector<std::string> args = ffmpeg_arguments(*codec, path, width_, height_, fps);
+  const std::vector<std::string> args = ffmpeg_arguments(*codec, path, writers.width_, writers.height_, fps);
   argv.insert(argv.end(), args.begin(), args.end());
   auto ffmpeg = base::start_program_with_input(argv);
   if (!ffmpeg) {
@@ -132,11 +136,16 @@ std::expected<void, std::string> FrameWriters::spawn_video(const std::string& pa
           "--video needs ffmpeg on PATH (macOS: brew install ffmpeg; Debian/Ubuntu: apt install ffmpeg)");
     return std::unexpected("ffmpeg: " + ffmpeg.error().message());
   }
-  if (video_) static_cast<void>(join());
-  video_ = std::make_unique<VideoWriter>();
-  VideoWriter& v = *video_;
+  if (writers.video_) static_cast<void>(writers.join());
+  writers.video_ = std::make_unique<FrameWriters::VideoWriter>();
+  FrameWriters::VideoWriter& v = *writers.video_;
   v.thread = std::thread([&v, program = std::move(*ffmpeg), path]() mutable {
-    v.error = video_worker(v.frames, std::move(program), path);
+    try {
+      v.error = video_worker(v.frames, std::move(program), path);
+    } catch (...) {
+      v.frames.abandon();
+      v.error = "video writer panicked";
+    }
   });
   return {};
 }

@@ -32,8 +32,10 @@ class FrameWriters {
   FrameWriters(const FrameWriters&) = delete;
   FrameWriters& operator=(const FrameWriters&) = delete;
 
-  // Starts ffmpeg for `path` (its extension picks the codec) at `fps`.
-  std::expected<void, std::string> spawn_video(const std::string& path, double fps);
+  // Starts ffmpeg for `path` (its extension picks the codec) at `fps`,
+  // replacing an earlier video writer.
+  friend std::expected<void, std::string> spawn_video_writer(FrameWriters& writers, const std::string& path,
+                                                             double fps);
   // Waits while six jobs are queued; the pool starts with the first job.
   // Each frame carries its own size: a script may resize the window.
   std::expected<void, std::string> send_png(std::filesystem::path path, std::uint32_t width, std::uint32_t height,
@@ -42,7 +44,9 @@ class FrameWriters {
   // another size than the video's is an error.
   std::expected<void, std::string> send_video(std::uint32_t width, std::uint32_t height,
                                               std::vector<std::uint8_t> rgba);
-  // Ends both writers and waits for them; the first PNG error, else the video's.
+  // Ends both writers and waits for them; the last PNG worker's error in
+  // start order, else the video's. A worker that stopped on an exception is
+  // reported as such.
   std::expected<void, std::string> join();
 
  private:
@@ -55,6 +59,8 @@ class FrameWriters {
   std::unique_ptr<PngPool> png_;
   std::unique_ptr<VideoWriter> video_;
 };
+
+std::expected<void, std::string> spawn_video_writer(FrameWriters& writers, const std::string& path, double fps);
 
 // How many PNG writers a machine gets: its processors, at most four (two
 // when the number is unknown).

@@ -57,7 +57,7 @@ void Readback::copy(gpu::vk::CommandEncoder& encoder, const gpu::OffscreenTarget
 }
 
 void Readback::submitted() {
-  for (Pending& p : pending_) {
+  for (PendingReadback& p : pending_) {
     if (p.submitted) continue;
     map_readback(slots_[p.slot], gpu::vk::MapMode::Read);
     p.submitted = true;
@@ -66,7 +66,7 @@ void Readback::submitted() {
 
 std::optional<ReadFrame> Readback::take(bool wait) {
   if (pending_.empty()) return std::nullopt;
-  const Pending& oldest = pending_.front();
+  const PendingReadback& oldest = pending_.front();
   if (!oldest.submitted) base::fatal("Readback::submitted after submitting the copy");
   ReadbackSlot& slot = slots_[oldest.slot];
   if (!slot.ready->load()) {

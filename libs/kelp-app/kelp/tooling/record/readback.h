@@ -63,7 +63,7 @@ class Readback {
   std::size_t pending() const { return pending_.size(); }
 
  private:
-  struct Pending {
+  struct PendingReadback {
     headless::FrameCapture tag;
     std::size_t slot = 0;
     bool submitted = false;
@@ -73,7 +73,7 @@ class Readback {
 
   const gpu::GpuContext& context_;
   std::vector<ReadbackSlot> slots_;
-  std::deque<Pending> pending_;
+  std::deque<PendingReadback> pending_;
   std::size_t next_ = 0;
   std::uint32_t width_ = 0, height_ = 0, padded_ = 0;
 };
