@@ -86,6 +86,9 @@ TEST(ToolingMode, CountsAndRatesOutOfRangeEndTheRunBeforeItStarts) {
       {{"--frames", "1e12"}, "--frames is a count up to 1000000: 1e12\n"},
       {{"--snap", "a.png", "--fps", "1000", "--at", "86400"},
        "the run would step more than 1000000 frames: 86400001\n"},
+      // Every tile of a strip is held until its image is written at the end.
+      {{"--strip", "s.png", "--frames", "100000", "--size", "200x100", "--scale", "1"},
+       "--strip: 100000 tiles of 200x100 pixels make an image of 2036x1039996 pixels, more than 268435456\n"},
   };
   for (const auto& c : cases) {
     const ProcessResult ran = run_talvo(c.args, home.env(), dir.path());
@@ -93,6 +96,7 @@ TEST(ToolingMode, CountsAndRatesOutOfRangeEndTheRunBeforeItStarts) {
     EXPECT_EQ(tooling_err(ran.err), c.message);
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "s.png"));
 }
 
 // A snapshot is written into what stands at its path: a FIFO is fed the PNG

@@ -164,21 +164,21 @@ TEST(AppRunHtml, AViewThatNeverRestsIsWrittenAsItStandsAfterItsFrames) {
   EXPECT_THAT(read_file(dir.path() / "spin.html"), HasSubstr("id=\"spinner\""));
 }
 
-TEST(AppRunHtml, UnreadableTemplateAndUnwritablePageAreErrors) {
+// Like every tooling failure, each ends the run with its message and status 2.
+TEST(AppRunDeathTest, UnreadableTemplateAndUnwritablePageEndTheRun) {
   const base::testing::TempDir dir("kelp-app-html-errors");
   tooling::ToolingArgs no_template;
   no_template.html = (dir.path() / "page.html").string();
   no_template.html_template = (dir.path() / "missing.html").string();
-  const auto unread = App::run(greeting_spec(), no_template);
-  ASSERT_FALSE(unread);
-  EXPECT_EQ(unread.error().message(), "--html-template " + *no_template.html_template + ": No such file or directory");
+  EXPECT_EXIT((void)App::run(greeting_spec(), no_template), ExitedWithCode(2),
+              ::testing::StrEq("--html-template " + *no_template.html_template + ": No such file or directory\n"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "page.html"));
 
   tooling::ToolingArgs no_folder;
   no_folder.html = (dir.path() / "no-folder" / "page.html").string();
-  const auto unwritten = App::run(greeting_spec(), no_folder);
-  ASSERT_FALSE(unwritten);
-  EXPECT_THAT(unwritten.error().message(), ::testing::StartsWith("--html " + *no_folder.html + ": "));
+  EXPECT_EXIT((void)App::run(greeting_spec(), no_folder), ExitedWithCode(2),
+              ::testing::StartsWith("--html " + *no_folder.html + ": "));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "no-folder"));
 }
 
 TEST(AppRunDeathTest, UnknownSceneNamesTheScenes) {

@@ -487,6 +487,11 @@ void run(const app::AppSpec& spec, const ToolingArgs& options, bool straight_alp
   std::expected<FrameCount, std::string> ran;
   std::optional<MotionGateRun> gate = MotionGateRun::from_environment(size.width, size.height, plan.fps);
   StripTiles strip{.rects = strip::pixel_rects(options.crop_rects, size.scale), .gap = strip::gap_for(size.scale)};
+  if (options.strip)
+    if (auto fits = strip::check_size(strip::dumped_frames(plan.frames, options.every), pixels.width, pixels.height,
+                                      strip.rects, strip.gap, options.cols);
+        !fits)
+      exit_with_message(fits.error());
   {
     record::FrameWriters writers(pixels.width, pixels.height);
     if (auto video = options.video ? record::spawn_video_writer(writers, *options.video, plan.fps) : std::expected<void, std::string>{};

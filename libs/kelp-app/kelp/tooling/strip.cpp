@@ -69,6 +69,30 @@ std::expected<pixels::RgbaImage, std::string> stack_crops(const pixels::RgbaImag
   return tile;
 }
 
+std::uint64_t dumped_frames(std::uint64_t frames, std::uint64_t every) {
+  return frames == 0 ? 0 : (frames - 1) / std::max<std::uint64_t>(every, 1) + 1;
+}
+
+std::expected<void, std::string> check_size(std::uint64_t tiles, std::uint32_t frame_width, std::uint32_t frame_height,
+                                            const std::vector<PixelRect>& rects, std::uint32_t gap, std::uint64_t cols) {
+  if (tiles == 0) return {};
+  // In floating point: the sizes asked for may be far past any integer's range.
+  double tw = rects.empty() ? frame_width : 0, th = rects.empty() ? frame_height : 0;
+  for (const PixelRect& r : rects) {
+    tw = std::max(tw, static_cast<double>(r.width));
+    th += r.height;
+  }
+  if (!rects.empty()) th += static_cast<double>(gap) * static_cast<double>(rects.size() - 1);
+  const auto c = static_cast<double>(std::min<std::uint64_t>(tiles, std::max<std::uint64_t>(cols, 1)));
+  const double r = std::ceil(static_cast<double>(tiles) / c);
+  const double width = tw * c + gap * (c - 1), height = th * r + gap * (r - 1);
+  if (width * height <= static_cast<double>(kMostStripPixels)) return {};
+  const auto whole = [](double v) { return std::to_string(static_cast<unsigned long long>(v)); };
+  return std::unexpected("--strip: " + std::to_string(tiles) + " tiles of " + whole(tw) + "x" + whole(th) +
+                         " pixels make an image of " + whole(width) + "x" + whole(height) + " pixels, more than " +
+                         std::to_string(kMostStripPixels));
+}
+
 std::optional<pixels::RgbaImage> compose(const std::vector<pixels::RgbaImage>& tiles, std::uint32_t gap,
                                          std::uint64_t cols) {
   if (tiles.empty()) return std::nullopt;

@@ -29,6 +29,18 @@ std::uint32_t gap_for(float scale);
 std::expected<pixels::RgbaImage, std::string> stack_crops(const pixels::RgbaImage& frame,
                                                           const std::vector<PixelRect>& rects, std::uint32_t gap);
 
+// The most pixels a strip's image may hold: the image, and the tiles it is
+// made of, stay in memory until the run ends.
+inline constexpr std::uint64_t kMostStripPixels = std::uint64_t{1} << 28;
+
+// How many of a range of `frames` frames a strip takes, one in `every`.
+std::uint64_t dumped_frames(std::uint64_t frames, std::uint64_t every);
+
+// Refuses, before the run, a strip of `tiles` frames of the given size cut
+// to `rects` whose image would hold more than kMostStripPixels.
+std::expected<void, std::string> check_size(std::uint64_t tiles, std::uint32_t frame_width, std::uint32_t frame_height,
+                                            const std::vector<PixelRect>& rects, std::uint32_t gap, std::uint64_t cols);
+
 // The tiles in a grid of at most `cols` columns on a grey canvas; none
 // without tiles.
 std::optional<pixels::RgbaImage> compose(const std::vector<pixels::RgbaImage>& tiles, std::uint32_t gap,

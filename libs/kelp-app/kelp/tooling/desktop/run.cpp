@@ -248,6 +248,12 @@ std::expected<void, std::string> Run::start() {
     run_windows_[chosen_]->runtime().trace_attached = true;
   }
   strip_rects_ = tooling::strip::pixel_rects(options_.crop_rects, scale_);
+  if (options_.strip)
+    if (auto fits = tooling::strip::check_size(tooling::strip::dumped_frames(plan_.frames, options_.every),
+                                               output_.width, output_.height, strip_rects_,
+                                               tooling::strip::gap_for(scale_), options_.cols);
+        !fits)
+      return std::unexpected(fits.error());
   compositor_.emplace(*context_, kFormat, output_.width, output_.height, backdrop);
   target_ = gpu::offscreen_target(*context_, output_.width, output_.height, kFormat);
   ring_.emplace(*context_, *target_, 3);
