@@ -165,20 +165,20 @@ TEST(AppRunHtml, AViewThatNeverRestsIsWrittenAsItStandsAfterItsFrames) {
 }
 
 // Like every tooling failure, each ends the run with its message and status 2.
+// The death test runs again in a process of its own, with a folder of its
+// own: the messages are matched by the file names.
 TEST(AppRunDeathTest, UnreadableTemplateAndUnwritablePageEndTheRun) {
   const base::testing::TempDir dir("kelp-app-html-errors");
   tooling::ToolingArgs no_template;
   no_template.html = (dir.path() / "page.html").string();
   no_template.html_template = (dir.path() / "missing.html").string();
   EXPECT_EXIT((void)App::run(greeting_spec(), no_template), ExitedWithCode(2),
-              ::testing::StrEq("--html-template " + *no_template.html_template + ": No such file or directory\n"));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "page.html"));
+              ::testing::MatchesRegex("--html-template /[^ ]*/missing\\.html: No such file or directory\n"));
 
   tooling::ToolingArgs no_folder;
   no_folder.html = (dir.path() / "no-folder" / "page.html").string();
   EXPECT_EXIT((void)App::run(greeting_spec(), no_folder), ExitedWithCode(2),
-              ::testing::StartsWith("--html " + *no_folder.html + ": "));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "no-folder"));
+              ::testing::MatchesRegex("--html /[^ ]*/no-folder/page\\.html: No such file or directory\n"));
 }
 
 TEST(AppRunDeathTest, UnknownSceneNamesTheScenes) {
