@@ -195,18 +195,20 @@ void WindowHost::on_key(const platform::KeyboardInput& input) {
   if (input.synthetic) return;
   const platform::KeyEvent& platform_key = input.event;
   const bool pressed = platform_key.state == platform::KeyState::Pressed;
+  std::optional<el::Key> k = translate_key(platform_key, modifiers_);
   std::optional<el::KeyEvent> key;
-  if (std::optional<el::Key> k = translate_key(platform_key, modifiers_)) key = with_modifiers(std::move(*k), modifiers_);
-  // A release while nothing waits, and any key the platform could not name,
-  // enter through the keyboard entry: the focused element's raw-key handler
-  // hears the key word, and a release with a key reaches the key-up handlers.
+  if (k) key = with_modifiers(std::move(*k), modifiers_);
+  // A key whose physical key is known, and any key the platform could not
+  // name, enters through the keyboard entry: the focused element's raw-key
+  // handler hears the key word first, then the logical key goes through the
+  // focus dispatch (a press) or to the key-up handlers (a release).
+  const input::KeyWord word = key_word(platform_key, modifiers_);
   const bool unidentified = std::holds_alternative<platform::UnidentifiedKey>(platform_key.logical);
-  if ((!pressed && keys_idle()) || unidentified) {
-    if (keys::keyboard_event(*runtime_, key_word(platform_key, modifiers_), std::move(key), keys::kNoScanCode)) {
-      request_redraw();
-    }
+  if (word.code || unidentified) {
+    if (keys::keyboard_event(*runtime_, word, std::move(key), keys::kNoScanCode)) request_redraw();
     return;
   }
+  // Without a physical key the logical key is queued on its own.
   if (!key) return;
   if (!pressed) {
     if (gesture::queue_key_up(*runtime_, std::move(*key))) request_redraw();
@@ -233,10 +235,6 @@ void WindowHost::write_text_render_mode() {
   if (runtime_->text_render_mode == mode) return;
   runtime_->text_render_mode = mode;
   runtime_->needs_commit = true;
-}
-
-bool WindowHost::keys_idle() const {
-  return !runtime_->needs_commit && runtime_->events.empty();
 }
 
 bool WindowHost::ask_for_paste(const el::KeyEvent& key) {

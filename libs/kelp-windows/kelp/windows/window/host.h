@@ -19,6 +19,7 @@
 #include "kelp/gpu/offscreen.h"
 #include "kelp/input/drop/batch.h"
 #include "kelp/input/file_dialog/backend.h"
+#include "kelp/input/keyboard/key_input.h"
 #include "kelp/native_menu/native_menu.h"
 #include "kelp/platform/event_loop.h"
 #include "kelp/platform/window.h"
@@ -252,7 +253,6 @@ class WindowHost final : public AnyHost {
   void write_text_render_mode();
   void on_key(const platform::KeyboardInput& input);
   // Nothing waits in the runtime: a release can be handled at once.
-  bool keys_idle() const;
   // Control+V (without Shift, Alt or Super) over something that takes a
   // paste asks the clipboard worker for the paste; false for any other key.
   bool ask_for_paste(const el::KeyEvent& key);
@@ -265,6 +265,8 @@ class WindowHost final : public AnyHost {
   void on_button(const platform::Button& button);
   void on_wheel(const platform::Wheel& wheel);
   void on_modifiers(platform::Modifiers modifiers);
+  // The held modifiers as the runtime's key word.
+  input::ModifiersWord modifiers_word() const;
   // The runtime's cursor for the pointer, shown by the platform window.
   void apply_cursor();
   // Runs a window callback's transaction on the runtime as its handlers' are.

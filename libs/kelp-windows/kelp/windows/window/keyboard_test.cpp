@@ -1,6 +1,7 @@
 // Keys typed into a main window on a real X server (Xvfb), injected through
-// XTest: a release reaches the key-up handlers and, while nothing waits in the
-// runtime, the focused element's raw-key handler; Control+V in a field pastes
+// XTest: the focused element's raw-key handler hears presses, releases and
+// modifier snapshots before anything else, and a press it takes goes no
+// further; a release reaches the key-up handlers; Control+V in a field pastes
 // what another client (xclip) put on the clipboard; Up, Down, Home and End
 // move through a wrapped field by its lines as shown.
 #include <gtest/gtest.h>
@@ -58,6 +59,27 @@ el::El wrapped_field_view(el::StateRef state) {
                      .key("field")
                      .size(100, 120)
                      .bind_edit([](TestState& s) -> el::EditState& { return s.draft; });
+  return el::El::column().key("app").padding(8).background({1, 1, 1, 1}).child(std::move(field));
+}
+
+// A text field whose raw-key handler takes the presses of the X key (physical
+// code 42) and notes the modifier snapshots it hears with Shift held.
+constexpr std::uint8_t kKeyX = 42;
+
+el::El raw_press_view(el::StateRef state) {
+  el::El field = el::El::text_input(state.as<TestState>().draft, el::TextStyle{})
+                     .key("field")
+                     .size(180, 30)
+                     .bind_edit([](TestState& s) -> el::EditState& { return s.draft; })
+                     .on_raw_key([](TestState& s, const input::KeyInput& word, el::Tx&) {
+                       if (const auto* m = std::get_if<input::ModifiersWord>(&word); m && m->modifiers.shift) {
+                         s.heard.push_back("raw shift held");
+                       }
+                       const auto* k = std::get_if<input::KeyWord>(&word);
+                       if (k == nullptr || !k->pressed || k->code != kKeyX) return false;
+                       s.heard.push_back("raw took x");
+                       return true;
+                     });
   return el::El::column().key("app").padding(8).background({1, 1, 1, 1}).child(std::move(field));
 }
 
@@ -132,6 +154,28 @@ TEST(WindowKeys, AReleaseReachesTheKeyUpHandlers) {
   ASSERT_TRUE(f.run.until([&] { return f.heard(up_b) > 0 && f.idle(); }));
   EXPECT_EQ(f.heard(up_b), 1u);
   EXPECT_EQ(f.state().draft.text, "ab");
+}
+
+TEST(WindowKeys, APressReachesTheRawKeyHandlerBeforeTheField) {
+  KeysFixture f{raw_press_view};
+  ASSERT_TRUE(f.focus_field()) << f.run.failure();
+  const AutoRepeatOff no_repeat(f.input.connection());
+
+  // The handler takes x: only y reaches the field.
+  f.input.tap(XKB_KEY_x);
+  f.input.tap(XKB_KEY_y);
+  f.input.sync();
+  ASSERT_TRUE(f.run.until([&] { return f.state().draft.text == "y" && f.idle(); }));
+  EXPECT_EQ(f.heard("raw took x"), 1u);
+
+  // Shift: the handler hears the modifier snapshot, and the capital reaches the field.
+  f.input.key(XKB_KEY_Shift_L, true);
+  f.input.tap(XKB_KEY_z);
+  f.input.key(XKB_KEY_Shift_L, false);
+  f.input.sync();
+  ASSERT_TRUE(f.run.until([&] { return f.state().draft.text == "yZ" && f.idle(); }));
+  EXPECT_GE(f.heard("raw shift held"), 1u);
+  EXPECT_EQ(f.heard("raw took x"), 1u);
 }
 
 TEST(WindowKeys, ControlVPastesTheClipboardIntoTheFocusedField) {

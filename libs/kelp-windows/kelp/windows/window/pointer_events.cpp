@@ -8,6 +8,7 @@
 
 #include "kelp/pointer/pointer.h"
 #include "kelp/keys/gesture_entry.h"
+#include "kelp/keys/key_entry.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/window/host.h"
 
@@ -42,11 +43,17 @@ gesture::Phase wheel_phase(platform::TouchPhase phase) {
 
 }  // namespace
 
+input::ModifiersWord WindowHost::modifiers_word() const {
+  // Control is also the shortcut modifier on Linux: `command` follows it.
+  const platform::Modifiers m = modifiers_;
+  return {.modifiers = {.shift = m.shift(), .ctrl = m.control(), .alt = m.alt(), .command = m.control(), .super = m.super()}};
+}
+
+// The snapshot runs the key dispatch at once when nothing waits, so the
+// focused element's raw-key handler hears modifier changes too.
 void WindowHost::on_modifiers(platform::Modifiers modifiers) {
   modifiers_ = modifiers;
-  // Control is also the shortcut modifier on Linux: `command` follows it.
-  runtime_->input.modifiers = {modifiers.shift(), modifiers.control(), modifiers.alt(), modifiers.control(),
-                               modifiers.super()};
+  if (keys::keyboard_event(*runtime_, modifiers_word(), std::nullopt, keys::kNoScanCode)) request_redraw();
 }
 
 void WindowHost::on_pointer(const platform::WindowEvent& event) {
@@ -99,6 +106,8 @@ void WindowHost::on_button(const platform::Button& b) {
   const el::Point at = rt.input.pointer.pos;
   if (b.state == platform::ButtonState::Pressed) {
     gesture::pointer_pressed(rt, *button, at.x, at.y);
+    // The click sees the modifiers held at the press.
+    if (button->kind == runtime::ButtonKind::primary) keys::queue_key_input(rt, modifiers_word());
   } else {
     gesture::pointer_released(rt, *button, at.x, at.y);
   }
