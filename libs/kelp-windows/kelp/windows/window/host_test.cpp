@@ -189,22 +189,31 @@ TEST(WindowHost, FocusReachesTheRuntimeAndTheApplicationsHook) {
   EXPECT_EQ(g_focus_heard, (std::vector<bool>{false, true}));
 }
 
-TEST(WindowHost, TypedKeysReachTheRuntime) {
+// The window's key routine: notes every key it is offered and takes it.
+std::vector<std::string> g_window_keys;
+bool note_window_key(el::StateRef, const el::KeyEvent& event, el::Tx&) {
+  g_window_keys.push_back(el::debug_form(event.key));
+  return true;
+}
+
+TEST(WindowHost, TypedKeysReachTheWindowsKeyRoutine) {
   WindowRun run(spec_of({200, 120}));
   ASSERT_EQ(run.failure(), "");
   ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
-  const auto keys = [&] { return std::count(run.seen().begin(), run.seen().end(), runtime::EventKind::key); };
-  const auto before = keys();
+  g_window_keys.clear();
+  run.host()->runtime().key_hook = note_window_key;
   platform::testing::FakeInput input;
   input.tap(XKB_KEY_a);
-  // A modifier's press is a key of its own (the window's key routine and a
-  // shortcut capture follow it); its release goes the way of key releases.
+  // A modifier's press reaches the routine only while the window tracks
+  // modifiers, which this one does not; its release is a key release.
   input.key(XKB_KEY_Shift_L, true);
   input.key(XKB_KEY_Shift_L, false);
   input.tap(XKB_KEY_Return);
   input.sync();
-  ASSERT_TRUE(run.until([&] { return keys() >= before + 3; }));
-  EXPECT_EQ(keys(), before + 3);
+  ASSERT_TRUE(run.until([&] { return g_window_keys.size() >= 2 && run.host()->idle(); }))
+      << ::testing::PrintToString(g_window_keys);
+  EXPECT_EQ(g_window_keys,
+            (std::vector<std::string>{el::debug_form(el::TextKey{"a"}), el::debug_form(el::NamedKey::Enter)}));
 }
 
 TEST(WindowHost, AClickReachesThePressableElementUnderThePointer) {
