@@ -14,8 +14,8 @@ draw::Vec4 glyph_fill(const text::Color& c, bool encode_colors) {
   return {r * c.a, g * c.a, b * c.a, c.a};
 }
 
-void emit_text_glyphs(GlyphSink& sink, const text::TextLayout& layout, float origin_x, float origin_y,
-                      const text::Color& color) {
+void glyph_run(GlyphSink& sink, const text::TextLayout& layout, float origin_x, float origin_y,
+               const text::Color& color) {
   sink.glyphs.clear();
   text::set_run_colors(sink.cx, color, {});
   text::draw_layout_glyphs_uncached(sink.cx, layout, origin_x, origin_y, sink.glyphs, 1.0f, -INFINITY, INFINITY);

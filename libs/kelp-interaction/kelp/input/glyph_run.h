@@ -1,6 +1,7 @@
 #pragma once
 // One laid-out text drawn in a single colour: its glyphs become instances of
-// the display list, the colour written as the drawing target expects it.
+// the display list, the colour written as the drawing target expects it. The
+// help bubble draws its label and key chips this way.
 
 #include <vector>
 
@@ -24,8 +25,9 @@ struct GlyphSink {
 draw::Vec4 glyph_fill(const text::Color& color, bool encode_colors);
 
 // Appends one instance per drawable glyph of `layout` placed at the origin
-// (device pixels), unclipped.
-void emit_text_glyphs(GlyphSink& sink, const text::TextLayout& layout, float origin_x, float origin_y,
-                      const text::Color& color);
+// (device pixels), unclipped, all in `color`; the colour is registered for
+// glyph contrast even when the layout has no glyphs.
+void glyph_run(GlyphSink& sink, const text::TextLayout& layout, float origin_x, float origin_y,
+               const text::Color& color);
 
 }  // namespace kelp::paint

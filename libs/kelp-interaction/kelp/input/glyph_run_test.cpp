@@ -51,7 +51,7 @@ TEST_F(GlyphRun, OneInstancePerGlyphInTheOneColour) {
   glyphs.resize(3);  // left over from another text
   GlyphSink sink{.cx = *cx_, .images = nullptr, .glyphs = glyphs, .instances = instances, .encode_colors = true};
   const text::Color color{0.2f, 0.4f, 0.6f, 0.5f};
-  emit_text_glyphs(sink, *layout, 10, 20, color);
+  glyph_run(sink, *layout, 10, 20, color);
   ASSERT_EQ(glyphs.size(), 8u);
   ASSERT_EQ(instances.size(), 9u);
   const draw::Vec4 fill = glyph_fill(color, true);
@@ -68,11 +68,11 @@ TEST_F(GlyphRun, OneInstancePerGlyphInTheOneColour) {
 TEST_F(GlyphRun, TransparentColourStillEmitsAndEmptyTextNothing) {
   GlyphSink sink{.cx = *cx_, .images = nullptr, .glyphs = glyphs, .instances = instances, .encode_colors = false};
   const auto word = text::layout_plain(*cx_, "ok", {}, text::TextStyle{}, 0, 1, text::unbounded);
-  emit_text_glyphs(sink, *word, 0, 0, {1, 1, 1, 0});
+  glyph_run(sink, *word, 0, 0, {1, 1, 1, 0});
   ASSERT_EQ(instances.size(), 2u);
   EXPECT_EQ(instances[0].fill, (draw::Vec4{0, 0, 0, 0}));
   const auto empty = text::layout_plain(*cx_, "", {}, text::TextStyle{}, 0, 1, text::unbounded);
-  emit_text_glyphs(sink, *empty, 0, 0, {1, 1, 1, 1});
+  glyph_run(sink, *empty, 0, 0, {1, 1, 1, 1});
   EXPECT_EQ(instances.size(), 2u);
   EXPECT_TRUE(glyphs.empty());
 }

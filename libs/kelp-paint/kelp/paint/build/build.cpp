@@ -1882,7 +1882,7 @@ void run_help(Walk& w) {
     ex.help->shown.reset();
     return;
   }
-  const HelpStyle style = ex.help_style.value_or(default_help_style(ex.dark));
+  const HelpStyle style = tooltip_style(ex.help_style, ex.root_dark, ex.dark);
   const HelpTiming timing{.now = ex.now,
                           .delay = style.delay.value_or(default_help_delay),
                           .grace = ex.help_style ? style.grace : 0.0,

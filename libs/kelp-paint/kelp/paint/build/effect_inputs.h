@@ -78,6 +78,8 @@ struct EffectInputs {
   PointerState pointer;
   std::optional<HelpStyle> help_style;
   bool dark = false;
+  // Whether the frame root's background is dark; none when it decides nothing.
+  std::optional<bool> root_dark;
   BubbleText* bubble_text = nullptr;
   std::vector<double>* wakes = nullptr;
   const commit::IdIndex* index_of = nullptr;

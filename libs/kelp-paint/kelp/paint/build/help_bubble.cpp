@@ -53,6 +53,11 @@ HelpStyle default_help_style(bool dark) {
   return s;
 }
 
+HelpStyle tooltip_style(const std::optional<HelpStyle>& own, std::optional<bool> root_dark, bool dark_appearance) {
+  if (own) return *own;
+  return default_help_style(root_dark.value_or(dark_appearance));
+}
+
 HelpParts split_help(std::string_view text, bool uppercase_chips) {
   HelpParts parts;
   std::size_t at = text.find('\x1f');

@@ -46,6 +46,12 @@ struct HelpStyle {
 
 HelpStyle default_help_style(bool dark);
 
+// The window's tooltip style: its own, unchanged, when it has one; otherwise the
+// default, dark when the frame root's background is dark (`root_dark`), light
+// when it is light, and as the desktop's appearance when the background decides
+// nothing (a transparent window, no root, a background not opaque enough).
+HelpStyle tooltip_style(const std::optional<HelpStyle>& own, std::optional<bool> root_dark, bool dark_appearance);
+
 // The label before the first U+001F and one chip per following part.
 struct HelpParts {
   std::string label;

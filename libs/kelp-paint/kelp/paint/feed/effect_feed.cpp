@@ -9,6 +9,7 @@
 #include "kelp/draw/native_surface.h"
 #include "kelp/el/motion_prop.h"
 #include "kelp/fields/field_scrolls.h"
+#include "kelp/input/glyph_run.h"
 #include "kelp/input/links/links.h"
 #include "kelp/paint/build/help_bubble.h"
 #include "kelp/paint/feed/byte_scan.h"
@@ -128,29 +129,23 @@ std::uint64_t SurfaceFrames::identity(const draw::NativeSurface& surface) {
 paint::build::BubbleText::Size TextBubble::layout(std::size_t slot, std::string_view text, const el::TextStyle& style,
                                                   float scale, float wrap_px) {
   if (slots_.size() <= slot) slots_.resize(slot + 1);
-  paint::TextContent& t = slots_[slot];
-  t.layout = {};
+  base::Rc<text::TextLayout>& t = slots_[slot];
+  t = {};
   if (!frame_.text) return {};
-  t.style = commit::text_layout::layout_style(style);
   const float max_width = std::isfinite(wrap_px) && wrap_px > 0 ? wrap_px : text::unbounded;
-  t.layout = text::layout_plain(*frame_.text, text, {}, t.style, 0, scale, max_width);
-  t.laid_out_width = t.layout->width / scale;
-  t.spans = {};
-  return {.width = t.layout->width, .height = t.layout->height};
+  t = text::layout_plain(*frame_.text, text, {}, commit::text_layout::layout_style(style), 0, scale, max_width);
+  return {.width = t->width, .height = t->height};
 }
 
+// Each text of the bubble in its one colour, through the single-colour glyph run.
 void TextBubble::paint(std::size_t slot, float x, float y, const el::Color& colour, std::vector<draw::Instance>& out) {
-  if (slot >= slots_.size() || !slots_[slot].layout) return;
-  paint::TextContent& t = slots_[slot];
-  t.color = colour;
-  const float w = t.layout->width, h = t.layout->height, s = frame_.device_scale;
-  paint::ContentParams p;
-  p.content_box = {.x0 = x, .y0 = y, .x1 = x + w, .y1 = y + h};
-  p.sizing_box = p.content_box;
-  p.layout_size = {w / s, h / s};
-  frame_.instances = &out;
-  std::uint32_t glyphs = 0;
-  paint::content(frame_, {.text = &t}, p, glyphs);
+  if (slot >= slots_.size() || !slots_[slot] || !frame_.text) return;
+  paint::GlyphSink sink{.cx = *frame_.text,
+                        .images = frame_.glyph_images,
+                        .glyphs = glyphs_,
+                        .instances = out,
+                        .encode_colors = frame_.encode_srgb};
+  paint::glyph_run(sink, *slots_[slot], x, y, colour);
 }
 
 // ---- the feed ----
@@ -306,6 +301,7 @@ const paint::build::EffectInputs& EffectFeed::gather(window_state::WindowState& 
                  .secondary_pressed = pointer.secondary_press.has_value(),
                  .hover_held = rt.input.hover.moving};
   in_.dark = frame.dark;
+  in_.root_dark = frame.root_dark;
   if (rt.text_cx) {
     bubble_.begin(
         {.device_scale = rt.scale, .encode_srgb = srgb_encode, .now = frame.anim_t, .text = rt.text_cx.get()});

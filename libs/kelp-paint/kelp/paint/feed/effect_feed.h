@@ -23,6 +23,7 @@
 #include "kelp/paint/feed/list_kinds.h"
 #include "kelp/paint/sequences/sequence_table.h"
 #include "kelp/paint/text_content.h"
+#include "kelp/text/emit.h"
 #include "kelp_motion/looping.h"
 
 namespace kelp::window_state {
@@ -35,6 +36,8 @@ namespace kelp::paint::feed {
 // focus-ring style, and the clocks its loops and sequences run on.
 struct WindowFrame {
   bool dark = true;
+  // Whether the frame root's background is dark; none when it decides nothing.
+  std::optional<bool> root_dark;
   std::array<el::Color, 2> accent_half{};         // the accent at alpha 0.5: light, dark
   std::optional<el::FocusRing> focus_ring_style;  // the window's own; none: the appearance's
   const kelp_motion::Loops* loops = nullptr;
@@ -89,7 +92,8 @@ class TextBubble final : public paint::build::BubbleText {
 
  private:
   paint::ContentFrame frame_;
-  std::vector<paint::TextContent> slots_;
+  std::vector<base::Rc<text::TextLayout>> slots_;
+  std::vector<text::GlyphQuad> glyphs_;  // the glyph run's scratch, reused from paint to paint
 };
 
 class EffectFeed {

@@ -98,6 +98,50 @@ TEST(EffectFeed, AnElementsEffectsReachTheBuiltList) {
   EXPECT_LE(b.x + b.z, 320);
 }
 
+// A card with help on a window root of the given background.
+runtime::RootView help_on(el::Color root) {
+  return [root](el::StateRef) {
+    el::El card = el::El().key("card").size(120, 60).background({0.5f, 0.5f, 0.5f, 1}).interaction_flag(true);
+    card.decor_mut().help = help_text;
+    return el::El::column().key("app").size(320, 200).padding(20).background(root).child(std::move(card));
+  };
+}
+
+TEST(EffectFeed, AHelpBubblesPaletteFollowsTheWindowsBackgroundBeforeTheDesktops) {
+  struct Case {
+    const char* name;
+    el::Color root;
+    bool desktop_dark;
+    bool dark_bubble;
+  } cases[] = {
+      {"a dark window on a light desktop", {0.2f, 0.2f, 0.2f, 1}, false, true},
+      {"a light window on a dark desktop", {0.5f, 0.5f, 0.5f, 1}, true, false},
+      {"a quarter grey counts as light", {0.25f, 0.25f, 0.25f, 1}, true, false},
+      {"a half-clear root leaves it to a dark desktop", {0, 0, 0, 0.5f}, true, true},
+      {"a half-clear root leaves it to a light desktop", {0, 0, 0, 0.5f}, false, false},
+  };
+  for (const Case& c : cases) {
+    Window w(help_on(c.root));
+    w.rt.dark = c.desktop_dark;
+    w.frame(0);
+    pointer::motion(w.rt, true, 80, 50);
+    w.frame(0.01);
+    w.frame(0.6);
+    ASSERT_TRUE(w.road.feed().help().shown) << c.name;
+    const float ink = c.dark_bubble ? 0.93f : 0.11f, fill = c.dark_bubble ? 0.17f : 0.98f;
+    // The bubble's box (corner radius 5) in the palette's background.
+    const auto boxes = w.of_kind(InstanceKind::Rect);
+    EXPECT_EQ(std::ranges::count_if(boxes, [](const draw::Instance& in) { return in.radii.x == 5; }), 1) << c.name;
+    EXPECT_TRUE(std::ranges::any_of(
+        boxes, [&](const draw::Instance& in) { return in.radii.x == 5 && in.fill == draw::Vec4{fill, fill, fill, 1}; }))
+        << c.name;
+    // Every glyph of the label in the palette's ink.
+    const auto glyphs = w.of_kind(InstanceKind::Glyph);
+    EXPECT_EQ(glyphs.size(), std::string_view("Savesthefile").size()) << c.name;
+    for (const draw::Instance& g : glyphs) EXPECT_EQ(g.fill, (draw::Vec4{ink, ink, ink, 1})) << c.name;
+  }
+}
+
 // A card whose help names its shortcut: the label, then one key chip per key.
 el::El shortcut_card_view(el::StateRef) {
   el::El card = el::El().key("card").size(120, 60).background({1, 1, 1, 1}).interaction_flag(true);

@@ -6,6 +6,7 @@ namespace kelp::runtime::paint {
 
 kelp::paint::feed::WindowFrame feed_frame(const Runtime& rt) {
   return {.dark = rt.dark,
+          .root_dark = rt.frame_root_is_dark(),
           .accent_half = rt.accent_half,
           .focus_ring_style = rt.focus_ring_style,
           .loops = &rt.loops,
