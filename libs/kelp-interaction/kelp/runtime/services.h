@@ -69,6 +69,9 @@ class CommitService {
   // it flies to a matched element, it is a following stack whose rows grow or
   // fold, or it is a row whose follower has not settled.
   virtual bool moves_by_commit(commit::NodeId /*id*/) const { return false; }
+  // Whether any such motion runs anywhere in the window: a flight, a following stack
+  // whose rows grow or fold, or a row follower that has not settled.
+  virtual bool any_motion_by_commit() const { return false; }
   // The nodes of `nodes` the last paint did not show (neither they nor a
   // descendant was visible) or painted all but transparent, by their place in
   // `nodes`; empty when that paint does not describe `nodes`.

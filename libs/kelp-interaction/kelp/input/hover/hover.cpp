@@ -317,6 +317,7 @@ namespace kelp::input::motion {
 
 bool any_active(const window_state::WindowState& rt) {
   if (rt.motion && rt.motion->store.running_count() > 0) return true;
+  if (rt.services.commit && rt.services.commit->any_motion_by_commit()) return true;
   return rt.services.scroll && rt.services.scroll->any_motion(rt);
 }
 

@@ -1,6 +1,6 @@
-// What the commits' own motion says of single nodes, for hover: whether a
-// node moves by a flight, a following stack or a row follower, and which
-// nodes the last paint left unseen.
+// What the commits' own motion says for hover: whether a node, or anything in
+// the window, moves by a flight, a following stack or a row follower, and
+// which nodes the last paint left unseen.
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +30,14 @@ bool Driver::moves_by_commit(commit::NodeId id) const {
   if (const auto f = followers.find(id); f != followers.end() && !settled(f->second)) return true;
   const std::vector<commit::apply::motion::SettleEntry>& flying = scene->flight_state().settle;
   return std::ranges::any_of(flying, [id](const commit::apply::motion::SettleEntry& e) { return e.id == id; });
+}
+
+bool Driver::any_motion_by_commit() const {
+  const auto* scene = dynamic_cast<const commit::apply::motion::SceneMotion*>(motion_.get());
+  if (scene == nullptr) return false;
+  if (!scene->flight_state().settle.empty()) return true;
+  if (std::ranges::any_of(scene->follow_stacks(), [](const auto& s) { return s.second.growing; })) return true;
+  return std::ranges::any_of(scene->row_followers(), [](const auto& f) { return !settled(f.second); });
 }
 
 std::vector<std::uint8_t> Driver::unseen_nodes(std::span<const commit::FlatNode> nodes) const {
