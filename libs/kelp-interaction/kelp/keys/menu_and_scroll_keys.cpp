@@ -13,6 +13,7 @@
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/focusable.h"
 #include "kelp/input/hit.h"
+#include "kelp/input/hover/hover.h"
 #include "kelp/input/view.h"
 #include "kelp/input/exit_mask.h"
 #include "kelp/keys/focus.h"
@@ -185,6 +186,10 @@ bool keyboard_scroll(KeyTurn& t) {
   const std::optional<std::uint32_t> container = scroll_container(t.rt);
   commit::scroll_requests::ContainerScroll* s = container ? scroll_of(t.rt, *container) : nullptr;
   if (s == nullptr) return false;
+  // The user acts while content moves: hover follows the pointer until the motion ends.
+  window_state::HoverState& hover = t.rt.input.hover;
+  if (!hover.motion_override && input::motion::any_active(t.rt)) hover.motion_override = true;
+  hover.moving = false;
   if (t.rt.services.scroll) t.rt.services.scroll->clear_requests(t.rt);
   const commit::FlatNode& n = t.rt.nodes[*container];
   s->y.offset = scrolled_offset(s->y, *key, n.height());
