@@ -75,7 +75,7 @@ bool route(window_state::WindowState& rt, runtime::Tx& tx, const EditStep& step)
   if (outcome.blur) set_focus(rt, std::nullopt, rt.key_state.focus.focus_visible);
   if (outcome.submit) {
     if (field->calls.on_submit) {
-      window::log_interaction(rt, "submit " + field->key);
+      if (window::interaction_tracing(rt)) rt.interaction_log.push("submit " + field->key);
       tx.instant_flag = false;
       field->calls.on_submit(states, tx);
     } else {

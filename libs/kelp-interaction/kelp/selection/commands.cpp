@@ -5,6 +5,7 @@
 #include "kelp/selection/copy_text.h"
 #include "kelp/selection/rows/frame.h"
 #include "kelp/selection/select_all.h"
+#include "kelp/window/runtime_keys.h"
 
 namespace kelp::selection {
 namespace {
@@ -39,14 +40,15 @@ bool key_command(window_state::WindowState& rt, const el::KeyEvent& e, bool repe
     std::optional<rows::CopiedText> copied = rows::copy_text(rt);
     if (!copied) return false;
     // A copy cut at the 4 MiB or the 10,000-row limit says so.
-    rt.services.timing->log_interaction(rt, "copy " + *s.anchor_key + (copied->cut ? " (cut at the copy limit)" : ""));
+    if (window::interaction_tracing(rt))
+      rt.interaction_log.push("copy " + *s.anchor_key + (copied->cut ? " (cut at the copy limit)" : ""));
     tx.set_clipboard_text(std::move(copied->text));
     return true;
   }
   if (!anchor) return false;
   std::optional<std::string> text = selection_text(v, s);
   if (!text) return false;
-  rt.services.timing->log_interaction(rt, "copy " + std::string(point_key(v, *anchor)));
+  if (window::interaction_tracing(rt)) rt.interaction_log.push("copy " + std::string(point_key(v, *anchor)));
   tx.set_clipboard_text(std::move(*text));
   return true;
 }

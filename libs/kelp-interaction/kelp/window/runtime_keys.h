@@ -16,7 +16,8 @@ namespace kelp::window {
 // Input paths write their trace lines while this holds.
 bool interaction_tracing(const window_state::WindowState& rt);
 
-// Appends a line while a tooling trace takes the log.
+// Appends a line while a tooling trace takes the log, and hands it to the
+// motion trace when one is attached.
 void log_interaction(window_state::WindowState& rt, std::string line);
 
 // The last stage of keyboard dispatch on the window (its hook, focused

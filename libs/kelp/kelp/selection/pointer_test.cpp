@@ -80,8 +80,9 @@ TEST_F(TextSelection, PressAndDragSelectTheTextsBetween) {
   EXPECT_EQ(ranges(), (std::vector<SelectedRange>{{1, 6, 11}, {2, 0, 6}}));
   EXPECT_FALSE(w.state().selection.state.dragging);
   EXPECT_EQ(command(U'c'), "world\nSecond");
-  const std::vector<std::string> traces = w.take_traces();
-  EXPECT_NE(std::find(traces.begin(), traces.end(), "copy doc/a"), traces.end());
+  // A keyboard line: written while the interaction log is on, without a trace.
+  const std::vector<std::string>& lines = w.state().interaction_log.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "copy doc/a"), lines.end());
 }
 
 TEST_F(TextSelection, DraggingUpwardsSelectsTheSameTextBackwards) {
@@ -103,9 +104,9 @@ TEST_F(TextSelection, SelectAllThenCopyPutsTheScopesTextOnTheClipboard) {
   EXPECT_EQ(ranges(), (std::vector<SelectedRange>{{1, 0, 11}, {2, 0, 11}}));
   EXPECT_EQ(command(U'c'), "Hello world\nSecond line");
   const std::vector<std::string> traces = w.take_traces();
-  const auto all = std::find(traces.begin(), traces.end(), "select all doc");
-  EXPECT_NE(all, traces.end());
-  EXPECT_NE(std::find(all, traces.end(), "copy doc/a"), traces.end());
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "select all doc"), traces.end());
+  const std::vector<std::string>& lines = w.state().interaction_log.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "copy doc/a"), lines.end());
 }
 
 TEST_F(TextSelection, APressBesideTheTextsClearsTheSelection) {
