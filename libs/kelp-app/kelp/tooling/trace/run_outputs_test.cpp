@@ -206,6 +206,43 @@ TEST(TraceRun, AScrollBackToTheTopIsWrittenOnceAsZeroAndThenNotAgain) {
   EXPECT_EQ(std::ranges::count(offsets, std::pair<double, double>{0.0, 0.0}), 1);
 }
 
+TEST(TreeRun, TheTreeShowsThePopUpMenuThatAFieldsSecondaryClickOpened) {
+  const base::testing::TempDir dir("kelp-tree-menu");
+  std::ofstream(dir.path() / "script.json") << R"([{"t":0.05,"type":"secondary-click","key":"name"}])";
+  ToolingArgs options;
+  options.tree = (dir.path() / "tree.json").string();
+  options.script = (dir.path() / "script.json").string();
+  options.frames = 10;
+  // A bound field of the application's state, 200 wide and 24 high under a 20 high head.
+  const app::AppSpec spec{.title = "Field",
+                          .view =
+                              [](el::StateRef state) {
+                                return el::El::column().key("form").size(200, 120).child(el::El().size(200, 20)).child(
+                                    el::El::text_input(state.as<Form>().name, el::TextStyle{})
+                                        .key("name")
+                                        .size(200, 24)
+                                        .bind_edit([](Form& f) -> el::EditState& { return f.name; }));
+                              },
+                          .initial_state = [] { return runtime::app_state(Form{}); },
+                          .geometry = {.width = 200, .height = 120}};
+  ::testing::internal::CaptureStderr();
+  headless::run(spec, options, false);
+  ::testing::internal::GetCapturedStderr();
+  const json::Value tree = parse(read_text(*options.tree));
+  const json::Value* menu = member(tree, "popupMenu");
+  ASSERT_NE(menu, nullptr) << read_text(*options.tree);
+  EXPECT_EQ(*member(*menu, "open")->as_bool(), true);
+  EXPECT_EQ(*member(*menu, "queued")->as_f64(), 0.0);
+  // Anchored where the click landed: the middle of the name field (0..200, 20..44).
+  const json::Value* anchor = member(*menu, "anchor");
+  ASSERT_NE(anchor, nullptr);
+  EXPECT_EQ(*member(*anchor, "x")->as_f64(), 100.0);
+  EXPECT_EQ(*member(*anchor, "y")->as_f64(), 32.0);
+  std::vector<std::string> ids;
+  for (const json::Value& item : *member(*menu, "items")->as_array()) ids.push_back(*member(item, "id")->as_string());
+  EXPECT_EQ(ids, (std::vector<std::string>{"cut", "copy", "paste", "select-all"}));
+}
+
 TEST(TreeRun, TheTreeCarriesEveryElementWithItsLoopPhaseAndWarningsAndNoSecureText) {
   const base::testing::TempDir dir("kelp-tree");
   ToolingArgs options;

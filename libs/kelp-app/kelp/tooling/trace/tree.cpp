@@ -9,6 +9,7 @@
 #include "json/reader.h"
 #include "kelp/a11y/dump.h"
 #include "kelp/a11y/tree.h"
+#include "kelp/popup/trace_state.h"
 #include "kelp/runtime/reads/tooling_elements.h"
 #include "kelp/runtime/reads/trace_reads.h"
 #include "kelp/runtime/runtime.h"
@@ -81,15 +82,6 @@ json::Value element(const ElementSnapshot& s, const std::map<std::string, video:
   return json::Value(std::move(o));
 }
 
-std::optional<json::Value> popup_menu(const runtime::Runtime& rt) {
-  if (!rt.popups.open || rt.popups.queue.empty() || !rt.popups.queue.front()) return std::nullopt;
-  const std::string text = rt.popups.queue.front()->menu.to_json();
-  json::Reader reader(text);
-  auto value = json::Value::from_json(reader);
-  if (!value) return std::nullopt;
-  return std::move(*value);
-}
-
 std::optional<json::Value> file_dialog(const runtime::Runtime& rt) {
   const std::optional<window_state::OpenFileDialog>& d = rt.input.dialogs.open;
   if (!d) return std::nullopt;
@@ -147,7 +139,7 @@ json::Value write_tree(const runtime::Runtime& rt, double t) {
       {"elements", json::Value(std::move(elements))},
       {"warnings", warnings_of(rt)},
   };
-  if (std::optional<json::Value> menu = popup_menu(rt)) doc.emplace("popupMenu", std::move(*menu));
+  if (std::optional<json::Value> menu = popup::trace_state(rt)) doc.emplace("popupMenu", std::move(*menu));
   if (std::optional<json::Value> dialog = file_dialog(rt)) doc.emplace("fileDialog", std::move(*dialog));
   // The title handlers set last, else the window's declared one.
   const std::string& title = rt.title ? *rt.title : rt.description.title;
