@@ -17,7 +17,6 @@
 #include "kelp/el/handler_args.h"
 #include "kelp/el/states.h"
 #include "kelp/runtime/index/kept_nodes.h"
-#include "kelp/window_state/retained_map.h"
 
 namespace kelp::window_state {
 
@@ -96,7 +95,6 @@ struct KeyState {
   KeyUpTracker key_up;
   bool key_up_listeners = false;  // some node has `on_key_up` (set by the apply)
   WindowFocus window;
-  retained_map::RetainedMap retained;
   // Tab keeps every stop while either is set (the host's options).
   std::array<bool, 2> keep_composite_items{true, false};
   bool modifier_tracking = false;  // modifier presses reach the window key routine

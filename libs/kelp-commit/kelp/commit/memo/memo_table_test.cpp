@@ -30,6 +30,10 @@ TEST(MemoTable, PathMatching) {
       {"list/#3", {"root/list/#3/row", "root/list/#30", "root/list/#2/row"}, {"root/list/#2/row"}},
       {"", {"a", "b/c", ""}, {}},
       {"zzz", {"a", "b/c"}, {"a", "b/c"}},
+      // Forgetting an element takes what lies under it and, by the plain prefix
+      // test, the paths that merely begin with its key.
+      {"a", {"a", "a/b", "x/a/b", "ab", "x/ab", "b/xa"}, {"b/xa"}},
+      {"row", {"row", "row/label", "list/row7", "list/rows/a", "list/arrow"}, {"list/arrow"}},
   };
   for (const auto& c : cases) EXPECT_EQ(keys_after(c.keys, c.path), c.kept) << c.path;
 }
