@@ -64,6 +64,12 @@ bool press(window_state::WindowState& rt, const BoundField& f, const runtime::In
   edit::history_mut(s);
   edit::clear_composition(s);
   edit::clear_pending_marks(s);
+  // What the field shows is not its text: the press places nothing.
+  if (s.display_override) {
+    rt.input.pointer.presses.reset();
+    tx.instant();
+    return true;
+  }
   if (const std::optional<std::size_t> at = index_at(rt, f, s, e)) {
     FieldDrag& drag = rt.fields.drag;
     if (g.phase == EditPhase::shift_press) {
@@ -88,7 +94,7 @@ bool drag(window_state::WindowState& rt, const BoundField& f, const runtime::Inp
     return false;
   }
   el::EditState& s = edit_state(rt, f, e.key);
-  const std::optional<std::size_t> at = index_at(rt, f, s, e);
+  const std::optional<std::size_t> at = s.display_override ? std::nullopt : index_at(rt, f, s, e);
   if (!at) {
     rt.input.pointer.presses.reset();
     return false;

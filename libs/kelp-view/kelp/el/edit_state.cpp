@@ -14,7 +14,7 @@
 namespace kelp::el {
 namespace {
 
-constexpr std::size_t kEditFieldsSize = 432;
+constexpr std::size_t kEditFieldsSize = 472;
 
 constexpr std::string_view kBullet = "\u2022";
 
@@ -186,6 +186,7 @@ static_assert(sizeof(EditFields) == kEditFieldsSize, "copy_fields() copies every
 void copy_fields(EditFields& to, const EditFields& from) {
   assign_by_difference(to.text, from.text);
   to.composition = from.composition;
+  to.display_override = from.display_override;
   assign_marks(to.marks, from.marks);
   to.line_kinds = from.line_kinds;
   to.line_values = from.line_values;
@@ -261,6 +262,7 @@ EditState::~EditState() {
 void EditState::wipe_texts() {
   wipe(text);
   if (composition) wipe(composition->text);
+  if (display_override) wipe(*display_override);
 }
 
 EditState EditState::from_text(std::string_view t) {

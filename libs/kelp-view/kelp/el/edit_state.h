@@ -136,6 +136,9 @@ struct SyncStamp {
 struct EditFields {
   std::string text;
   std::optional<Composition> composition;
+  // A display override: while whoever drives the field holds one, what the field
+  // shows is theirs, so a pointer press or drag leaves the selection alone.
+  std::optional<std::string> display_override;
   std::vector<Mark> marks;
   std::vector<std::uint16_t> line_kinds{0};  // one per line; 0 plain
   std::vector<std::uint32_t> line_values;

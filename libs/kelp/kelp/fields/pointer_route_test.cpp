@@ -179,6 +179,24 @@ TEST(FieldPointer, ASecureFieldSelectsItsWholeTextByWord) {
   EXPECT_EQ(f.selection(), Selection(0, 10));
 }
 
+// While the field's edit state holds a display override, what it shows is not its
+// text: a press focuses it and places nothing, a drag extends nothing.
+TEST(FieldPointer, AFieldShowingADisplayOverrideKeepsItsSelection) {
+  Field f("hello world", 0);
+  f.press(f.x_in(1, 0.25f));
+  app(f.tree()).field.display_override = "Listening";
+  EXPECT_TRUE(f.press(f.x_in(8, 0.25f)));
+  EXPECT_EQ(f.selection(), Selection(1, 1));
+  EXPECT_TRUE(f.tx.instant_flag);
+  EXPECT_EQ(f.tree().state().focused_key, std::optional<std::string>(kField));
+  EXPECT_FALSE(f.drag(f.x_in(10, 0.75f)));
+  EXPECT_EQ(f.selection(), Selection(1, 1));
+  // Once it is gone, presses place the caret again.
+  app(f.tree()).field.display_override.reset();
+  EXPECT_TRUE(f.press(f.x_in(8, 0.25f)));
+  EXPECT_EQ(f.selection(), Selection(8, 8));
+}
+
 // A single-line field drawn scrolled left: a press lands on the character drawn under
 // the pointer, and so do the drags that follow it.
 TEST(FieldPointer, PressesInAScrolledFieldLandWhereTheTextIsDrawn) {
