@@ -165,7 +165,7 @@ Routed held_press(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
 }
 
 Routed link(window_state::WindowState& rt, const InputEvent& e, Tx& tx) {
-  if (e.kind == EventKind::link) return input::links::fire_on_link(rt, e.key, e.word, tx, e.point);
+  if (e.kind == EventKind::link) return input::links::fire_on_link(rt, e.key, e.word, tx);
   return input::links::fire_on_link_secondary(rt, e.key, e.word, tx, e.point);
 }
 

@@ -146,7 +146,7 @@ namespace {
 bool focused_link_secondary(KeyTurn& t, std::uint32_t node) {
   const std::optional<std::uint32_t> link = t.rt.key_state.focus.focused_link;
   const commit::FlatNode& n = t.rt.nodes[node];
-  if (!link || !n.text || *link >= n.text->links.size() || !n.text->link_handler) return false;
+  if (!link || !n.text || *link >= n.text->links.size() || !n.text->on_link_secondary) return false;
   const input::HitView v = input::hit_view(t.rt);
   const std::vector<input::links::LinkRect> lines = input::links::link_rects(v, node, input::links::node_rect(v, node));
   const auto first = std::find_if(lines.begin(), lines.end(), [&](const input::links::LinkRect& l) { return l.link == *link; });

@@ -486,6 +486,22 @@ class El {
   // and shows them at once; another text element gets them ordered and
   // disjoint in its text record. No effect on an element with neither.
   El spans(std::vector<TextSpan> spans) &&;
+  // A link over bytes [start, end) of the text, naming `target`; links keep the
+  // order they are added in, which is their identity. No effect on a text input
+  // (its links come from its marks).
+  El link(std::uint32_t start, std::uint32_t end, std::string target) &&;
+  // What a link of the text does when activated, and when its context menu is
+  // asked for (at a window point).
+  template <class F>
+  El on_link(F f) && {
+    if (text_) text_mut().on_link = states::erase<void(std::string_view, Tx&)>(std::move(f));
+    return std::move(*this);
+  }
+  template <class F>
+  El on_link_secondary(F f) && {
+    if (text_) text_mut().on_link_secondary = states::erase<void(std::string_view, Tx&, Point)>(std::move(f));
+    return std::move(*this);
+  }
   // Rebuild the text record's display and decoration runs from the edit record.
   void sync_edit_display();
   void sync_edit_decorations();

@@ -116,7 +116,10 @@ enum class TextCase : std::uint8_t { Upper = 0, Lower = 1, AsWritten = 2 };
 // with an ellipsis, the only way the system cuts.
 enum class TruncateMode : std::uint8_t { EndEllipsis = 0 };
 
-using LinkHandler = SharedFn<void(HS, std::string_view target, std::uint32_t modifiers, Point, Tx&)>;
+// A link of the text activated: its target (the held modifiers ride on the Tx).
+using LinkHandler = SharedFn<void(HS, std::string_view target, Tx&)>;
+// A link's context menu asked for, at a window point.
+using LinkSecondaryHandler = SharedFn<void(HS, std::string_view target, Tx&, Point)>;
 
 // A piece of a text shaped once for several nodes (one long text cut into pieces): the
 // whole text, shared by the pieces, and the byte offset where this node's piece starts.
@@ -161,7 +164,8 @@ struct TextFields {
   // A live text: the node shows the cell's value, kept current by the runtime.
   std::shared_ptr<const runtime::live::Live<std::string>> live_source;
   TxHandler callback;
-  LinkHandler link_handler;
+  LinkHandler on_link;
+  LinkSecondaryHandler on_link_secondary;
   std::optional<RollingBinding> rolling;
   std::optional<AsWritten> as_written;
   Color selection_color{1, 1, 1, 0.2f};

@@ -27,6 +27,14 @@ El El::rich_text(std::string t, std::vector<TextSpan> spans) {
   return el;
 }
 
+El El::link(std::uint32_t start, std::uint32_t end, std::string target) && {
+  if (!text_ || edit_) return std::move(*this);
+  TextBody& body = text_mut();
+  body.links.push_back(TextLink{.target = SharedText(std::move(target)), .range = {start, end}});
+  body.layout_key.reset();
+  return std::move(*this);
+}
+
 El El::spans(std::vector<TextSpan> list) && {
   if (EditField* e = edit_mut()) {
     e->spans = std::move(list);

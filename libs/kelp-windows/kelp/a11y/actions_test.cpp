@@ -161,11 +161,10 @@ TEST(AccessibilityActions, ExpandCollapseAndNumbersReachTheirHandlers) {
 
 TEST(AccessibilityActions, ALinksContextMenuOpensAtItsFirstLine) {
   testing::Window w([](const testing::App&) {
-    el::El t = el::El::text("Read the terms").key("it");
-    t.text_mut().links = {el::TextLink{.target = "terms", .range = {9, 14}}};
-    t.text_mut().link_handler = el::states::erase<void(std::string_view, std::uint32_t, el::Point, el::Tx&)>(
-        [](testing::App&, std::string_view, std::uint32_t, el::Point, el::Tx&) {});
-    return t;
+    return el::El::text("Read the terms")
+        .key("it")
+        .link(9, 14, "terms")
+        .on_link_secondary([](testing::App&, std::string_view, el::Tx&, el::Point) {});
   });
   const std::uint64_t text = w.id("it");
   EXPECT_FALSE(perform(w.runtime(), {.action = Kind::show_context_menu, .target = tree::link_id(text, 1)}))

@@ -123,16 +123,17 @@ std::vector<tree::Emitted> link_nodes(const runtime::Runtime& rt, std::uint32_t 
   const std::vector<input::links::LinkRect> rects = input::links::link_rects(input::hit_view(rt), index, n.rect);
   // Disabling the element does not take its links' actions away.
   const bool reachable = node::reachable(rt, index);
-  const bool handled = static_cast<bool>(n.text->link_handler);
+  const bool activated = static_cast<bool>(n.text->on_link);
+  const bool has_menu = static_cast<bool>(n.text->on_link_secondary);
   const bool focus = node::can_focus(rt, index);
   std::vector<tree::Emitted> out;
   for (std::size_t k = 0; k < n.text->links.size(); ++k) {
     const std::optional<commit::Rect> r = input::links::span_bounds(rects, k);
     if (!r) continue;
     node::Node link = link_node(*n.text, k, *r, place);
-    if (reachable && handled) link.add(node::Action::click);
+    if (reachable && activated) link.add(node::Action::click);
     if (reachable && focus) link.add(node::Action::focus);
-    if (reachable && handled) link.add(node::Action::show_context_menu);
+    if (reachable && has_menu) link.add(node::Action::show_context_menu);
     out.push_back({.id = tree::link_id(id, k), .node = std::move(link), .fingerprint = 0});
   }
   return out;

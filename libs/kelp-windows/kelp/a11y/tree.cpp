@@ -165,7 +165,8 @@ std::uint64_t element_fingerprint(const runtime::Runtime& rt, std::uint32_t i, n
   const bool secure = node::is_secure(rt, i);
   f.add(secure);
   if (n.text) {
-    f.add(n.text->selectable).add(n.text->links.size()).add(static_cast<bool>(n.text->link_handler));
+    f.add(n.text->selectable).add(n.text->links.size()).add(static_cast<bool>(n.text->on_link));
+    f.add(static_cast<bool>(n.text->on_link_secondary));
     for (const el::TextLink& link : n.text->links) {
       f.text(link.target).add(link.range.start).add(link.range.end);
       add_text(f, link.details->title);

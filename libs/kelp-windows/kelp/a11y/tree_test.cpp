@@ -285,10 +285,10 @@ el::El linked_text(bool secure) {
   body.links = {
       el::TextLink{.target = "terms", .range = {4, 9}},
       el::TextLink{.target = "https://a.org", .details = el::LinkDetails{.title = "Example"}, .range = {13, 26}}};
-  body.link_handler = el::states::erase<void(std::string_view, std::uint32_t, el::Point, el::Tx&)>(
-      [](testing::App&, std::string_view, std::uint32_t, el::Point, el::Tx&) {});
   body.secure = secure ? 1 : 0;
-  return t;
+  return std::move(t)
+      .on_link([](testing::App&, std::string_view, el::Tx&) {})
+      .on_link_secondary([](testing::App&, std::string_view, el::Tx&, el::Point) {});
 }
 
 TEST(AccessibilityTree, TheLinksOfATextAreNodesOfTheirOwn) {

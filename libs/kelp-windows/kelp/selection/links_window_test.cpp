@@ -33,15 +33,13 @@ std::vector<std::string>& heard() {
 
 el::El linked_text(std::string_view text, std::string key, std::uint32_t start, std::uint32_t end, bool selectable) {
   el::El e = el::El::text(text).key(std::move(key)).size(200, 24);
-  el::TextBody& body = e.text_mut();
-  body.selectable = selectable ? 1 : 0;
-  body.links = {{.target = "https://example.org/guide", .range = {start, end}}};
-  body.link_handler = el::LinkHandler(
-      [](const el::HandlerStates&, std::string_view target, std::uint32_t, el::Point, el::Tx& tx) {
-        const bool secondary = tx.input.button.kind == runtime::ButtonKind::secondary;
-        heard().push_back((secondary ? "secondary " : "open ") + std::string(target));
+  e.text_mut().selectable = selectable ? 1 : 0;
+  return std::move(e)
+      .link(start, end, "https://example.org/guide")
+      .on_link([](windows::testing::TestState&, std::string_view target, el::Tx&) { heard().push_back("open " + std::string(target)); })
+      .on_link_secondary([](windows::testing::TestState&, std::string_view target, el::Tx&, el::Point) {
+        heard().push_back("secondary " + std::string(target));
       });
-  return e;
 }
 
 // app: "Read the guide now" (selectable, "guide" a link) above "Visit us"

@@ -125,7 +125,8 @@ struct TextWindow {
     el::TextBody body("Hello world and more");
     body.selectable = 1;
     body.links = {{.target = "w", .range = {6, 11}}, {.target = "m", .range = {16, 20}}};
-    body.link_handler = el::LinkHandler([](const el::HandlerStates&, std::string_view, std::uint32_t, el::Point, el::Tx&) {});
+    body.on_link = el::LinkHandler([](const el::HandlerStates&, std::string_view, el::Tx&) {});
+    body.on_link_secondary = el::LinkSecondaryHandler([](const el::HandlerStates&, std::string_view, el::Tx&, el::Point) {});
     w.state().nodes[1].text = el::Rc<el::TextBody>::make(std::move(body));
     w.state().nodes[1].text_layout =
         text::layout_plain(cx, w.state().nodes[1].text->text, {}, style, 0, 1.0f, text::unbounded);

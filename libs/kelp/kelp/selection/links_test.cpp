@@ -154,7 +154,8 @@ TEST(LinkRects, NothingWithoutLinksOrLayout) {
 // "lo wo" that overlap on "lo".
 struct LinkWindow {
   TestWindow w;
-  std::shared_ptr<std::vector<std::string>> heard = std::make_shared<std::vector<std::string>>();
+  // What the link handlers heard, in the log the press handler writes too.
+  std::shared_ptr<std::vector<std::string>> heard = w.log;
 
   explicit LinkWindow(bool handler = true) {
     el::Handlers h;
@@ -164,11 +165,14 @@ struct LinkWindow {
     commit::FlatNode& n = w.state().nodes[1];
     n.text = text_node("Hello world", {link(0, 5, "first"), link(3, 8, "second")}, n.rect).text;
     if (handler) {
-      n.text.make_mut().link_handler = el::LinkHandler([heard = heard](const el::HandlerStates&, std::string_view target,
-                                                                        std::uint32_t, el::Point p, el::Tx& tx) {
-        heard->push_back(std::string(target) + " " + std::to_string(static_cast<int>(p.x)) + " button " +
-                         std::to_string(std::to_underlying(tx.input.button.kind)));
+      el::TextBody& body = n.text.make_mut();
+      body.on_link = el::LinkHandler([heard = heard](const el::HandlerStates&, std::string_view target, el::Tx&) {
+        heard->push_back("link " + std::string(target));
       });
+      body.on_link_secondary = el::LinkSecondaryHandler(
+          [heard = heard](const el::HandlerStates&, std::string_view target, el::Tx&, el::Point p) {
+            heard->push_back("menu " + std::string(target) + " at " + std::to_string(static_cast<int>(p.x)));
+          });
     }
     n.text_layout = lay_out("Hello world");
   }
@@ -267,23 +271,41 @@ TEST(LinkPaintState, HoverPressAndFocus) {
   }
 }
 
-TEST(FireOnLink, RunsTheHandlerAfterItsLogLine) {
+TEST(FireOnLink, EachActionRunsItsOwnHandlerAfterItsLogLine) {
   LinkWindow lw;
   runtime::Tx tx;
-  EXPECT_TRUE(fire_on_link(lw.w.state(), "app/t", 1, tx, {.x = 7, .y = 8}));
+  EXPECT_TRUE(fire_on_link(lw.w.state(), "app/t", 1, tx));
   EXPECT_TRUE(fire_on_link_secondary(lw.w.state(), "app/t", 0, tx, {.x = 9, .y = 8}));
-  EXPECT_FALSE(fire_on_link(lw.w.state(), "app/t", 2, tx, {}));
-  EXPECT_FALSE(fire_on_link(lw.w.state(), "app/gone", 0, tx, {}));
-  EXPECT_EQ(*lw.heard, (std::vector<std::string>{"second 7 button 0", "first 9 button 1"}));
-  EXPECT_EQ(lw.w.take_traces(), (std::vector<std::string>{"link app/t second", "link secondary app/t first"}));
+  EXPECT_FALSE(fire_on_link(lw.w.state(), "app/t", 2, tx));
+  EXPECT_FALSE(fire_on_link(lw.w.state(), "app/gone", 0, tx));
+  EXPECT_EQ(*lw.heard, (std::vector<std::string>{"link second", "menu first at 9"}));
+  EXPECT_EQ(lw.w.state().interaction_log.lines(),
+            (std::vector<std::string>{"link app/t second", "link secondary app/t first"}));
+}
+
+TEST(FireOnLink, AnActionWithoutItsHandlerRunsNothingAndLogsNothing) {
+  for (const bool primary_only : {true, false}) {
+    LinkWindow lw;
+    el::TextBody& body = lw.w.state().nodes[1].text.make_mut();
+    if (primary_only) {
+      body.on_link_secondary = {};
+    } else {
+      body.on_link = {};
+    }
+    runtime::Tx tx;
+    EXPECT_EQ(fire_on_link(lw.w.state(), "app/t", 0, tx), primary_only);
+    EXPECT_EQ(fire_on_link_secondary(lw.w.state(), "app/t", 0, tx, {}), !primary_only);
+    EXPECT_EQ(lw.heard->size(), 1u);
+    EXPECT_EQ(lw.w.state().interaction_log.size(), 1u);
+  }
 }
 
 TEST(FireOnLink, AnEmptyTargetLeavesATrailingBlank) {
   LinkWindow lw;
   lw.w.state().nodes[1].text.make_mut().links[0].target = el::SharedText();
   runtime::Tx tx;
-  EXPECT_TRUE(fire_on_link(lw.w.state(), "app/t", 0, tx, {}));
-  EXPECT_EQ(lw.w.take_traces(), (std::vector<std::string>{"link app/t "}));
+  EXPECT_TRUE(fire_on_link(lw.w.state(), "app/t", 0, tx));
+  EXPECT_EQ(lw.w.state().interaction_log.lines(), (std::vector<std::string>{"link app/t "}));
 }
 
 TEST(ActivateFocusedLink, AFocusedLinkTakesTheKeyWithOrWithoutAHandler) {
@@ -299,7 +321,7 @@ TEST(ActivateFocusedLink, AFocusedLinkTakesTheKeyWithOrWithoutAHandler) {
     runtime::Tx tx;
     EXPECT_EQ(activate_focused_link(lw.w.state(), 1, tx), c.taken);
     EXPECT_EQ(lw.heard->size(), c.heard);
-    EXPECT_EQ(lw.w.take_traces().size(), c.heard);
+    EXPECT_EQ(lw.w.state().interaction_log.size(), c.heard);
   }
 }
 
@@ -311,9 +333,9 @@ TEST(LinkPress, TheReleaseMustLandOnThePressedLink) {
     std::uint32_t press, release;
     std::vector<std::string> heard;
   } cases[] = {
-      {"same link", 1, 2, {"first"}},
-      {"another link", 1, 6, {}},
-      {"beside the links", 9, 9, {}},
+      {"same link", 1, 2, {"link first", "press"}},
+      {"another link", 1, 6, {"press"}},
+      {"beside the links", 9, 9, {"press"}},
   };
   for (const Case& c : cases) {
     LinkWindow lw;
@@ -323,15 +345,13 @@ TEST(LinkPress, TheReleaseMustLandOnThePressedLink) {
     pointer::button(rt, down.x, down.y);
     pointer::button_release(rt, up.x, up.y);
     lw.w.drain();
-    std::vector<std::string> targets;
-    for (const std::string& h : *lw.heard) targets.push_back(h.substr(0, h.find(' ')));
-    EXPECT_EQ(targets, c.heard) << c.name;
+    EXPECT_EQ(*lw.heard, c.heard) << c.name;
     const std::vector<std::string> traces = lw.w.take_traces();
-    const auto press_line = std::find(traces.begin(), traces.end(), "press app/t");
-    ASSERT_NE(press_line, traces.end()) << c.name;
-    if (!c.heard.empty()) {
-      EXPECT_EQ(traces.front(), "link app/t first") << c.name;  // before the press
-    }
+    EXPECT_NE(std::find(traces.begin(), traces.end(), "press app/t"), traces.end()) << c.name;
+    const bool linked = c.heard.size() > 1;
+    EXPECT_EQ(rt.interaction_log.lines(),
+              linked ? std::vector<std::string>{"link app/t first"} : std::vector<std::string>{})
+        << c.name;
     EXPECT_FALSE(rt.input.pointer.pressed_link.has_value()) << c.name;
   }
 }

@@ -10,6 +10,7 @@
 #include "kelp/input/view.h"
 #include "kelp/paint/elision.h"
 #include "kelp/runtime/reads/effective_clip.h"
+#include "kelp/window/runtime_keys.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp/text/decorations.h"
 #include "kelp/text/line_window.h"
@@ -53,34 +54,22 @@ float drawn_text_scale(const input::HitView& v, std::uint32_t node) {
   return v.painted->drawn[node].scale;
 }
 
-// The live text at `key` with a link handler and a link `link`.
-const commit::FlatNode* linked_text(const window_state::WindowState& rt, std::string_view key, std::uint64_t link) {
+// The live text at `key` with link `link` and the handler the action asks for.
+const commit::FlatNode* linked_text(const window_state::WindowState& rt, std::string_view key, std::uint64_t link,
+                                    bool secondary) {
   const input::HitView v = input::hit_view(rt);
   const std::optional<std::uint32_t> node = input::hit::find_by_key(v, key);
   if (!node) return nullptr;
   const commit::FlatNode& n = rt.nodes[*node];
-  if (!n.text || !n.text->link_handler || link >= n.text->links.size()) return nullptr;
-  return &n;
+  if (!n.text || link >= n.text->links.size()) return nullptr;
+  const bool handled = secondary ? static_cast<bool>(n.text->on_link_secondary) : static_cast<bool>(n.text->on_link);
+  return handled ? &n : nullptr;
 }
 
-// The host's modifier flags as bits: shift 1, control 2, alt 4, command 8, super 16.
-std::uint32_t modifier_bits(const window_state::WindowState& rt) {
-  std::uint32_t bits = 0;
-  for (std::size_t i = 0; i < rt.input.modifiers.size(); ++i) bits |= rt.input.modifiers[i] ? 1u << i : 0u;
-  return bits;
-}
-
-bool fire(window_state::WindowState& rt, std::string_view key, std::uint64_t link, runtime::Tx& tx, el::Point p,
-          bool secondary) {
-  const commit::FlatNode* n = linked_text(rt, key, link);
-  if (n == nullptr) return false;
-  // Held for the call: the handler may replace what the node holds.
-  const el::LinkHandler handler = n->text->link_handler;
-  const std::string target = n->text->links[link].target;
-  input::trace(rt, std::string(secondary ? "link secondary " : "link ") + std::string(key) + " " + target);
-  if (secondary) tx.input.button = runtime::PressButton{.kind = runtime::ButtonKind::secondary};
-  handler(rt.handler_states(), target, modifier_bits(rt), p, tx);
-  return true;
+void trace_link(window_state::WindowState& rt, bool secondary, std::string_view key, std::string_view target) {
+  if (!window::interaction_tracing(rt)) return;
+  rt.interaction_log.push(std::string(secondary ? "link secondary " : "link ") + std::string(key) + " " +
+                          std::string(target));
 }
 
 }  // namespace
@@ -190,20 +179,33 @@ paint::LinkPaintState link_paint_state(const window_state::WindowState& rt, std:
   return out;
 }
 
-bool fire_on_link(window_state::WindowState& rt, std::string_view key, std::uint64_t link, runtime::Tx& tx, el::Point p) {
-  return fire(rt, key, link, tx, p, false);
+bool fire_on_link(window_state::WindowState& rt, std::string_view key, std::uint64_t link, runtime::Tx& tx) {
+  const commit::FlatNode* n = linked_text(rt, key, link, false);
+  if (n == nullptr) return false;
+  // Held for the call: the handler may replace what the node holds.
+  const el::LinkHandler handler = n->text->on_link;
+  const std::string target = n->text->links[link].target;
+  trace_link(rt, false, key, target);
+  handler(rt.handler_states(), target, tx);
+  return true;
 }
 
 bool fire_on_link_secondary(window_state::WindowState& rt, std::string_view key, std::uint64_t link, runtime::Tx& tx,
                             el::Point p) {
-  return fire(rt, key, link, tx, p, true);
+  const commit::FlatNode* n = linked_text(rt, key, link, true);
+  if (n == nullptr) return false;
+  const el::LinkSecondaryHandler handler = n->text->on_link_secondary;
+  const std::string target = n->text->links[link].target;
+  trace_link(rt, true, key, target);
+  handler(rt.handler_states(), target, tx, p);
+  return true;
 }
 
 bool activate_focused_link(window_state::WindowState& rt, std::uint32_t node, runtime::Tx& tx) {
   const commit::FlatNode& n = input::hit::node_at(input::hit_view(rt), node);
   const std::optional<std::uint32_t> link = rt.key_state.focus.focused_link;
   if (!link || !n.text || *link >= n.text->links.size()) return false;
-  fire_on_link(rt, n.key_path, *link, tx, {});
+  fire_on_link(rt, n.key_path, *link, tx);
   return true;
 }
 

@@ -56,12 +56,12 @@ std::optional<commit::Rect> span_bounds(std::span<const LinkRect> rects, std::ui
 // Which of the node's links show hovered, pressed and focused.
 paint::LinkPaintState link_paint_state(const window_state::WindowState& rt, std::uint32_t node);
 
-// Runs the link handler of the live text at `key` for link `link`, logging the
-// action first; true when a handler ran. The handler receives the link's
-// target, the held modifiers as bits (shift 1, control 2, alt 4, command 8,
-// super 16) and `p`. A secondary action marks the transaction's press button
-// as secondary, so one handler can tell the two apart.
-bool fire_on_link(window_state::WindowState& rt, std::string_view key, std::uint64_t link, runtime::Tx& tx, el::Point p);
+// Runs the text's `on_link` handler of the live text at `key` for link `link`
+// with the link's target, logging the action first while tracing is on; true
+// when a handler ran.
+bool fire_on_link(window_state::WindowState& rt, std::string_view key, std::uint64_t link, runtime::Tx& tx);
+// The same with the text's `on_link_secondary` handler, which also receives the
+// window point `p` its context menu is asked for at.
 bool fire_on_link_secondary(window_state::WindowState& rt, std::string_view key, std::uint64_t link, runtime::Tx& tx,
                             el::Point p);
 
