@@ -8,6 +8,7 @@
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/drop/drop.h"
 #include "kelp/input/file_dialog/file_dialog.h"
+#include "kelp/input/links/target_point.h"
 #include "kelp/input/queue.h"
 #include "kelp/input/text_target.h"
 #include "kelp/keys/gesture_entry.h"
@@ -20,7 +21,6 @@
 #include "kelp/pointer/pointer.h"
 #include "kelp/popup/queue.h"
 #include "kelp/runtime/runtime.h"
-#include "kelp/tooling/element_box.h"
 #include "kelp/tooling/keycaps/script_input.h"
 #include "kelp/tooling/script/key_event.h"
 #include "kelp/windows/window/runtime_glue.h"
@@ -184,9 +184,9 @@ std::expected<el::Point, std::string> ScriptReplay::point_of(const runtime::Runt
                                                              const ScriptEvent& event) const {
   if (const auto* p = std::get_if<script::PointTarget>(&event.target)) return el::Point{p->x, p->y};
   if (const auto* k = std::get_if<script::KeyTarget>(&event.target)) {
-    const std::optional<el::Rect> box = element_box(rt, k->key);
-    if (!box) return std::unexpected("script: no element with key " + base::quoted(k->key));
-    return centre_of(*box);
+    const std::optional<el::Point> at = input::links::target_point(rt, k->key);
+    if (!at) return std::unexpected("script: no element with key " + base::quoted(k->key));
+    return *at;
   }
   if (at_pointer_without_target(event))
     return rt.input.pointer.inside ? rt.input.pointer.pos : el::Point{};

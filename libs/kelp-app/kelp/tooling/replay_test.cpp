@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/testing/temp_dir.h"
@@ -94,6 +96,51 @@ TEST(ScriptReplay, PressesReachTheHandlersBeforeTheSnapshot) {
     EXPECT_EQ(pixels::testing::pixel_at(snap, 10, 15), c.toggle) << c.name;
     EXPECT_EQ(pixels::testing::pixel_at(snap, 30, 15), (std::array<std::uint8_t, 4>{255, 255, 255, 255})) << c.name;
   }
+}
+
+struct Linked {
+  std::string opened;   // the target of the link last activated
+  std::string pressed;  // the key of the text last pressed
+};
+
+// Two texts over two result tiles: "Read the terms" with a link over "terms",
+// and "See the notes" with a mark named "notes" over its last word. The first
+// tile turns green once the link ran, the second blue once the second text
+// took a press.
+el::El linked_view(el::StateRef state) {
+  const Linked& s = state.as<Linked>();
+  const el::Color white{1, 1, 1, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+  el::El notes = el::El::text("See the notes").key("second").size(120, 20).on_press([](Linked& l, el::Tx&) {
+    l.pressed = "second";
+  });
+  notes.text_mut().marks = {el::TextMark{.name = "notes", .fill = {1, 1, 0, 1}, .start = 8, .end = 13}};
+  return el::El::column()
+      .key("page")
+      .size(120, 80)
+      .background(white)
+      .child(el::El::text("Read the terms")
+                 .key("first")
+                 .size(120, 20)
+                 .link(9, 14, "https://example.org/terms")
+                 .on_link([](Linked& l, std::string_view target, el::Tx&) { l.opened = std::string(target); }))
+      .child(std::move(notes))
+      .child(el::El().key("link-result").size(120, 20).background(s.opened.empty() ? white : green))
+      .child(el::El().key("press-result").size(120, 20).background(s.pressed == "second" ? blue : white));
+}
+
+TEST(ScriptReplay, AScriptAimsAtALinkByItsTargetAndAtATextMarkByItsName) {
+  const base::testing::TempDir dir("kelp-replay-targets");
+  const ToolingArgs options =
+      scripted(dir, R"([{"t":0.1,"key":"https://example.org/terms"},{"t":0.3,"key":"notes"}])");
+  run({.title = "Linked",
+       .view = linked_view,
+       .initial_state = [] { return runtime::app_state(Linked{}); },
+       .geometry = {.width = 120, .height = 80}},
+      options, false);
+  const pixels::RgbaImage snap = pixels::testing::read_png_or_fail(*options.snap);
+  EXPECT_EQ(pixels::testing::pixel_at(snap, 60, 50), (std::array<std::uint8_t, 4>{0, 255, 0, 255})) << "the link ran";
+  EXPECT_EQ(pixels::testing::pixel_at(snap, 60, 70), (std::array<std::uint8_t, 4>{0, 0, 255, 255}))
+      << "the marked text took the press";
 }
 
 TEST(ScriptReplay, AMarkNamesTheSnapshotsTime) {

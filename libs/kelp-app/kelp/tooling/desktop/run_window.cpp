@@ -17,7 +17,7 @@
 #include "kelp/text/text_cx.h"
 #include "kelp/tooling/desktop/placed_line.h"
 #include "kelp/tooling/desktop/placement_request.h"
-#include "kelp/tooling/element_box.h"
+#include "kelp/input/links/target_point.h"
 #include "kelp/tooling/window_resize_run.h"
 #include "kelp/tooling/pending_updates.h"
 #include "kelp/tooling/window_paint_road.h"
@@ -267,9 +267,7 @@ std::optional<el::Point> RunWindow::pointer_position() const {
 }
 
 std::optional<el::Point> RunWindow::element_point(std::string_view key) const {
-  const std::optional<el::Rect> box = tooling::element_box(*rt_, key);
-  if (!box) return std::nullopt;
-  return tooling::centre_of(*box);
+  return input::links::target_point(*rt_, key);
 }
 
 bool RunWindow::has_popup_menu() const { return rt_->popups.open; }

@@ -48,12 +48,6 @@ Origin place_text(const commit::FlatNode& n, float s, float window_scale, const 
 
 bool contains(const commit::Rect& r, el::Point p) { return r.x0 <= p.x && p.x < r.x1 && r.y0 <= p.y && p.y < r.y1; }
 
-// The text's zoom as last drawn; 1 for a node the last paint did not reach.
-float drawn_text_scale(const input::HitView& v, std::uint32_t node) {
-  if (v.painted == nullptr || node >= v.painted->drawn.size()) return 1.0f;
-  return v.painted->drawn[node].scale;
-}
-
 // The live text at `key` with link `link` and the handler the action asks for.
 const commit::FlatNode* linked_text(const window_state::WindowState& rt, std::string_view key, std::uint64_t link,
                                     bool secondary) {
@@ -73,6 +67,11 @@ void trace_link(window_state::WindowState& rt, bool secondary, std::string_view 
 }
 
 }  // namespace
+
+float drawn_text_scale(const input::HitView& v, std::uint32_t node) {
+  if (v.painted == nullptr || node >= v.painted->drawn.size()) return 1.0f;
+  return v.painted->drawn[node].scale;
+}
 
 commit::Rect node_rect(const input::HitView& v, std::uint32_t node) {
   const commit::FlatNode& n = input::hit::node_at(v, node);

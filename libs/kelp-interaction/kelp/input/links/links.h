@@ -47,6 +47,9 @@ std::vector<LinkRect> link_rects(const commit::FlatNode& n, float text_scale, fl
 // The same for node `node` of a window, at the zoom its text was last drawn at.
 std::vector<LinkRect> link_rects(const input::HitView& v, std::uint32_t node, const commit::Rect& rect);
 
+// The zoom the node's text was last drawn at; 1 for a node the last paint did not reach.
+float drawn_text_scale(const input::HitView& v, std::uint32_t node);
+
 // The link under a window point; where lines overlap the lower index wins.
 std::optional<std::uint32_t> link_at(const input::HitView& v, std::uint32_t node, el::Point p);
 
