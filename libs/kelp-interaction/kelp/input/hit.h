@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -15,7 +17,14 @@
 
 #include "kelp/commit/flat_list.h"
 #include "kelp/el/shape.h"
+#include "kelp/el/states.h"
+#include "kelp/runtime/virtual/stack_state.h"
 #include "kelp/window_state/painted.h"
+
+namespace kelp::selection::rows {
+struct KeptRows;
+using KeptStore = std::map<std::string, KeptRows, std::less<>>;
+}  // namespace kelp::selection::rows
 
 namespace kelp::input {
 
@@ -36,6 +45,14 @@ struct HitView {
   // The link of the node's text under the point, by its index; empty: texts have no links.
   std::function<std::optional<std::uint32_t>(std::uint32_t, Point)> link_at;
   std::function<bool(std::uint32_t)> is_focusable;
+  // The window's virtual stacks by key path; absent: the view has none.
+  const runtime::virtual_list::VirtualStacks* stacks = nullptr;
+  // The rows the selection keeps for its ends outside their stacks' windows;
+  // absent where the window keeps none.
+  selection::rows::KeptStore* kept_rows = nullptr;
+  // What a virtual stack's row builder reads, to build a row that is not
+  // built; empty: rows are not built from this view.
+  std::function<el::HandlerStates()> handler_states;
 };
 
 namespace hit {

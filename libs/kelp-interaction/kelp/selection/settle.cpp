@@ -3,51 +3,46 @@
 #include <string>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
+#include "kelp/selection/rows/content_hash.h"
+#include "kelp/selection/rows/points.h"
 
 namespace kelp::selection {
+std::uint64_t content_hash(const input::HitView& v, SelectionPoint a, SelectionPoint f) {
+  // Live ends never read kept row texts.
+  static const runtime::virtual_list::VirtualStacks no_stacks;
+  rows::KeptStore none;
+  const rows::RowsCx cx{.v = v, .stacks = v.stacks ? *v.stacks : no_stacks, .states = std::nullopt, .kept = none};
+  return rows::content_hash(cx, rows::LivePoint{a.node}, rows::LivePoint{f.node});
+}
+
 namespace {
 
-// FNV-1a over length-prefixed fields: deterministic within the process, and
-// never written anywhere.
-struct Hasher {
-  std::uint64_t h = 14695981039346656037ull;
-  bool any = false;
-  void bytes(std::string_view b) {
-    word(b.size());
-    for (const char c : b) mix(static_cast<unsigned char>(c));
+// What lies between the ends as they resolve now, across the rows of the
+// window's virtual stacks where it keeps them.
+std::uint64_t settled_content(const input::HitView& v, const window_state::SelectionState& s) {
+  if (v.stacks != nullptr && v.kept_rows != nullptr) {
+    const std::optional<el::HandlerStates> states =
+        v.handler_states ? std::optional(v.handler_states()) : std::nullopt;
+    const rows::RowsCx cx{.v = v, .stacks = *v.stacks, .states = states, .kept = *v.kept_rows};
+    // An end in a row that is not built resolves through the row's kept texts.
+    rows::refresh_endpoints(cx, s);
+    const std::optional<rows::Point> a = rows::anchor_point(cx, s);
+    const std::optional<rows::Point> f = a ? rows::focus_point(cx, s, a) : std::nullopt;
+    return a && f ? rows::content_hash(cx, *a, *f) : 0;
   }
-  void word(std::uint64_t w) {
-    for (int i = 0; i < 8; ++i) mix(static_cast<unsigned char>(w >> (8 * i)));
-  }
-  void mix(unsigned char c) {
-    any = true;
-    h = (h ^ c) * 1099511628211ull;
-  }
-  std::uint64_t value() const { return any ? h : 0; }
-};
+  const Doc d{v, s};
+  const std::optional<SelectionPoint> a = anchor_point(d);
+  const std::optional<SelectionPoint> f = a ? focus_point(d, a) : std::nullopt;
+  return a && f ? content_hash(v, *a, *f) : 0;
+}
 
 }  // namespace
-
-std::uint64_t content_hash(const input::HitView& v, SelectionPoint a, SelectionPoint f) {
-  if (!point_scope(v, a) || a == f) return 0;
-  const bool anchor_first = point_order(a) < point_order(f);
-  const SelectionPoint start = anchor_first ? a : f, end = anchor_first ? f : a;
-  const std::optional<std::uint32_t> scope = scope_node(v, start.node);
-  if (!scope) return 0;
-  Hasher h;
-  for (std::uint32_t i = start.node + 1; i < end.node; ++i) {
-    if (!in_scope(v, i, *scope)) continue;
-    h.bytes(v.nodes[i].key_path);
-    h.bytes(node_text(v, i));
-  }
-  return h.value();
-}
 
 void settle(const input::HitView& v, window_state::SelectionState& s) {
   const Doc d{v, s};
   const std::optional<SelectionPoint> a = anchor_point(d);
-  const std::optional<SelectionPoint> f = a ? focus_point(d, a) : std::nullopt;
-  s.content_hash = a && f ? content_hash(v, *a, *f) : 0;
+  s.content_hash = settled_content(v, s);
   // The rows between the ends are recorded afresh at the next commit.
   s.row_values.clear();
   if (!a) return;

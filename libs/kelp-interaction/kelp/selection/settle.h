@@ -9,8 +9,9 @@
 
 namespace kelp::selection {
 
-// A hash of the key paths and texts strictly between the two ends, in the
-// anchor's scope; 0 when there is nothing to compare.
+// What lies between two live ends (`rows::content_hash`): the texts strictly
+// between them in the anchor's scope and the rows of a virtual stack they span;
+// 0 when there is nothing to compare.
 std::uint64_t content_hash(const input::HitView& v, SelectionPoint a, SelectionPoint f);
 // Records the content hash and the remembered scope of the current selection,
 // and forgets the rows recorded for the selection before.

@@ -48,8 +48,15 @@ void check_commit(window_state::WindowState& rt) {
     selection::rows::upkeep(rt);
     return;
   }
-  // Ends held by rows that are not built keep the selection.
-  if (selection::rows::ends_in_rows(rt)) return;
+  // Ends held by rows that are not built keep the selection while what lies
+  // between them stays.
+  if (selection::rows::ends_in_rows(rt)) {
+    if (selection::rows::content_changed(rt)) {
+      rt.selection.state.clear();
+      selection::rows::upkeep(rt);
+    }
+    return;
+  }
   selection::after_commit(input::hit_view(rt), rt.selection);
 }
 

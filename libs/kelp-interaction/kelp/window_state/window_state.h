@@ -124,9 +124,9 @@ struct WindowState {
   // Where each painted frame leaves a copy of its nodes, when a handler gave one.
   std::shared_ptr<runtime::SnapshotSink> snapshot_sink;
 
-  el::StateRef state_ref() { return state->ref(); }
+  el::StateRef state_ref() const { return state->ref(); }
   // The application's state, or the staged story's under a live playground.
-  el::HandlerStates handler_states() {
+  el::HandlerStates handler_states() const {
     return runtime::playground::state_ref(state_ref(), playground_live ? &playground_live->record : nullptr);
   }
   bool on_virtual_time() const { return !start_instant.has_value(); }

@@ -27,7 +27,8 @@ void extract_row(const RowsCx& cx, std::string_view list_key, std::uint64_t row,
   const std::optional<std::string> scope = list_scope(cx, list_key);
   const RowWalk walk{.list_key = list_key, .row_key = key, .row = row, .scope = scope, .hidden = state.hidden};
   if (state.builder) {
-    const el::El built = commit::remount::build_row(*state.builder, cx.states, list_key, key, row, nullptr);
+    if (!cx.states) return;
+    const el::El built = commit::remount::build_row(*state.builder, *cx.states, list_key, key, row, nullptr);
     row_texts(built, walk, texts, handlers);
   } else if (const auto parked = state.parked.find(row); parked != state.parked.end()) {
     row_texts(parked->second, walk, texts, handlers);

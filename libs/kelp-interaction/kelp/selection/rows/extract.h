@@ -20,7 +20,8 @@ namespace kelp::selection::rows {
 struct RowsCx {
   const input::HitView& v;
   const runtime::virtual_list::VirtualStacks& stacks;
-  el::HandlerStates states;
+  // What row builders are called with; none where no row is built (the ends are live).
+  std::optional<el::HandlerStates> states;
   KeptStore& kept;
 };
 

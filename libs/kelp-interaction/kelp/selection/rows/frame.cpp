@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <variant>
 
 #include "kelp/commit/flat_node.h"
@@ -10,6 +11,7 @@
 #include "kelp/window/visible_rows.h"
 #include "kelp/selection/copy_text.h"
 #include "kelp/selection/rows/collect.h"
+#include "kelp/selection/rows/content_hash.h"
 #include "kelp/selection/rows/row_values.h"
 #include "kelp/selection/rows/select.h"
 #include "kelp/window_state/window_state.h"
@@ -31,7 +33,9 @@ bool listens(const commit::FlatNode& n) { return n.handlers && n.handlers->on_se
 
 }  // namespace
 
-RowsState* rows_of(window_state::WindowState& rt) {
+RowsState* rows_of(window_state::WindowState& rt) { return rows_of(std::as_const(rt)); }
+
+RowsState* rows_of(const window_state::WindowState& rt) {
   auto* holder = dynamic_cast<RowsHolder*>(rt.services.selection.get());
   return holder ? &holder->rows_state() : nullptr;
 }
@@ -71,6 +75,16 @@ bool rows_changed(window_state::WindowState& rt) {
 
 bool ends_in_rows(window_state::WindowState& rt) {
   return with_rows(rt, false, [&](const RowsCx& cx) { return involves_unbuilt_rows(cx, rt.selection.state); });
+}
+
+bool content_changed(window_state::WindowState& rt) {
+  return with_rows(rt, false, [&](const RowsCx& cx) {
+    const window_state::SelectionState& s = rt.selection.state;
+    const std::optional<Point> a = anchor_point(cx, s);
+    const std::optional<Point> f = a ? focus_point(cx, s, a) : std::nullopt;
+    if (!a || !f) return true;
+    return s.focus.has_value() && content_hash(cx, *a, *f) != s.content_hash;
+  });
 }
 
 std::optional<std::string> select_all(window_state::WindowState& rt) {

@@ -38,6 +38,11 @@ bool rows_changed(window_state::WindowState& rt);
 // then hold the selection, and the live-only checks must not drop it.
 bool ends_in_rows(window_state::WindowState& rt);
 
+// What lies between the selection's ends differs from what it held when the
+// selection settled (texts between them, the rows of a stack they span), or
+// an end no longer resolves: the selection must end.
+bool content_changed(window_state::WindowState& rt);
+
 // Select-all and copy where the rows decide; none leaves the key to the
 // live-only commands.
 std::optional<std::string> select_all(window_state::WindowState& rt);

@@ -26,5 +26,7 @@ class RowsHolder {
 
 // The window's rows state; none when its selection service keeps none.
 RowsState* rows_of(window_state::WindowState& rt);
+// The same from a window read only: the rows' state belongs to its service.
+RowsState* rows_of(const window_state::WindowState& rt);
 
 }  // namespace kelp::selection::rows

@@ -318,6 +318,44 @@ TEST_F(RowsWindow, ARemountRecordsTheRowsTheSelectionKeepsAsAFullCommitDoes) {
   }
 }
 
+// A row added or removed among the rows a selection passes ends it, whether
+// its ends are built or scrolled out; one added outside them keeps it.
+TEST_F(RowsWindow, ARowAddedOrTakenAmongTheSelectedRowsEndsTheSelection) {
+  struct Case {
+    const char* name;
+    double scroll;
+    int from, to;  // the items holding the ends
+    std::ptrdiff_t at;  // where item 1000 goes in; -1: item 3 goes instead
+    bool kept;
+  };
+  for (const Case& c : {Case{"built ends, a row added between them", 0, 2, 4, 3, false},
+                        Case{"built ends, a row added after them", 0, 2, 4, 6, true},
+                        Case{"built ends, a row between them taken", 0, 2, 4, -1, false},
+                        Case{"ends scrolled out, a row added between them", 3000, 2, 4, 3, false},
+                        Case{"ends scrolled out, a row added far after them", 3000, 2, 4, 300, true},
+                        Case{"ends scrolled out, a row between them taken", 3000, 2, 4, -1, false},
+                        Case{"ends scrolled out, the end rows' neighbours only", 3000, 2, 4, 1, true}}) {
+    SetUp();
+    drag_select(c.from, 1, c.to, 3);
+    rt->selection.state.dragging = false;
+    scroll_to(c.scroll);
+    ASSERT_TRUE(rt->selection.state.anchor_key) << c.name;
+    std::vector<int>& ids = feed().ids;
+    if (c.at < 0) {
+      ids.erase(ids.begin() + 3);
+    } else {
+      ids.insert(ids.begin() + c.at, 1000);
+    }
+    commit_again();
+    EXPECT_EQ(rt->selection.state.anchor_key.has_value(), c.kept) << c.name;
+    if (c.kept) {
+      scroll_to(0);
+      const std::string selected = item_text(2).substr(1) + "\n" + item_text(3) + "\n" + item_text(4).substr(0, 3);
+      EXPECT_EQ(command(U'c'), selected) << c.name;
+    }
+  }
+}
+
 TEST_F(RowsWindow, SelectAllThenCopyYieldsTheTextOfEveryRowBuiltOrNot) {
   drag_select(1, 2, 1, 4);
   rt->selection.state.dragging = false;
