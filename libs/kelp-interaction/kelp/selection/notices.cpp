@@ -1,12 +1,14 @@
 #include "kelp/selection/notices.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "base/fatal.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/handlers.h"
 #include "kelp/selection/copy_text.h"
 #include "kelp/selection/key_scope.h"
+#include "kelp/selection/rows/points.h"
 
 namespace kelp::selection {
 namespace {
@@ -45,6 +47,27 @@ std::shared_ptr<const el::SelectedText> take_old(Notified& map, const std::strin
   return old;
 }
 
+// An end that lies in a row that is not built is held, for the elements
+// watching the selection, by the element of the row's virtual stack.
+void add_row_holders(const input::HitView& v, const window_state::SelectionState& s, std::vector<std::uint32_t>& touched) {
+  if (v.stacks == nullptr || v.kept_rows == nullptr) return;
+  const rows::RowsCx cx{.v = v, .stacks = *v.stacks, .states = std::nullopt, .kept = *v.kept_rows};
+  const std::optional<rows::Point> a = rows::anchor_point(cx, s);
+  const std::optional<rows::Point> f = a ? rows::focus_point(cx, s, a) : std::nullopt;
+  if (!a || !f) return;
+  if (*a == *f) {
+    const std::uint64_t lo = std::min(s.anchor_offset, s.focus_offset);
+    const std::uint64_t hi = std::max(s.anchor_offset, s.focus_offset);
+    if (lo >= hi || hi > rows::point_text(cx, *a).size()) return;
+  }
+  for (const rows::Point* p : {&*a, &*f}) {
+    const auto* kept = std::get_if<rows::KeptPoint>(p);
+    if (kept == nullptr) continue;
+    const std::optional<std::uint32_t> stack = find_node(v, rows::kept_text(cx, *kept).list_key);
+    if (stack && std::ranges::find(touched, *stack) == touched.end()) touched.push_back(*stack);
+  }
+}
+
 runtime::InputEvent event(std::string key, std::shared_ptr<const el::SelectedText> value, bool had, bool dragging) {
   runtime::InputEvent e(runtime::EventKind::selection_change, std::move(key));
   auto payload = std::make_unique<window_state::ChangePayload>();
@@ -71,6 +94,7 @@ std::vector<runtime::InputEvent> update(const input::HitView& v, window_state::S
   if (sel.notified.empty() && listeners.empty()) return {};
   std::vector<std::uint32_t> touched;
   for (const SelectedRange& r : selected_ranges({v, sel.state})) touched.push_back(r.node);
+  add_row_holders(v, sel.state, touched);
   const bool anyone_holds =
       std::any_of(listeners.begin(), listeners.end(), [&](std::uint32_t l) { return holds_any(v, l, touched); });
   if (sel.notified.empty() && !anyone_holds) return {};

@@ -3,6 +3,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/index/kept_nodes.h"
+#include "kelp/selection/copy_text.h"
 #include "kelp/selection/notices.h"
 #include "kelp/selection/requests.h"
 #include "kelp/selection/rows/frame.h"
@@ -16,6 +17,12 @@ namespace {
 class Service final : public MinimalSelection, public selection::rows::RowsHolder {
  public:
   std::vector<runtime::InputEvent> selectable_update(window_state::WindowState& rt) override {
+    // A selection that reaches rows that are not built is collected from their
+    // kept texts before its watchers hear of it.
+    const window_state::Selection& sel = rt.selection;
+    if (!sel.last_seen || !(*sel.last_seen == selection::current_key(sel.state, rt.commit_generation))) {
+      selection::rows::upkeep(rt);
+    }
     return selection::update(input::hit_view(rt), rt.selection, rt.commit_generation, listening(rt));
   }
   void selection_collect_sync(window_state::WindowState& rt, const runtime::SelectionRequest& request, bool silent) override {

@@ -27,6 +27,7 @@
 #include "kelp/selection/rows/points.h"
 #include "kelp/selection/rows/select.h"
 #include "kelp/selection/settle.h"
+#include "kelp/window_state/selected_text.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::selection::rows {
@@ -40,6 +41,8 @@ struct Feed {
   mutable int built = 0;  // rows the row builder made
   std::map<int, std::string> edited;  // texts that replace an item's own
   bool hears_rows = true;  // the list is told its visible rows (a handler that changes the state)
+  bool watches = false;  // the list watches the selection
+  std::vector<std::optional<std::string>> heard;  // the selected texts the list was told of, none: no selection
 };
 
 std::string item_text(int id) { return "Item " + std::to_string(id) + " body"; }
@@ -70,6 +73,12 @@ El view_of(const Feed& f) {
   if (f.hears_rows) {
     list.handlers_mut().on_visible_rows = el::states::erase<void(std::size_t, std::size_t)>(
         [](Feed& f, std::size_t first, std::size_t end) { f.told.emplace_back(first, end); });
+  }
+  if (f.watches) {
+    list.handlers_mut().on_selection_change = el::states::erase<void(const el::SelectionChange&, el::Tx&)>(
+        [](Feed& f, const el::SelectionChange& c, el::Tx&) {
+          f.heard.push_back(c.selection ? std::optional(c.selection->text) : std::nullopt);
+        });
   }
   return El::column()
       .key("app")
@@ -354,6 +363,35 @@ TEST_F(RowsWindow, ARowAddedOrTakenAmongTheSelectedRowsEndsTheSelection) {
       EXPECT_EQ(command(U'c'), selected) << c.name;
     }
   }
+}
+
+// The element holding a virtual stack hears of a selection whose ends lie in
+// its rows while they are not built, and is not told the selection left when
+// they scroll out.
+TEST_F(RowsWindow, TheStackWatchingTheSelectionHoldsItWhileItsEndsAreNotBuilt) {
+  feed().watches = true;
+  commit_again();
+  drag_select(2, 1, 4, 3);
+  rt->selection.state.dragging = false;
+  frame();
+  const std::string selected = item_text(2).substr(1) + "\n" + item_text(3) + "\n" + item_text(4).substr(0, 3);
+  ASSERT_FALSE(feed().heard.empty());
+  EXPECT_EQ(feed().heard.back(), selected);
+  scroll_to(3000);
+  ASSERT_FALSE(index_of("/id2/t"));
+  frame();
+  EXPECT_EQ(feed().heard.back(), selected);
+  // A selection made in a row that was never built is heard as well.
+  {
+    const input::HitView v = input::hit_view(*rt);
+    const RowsCx cx{.v = v, .stacks = rt->virtual_stacks, .states = rt->handler_states(), .kept = rows_of(*rt)->kept};
+    ASSERT_TRUE(select_range_in_rows(cx, rt->selection.state, "id350/t", 2, 5));
+  }
+  frame();
+  EXPECT_EQ(feed().heard.back(), item_text(350).substr(2, 3));
+  rt->selection.state.clear();
+  frame();
+  EXPECT_EQ(feed().heard.back(), std::nullopt);
 }
 
 TEST_F(RowsWindow, SelectAllThenCopyYieldsTheTextOfEveryRowBuiltOrNot) {
