@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/visual.h"
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/input/node_facts.h"
 #include "kelp/window_state/window_state.h"
@@ -17,9 +18,31 @@ bool focused_field(const window_state::WindowState& rt, const commit::FlatNode& 
   return n.edit && rt.focused_key && *rt.focused_key == n.key_path;
 }
 
-// The node's layout box moved by the scroll offsets of its scrolling ancestors.
+// How far the last paint moved the node by sticky placement: the shifts of the
+// node and of its ancestors that stuck, sideways for an element stuck at the
+// left edge. Nodes are found by id, so a list the commit is about to install
+// reads the same shifts.
+el::Point sticky_offset(const window_state::WindowState& rt, std::span<const commit::FlatNode> nodes,
+                        const commit::FlatNode& n) {
+  const window_state::PaintedInput& painted = rt.input.painted;
+  el::Point out{.x = 0, .y = 0};
+  if (painted.sticky_shift.empty()) return out;
+  for (const commit::FlatNode* at = &n;; at = &nodes[*at->parent]) {
+    const auto drawn = at->visual && at->visual->sticky ? painted.index.find(at->id) : painted.index.end();
+    if (drawn != painted.index.end() && drawn->second < painted.sticky_shift.size()) {
+      const float shift = painted.sticky_shift[drawn->second];
+      if (!std::isnan(shift)) (at->visual->sticky->edge == el::StickyEdge::Left ? out.x : out.y) += shift;
+    }
+    if (!at->parent) break;
+  }
+  return out;
+}
+
+// The node's layout box moved by the scroll offsets of its scrolling ancestors
+// and by sticky placement.
 commit::Rect shown_rect(const window_state::WindowState& rt, std::span<const commit::FlatNode> nodes, const commit::FlatNode& n) {
-  commit::Rect r = n.rect;
+  const el::Point stuck = sticky_offset(rt, nodes, n);
+  commit::Rect r{n.rect.x0 + stuck.x, n.rect.y0 + stuck.y, n.rect.x1 + stuck.x, n.rect.y1 + stuck.y};
   const window_state::ScrollStateOf& states = rt.key_state.scroll_state;
   if (!states) return r;
   for (std::optional<std::uint32_t> at = n.parent; at; at = nodes[*at].parent) {

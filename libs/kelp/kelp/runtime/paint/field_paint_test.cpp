@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "kelp/el/el.h"
+#include "kelp/el/visual.h"
 #include "kelp/fields/caret.h"
 #include "kelp/fields/field_scrolls.h"
 #include "kelp/runtime/paint/testing/window.h"
@@ -176,6 +177,55 @@ TEST(FieldPaint, ASingleLineFieldScrollsItsTextToKeepTheCaretInView) {
   w.rt.focused_key.reset();
   w.frame(0.01);
   EXPECT_EQ(fields::stored_scroll(w.rt.text_cx.get(), key), 0.0f);
+}
+
+// vp (320 x 100) > head (sticks to the top; holds the field, 240 x 30) and ten
+// rows of 50 below it.
+el::El stuck_field_page(el::StateRef) {
+  el::TextStyle style;
+  style.size = 16;
+  el::El input = el::El::text_input(field_state, style).key("field").size(240, 30);
+  input.edit_mut()->text_color = kText;
+  input.edit_mut()->text_color_set = 1;
+  el::El head = el::El::column().key("head").size(320, 40).child(std::move(input));
+  head.visual_mut().sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.edge = el::StickyEdge::Top});
+  el::El vp = el::El::column().key("vp").size(320, 100).scroll(el::ScrollKind::Plain).child(std::move(head));
+  for (int i = 0; i < 10; ++i) vp = std::move(vp).child(el::El().key("r" + std::to_string(i)).size(320, 50));
+  return el::El::column().key("app").child(std::move(vp));
+}
+
+// The caret rectangle of a field in a header stuck at the top of its scrolled
+// container moves with the caret as drawn, not where the scroll alone takes the
+// field's layout box: it keeps the place it has to the drawn caret at rest.
+TEST(FieldPaint, TheCaretOfAFieldInAStuckHeaderMovesWithTheDrawnCaret) {
+  field_state = el::EditState::from_text("note");
+  field_state.anchor = field_state.caret = 2;
+  single_line = false;
+  std::optional<el::Point> at_rest;  // the rectangle's place less the drawn caret's, nothing stuck
+  for (const double offset : {0.0, 30.0, 200.0}) {
+    SCOPED_TRACE(offset);
+    Window w(stuck_field_page);
+    w.frame(0);
+    w.rt.focused_key = w.node("field").key_path;
+    w.driver.state.scroll_states.at(w.node("vp").id).y.offset = offset;
+    w.frame(0.01);
+    w.frame(0.01);
+    ASSERT_EQ(w.offset("vp"), offset);
+    const auto carets = coloured(w, InstanceKind::Rect, kText);
+    ASSERT_EQ(carets.size(), 1u);
+    // The rectangle that revealing the caret scrolls into view.
+    const std::optional<el::Rect> record = caret::caret_rect(w.rt, w.rt.nodes, w.index("field"));
+    ASSERT_TRUE(record);
+    const el::Point gap{.x = record->x - carets[0].rect.x, .y = record->y - carets[0].rect.y};
+    if (!at_rest) {
+      at_rest = gap;
+      continue;
+    }
+    EXPECT_NEAR(gap.x, at_rest->x, 0.01f);
+    EXPECT_NEAR(gap.y, at_rest->y, 0.01f);
+    // Stuck, the caret stays inside the container's view.
+    EXPECT_GE(record->y, w.node("vp").rect.y0);
+  }
 }
 
 }  // namespace
