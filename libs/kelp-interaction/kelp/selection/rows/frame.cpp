@@ -61,7 +61,7 @@ void upkeep(window_state::WindowState& rt) {
   refresh_endpoints(cx, sel.state);
   // The shared value is collected only for elements that listen to it.
   if (!sel.state.anchor_key || std::ranges::none_of(rt.nodes, listens)) return;
-  if (!involves_unbuilt_rows(cx, sel.state)) return;
+  if (!covers_hidden_rows(cx, sel.state)) return;
   window_state::SelectionKey key = current_key(sel.state, rt.commit_generation);
   if (sel.cache && sel.cache->key == key) return;
   std::optional<el::SelectedText> value = collect(cx, sel.state);
@@ -74,7 +74,7 @@ bool rows_changed(window_state::WindowState& rt) {
 }
 
 bool ends_in_rows(window_state::WindowState& rt) {
-  return with_rows(rt, false, [&](const RowsCx& cx) { return involves_unbuilt_rows(cx, rt.selection.state); });
+  return with_rows(rt, false, [&](const RowsCx& cx) { return covers_hidden_rows(cx, rt.selection.state); });
 }
 
 bool content_changed(window_state::WindowState& rt) {

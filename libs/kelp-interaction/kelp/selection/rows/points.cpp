@@ -163,7 +163,7 @@ bool is_backward(const RowsCx& cx, const window_state::SelectionState& s) {
   return point_order(cx, *f) < point_order(cx, *a);
 }
 
-bool involves_unbuilt_rows(const RowsCx& cx, const window_state::SelectionState& s) {
+bool covers_hidden_rows(const RowsCx& cx, const window_state::SelectionState& s) {
   const std::optional<Point> a = anchor_point(cx, s);
   const std::optional<Point> f = a ? focus_point(cx, s, a) : std::nullopt;
   if (!a || !f) return false;

@@ -60,7 +60,7 @@ bool is_backward(const RowsCx& cx, const window_state::SelectionState& s);
 
 // True when an end is a kept text, or when rows that are not built lie
 // between two live ends: the selection's text then needs the rows.
-bool involves_unbuilt_rows(const RowsCx& cx, const window_state::SelectionState& s);
+bool covers_hidden_rows(const RowsCx& cx, const window_state::SelectionState& s);
 
 // Each stack keeps exactly the rows that hold an end: without a selection
 // every store empties; with one, other rows' texts are dropped, and an end's

@@ -37,7 +37,7 @@ std::vector<RowSpan> spans_between_ends(const RowsCx& cx, const Point& a, const 
 
 }  // namespace
 
-std::optional<std::uint64_t> row_value(const input::HitView& v, std::string_view row_path) {
+std::optional<std::uint64_t> row_hash(const input::HitView& v, std::string_view row_path) {
   const std::optional<std::uint32_t> row = find_node(v, row_path);
   if (!row) return std::nullopt;
   text::KeyHasher h;
@@ -62,7 +62,7 @@ bool row_changed(const RowsCx& cx, window_state::SelectionState& s) {
     const std::uint64_t end = std::min({span.end, list.end, list.row_count()});
     for (std::uint64_t r = first; r < end; ++r) {
       std::string row_path = span.list + "/" + list.row_keys[r];
-      const std::optional<std::uint64_t> value = row_value(cx.v, row_path);
+      const std::optional<std::uint64_t> value = row_hash(cx.v, row_path);
       if (!value) continue;
       const auto [at, fresh] = s.row_values.try_emplace(std::move(row_path), *value);
       if (!fresh && at->second != *value) return true;

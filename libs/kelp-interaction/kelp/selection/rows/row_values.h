@@ -18,7 +18,7 @@ namespace kelp::selection::rows {
 
 // The value of the built row whose element has key path `row_path`: its
 // selectable texts with their key paths. None when the row is not built.
-std::optional<std::uint64_t> row_value(const input::HitView& v, std::string_view row_path);
+std::optional<std::uint64_t> row_hash(const input::HitView& v, std::string_view row_path);
 
 // Records the values of the built rows between the ends not recorded yet;
 // true when a recorded row's value changed.
