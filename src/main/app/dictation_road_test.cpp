@@ -4,11 +4,14 @@
 // stand-in service under a session that the stand-in identity provider
 // issued into the private secret store, the transcript rules with a snippet
 // of the account, the paste into the focused window with the clipboard kept,
-// and the history and latency files under the account scope.
+// and the history and latency files under the account scope. Each paste
+// finds the clipboard held by another program (xclip with plain text, an
+// owner of seven forms, an image), and every form comes back byte for byte.
 //
-// With TALVO_ROAD_RUNS=n it dictates n more times and prints, for each, the
-// time from the key release (handled by the X server) to the text read by the
-// target window: bench/paste_latency.sh reports their median.
+// With TALVO_ROAD_RUNS=n it dictates n rounds over those owners and prints,
+// for each paste, the time from the key release (handled by the X server) to
+// the text read by the target window: bench/paste_latency.sh reports their
+// medians per owner.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +30,7 @@
 #include "main/testing/paced_microphone.h"
 #include "main/testing/shortcut_keys.h"
 #include "main/testing/spoken_samples.h"
+#include "base/run_program.h"
 #include "base/testing/data_home.h"
 #include "base/testing/temp_dir.h"
 #include "platform/testing/x_clients.h"
@@ -49,6 +53,67 @@ struct Dictation {
 
 std::chrono::milliseconds ms_between(fixtures::Clock::time_point from, fixtures::Clock::time_point to) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(to - from);
+}
+
+// A program that held the clipboard before a dictation, with the forms it offers.
+struct EarlierOwner {
+  std::string name;
+  std::vector<fixtures::PeerTarget> targets;
+  bool xclip = false;  // served by xclip itself, which answers as it does for users
+};
+
+std::vector<EarlierOwner> earlier_owners(const std::string& png) {
+  const std::string text = "Quarterly figures, page 3";
+  const std::string html = "<meta charset=\"utf-8\"><p>Quarterly <b>figures</b>, page 3</p>";
+  return {
+      {.name = "xclip", .targets = {{"UTF8_STRING", "UTF8_STRING", 8, "copied in a terminal"}}, .xclip = true},
+      {.name = "seven forms",
+       .targets = {{"text/html", "text/html", 8, html},
+                   {"text/_moz_htmlcontext", "text/_moz_htmlcontext", 8, "<html><body><div></div></body></html>"},
+                   {"text/x-moz-url-priv", "text/x-moz-url-priv", 8, "https://example.org/reports/q3"},
+                   {"UTF8_STRING", "UTF8_STRING", 8, text},
+                   {"text/plain;charset=utf-8", "text/plain;charset=utf-8", 8, text},
+                   {"TEXT", "UTF8_STRING", 8, text},
+                   {"STRING", "STRING", 8, text}}},
+      {.name = "png", .targets = {{"image/png", "image/png", 8, png}}},
+  };
+}
+
+// Makes `owner` the clipboard's owner and returns once it is, as a user's
+// copy would be before the press.
+bool hold_clipboard(const EarlierOwner& owner, std::optional<fixtures::ClipboardPeer>& peer) {
+  const xcb_window_t before = fixtures::selection_owner("CLIPBOARD");
+  if (owner.xclip) {
+    const fixtures::PeerTarget& form = owner.targets.front();
+    // Its background process keeps the output open: nothing is read from it.
+    const auto copied = base::run_program({.argv = {"xclip", "-i", "-selection", "clipboard", "-t", form.name},
+                                           .environment = std::nullopt,
+                                           .input = form.bytes,
+                                           .capture_output = false,
+                                           .deadline = std::chrono::steady_clock::now() + 60s});
+    if (!copied || !copied->status || !copied->status->success()) return false;
+  } else {
+    peer.emplace(fixtures::PeerOptions{.targets = owner.targets});
+  }
+  // xclip serves from a process of its own, which may claim after the first has exited.
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (fixtures::selection_owner("CLIPBOARD") == before && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(5ms);
+  }
+  return fixtures::selection_owner("CLIPBOARD") != before;
+}
+
+// Whether the clipboard serves `form` with its bytes again, read by xclip as
+// another program would. The earlier clipboard comes back once the paste has
+// settled, after the target's read: that is waited for (the bound only keeps
+// a broken program from hanging the test).
+bool served_again(const fixtures::PeerTarget& form) {
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (fixtures::xclip_read(form.name).out != form.bytes) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
 }
 
 class DictationRoad : public transcription::testing::ServiceTest {
@@ -111,7 +176,12 @@ TEST_F(DictationRoad, HoldingTheShortcutDictatesIntoTheFocusedWindow) {
   const std::string spoken = "my address new line thanks";
   const char* runs = std::getenv("TALVO_ROAD_RUNS");
   const int measured_runs = runs ? std::atoi(runs) : 0;
-  for (int i = 0; i < 5 + measured_runs; ++i) {
+  const auto screenshot =
+      testing::read_whole_file(std::string(TALVO_SOURCE_DIR) + "/src/main/app/goldens/main_dictation_light_1x.png");
+  ASSERT_TRUE(screenshot) << screenshot.error().message();
+  const std::vector<EarlierOwner> owners = earlier_owners(*screenshot);
+  const int rounds = measured_runs > 0 ? measured_runs : 1;
+  for (std::size_t i = 0; i < 5 + owners.size() * rounds; ++i) {
     service.script("POST /v1/transcriptions",
                    R"({"status": 200, "body": "{\"text\": \")" + spoken + R"(\", \"heard\": \"raw\"}"})");
   }
@@ -152,17 +222,29 @@ TEST_F(DictationRoad, HoldingTheShortcutDictatesIntoTheFocusedWindow) {
   while (fixtures::xclip_read("UTF8_STRING").out != "earlier") std::this_thread::sleep_for(20ms);
   EXPECT_TRUE(fixtures::xclip_read("image/png").out == image) << "the image is kept too";
 
-  for (int i = 0; i < measured_runs; ++i) {
-    // Each measured paste finds the image copied by another program, as a
-    // user would have it, not the copy this program serves since its last paste.
-    fixtures::ClipboardPeer copied(fixtures::PeerOptions{
-        .targets = {{"UTF8_STRING", "UTF8_STRING", 8, "copied"}, {"image/png", "image/png", 8, image}}});
-    const Dictation measured = dictate(target, 30s);
-    ASSERT_TRUE(measured.release_to_text) << "dictation " << i << " pasted nothing";
-    EXPECT_EQ(target.received(), expected);
-    std::printf("paste figures: {\"release_to_text_ms\": %lld}\n",
-                static_cast<long long>(measured.release_to_text->count()));
-    dictations.push_back(measured);
+  // Then the clipboard as users leave it before they dictate, each taken
+  // again by its own program before every paste: plain text held by xclip,
+  // a page copied from a browser in seven forms, a screenshot. Rounds go
+  // through them in turn, each round starting one further on, and every
+  // form must be served again byte for byte once the paste is over.
+  std::vector<std::string> measured_owners;
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t k = 0; k < owners.size(); ++k) {
+      const EarlierOwner& owner = owners[(static_cast<std::size_t>(round) + k) % owners.size()];
+      std::optional<fixtures::ClipboardPeer> peer;
+      ASSERT_TRUE(hold_clipboard(owner, peer)) << owner.name << " never held the clipboard";
+      const Dictation measured = dictate(target, 30s);
+      ASSERT_TRUE(measured.release_to_text) << "the paste over " << owner.name << " in round " << round
+                                            << " pasted nothing";
+      EXPECT_EQ(target.received(), expected);
+      std::printf("paste figures: {\"owner\": \"%s\", \"release_to_text_ms\": %lld}\n", owner.name.c_str(),
+                  static_cast<long long>(measured.release_to_text->count()));
+      dictations.push_back(measured);
+      measured_owners.push_back(owner.name);
+      for (const fixtures::PeerTarget& form : owner.targets) {
+        EXPECT_TRUE(served_again(form)) << owner.name << " lost " << form.name << " across the paste";
+      }
+    }
   }
 
   app.signal(SIGTERM);
@@ -194,17 +276,24 @@ TEST_F(DictationRoad, HoldingTheShortcutDictatesIntoTheFocusedWindow) {
   if (runs) {
     const auto stored = latency::read_stored_list(*latency);
     ASSERT_TRUE(stored) << stored.error().message();
-    for (const latency::Stored& s : *stored) {
+    // The last samples are the measured pastes, in the order they ran.
+    const std::size_t first = stored->size() - std::min(stored->size(), measured_owners.size());
+    for (std::size_t i = first; i < stored->size(); ++i) {
+      const latency::Sample& s = (*stored)[i].sample;
       std::printf(
-          "latency sample: {\"release_to_upload_end_ms\": %lld, \"release_to_result_ms\": %lld, "
+          "latency sample: {\"owner\": \"%s\", \"release_to_sealed_ms\": %lld, \"release_to_upload_end_ms\": %lld, "
+          "\"release_to_result_ms\": %lld, "
           "\"result_to_paste_ms\": %lld, \"release_to_paste_ms\": %lld}\n",
-          static_cast<long long>(s.sample.release_to_upload_end_ms.value_or(0)),
-          static_cast<long long>(s.sample.release_to_result_ms.value_or(0)),
-          static_cast<long long>(s.sample.result_to_paste_ms.value_or(0)),
-          static_cast<long long>(s.sample.release_to_paste_ms.value_or(0)));
+          measured_owners[measured_owners.size() - (stored->size() - i)].c_str(),
+          static_cast<long long>(s.release_to_sealed_ms.value_or(0)),
+          static_cast<long long>(s.release_to_upload_end_ms.value_or(0)),
+          static_cast<long long>(s.release_to_result_ms.value_or(0)),
+          static_cast<long long>(s.result_to_paste_ms.value_or(0)),
+          static_cast<long long>(s.release_to_paste_ms.value_or(0)));
     }
   }
 }
 
 }  // namespace
 }  // namespace talvo::main
+

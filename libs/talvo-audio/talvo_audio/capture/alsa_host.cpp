@@ -1,10 +1,15 @@
 #include "talvo_audio/capture/alsa_host.h"
 
 #include <alsa/asoundlib.h>
+#include <poll.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <utility>
+
+#include "base/event_signal.h"
 
 namespace talvo::audio::alsa {
 namespace {
@@ -164,14 +169,112 @@ std::expected<StreamConfig, base::Error> default_input_config(const std::string&
   return config;
 }
 
-InputStream::InputStream(Key, std::unique_ptr<PcmHandle> pcm, StreamConfig config, DataCallback callback,
-                         std::shared_ptr<Recorder> recorder, std::size_t period_frames)
-    : pcm_(std::move(pcm)),
-      config_(config),
-      callback_(callback),
-      recorder_(std::move(recorder)),
-      buffer_(period_frames * config.channels * map_of(config.format)->bytes),
-      period_frames_(period_frames) {}
+// What the capture thread works with, shared with its stream so that a
+// stop need not wait for a read in progress.
+struct Capture {
+  std::unique_ptr<PcmHandle> pcm;
+  StreamConfig config;
+  DataCallback callback = nullptr;
+  std::shared_ptr<Recorder> recorder;
+  std::vector<unsigned char> buffer;
+  std::size_t period_frames = 0;
+  std::vector<pollfd> fds;  // the device's, then the stop's
+  base::EventSignal stop_signal{"could not make the capture's stop signal"};
+  std::mutex lock;        // held while delivering and while stopping
+  bool stopping = false;  // under `lock`
+  bool parked = false;    // under `lock`: waiting for the device, not inside a read
+  std::atomic<bool> ended{false};
+};
+
+namespace {
+
+// Capture threads stopped inside a read: each ends when its read returns and
+// closes its device then. A new stream waits for them first, so that a
+// device is never opened while an earlier stream still holds it.
+struct ClosingThreads {
+  std::mutex lock;
+  std::vector<std::thread> threads;
+  ~ClosingThreads() { join_all(); }
+  void join_all() {
+    std::vector<std::thread> taken;
+    {
+      std::lock_guard guard(lock);
+      taken.swap(threads);
+    }
+    for (std::thread& t : taken) t.join();
+  }
+};
+
+ClosingThreads& closing_threads() {
+  static ClosingThreads closing;
+  return closing;
+}
+
+void deliver(Capture& c, snd_pcm_sframes_t frames) {
+  c.callback(*c.recorder, c.buffer.data(), static_cast<std::size_t>(frames) * c.config.channels, c.config.channels);
+}
+
+// Sleeps until the device has a period, the stop comes, or a period has passed.
+void wait_for_device(Capture& c) {
+  snd_pcm_t* h = c.pcm->handle;
+  const auto device_fds = static_cast<unsigned>(c.fds.size() - 1);
+  if (snd_pcm_poll_descriptors(h, c.fds.data(), device_fds) < 0) return;
+  c.fds.back() = pollfd{.fd = c.stop_signal.fd(), .events = POLLIN, .revents = 0};
+  if (::poll(c.fds.data(), c.fds.size(), 20) <= 0) return;
+  unsigned short revents = 0;
+  snd_pcm_poll_descriptors_revents(h, c.fds.data(), device_fds, &revents);
+}
+
+// At the stop, the frames the device holds: less than a period, all of them
+// captured before the stop.
+void deliver_held_frames(Capture& c) {
+  snd_pcm_t* h = c.pcm->handle;
+  const snd_pcm_sframes_t held = snd_pcm_avail(h);
+  if (held <= 0) return;
+  const auto frames = std::min(static_cast<snd_pcm_uframes_t>(held), static_cast<snd_pcm_uframes_t>(c.period_frames));
+  const snd_pcm_sframes_t got = snd_pcm_readi(h, c.buffer.data(), frames);
+  if (got > 0) deliver(c, got);
+}
+
+void run_capture(Capture& c) {
+  snd_pcm_t* h = c.pcm->handle;
+  while (true) {
+    const snd_pcm_sframes_t got = snd_pcm_readi(h, c.buffer.data(), c.period_frames);
+    std::unique_lock guard(c.lock);
+    // Stopped during the read: its frames came after the stop.
+    if (c.stopping) return;
+    if (got == -EAGAIN) {
+      c.parked = true;
+      guard.unlock();
+      wait_for_device(c);
+      guard.lock();
+      c.parked = false;
+      if (c.stopping) {
+        deliver_held_frames(c);
+        return;
+      }
+      continue;
+    }
+    if (got < 0) {
+      const int code = static_cast<int>(got);
+      c.recorder->record_failure(code == -EPIPE      ? std::string("buffer overrun")
+                                 : code == -ENODEV   ? std::string("the device is no longer available")
+                                 : code == -ESTRPIPE ? std::string("the stream was suspended")
+                                                     : std::string("ALSA capture error: ") + snd_strerror(code));
+      guard.unlock();
+      if (snd_pcm_recover(h, code, 1) < 0) {  // the device is gone
+        c.ended.store(true);
+        return;
+      }
+      continue;
+    }
+    if (got > 0) deliver(c, got);
+  }
+}
+
+}  // namespace
+
+InputStream::InputStream(Key, std::shared_ptr<Capture> capture) : capture_(std::move(capture)) {}
 
 std::expected<std::unique_ptr<InputStream>, base::Error> InputStream::open(const std::string& device,
                                                                            const StreamConfig& config,
@@ -179,6 +282,7 @@ std::expected<std::unique_ptr<InputStream>, base::Error> InputStream::open(const
                                                                            std::shared_ptr<Recorder> recorder) {
   const FormatMap* format = map_of(config.format);
   if (format == nullptr || callback == nullptr) return std::unexpected(base::Error("the sample format cannot be captured"));
+  closing_threads().join_all();
   auto pcm = std::make_unique<PcmHandle>();
   if (const int code = snd_pcm_open(&pcm->handle, device.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK); code < 0) {
     pcm->handle = nullptr;
@@ -201,42 +305,41 @@ std::expected<std::unique_ptr<InputStream>, base::Error> InputStream::open(const
   snd_pcm_uframes_t period = 0;
   snd_pcm_hw_params_get_period_size(params, &period, nullptr);
   if (period == 0) period = 1024;
-  return std::make_unique<InputStream>(Key(), std::move(pcm), config, callback, std::move(recorder),
-                                       static_cast<std::size_t>(period));
+  const int device_fds = snd_pcm_poll_descriptors_count(h);
+  if (device_fds < 0) return std::unexpected(alsa_error("reading the capture stream's descriptors failed", device_fds));
+  auto capture = std::make_shared<Capture>();
+  capture->pcm = std::move(pcm);
+  capture->config = config;
+  capture->callback = callback;
+  capture->recorder = std::move(recorder);
+  capture->buffer.resize(period * config.channels * format->bytes);
+  capture->period_frames = static_cast<std::size_t>(period);
+  capture->fds.resize(static_cast<std::size_t>(device_fds) + 1);
+  return std::make_unique<InputStream>(Key(), std::move(capture));
 }
 
 void InputStream::start() {
   if (thread_.joinable()) return;
-  thread_ = std::thread([this] { run(); });
+  thread_ = std::thread([capture = capture_] { run_capture(*capture); });
 }
+
+bool InputStream::ended() const { return capture_->ended.load(); }
 
 InputStream::~InputStream() {
-  stop_.store(true);
-  if (thread_.joinable()) thread_.join();
-}
-
-void InputStream::run() {
-  snd_pcm_t* h = pcm_->handle;
-  while (!stop_.load()) {
-    const snd_pcm_sframes_t got = snd_pcm_readi(h, buffer_.data(), period_frames_);
-    if (got == -EAGAIN) {
-      snd_pcm_wait(h, 20);
-      continue;
-    }
-    if (got < 0) {
-      const int code = static_cast<int>(got);
-      recorder_->record_failure(code == -EPIPE      ? std::string("buffer overrun")
-                                : code == -ENODEV   ? std::string("the device is no longer available")
-                                : code == -ESTRPIPE ? std::string("the stream was suspended")
-                                                    : std::string("ALSA capture error: ") + snd_strerror(code));
-      if (snd_pcm_recover(h, code, 1) < 0) {  // the device is gone
-        ended_.store(true);
-        return;
-      }
-      continue;
-    }
-    if (got > 0) callback_(*recorder_, buffer_.data(), static_cast<std::size_t>(got) * config_.channels, config_.channels);
+  if (!thread_.joinable()) return;
+  bool parked = false;
+  {
+    std::lock_guard guard(capture_->lock);
+    capture_->stopping = true;
+    parked = capture_->parked;
   }
+  capture_->stop_signal.signal();
+  if (parked) {
+    thread_.join();
+    return;
+  }
+  std::lock_guard guard(closing_threads().lock);
+  closing_threads().threads.push_back(std::move(thread_));
 }
 
 }  // namespace talvo::audio::alsa

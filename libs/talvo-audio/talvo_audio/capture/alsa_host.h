@@ -4,7 +4,6 @@
 // default input configuration, and an input stream whose capture thread hands
 // every buffer to a data callback and every stream error to the recorder.
 
-#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -45,6 +44,7 @@ struct StreamConfig {
 std::expected<StreamConfig, base::Error> default_input_config(const std::string& device);
 
 struct PcmHandle;
+struct Capture;
 
 class InputStream {
   struct Key {
@@ -56,8 +56,12 @@ class InputStream {
                                                                        const StreamConfig& config,
                                                                        DataCallback callback,
                                                                        std::shared_ptr<Recorder> recorder);
-  InputStream(Key, std::unique_ptr<PcmHandle> pcm, StreamConfig config, DataCallback callback,
-              std::shared_ptr<Recorder> recorder, std::size_t period_frames);
+  InputStream(Key, std::shared_ptr<Capture> capture);
+  // Stops capture without waiting for the next period: a thread waiting for
+  // the device delivers what it holds and ends at once; one inside a read
+  // that blocks (a device that paces by its reads) drops that read's frames,
+  // which come after the stop, and closes the device when the read returns.
+  // Nothing is delivered to the recorder once this returns.
   ~InputStream();
   InputStream(const InputStream&) = delete;
   InputStream& operator=(const InputStream&) = delete;
@@ -65,19 +69,10 @@ class InputStream {
   void start();
   // The capture thread stopped because the device could not be recovered
   // from an error (it went away); nothing more will arrive.
-  bool ended() const { return ended_.load(); }
+  bool ended() const;
 
  private:
-  void run();
-
-  std::unique_ptr<PcmHandle> pcm_;
-  StreamConfig config_;
-  DataCallback callback_;
-  std::shared_ptr<Recorder> recorder_;
-  std::vector<unsigned char> buffer_;
-  std::size_t period_frames_;
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> ended_{false};
+  std::shared_ptr<Capture> capture_;
   std::thread thread_;
 };
 
