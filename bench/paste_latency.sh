@@ -8,7 +8,7 @@
 # clipboard, as users leave it: xclip with plain text, an owner of seven
 # forms (a page copied from a browser), an image; the rounds go through them
 # in turn. Prints each paste and the medians per owner and overall, with the
-# program's own figures beside them (release to upload end, to the result,
+# program's own figures beside them (release to sealed, to upload end, to the result,
 # result to paste, release to paste).
 # Run from the top of the tree after `make test` (or a build in build/test).
 set -e
@@ -23,9 +23,10 @@ values() { echo "$out" | grep "^$1: {\"owner\": \"$2" | sed -n "s/.*\"$3\": \([0
 echo "$out" | sed -n 's/^paste figures: //p'
 echo "$out" | sed -n 's/^latency sample: //p'
 for owner in xclip 'seven forms' png ''; do
-  printf '%s: release to text in the target, median of %s: %s ms; the program: release to upload end %s ms, to the result %s ms, result to paste %s ms, release to paste %s ms\n' \
+  printf '%s: release to text in the target, median of %s: %s ms; the program: release to sealed %s ms, to upload end %s ms, to the result %s ms, result to paste %s ms, release to paste %s ms\n' \
     "${owner:-all}" "$(values 'paste figures' "$owner" release_to_text_ms | wc -l)" \
     "$(values 'paste figures' "$owner" release_to_text_ms | median)" \
+    "$(values 'latency sample' "$owner" release_to_sealed_ms | median)" \
     "$(values 'latency sample' "$owner" release_to_upload_end_ms | median)" \
     "$(values 'latency sample' "$owner" release_to_result_ms | median)" \
     "$(values 'latency sample' "$owner" result_to_paste_ms | median)" \
