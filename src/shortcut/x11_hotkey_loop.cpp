@@ -10,6 +10,7 @@
 
 #include "platform/linux/shortcut_grab.h"
 #include "platform/linux/x11.h"
+#include "shortcut/press_hook.h"
 #include "shortcut/x11_grabs.h"
 #include "shortcut/x11_key_presses.h"
 
@@ -200,6 +201,7 @@ class Loop {
     if (!capturing_now_ && !held_ && armed_ && matches(grabs_, keycode, state)) {
       held_ = true;
       armed_ = false;
+      run_press_hook();
       return sent(Pressed{platform::active_window(c(), root_).value_or(0)});
     }
     return Flow::Continue;

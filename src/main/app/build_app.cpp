@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "audio/capture_ahead.h"
 #include "audio/speech_check.h"
 #include "corrections/correction_watch.h"
 #include "history/local_store.h"
@@ -38,6 +39,7 @@
 #include "platform/session.h"
 #include "recordings/recordings.h"
 #include "shortcut/hotkey_listener.h"
+#include "shortcut/press_hook.h"
 #include "sounds/player.h"
 #include "speech/detector.h"
 #include "tray/tray_menu.h"
@@ -191,6 +193,9 @@ std::expected<AppExit, base::Error> build_app(bool inspect, const std::vector<st
   }
 
   auto [hotkey_tx, hotkey_rx] = base::channel<shortcut::HotkeyEvent>();
+  // A press opens the microphone on the listener's thread, before this
+  // thread, perhaps busy with the first frame, hears of it.
+  shortcut::set_press_hook(&audio::capture_ahead);
   // A tooling run takes its input from its script and leaves the desktop's
   // shortcut to the application, which may be running beside it.
   if (tooling.empty() && platform::session_is_wayland()) platform::install_portal_shortcuts();

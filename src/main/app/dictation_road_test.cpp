@@ -297,3 +297,50 @@ TEST_F(DictationRoad, HoldingTheShortcutDictatesIntoTheFocusedWindow) {
 }  // namespace
 }  // namespace talvo::main
 
+
+namespace talvo::main {
+namespace {
+
+// A press that reaches the program while its thread is busy (the first
+// frame after a start, or here the moment a paste holds it after the target
+// has read the text) still records from the press: the speech in between
+// is kept, and the recording lasts as long as the key was held.
+TEST_F(DictationRoad, APressWhileTheProgramIsBusyRecordsFromThePress) {
+  const auto& service = transcription::testing::stand_in_service();
+  for (int i = 0; i < 8; ++i) {
+    service.script("POST /v1/transcriptions", R"({"status": 200, "body": "{\"text\": \"thanks\", \"heard\": \"raw\"}"})");
+  }
+  fixtures::PasteTarget target;
+  testing::TalvoProcess app({}, env(), std::nullopt, testing::talvo_test_program());
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (!target.received() && std::chrono::steady_clock::now() < until) dictate(target, 4s);
+  ASSERT_TRUE(target.received()) << "no text was pasted";
+
+  // The next press follows the read at once, while the paste still settles.
+  const Dictation settling = dictate(target, 30s);
+  ASSERT_TRUE(settling.release_to_text);
+  const Dictation pressed_then = dictate(target, 30s);
+  ASSERT_TRUE(pressed_then.release_to_text) << "the press during the paste recorded nothing";
+
+  app.signal(SIGTERM);
+  const auto ended = app.finish(30s);
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  const auto history = testing::read_whole_file(home_.data_dir() / "history.json");
+  ASSERT_TRUE(history) << history.error().message();
+  const auto saved = history::Saved::from_json(*history);
+  ASSERT_TRUE(saved) << saved.error().message();
+  ASSERT_FALSE(saved->entries.empty());
+  // The microphone delivers one period (20 ms) at a time: a capture may begin
+  // with the two periods that waited in its pipe, and its last period, read
+  // while the key came up, is not kept.
+  const auto period = std::chrono::milliseconds(1000 * testing::PacedMicrophone::kPeriodFrames /
+                                                testing::PacedMicrophone::kRate);
+  const std::uint64_t recorded = saved->entries.front().duration_ms;
+  std::printf("press figures: {\"held_ms\": %lld, \"recorded_ms\": %llu}\n",
+              static_cast<long long>(pressed_then.held.count()), static_cast<unsigned long long>(recorded));
+  EXPECT_GE(recorded, static_cast<std::uint64_t>((pressed_then.held - 2 * period).count()));
+  EXPECT_LE(recorded, static_cast<std::uint64_t>((pressed_then.held + 3 * period).count()));
+}
+
+}  // namespace
+}  // namespace talvo::main

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "api/snippet_model/unicode_text.h"
+#include "audio/capture_ahead.h"
 #include "main/controller/controller.h"
 #include "main/controller/workers.h"
 #include "updates/updates.h"
@@ -24,6 +25,7 @@ void Controller::poll() {
   bool changed = polls == 0;
   build_tray_once();
   store->poll();
+  audio::aim_capture_ahead(store->microphone());
   ++polls;
   report_store_notice();
   changed |= apply_saved_shortcut();

@@ -2,6 +2,7 @@
 // recording again.
 #include <chrono>
 
+#include "audio/capture_ahead.h"
 #include "audio/seal.h"
 #include "base/fatal.h"
 #include "main/controller/controller.h"
@@ -37,6 +38,9 @@ void Controller::init_api_client() {
 }
 
 void Controller::press(std::uint32_t target, bool in_app) {
+  // The microphone the shortcut's press opened, taken first: a press that
+  // records nothing drops it here, which closes it.
+  std::optional<std::expected<audio::Microphone, base::Error>> ahead = audio::take_capture_ahead(store->microphone());
   if (key_capture) return;  // the key went to the shortcut field
   if (store->loading()) return;
   if (std::holds_alternative<phase::Recording>(phase) || std::holds_alternative<phase::Writing>(phase)) return;
@@ -78,7 +82,7 @@ void Controller::press(std::uint32_t target, bool in_app) {
   const std::optional<audio::InputDevice> device = store->microphone();
   const history::OutputSettings output = store->output();
 
-  auto opened = audio::open_microphone(device);
+  auto opened = ahead ? std::move(*ahead) : audio::open_microphone(device);
   if (!opened) {
     cue(sounds::CueKind::Error);
     set_practice_state(practice::Failed{opened.error().message()});

@@ -8,6 +8,7 @@
 
 #include "paste/paste_target.h"
 #include "platform/linux_wayland/portal_client.h"
+#include "shortcut/press_hook.h"
 
 namespace talvo::platform {
 namespace {
@@ -46,6 +47,7 @@ struct Listening {
     if (id == kPushToTalk) {
       if (!held && !capturing) {
         held = true;
+        shortcut::run_press_hook();
         send(shortcut::Pressed{paste::current_paste_target()});
       }
     } else if (id == kPasteLast) {
