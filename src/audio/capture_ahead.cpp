@@ -28,6 +28,10 @@ AheadSlot& slot() {
 
 }  // namespace
 
+void warm_capture_path() {
+  std::thread([] { (void)alsa::default_input_device(); }).detach();
+}
+
 void aim_capture_ahead(const std::optional<InputDevice>& selection) {
   std::lock_guard guard(slot().lock);
   if (slot().aimed != selection) slot().aimed = selection;

@@ -15,6 +15,11 @@
 
 namespace talvo::audio {
 
+// At start-up, before the shortcut is bound: loads on a thread of its own
+// what the first open would load (the audio layer's configuration and the
+// default device's plugins), so that the first press opens as fast as later ones.
+void warm_capture_path();
+
 // The microphone a press opens ahead: the settings' selection (none: the default).
 void aim_capture_ahead(const std::optional<InputDevice>& selection);
 
