@@ -193,8 +193,9 @@ std::expected<AppExit, base::Error> build_app(bool inspect, const std::vector<st
   }
 
   auto [hotkey_tx, hotkey_rx] = base::channel<shortcut::HotkeyEvent>();
-  // A press opens the microphone on the listener's thread, before this
-  // thread, perhaps busy with the first frame, hears of it.
+  // Every press opens the microphone on the listener's thread, before this
+  // thread (perhaps busy with the first frame) hears of it; the first opens
+  // as fast as later ones, what it loads being loaded before the binding.
   if (tooling.empty()) audio::warm_capture_path();
   shortcut::set_press_hook(&audio::capture_ahead);
   // A tooling run takes its input from its script and leaves the desktop's
