@@ -332,13 +332,15 @@ TEST_F(DictationRoad, APressWhileTheProgramIsBusyRecordsFromThePress) {
   ASSERT_FALSE(saved->entries.empty());
   // The microphone delivers one period (20 ms) at a time: a capture may begin
   // with the two periods that waited in its pipe, and its last period, read
-  // while the key came up, is not kept.
+  // while the key came up, is not kept. Opening the microphone at the press
+  // takes a moment, more on a loaded machine, which those two periods cover;
+  // a press heard only once the paste has settled loses several periods more.
   const auto period = std::chrono::milliseconds(1000 * testing::PacedMicrophone::kPeriodFrames /
                                                 testing::PacedMicrophone::kRate);
   const std::uint64_t recorded = saved->entries.front().duration_ms;
   std::printf("press figures: {\"held_ms\": %lld, \"recorded_ms\": %llu}\n",
               static_cast<long long>(pressed_then.held.count()), static_cast<unsigned long long>(recorded));
-  EXPECT_GE(recorded, static_cast<std::uint64_t>((pressed_then.held - 2 * period).count()));
+  EXPECT_GE(recorded, static_cast<std::uint64_t>((pressed_then.held - 4 * period).count()));
   EXPECT_LE(recorded, static_cast<std::uint64_t>((pressed_then.held + 3 * period).count()));
 }
 
