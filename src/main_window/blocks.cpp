@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelp/el/paint.h"
 #include "kelp_kit/controls/key_hint.h"
 #include "main_window/look.h"
 
@@ -19,6 +20,16 @@ TextStyle text_style(float size, float weight, float line_height) {
 
 El styled_text(std::string_view text, const TextStyle& style, kelp_kit::Color color) {
   return El::text(text).text_style(style).color(color);
+}
+
+El with_tooltip(El el, std::string text) {
+  el.decor_mut().help = text;
+  return std::move(el).description(std::move(text));
+}
+
+El centred(El text) {
+  if (text.text_body()) text.text_mut().align = kelp::el::TextAlign::centre;
+  return text;
 }
 
 El page_header(std::string_view title, std::optional<std::string> description, const KitTheme& theme) {
@@ -50,6 +61,13 @@ El settings_card(std::string key, std::vector<El> rows, const KitTheme& theme) {
     card = std::move(card).child(std::move(row));
   }
   return card;
+}
+
+El settings_section(std::string_view title, std::vector<El> rows, const KitTheme& theme) {
+  return El::column()
+      .gap(10)
+      .child(styled_text(title, text_style(13, 600, 18), theme.colors.label).padding_x(2))
+      .child(settings_card(std::string(title), std::move(rows), theme));
 }
 
 El tinted_icon(const kelp_kit::KitIcon& icon, float size, kelp_kit::Color color) {

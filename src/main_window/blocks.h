@@ -26,6 +26,9 @@ Tone warning_tone(const KitTheme& theme);
 Tone success_tone(const KitTheme& theme);
 
 El page_header(std::string_view title, std::optional<std::string> description, const KitTheme& theme);
+// A heading over a card of `rows`; the card is keyed by the title, the key
+// the search palette reveals.
+El settings_section(std::string_view title, std::vector<El> rows, const KitTheme& theme);
 El settings_card(std::string key, std::vector<El> rows, const KitTheme& theme);
 El note_text(std::string_view text, kelp_kit::Color color, const TextStyle& style);
 El styled_text(std::string_view text, const TextStyle& style, kelp_kit::Color color);
@@ -41,6 +44,13 @@ El wrapping(El setting_row);
 El shortcut_keys(const std::vector<std::string>& labels, const std::vector<bool>& held, const KitTheme& theme);
 El shortcut_hint(std::string_view letter, const KitTheme& theme);
 El app_mark(const KitTheme& theme);
+
+// The element with a tooltip: the bubble shown while the pointer rests on it,
+// which assistive technology reads as its description.
+El with_tooltip(El el, std::string text);
+
+// A text whose every line is centred in its box.
+El centred(El text);
 
 // A text style of the given size, weight and line height.
 TextStyle text_style(float size, float weight, float line_height);

@@ -38,15 +38,15 @@ void write_entry(kelp::text::KeyHasher& h, const MainWindow& w, const feed_rows:
   }
   h.write(page.terms.size());
   for (const std::string& term : page.terms) h.write_str(term);
-  const bool selected = page.selected_entry == row.id;
+  const bool selected = page.selected == row.id;
   h.write_bool(selected);
-  h.write_bool(page.pending_delete == row.id);
-  h.write_bool(page.row_menu == row.id);
+  h.write_bool(page.delete_armed == row.id);
+  h.write_bool(page.menu_open == row.id);
   const bool feedback = page.copy_feedback && page.copy_feedback->id == row.id;
   h.write_bool(feedback);
   if (feedback) write_opt(h, page.copy_feedback->error);
   // The selection mark shows while the window has the focus and the search field has not.
-  h.write_bool(selected && w.focused && !page.search_input.focused);
+  h.write_bool(selected && w.focused && !page.search.focused);
 }
 
 }  // namespace

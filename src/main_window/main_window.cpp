@@ -52,7 +52,7 @@ bool MainWindow::sync() {
   if (store.revision != seen_revision) {
     seen_revision = store.revision;
     transcripts.days.clear();
-    history_by_day();
+    refresh_feed();
     snippets.sync();
     if (reports.report && !scoped_entry(reports.report->id)) close_report();
     if (reports.confirmation && !scoped_entry(reports.confirmation->id)) reports.confirmation.reset();
@@ -107,7 +107,7 @@ TimedWork MainWindow::timed_work() const {
   TimedWork work{.ticking = reports.playback.has_value()};
   if (reports.confirmation) work = work.due_by(reports.confirmation->until);
   if (transcripts.copy_feedback) work = work.due_by(transcripts.copy_feedback->until);
-  if (page == kPageWords && words.active && !words.loading) work = work.due_by(words.refresh_at);
+  if (page == kPageWords && words.active && !words.in_flight) work = work.due_by(words.refresh_at);
   return work;
 }
 
@@ -126,8 +126,8 @@ bool MainWindow::leave_page(std::uint8_t to, const NavTarget& target) {
 void MainWindow::show_page(std::uint8_t p) {
   if (!leave_page(p, nav::Page{p})) return;
   page = p;
-  transcripts.row_menu.reset();
-  transcripts.pending_delete.reset();
+  transcripts.menu_open.reset();
+  transcripts.delete_armed.reset();
   words.set_active(p == kPageWords);
 }
 
@@ -178,7 +178,7 @@ void MainWindow::on_focus(bool now_focused) {
 }
 
 bool MainWindow::on_close() {
-  leave_setup(false);
+  close_setup(false);
   setup.opening.reset();
   cancel_key_capture();
   mic_menu_open = false;
@@ -193,8 +193,8 @@ bool MainWindow::on_close() {
   }
   if (refused) {
     page = *refused;
-    transcripts.row_menu.reset();
-    transcripts.pending_delete.reset();
+    transcripts.menu_open.reset();
+    transcripts.delete_armed.reset();
     words.set_active(page == kPageWords);
     return false;
   }
@@ -209,9 +209,9 @@ void MainWindow::toggle_palette() {
     return;
   }
   // So that spellings can be found, the Words page loads its list.
-  if (!words.words && !words.loading) words.submit(std::nullopt, "");
+  if (!words.words && !words.in_flight) words.submit(std::nullopt, "");
   mic_menu_open = false;
-  transcripts.row_menu.reset();
+  transcripts.menu_open.reset();
   palette = EditState();
   palette_selection = 0;
 }
@@ -307,15 +307,15 @@ void MainWindow::navigate(const NavTarget& target, Tx& tx) {
       target);
   if (!leave_page(to, target)) return;
   page = to;
-  transcripts.row_menu.reset();
-  transcripts.pending_delete.reset();
+  transcripts.menu_open.reset();
+  transcripts.delete_armed.reset();
   words.set_active(to == kPageWords);
   if (const auto* t = std::get_if<nav::Transcript>(&target)) {
     const std::vector<std::string>& visible = transcripts.visible;
     if (std::find(visible.begin(), visible.end(), t->id) == visible.end()) clear_search();
     last_reveal = user_key("row-", t->id);
     tx.reveal(*last_reveal);
-    transcripts.selected_entry = t->id;
+    select(t->id);
   } else if (const auto* s = std::get_if<nav::Snippet>(&target)) {
     snippets.request_navigation(*s);
     post_snippets(tx);

@@ -103,7 +103,7 @@ struct MainWindow {
   void show_page(std::uint8_t p);
 
   // The Transcripts feed (transcripts_feed.cpp).
-  void history_by_day();
+  void refresh_feed();
   void rebuild_feed();
   FeedState feed_state() const;
   bool search_available() const;
@@ -111,12 +111,12 @@ struct MainWindow {
   void search_changed();
   void set_range(std::uint8_t range);
   bool search_key(const KeyEvent& key, Tx& tx);
-  void select_entry(const std::string& id);
+  void select(const std::string& id);
   void select_index(std::size_t index, Tx& tx);
   void move_selection(int step, Tx& tx);
   void toggle_row_menu(const std::string& id);
-  void delete_entry(const std::string& id);
-  void copy_text(const std::optional<std::string>& id);
+  void delete_transcript(const std::string& id);
+  void copy_transcript(const std::optional<std::string>& id);
   bool transcripts_key(const KeyEvent& key, Tx& tx);
   const history::HistoryEntry* scoped_entry(std::string_view id) const;
 
@@ -140,19 +140,19 @@ struct MainWindow {
   // The report dialog (report_dialog.cpp).
   void open_report(const std::string& id);
   void close_report();
-  void toggle_report_playback();
+  void toggle_playback();
   void stop_report_playback();
   void send_report();
-  void undo_report();
+  void take_back_report();
   void choose_reason(std::uint8_t index);
 
   // The setup flow (setup_flow.cpp).
   void open_setup();
   bool sync_setup();
-  void setup_next();
+  void setup_continue();
   void setup_back();
-  void set_setup_step(SetupStep target, std::optional<Progress> progress);
-  void leave_setup(bool finished);
+  void go_to_setup_step(SetupStep target, std::optional<Progress> progress);
+  void close_setup(bool finished);
   bool start_mic_check();
   void stop_mic_check();
   void reset_practice();

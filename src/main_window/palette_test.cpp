@@ -129,15 +129,15 @@ TEST(SearchPalette, SettingsAndTheUpdatesEntryOnlyWithAChannel) {
 
 TEST(SearchPalette, ChoosingAHiddenTranscriptClearsTheFilters) {
   MainWindow w(link_with_records(3, false));
-  w.transcripts.search_input = EditState::from_text("note 2");
-  w.history_by_day();
+  w.transcripts.search = EditState::from_text("note 2");
+  w.refresh_feed();
   EXPECT_EQ(w.transcripts.visible, (std::vector<std::string>{"t2"}));
   Tx tx;
   w.navigate(nav::Transcript{"t0"}, tx);
   EXPECT_EQ(w.page, kPageTranscripts);
-  EXPECT_TRUE(w.transcripts.search_input.text.empty());
+  EXPECT_TRUE(w.transcripts.search.text.empty());
   EXPECT_EQ(w.transcripts.visible.size(), 3u);
-  EXPECT_EQ(w.transcripts.selected_entry, "t0");
+  EXPECT_EQ(w.transcripts.selected, "t0");
   EXPECT_EQ(tx.reveals.back().key, user_key("row-", "t0"));
 }
 

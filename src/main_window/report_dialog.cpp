@@ -127,8 +127,8 @@ void MainWindow::open_report(const std::string& id) {
       .error = std::nullopt,
       .generation = next_report_generation(),
   };
-  transcripts.row_menu.reset();
-  select_entry(id);
+  transcripts.menu_open.reset();
+  select(id);
 }
 
 void MainWindow::close_report() {
@@ -142,7 +142,7 @@ void MainWindow::stop_report_playback() {
   reports.playback.reset();
 }
 
-void MainWindow::toggle_report_playback() {
+void MainWindow::toggle_playback() {
   if (reports.playback) {
     stop_report_playback();
     return;
@@ -191,7 +191,7 @@ void MainWindow::send_report() {
   });
 }
 
-void MainWindow::undo_report() {
+void MainWindow::take_back_report() {
   if (!reports.confirmation) return;
   const std::string id = reports.confirmation->id;
   reports.confirmation.reset();

@@ -41,7 +41,7 @@ TEST(ReportDialog, SendingWithNoReasonSendsOtherAndOnlyAChangedText) {
   MainWindow w(link);
   w.open_report(kId);
   ASSERT_TRUE(w.reports.report);
-  EXPECT_EQ(w.transcripts.selected_entry, kId);
+  EXPECT_EQ(w.transcripts.selected, kId);
   w.send_report();
   EXPECT_TRUE(sent_reports(*link).empty()) << "the unchanged text was sent";
   w.reports.report_text = EditState::from_text("  send the draft to Myra \n");

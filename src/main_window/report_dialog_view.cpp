@@ -36,7 +36,7 @@ void confirmation_card(const ReportConfirmation& c, const KitTheme& t, std::vect
   std::vector<El> actions;
   actions.push_back(pressable_button(failed ? "report-try-again" : "report-undo", failed ? "Try again" : "Undo",
                                      ButtonKind::Ghost, ControlState::Normal,
-                                     [](MainWindow& s) { s.undo_report(); }, t));
+                                     [](MainWindow& s) { s.take_back_report(); }, t));
   kelp_kit::Modifiers close;
   close.push_back([](El e) { return std::move(e).on_press([](MainWindow& s, Tx&) { s.reports.confirmation.reset(); }); });
   kelp_kit::StatusCardConfig card{
@@ -89,7 +89,7 @@ El recording_section(const ReportState& rs, const ReportDialog& r, const KitThem
   const double position = played_seconds(rs, r);
   kelp_kit::Modifiers play;
   play.push_back([](El e) {
-    return std::move(e).key("report-play").on_press([](MainWindow& s, Tx&) { s.toggle_report_playback(); });
+    return std::move(e).key("report-play").on_press([](MainWindow& s, Tx&) { s.toggle_playback(); });
   });
   El player = El()
                   .key("report-player")

@@ -27,12 +27,6 @@ El settings_button(std::string key, std::string label, ControlState state, std::
       ButtonConfig{.label = std::move(label), .modifiers = std::move(mods), .size = 2, .state = state, .kind = kind}, t);
 }
 
-// The card is keyed by the section's title, the key the search palette reveals.
-El section(std::string_view title, std::vector<El> rows, const KitTheme& t) {
-  return El::column().gap(8).child(styled_text(title, text_style(13, 600, 18), t.colors.label)).child(
-      settings_card(std::string(title), std::move(rows), t));
-}
-
 El shortcut_change_button(bool loading, const KitTheme& t) {
   kelp_kit::Modifiers mods;
   mods.push_back([](El e) {
@@ -170,7 +164,7 @@ El version_control(const MainWindow& w, const KitTheme& t) {
   El row = El().gap(12).align_items(center)
                .child(styled_text(kVersionText, t.text_styles.body, t.colors.text_muted).key("version"))
                .child(settings_button("version-copy", about_version && !f->error ? "Copied" : "Copy", ControlState::Normal,
-                                      [](MainWindow& s) { s.copy_text(std::nullopt); }, t)
+                                      [](MainWindow& s) { s.copy_transcript(std::nullopt); }, t)
                           .width(72));
   return row;
 }
@@ -315,10 +309,10 @@ El settings_page(const MainWindow& w, const KitTheme& t, std::vector<El>& layers
                    .padding_x(40)
                    .gap(24)
                    .child(page_header("Settings", "How Talvo listens, sounds and saves.", t))
-                   .child(section("Dictation", std::move(dictation), t))
-                   .child(section("Sounds", std::move(sound_rows), t))
-                   .child(section("History", std::move(history), t))
-                   .child(section("General", std::move(general), t));
+                   .child(settings_section("Dictation", std::move(dictation), t))
+                   .child(settings_section("Sounds", std::move(sound_rows), t))
+                   .child(settings_section("History", std::move(history), t))
+                   .child(settings_section("General", std::move(general), t));
   El scroll = El::column()
                   .key("settings-scroll")
                   .flex(1)

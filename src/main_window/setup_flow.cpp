@@ -84,7 +84,7 @@ bool MainWindow::sync_setup() {
   }
   if (!setup_open) return false;
   if (!c.setup) {
-    leave_setup(false);
+    close_setup(false);
     return true;
   }
   if (const auto& failed = c.setup_answers.shortcut_failed; failed && failed->seq > setup.shortcut_failed_seen) {
@@ -113,19 +113,19 @@ bool MainWindow::sync_setup() {
     changed = true;
   }
   if (setup.step != SetupStep::account && (status.account != AccountStage::SignedIn || account_moved)) {
-    set_setup_step(SetupStep::account, std::nullopt);
+    go_to_setup_step(SetupStep::account, std::nullopt);
     return true;
   }
   return changed;
 }
 
-void MainWindow::setup_next() {
+void MainWindow::setup_continue() {
   if (!setup_open) return;
   switch (setup.step) {
     case SetupStep::account:
-      if (status.account == AccountStage::SignedIn) set_setup_step(SetupStep::microphone, current_progress(SetupStep::microphone));
+      if (status.account == AccountStage::SignedIn) go_to_setup_step(SetupStep::microphone, current_progress(SetupStep::microphone));
       return;
-    case SetupStep::microphone: set_setup_step(SetupStep::shortcut, current_progress(SetupStep::shortcut)); return;
+    case SetupStep::microphone: go_to_setup_step(SetupStep::shortcut, current_progress(SetupStep::shortcut)); return;
     case SetupStep::shortcut: {
       if (capture.running()) return;
       // The controller applies the shortcut again; on success it moves to
@@ -138,7 +138,7 @@ void MainWindow::setup_next() {
     case SetupStep::try_it: {
       const PracticeStage stage = setup.snapshot ? setup.snapshot->practice.stage : PracticeStage::Waiting;
       if (stage == PracticeStage::Listening || stage == PracticeStage::Writing) return;
-      leave_setup(true);
+      close_setup(true);
       return;
     }
   }
@@ -147,10 +147,10 @@ void MainWindow::setup_next() {
 void MainWindow::setup_back() {
   if (!setup_open || setup.step == SetupStep::account) return;
   const auto previous = static_cast<SetupStep>(step_byte(setup.step) - 1);
-  set_setup_step(previous, current_progress(previous));
+  go_to_setup_step(previous, current_progress(previous));
 }
 
-void MainWindow::set_setup_step(SetupStep target, std::optional<Progress> progress) {
+void MainWindow::go_to_setup_step(SetupStep target, std::optional<Progress> progress) {
   if (!setup_open) return;
   setup.step = target;
   setup.step_asked = target;
@@ -165,7 +165,7 @@ void MainWindow::set_setup_step(SetupStep target, std::optional<Progress> progre
   }
 }
 
-void MainWindow::leave_setup(bool finished) {
+void MainWindow::close_setup(bool finished) {
   if (!setup_open) return;
   Progress p = current_progress(setup.step);
   const bool was_complete = link->store().progress.status == SetupStatus::complete;

@@ -125,7 +125,7 @@ TEST(SetupFlow, ContinueWalksTheStepsAndStoresTheProgressOfEach) {
   w.open_setup();
   w.sync();
   ASSERT_TRUE(w.setup_open);
-  w.setup_next();
+  w.setup_continue();
   EXPECT_EQ(w.setup.step, SetupStep::microphone);
   EXPECT_EQ(link->records.progress.step, SetupStep::microphone);
   // A check that found sound counts as checked though nothing stored it yet.
@@ -133,11 +133,11 @@ TEST(SetupFlow, ContinueWalksTheStepsAndStoresTheProgressOfEach) {
   w.sync();
   EXPECT_TRUE(w.setup_done_flags().microphone);
   EXPECT_EQ(w.setup_done_flags().count(), 2);
-  w.setup_next();
+  w.setup_continue();
   w.sync();
   EXPECT_EQ(w.setup.step, SetupStep::shortcut);
   EXPECT_TRUE(link->records.progress.microphone_checked);
-  w.setup_next();  // the controller applies the shortcut again and moves on
+  w.setup_continue();  // the controller applies the shortcut again and moves on
   w.sync();
   EXPECT_EQ(w.setup.step, SetupStep::try_it);
   EXPECT_TRUE(link->records.progress.shortcut_checked);
@@ -145,11 +145,11 @@ TEST(SetupFlow, ContinueWalksTheStepsAndStoresTheProgressOfEach) {
 
   link->facts.setup->practice = PracticeFacts{.stage = PracticeStage::Listening, .by_shortcut = true};
   w.sync();
-  w.setup_next();
+  w.setup_continue();
   EXPECT_TRUE(w.setup_open) << "Finish waits while the practice records";
   link->facts.setup->practice = PracticeFacts{.stage = PracticeStage::Done, .text = "Hello there."};
   w.sync();
-  w.setup_next();
+  w.setup_continue();
   EXPECT_FALSE(w.setup_open);
   EXPECT_FALSE(link->facts.setup) << "the session ended";
   EXPECT_TRUE(w.setup_done);
@@ -163,12 +163,12 @@ TEST(SetupFlow, ContinueAtAccountWaitsForTheSignInAndBackStoresThePreviousStep) 
   w.sync();
   ASSERT_TRUE(w.setup_open);
   w.setup_back();
-  w.setup_next();
+  w.setup_continue();
   EXPECT_EQ(w.setup.step, SetupStep::account);
   EXPECT_TRUE(link->written.empty()) << "neither Back nor Continue at Account while signed out stores anything";
   link->facts.auth = Auth::SignedIn;
   w.sync();
-  w.setup_next();
+  w.setup_continue();
   w.sync();
   EXPECT_EQ(w.setup.step, SetupStep::microphone);
   w.setup_back();
@@ -201,9 +201,9 @@ TEST(SetupFlow, SetUpLaterStoresLaterAndKeepsComplete) {
     MainWindow w(link);
     w.open_setup();
     w.sync();
-    w.setup_next();
+    w.setup_continue();
     w.sync();
-    w.leave_setup(false);
+    w.close_setup(false);
     EXPECT_FALSE(w.setup_open);
     EXPECT_FALSE(w.setup_done);
     EXPECT_EQ(link->records.progress.status, before == SetupStatus::complete ? SetupStatus::complete : SetupStatus::later);
@@ -240,7 +240,7 @@ TEST(SetupFlow, AShortcutThatCannotBeAppliedKeepsTheStepAndSaysWhy) {
   MainWindow w(link);
   w.open_setup();
   w.sync();
-  w.setup_next();
+  w.setup_continue();
   w.sync();
   EXPECT_EQ(w.setup.step, SetupStep::shortcut);
   EXPECT_EQ(w.capture.shortcut_error, "The desktop refused the keys. Choose different keys.");

@@ -115,12 +115,12 @@ El footer(const MainWindow& w, const SetupDone& done, const kelp_kit::KitTheme& 
   }
   const Primary next = primary_button(w);
   return std::move(row)
-      .child(setup_button("setup-later", "Set up later", ButtonKind::Subtle, 3, true, [](MainWindow& s) { s.leave_setup(false); }, t))
+      .child(setup_button("setup-later", "Set up later", ButtonKind::Subtle, 3, true, [](MainWindow& s) { s.close_setup(false); }, t))
       .child(El().key("setup-space").flex(1))
       .child(styled_text(std::to_string(done.count()) + " of 4 done", t.text_styles.small, t.colors.text_faint)
                  .key("setup-done")
                  .margin_right(6))
-      .child(setup_button("setup-next", next.label, next.kind, 3, next.enabled, [](MainWindow& s) { s.setup_next(); }, t));
+      .child(setup_button("setup-next", next.label, next.kind, 3, next.enabled, [](MainWindow& s) { s.setup_continue(); }, t));
 }
 
 El sign_in_row(const kelp_kit::KitTheme& t) {

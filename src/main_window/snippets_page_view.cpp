@@ -93,7 +93,10 @@ El preview_line(std::string text, const KitTheme& t) {
 El placeholder(std::string_view title, std::optional<std::string_view> text, std::optional<El> action, const KitTheme& t) {
   El panel = snippet_panel(t).padding_y(40).padding_x(24).align_items(center).gap(6).child(
       styled_text(title, text_style(16, 600, 22), t.colors.label));
-  if (text) panel = std::move(panel).child(El::text(*text).text_style(t.text_styles.body).color(t.colors.text_muted).wrap().max_width(420));
+  if (text) {
+    panel = std::move(panel).child(
+        centred(El::text(*text).text_style(t.text_styles.body).color(t.colors.text_muted).wrap().max_width(420)));
+  }
   if (action) panel = std::move(panel).child(El().margin_top(10).child(std::move(*action)));
   return El::column().flex(1).min_height(0).child(std::move(panel));
 }

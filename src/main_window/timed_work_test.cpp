@@ -51,7 +51,7 @@ TEST(MainWindowTimedWork, PlaybackTicksAndFeedbackConfirmationAndRefreshSetTimer
          w.page = kPageWords;
          w.words.active = true;
          w.words.refresh_at = t;
-         w.words.loading = DictionaryRequest{};
+         w.words.in_flight = DictionaryRequest{};
        },
        {}},
       {"a Words page left behind refreshes when shown again",
@@ -71,7 +71,7 @@ TEST(MainWindowTimedWork, PlaybackTicksAndFeedbackConfirmationAndRefreshSetTimer
 TEST(MainWindowTimedWork, TheTickThatFindsTheFeedbackOverEndsItsTimer) {
   auto link = std::make_shared<HeldLink>();
   MainWindow w(link);
-  w.copy_text(std::nullopt);
+  w.copy_transcript(std::nullopt);
   ASSERT_EQ(link->copied.size(), 1u);
   ASSERT_TRUE(w.transcripts.copy_feedback);
   const Instant until = w.transcripts.copy_feedback->until;

@@ -71,9 +71,9 @@ El transcript_row(const MainWindow& w, const feed_rows::Entry& row, const KitThe
   if (!entry) return El::group();
   const TranscriptsPage& page = w.transcripts;
   const std::string& id = row.id;
-  const bool selected = page.selected_entry == id;
-  const bool armed = page.pending_delete == id;
-  const bool menu = page.row_menu == id;
+  const bool selected = page.selected == id;
+  const bool armed = page.delete_armed == id;
+  const bool menu = page.menu_open == id;
   const bool feedback = page.copy_feedback && page.copy_feedback->id == id;
   const bool copy_failed = feedback && page.copy_feedback->error.has_value();
   const std::tm tm = history::history_local_time(*entry);
@@ -81,10 +81,10 @@ El transcript_row(const MainWindow& w, const feed_rows::Entry& row, const KitThe
   const std::string details = time_text(tm, "%A, %B %-d, %Y, %-I:%M %p") + " \u00b7 " + format_word_count(words) +
                               " \u00b7 " + format_duration(entry->duration_ms);
 
-  El time = El().width(64).align_items(center).gap(4).description(details).child(
-      styled_text(time_text(tm, "%-I:%M%P"), t.text_styles.body, t.colors.text_faint));
+  El time = with_tooltip(El().width(64).align_items(center).gap(4), details)
+                .child(styled_text(time_text(tm, "%-I:%M%P"), t.text_styles.body, t.colors.text_faint));
   if (entry->reported) {
-    time = std::move(time).child(tinted_icon(app_icon("talvo-flag"), 11, t.colors.accent).description("Reported"));
+    time = std::move(time).child(with_tooltip(tinted_icon(app_icon("talvo-flag"), 11, t.colors.accent), "Reported"));
   }
 
   El column = El::column().flex(1).min_width(0).gap(8).child(row_text(entry->text, page.terms, t));
@@ -104,9 +104,9 @@ El transcript_row(const MainWindow& w, const feed_rows::Entry& row, const KitThe
                        .wrap()
                        .margin_right(4))
             .child(confirm_button(user_key("keep-", id), "Cancel", kelp_kit::ButtonKind::Neutral,
-                                  [](MainWindow& s) { s.transcripts.pending_delete.reset(); }, t))
+                                  [](MainWindow& s) { s.transcripts.delete_armed.reset(); }, t))
             .child(confirm_button(user_key("delete-confirm-", id), "Delete", kelp_kit::ButtonKind::Danger,
-                                  [id](MainWindow& s) { s.delete_entry(id); }, t)));
+                                  [id](MainWindow& s) { s.delete_transcript(id); }, t)));
   }
 
   El actions = El().width(84).height(24).align_items(center).justify_content(kelp::el::content_align::end).gap(4);
@@ -117,7 +117,7 @@ El transcript_row(const MainWindow& w, const feed_rows::Entry& row, const KitThe
       actions = std::move(actions).child(styled_text("Copied", t.text_styles.small_strong, t.colors.success_text));
     } else {
       actions = std::move(actions).child(
-          icon_button(user_key("copy-", id), "talvo-copy", "Copy", false, true, [id](MainWindow& s) { s.copy_text(id); }, t));
+          icon_button(user_key("copy-", id), "talvo-copy", "Copy", false, true, [id](MainWindow& s) { s.copy_transcript(id); }, t));
     }
     actions = std::move(actions).child(El::group().key(user_key("row-menu-", id) + "-trigger").child(
         icon_button(user_key("more-", id), "talvo-dots", "More", menu, !menu, [id](MainWindow& s) { s.toggle_row_menu(id); }, t)));
@@ -141,7 +141,7 @@ El transcript_row(const MainWindow& w, const feed_rows::Entry& row, const KitThe
   if (!row.first_of_day) {
     container = std::move(container).child(El().absolute(15, 0, 15, std::nullopt).height(1).background(t.colors.hairline));
   }
-  if (selected && w.focused && !page.search_input.focused) {
+  if (selected && w.focused && !page.search.focused) {
     container = std::move(container).child(El().absolute(4, 10, std::nullopt, 10).width(3).radius(2).background(t.colors.accent));
   }
   // The hover look: kelp moves the row's hover value, which its fill and its actions follow.
@@ -156,8 +156,8 @@ El transcript_row(const MainWindow& w, const feed_rows::Entry& row, const KitThe
       .child(std::move(actions))
       .on_press([id](MainWindow& s, Tx& tx) {
         tx.release_focus = true;
-        s.transcripts.search_input.focused = false;
-        s.select_entry(id);
+        s.transcripts.search.focused = false;
+        s.select(id);
       });
 }
 

@@ -71,12 +71,12 @@ std::optional<std::string> repaired_selection(const std::optional<std::string>& 
 
 }  // namespace
 
-void MainWindow::history_by_day() {
+void MainWindow::refresh_feed() {
   TranscriptsPage& t = transcripts;
   const StoreFacts& store = link->store();
   const year_month_day today = local_today();
   t.since = range_since(t.range, today);
-  SearchQuery query = make_query(t.search_input.text);
+  SearchQuery query = make_query(t.search.text);
   t.terms = query.words;
   query.since = t.since;
   t.scope_count = 0;
@@ -92,9 +92,9 @@ void MainWindow::history_by_day() {
   }
   if (fresh != t.visible) {
     const std::unordered_set<std::string> ids(fresh.begin(), fresh.end());
-    t.selected_entry = repaired_selection(t.selected_entry, t.visible, fresh, ids);
-    if (!in_ids(ids, t.row_menu)) t.row_menu.reset();
-    if (!in_ids(ids, t.pending_delete)) t.pending_delete.reset();
+    t.selected = repaired_selection(t.selected, t.visible, fresh, ids);
+    if (!in_ids(ids, t.menu_open)) t.menu_open.reset();
+    if (!in_ids(ids, t.delete_armed)) t.delete_armed.reset();
     if (t.copy_feedback && t.copy_feedback->id && !ids.contains(*t.copy_feedback->id)) t.copy_feedback.reset();
     t.visible = std::move(fresh);
   }
@@ -146,18 +146,18 @@ bool MainWindow::search_available() const {
 void MainWindow::clear_search() {
   TranscriptsPage& t = transcripts;
   t.range = kRangeAny;
-  t.search_input = EditState();
-  t.selected_entry.reset();
-  t.row_menu.reset();
-  t.pending_delete.reset();
-  history_by_day();
+  t.search = EditState();
+  t.selected.reset();
+  t.menu_open.reset();
+  t.delete_armed.reset();
+  refresh_feed();
 }
 
 void MainWindow::search_changed() {
-  transcripts.selected_entry.reset();
-  transcripts.row_menu.reset();
-  transcripts.pending_delete.reset();
-  history_by_day();
+  transcripts.selected.reset();
+  transcripts.menu_open.reset();
+  transcripts.delete_armed.reset();
+  refresh_feed();
 }
 
 void MainWindow::set_range(std::uint8_t range) {
@@ -186,11 +186,11 @@ bool MainWindow::search_key(const KeyEvent& key, Tx& tx) {
   return false;
 }
 
-void MainWindow::select_entry(const std::string& id) {
+void MainWindow::select(const std::string& id) {
   TranscriptsPage& t = transcripts;
-  if (t.selected_entry == id) return;
-  if (t.pending_delete && *t.pending_delete != id) t.pending_delete.reset();
-  t.selected_entry = id;
+  if (t.selected == id) return;
+  if (t.delete_armed && *t.delete_armed != id) t.delete_armed.reset();
+  t.selected = id;
 }
 
 void MainWindow::select_index(std::size_t index, Tx& tx) {
@@ -198,14 +198,14 @@ void MainWindow::select_index(std::size_t index, Tx& tx) {
   const std::string id = transcripts.visible[index];
   last_reveal = user_key("row-", id);
   tx.reveal(*last_reveal);
-  transcripts.row_menu.reset();
-  select_entry(id);
+  transcripts.menu_open.reset();
+  select(id);
 }
 
 void MainWindow::move_selection(int step, Tx& tx) {
   const std::vector<std::string>& list = transcripts.visible;
   if (list.empty()) return;
-  const auto at = transcripts.selected_entry ? std::find(list.begin(), list.end(), *transcripts.selected_entry) : list.end();
+  const auto at = transcripts.selected ? std::find(list.begin(), list.end(), *transcripts.selected) : list.end();
   if (at == list.end()) {
     select_index(0, tx);
     return;
@@ -216,27 +216,27 @@ void MainWindow::move_selection(int step, Tx& tx) {
 }
 
 void MainWindow::toggle_row_menu(const std::string& id) {
-  if (transcripts.row_menu == id) {
-    transcripts.row_menu.reset();
+  if (transcripts.menu_open == id) {
+    transcripts.menu_open.reset();
   } else {
-    transcripts.row_menu = id;
+    transcripts.menu_open = id;
   }
-  select_entry(id);
+  select(id);
 }
 
-void MainWindow::delete_entry(const std::string& id) {
-  if (transcripts.pending_delete == id) {
-    transcripts.pending_delete.reset();
+void MainWindow::delete_transcript(const std::string& id) {
+  if (transcripts.delete_armed == id) {
+    transcripts.delete_armed.reset();
     // The store deletes it where it lives; its change counter moves, and the
     // next sync refreshes the feed.
     link->request(request::DeleteTranscript{id});
     return;
   }
-  transcripts.pending_delete = id;
-  select_entry(id);
+  transcripts.delete_armed = id;
+  select(id);
 }
 
-void MainWindow::copy_text(const std::optional<std::string>& id) {
+void MainWindow::copy_transcript(const std::optional<std::string>& id) {
   std::string text = kVersionText;
   if (id) {
     const history::HistoryEntry* entry = scoped_entry(*id);
@@ -250,7 +250,7 @@ void MainWindow::copy_text(const std::optional<std::string>& id) {
       .error = copied ? std::nullopt : std::optional<std::string>(copied.error()),
       .until = now + (copied ? std::chrono::seconds(2) : std::chrono::seconds(4)),
   };
-  transcripts.row_menu.reset();
+  transcripts.menu_open.reset();
 }
 
 bool MainWindow::transcripts_key(const KeyEvent& key, Tx& tx) {
@@ -258,13 +258,13 @@ bool MainWindow::transcripts_key(const KeyEvent& key, Tx& tx) {
   TranscriptsPage& t = transcripts;
   const auto* command = std::get_if<kelp::el::CommandKey>(&key.key);
   if (command && key.cmd && !key.shift && !key.alt) {
-    if ((command->ch == 'c' || command->ch == 'C') && t.selected_entry) {
-      copy_text(t.selected_entry);
+    if ((command->ch == 'c' || command->ch == 'C') && t.selected) {
+      copy_transcript(t.selected);
       return true;
     }
     if ((command->ch == 'f' || command->ch == 'F') && search_available()) {
       tx.scroll_to_key({.key = "feed", .x = 0, .y = 0});
-      t.search_input.focused = true;
+      t.search.focused = true;
       return true;
     }
     return false;
@@ -274,26 +274,26 @@ bool MainWindow::transcripts_key(const KeyEvent& key, Tx& tx) {
   if (!named) return false;
   switch (*named) {
     case NamedKey::Enter:
-      if (!t.pending_delete) return false;
-      delete_entry(*t.pending_delete);
+      if (!t.delete_armed) return false;
+      delete_transcript(*t.delete_armed);
       return true;
     case NamedKey::Backspace:
     case NamedKey::Delete:
-      if (!t.selected_entry) return false;
-      t.row_menu.reset();
-      delete_entry(*t.selected_entry);
+      if (!t.selected) return false;
+      t.menu_open.reset();
+      delete_transcript(*t.selected);
       return true;
     case NamedKey::Up: move_selection(-1, tx); return true;
     case NamedKey::Down: move_selection(1, tx); return true;
     case NamedKey::Home: select_index(0, tx); return true;
     case NamedKey::End: select_index(t.visible.empty() ? 0 : t.visible.size() - 1, tx); return true;
     case NamedKey::Escape:
-      if (t.row_menu) {
-        t.row_menu.reset();
+      if (t.menu_open) {
+        t.menu_open.reset();
         return true;
       }
-      if (t.pending_delete) {
-        t.pending_delete.reset();
+      if (t.delete_armed) {
+        t.delete_armed.reset();
         return true;
       }
       if (!t.terms.empty() || t.since) {

@@ -67,16 +67,16 @@ struct CopyFeedback {
 inline constexpr std::uint8_t kRangeAny = 0, kRangeToday = 1, kRangeWeek = 2, kRangeMonth = 3;
 
 struct TranscriptsPage {
-  kelp::el::EditState search_input;
+  kelp::el::EditState search;
   std::uint8_t range = kRangeAny;
   std::vector<std::string> terms;
   std::optional<std::chrono::year_month_day> since;
   std::vector<std::string> visible;  // ids, in the store's history order
   std::vector<FeedRow> feed;
   std::uint64_t scope_count = 0;
-  std::optional<std::string> selected_entry;
-  std::optional<std::string> row_menu;
-  std::optional<std::string> pending_delete;
+  std::optional<std::string> selected;
+  std::optional<std::string> menu_open;
+  std::optional<std::string> delete_armed;
   std::optional<CopyFeedback> copy_feedback;
   // The last storage problem seen in the controller's answers, and the text
   // the page shows for it.

@@ -91,7 +91,7 @@ TEST(TranscriptsFeed, SevenDaysIsTodayAndTheSixEarlierLocalDays) {
 TEST(TranscriptsFeed, EveryWordOfTheSearchMustOccur) {
   MainWindow w(signed_in({entry("both", "Send the Rail layout", now_ms()), entry("one", "the rail only", now_ms() - 1),
                           entry("other", "Layout rail send", now_ms() - 2, "other-account")}));
-  w.transcripts.search_input = EditState::from_text("  LAYOUT rail ");
+  w.transcripts.search = EditState::from_text("  LAYOUT rail ");
   w.search_changed();
   EXPECT_EQ(w.transcripts.visible, (std::vector<std::string>{"both"}));
   EXPECT_EQ(w.transcripts.terms, (std::vector<std::string>{"layout", "rail"}));
@@ -136,7 +136,7 @@ TEST(TranscriptsFeed, StatesInPlaceOfEntries) {
     link->records.loading = c.loading;
     link->records.saved.save_history = c.save_history;
     MainWindow w(link);
-    w.transcripts.search_input = EditState::from_text(c.search);
+    w.transcripts.search = EditState::from_text(c.search);
     w.search_changed();
     EXPECT_EQ(w.feed_state(), c.state);
     EXPECT_EQ(w.transcripts.feed, (std::vector<FeedRow>{feed_rows::Top{}, feed_rows::Empty{c.state}}));
@@ -154,37 +154,37 @@ TEST(TranscriptsFeed, DeletingTheSelectedRowTakesTwoPressesAndSelectsTheRowNowIn
     SCOPED_TRACE(c.name);
     auto link = signed_in(numbered(4));
     MainWindow w(link);
-    w.select_entry(c.deleted);
+    w.select(c.deleted);
     Tx tx;
     ASSERT_TRUE(w.on_key(KeyEvent{.key = NamedKey::Delete}, tx));
-    EXPECT_EQ(w.transcripts.pending_delete, c.deleted);
+    EXPECT_EQ(w.transcripts.delete_armed, c.deleted);
     EXPECT_TRUE(deletions(*link).empty());
     ASSERT_TRUE(w.on_key(KeyEvent{.key = NamedKey::Delete}, tx));
     EXPECT_EQ(deletions(*link), (std::vector<request::DeleteTranscript>{{c.deleted}}));
     store_deletes(*link, c.deleted);
     EXPECT_TRUE(w.sync());
-    EXPECT_EQ(w.transcripts.selected_entry, c.selected_after);
-    EXPECT_FALSE(w.transcripts.pending_delete);
+    EXPECT_EQ(w.transcripts.selected, c.selected_after);
+    EXPECT_FALSE(w.transcripts.delete_armed);
   }
 }
 
 TEST(TranscriptsFeed, ASearchThatHidesEveryRowClearsTheSelection) {
   MainWindow w(signed_in(numbered(3)));
-  w.select_entry("t1");
-  w.transcripts.search_input = EditState::from_text("zebra");
-  w.history_by_day();  // as a sync would, without the search field's own reset
-  EXPECT_FALSE(w.transcripts.selected_entry);
+  w.select("t1");
+  w.transcripts.search = EditState::from_text("zebra");
+  w.refresh_feed();  // as a sync would, without the search field's own reset
+  EXPECT_FALSE(w.transcripts.selected);
 }
 
 TEST(TranscriptsFeed, ArrowKeysStopAtTheEndsAndRevealTheRow) {
   MainWindow w(signed_in(numbered(3)));
   Tx tx;
   EXPECT_TRUE(w.on_key(KeyEvent{.key = NamedKey::Down}, tx));
-  EXPECT_EQ(w.transcripts.selected_entry, "t0");
+  EXPECT_EQ(w.transcripts.selected, "t0");
   EXPECT_TRUE(w.on_key(KeyEvent{.key = NamedKey::Up}, tx));
-  EXPECT_EQ(w.transcripts.selected_entry, "t0");
+  EXPECT_EQ(w.transcripts.selected, "t0");
   EXPECT_TRUE(w.on_key(KeyEvent{.key = NamedKey::End}, tx));
-  EXPECT_EQ(w.transcripts.selected_entry, "t2");
+  EXPECT_EQ(w.transcripts.selected, "t2");
   EXPECT_EQ(tx.reveals.back().key, user_key("row-", "t2"));
   // Escape with nothing to close and no filter is the window's.
   EXPECT_FALSE(w.on_key(KeyEvent{.key = NamedKey::Escape}, tx));
@@ -194,7 +194,7 @@ TEST(TranscriptsFeed, CopyingShowsFeedbackForTwoSecondsOrAFailureForFour) {
   auto link = signed_in(numbered(2));
   MainWindow w(link);
   const Instant before = MonoClock::now();
-  w.copy_text(std::nullopt);
+  w.copy_transcript(std::nullopt);
   EXPECT_EQ(link->copied, (std::vector<std::string>{"0.1.4"}));
   ASSERT_TRUE(w.transcripts.copy_feedback);
   EXPECT_FALSE(w.transcripts.copy_feedback->id);
@@ -202,17 +202,17 @@ TEST(TranscriptsFeed, CopyingShowsFeedbackForTwoSecondsOrAFailureForFour) {
   EXPECT_LT(w.transcripts.copy_feedback->until, before + std::chrono::seconds(3));
 
   link->copy_error = "no clipboard";
-  w.transcripts.row_menu = "t1";
-  w.copy_text("t1");
+  w.transcripts.menu_open = "t1";
+  w.copy_transcript("t1");
   ASSERT_TRUE(w.transcripts.copy_feedback);
   EXPECT_EQ(w.transcripts.copy_feedback->id, "t1");
   EXPECT_EQ(w.transcripts.copy_feedback->error, "no clipboard");
   EXPECT_GE(w.transcripts.copy_feedback->until, before + std::chrono::seconds(4));
-  EXPECT_FALSE(w.transcripts.row_menu);
+  EXPECT_FALSE(w.transcripts.menu_open);
 
   // A transcript of another scope is not copied.
   link->copy_error.reset();
-  w.copy_text("missing");
+  w.copy_transcript("missing");
   EXPECT_EQ(link->copied.size(), 1u);
 }
 

@@ -29,10 +29,10 @@ El history_off_banner(const KitTheme& t) {
                 .role("button")
                 .child(styled_text("Open Settings", t.text_styles.body_strong, tone.text))
                 .on_press([](MainWindow& s, Tx&) { s.show_page(kPageSettings); });
-  return El()
-      .flex_wrap(kelp::el::FlexWrap::Wrap)
-      .justify_content(kelp::el::content_align::space_between)
-      .gap(12)
+  El banner = El().flex_wrap(kelp::el::FlexWrap::Wrap).justify_content(kelp::el::content_align::space_between);
+  // The link wraps under the sentence with no space between the lines.
+  banner.style_mut().set_gap_xy(12, 0);
+  return std::move(banner)
       .padding_y(9)
       .padding_x(12)
       .radius(8)
@@ -55,14 +55,14 @@ El stat_card(const KitTheme& t, std::string_view label, std::string value, std::
 
 El search_box(const MainWindow& w, const KitTheme& t) {
   kelp_kit::TextBox box;
-  box.edit = w.transcripts.search_input;
+  box.edit = w.transcripts.search;
   box.placeholder = "Search transcripts";
   box.width = 280;
   box.leading_icon = t.icons.icon_search;
-  box.clearable = !w.transcripts.search_input.text.empty();
-  if (w.transcripts.search_input.text.empty()) box.trailing = shortcut_hint("F", t);
+  box.clearable = !w.transcripts.search.text.empty();
+  if (w.transcripts.search.text.empty()) box.trailing = shortcut_hint("F", t);
   box.modifiers.push_back([](El e) {
-    return std::move(e).bind_edit([](MainWindow& s) -> EditState& { return s.transcripts.search_input; });
+    return std::move(e).bind_edit([](MainWindow& s) -> EditState& { return s.transcripts.search; });
   });
   box.modifiers.push_back([](El e) { return std::move(e).on_edit_change([](MainWindow& s, Tx&) { s.search_changed(); }); });
   box.modifiers.push_back([](El e) {
@@ -98,13 +98,13 @@ El usage_bars(const std::vector<std::pair<std::string, std::uint64_t>>& days, co
     const std::uint64_t words = days[i].second;
     const float h = words == 0 ? 2.0f : std::max(3.0f, static_cast<float>(words) / static_cast<float>(scale) * 44.0f);
     const bool today = i + 1 == days.size();
-    El bar = El()
-                 .key("day-words-" + std::to_string(i))
-                 .width_percent(1)
-                 .height(h)
-                 .radii({3, 3, 0, 0})
-                 .background(today ? t.colors.accent : t.translucent(t.colors.accent, 0.22f))
-                 .description(days[i].first + ": " + format_word_count(words));
+    El bar = with_tooltip(El()
+                              .key("day-words-" + std::to_string(i))
+                              .width_percent(1)
+                              .height(h)
+                              .radii({3, 3, 0, 0})
+                              .background(today ? t.colors.accent : t.translucent(t.colors.accent, 0.22f)),
+                          days[i].first + ": " + format_word_count(words));
     El track = El::column().height(44).width_percent(1).justify_content(kelp::el::content_align::end).child(std::move(bar));
     row = std::move(row).child(El::column().flex(1).gap(4).align_items(center).child(std::move(track)).child(
         styled_text(days[i].first, t.text_styles.small, t.colors.text_faint)));
@@ -120,6 +120,8 @@ El feed_header(const MainWindow& w, const KitTheme& t) {
     const Tone tone = w.status.message->kind == StatusMessage::Kind::NotPasted ? warning_tone(t) : error_tone(t);
     header = std::move(header).child(callout(w.status.message->text, tone, t.text_styles.body));
   }
+  // A problem of the local records (its storage stopped, its file could not be read).
+  if (store.notice) header = std::move(header).child(callout(*store.notice, error_tone(t), t.text_styles.body));
   if (w.transcripts.problem) header = std::move(header).child(callout(*w.transcripts.problem, error_tone(t), t.text_styles.body));
   const FeedState state = w.feed_state();
   if (!store.saved.save_history && store.scope && !store.loading && w.transcripts.scope_count > 0 &&

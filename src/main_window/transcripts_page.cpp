@@ -63,13 +63,13 @@ El empty_button(const EmptyText& text, const KitTheme& t) {
 El empty_card_row(const MainWindow& w, FeedState state, const KitTheme& t) {
   const EmptyText text = empty_text(w, state);
   El card = feed_card(t).padding_y(40).padding_x(24).align_items(center).gap(6).child(
-      El::text(text.title).text_style(t.text_styles.large_strong).color(t.colors.label).wrap());
+      centred(El::text(text.title).text_style(t.text_styles.large_strong).color(t.colors.label).wrap()));
   if (!text.body.empty()) {
-    card = std::move(card).child(El::text(text.body)
-                                     .text_style(t.text_styles.body)
-                                     .color(t.colors.text_muted)
-                                     .wrap()
-                                     .max_width(420));
+    card = std::move(card).child(centred(El::text(text.body)
+                                             .text_style(t.text_styles.body)
+                                             .color(t.colors.text_muted)
+                                             .wrap()
+                                             .max_width(420)));
   }
   if (text.button) card = std::move(card).child(empty_button(text, t));
   return El::column().padding_top(24).child(std::move(card));
@@ -110,8 +110,8 @@ void row_menu(const MainWindow& w, const std::string& id, const KitTheme& t, std
   item.destructive = true;
   item.modifiers.push_back([id](El e) {
     return std::move(e).on_press([id](MainWindow& s, Tx&) {
-      s.transcripts.row_menu.reset();
-      s.delete_entry(id);
+      s.transcripts.menu_open.reset();
+      s.delete_transcript(id);
     });
   });
   menu = kelp_kit::Menu::push_item(std::move(menu), std::move(item));
@@ -120,10 +120,10 @@ void row_menu(const MainWindow& w, const std::string& id, const KitTheme& t, std
                      .key(key + "-scrim")
                      .role("none")
                      .absolute(0, 0, 0, 0)
-                     .on_press([](MainWindow& s, Tx&) { s.transcripts.row_menu.reset(); }),
+                     .on_press([](MainWindow& s, Tx&) { s.transcripts.menu_open.reset(); }),
       .modifier = [](El panel) {
         return std::move(panel).on_dismiss(kelp::el::DismissFlag{1},
-                                           [](MainWindow& s, Tx&) { s.transcripts.row_menu.reset(); });
+                                           [](MainWindow& s, Tx&) { s.transcripts.menu_open.reset(); });
       },
   };
   // The row holds the trigger the menu anchors to; the kit's own is dropped.
@@ -181,14 +181,17 @@ El feed_row(const MainWindow& w, std::uint64_t index, const KitTheme& t) {
   return build_feed_row(w, index, t);
 }
 
-El transcripts_page(const MainWindow& w, const KitTheme& t, std::vector<El>& layers) {
+El transcripts_page(const MainWindow& w, const KitTheme& t) {
   El rows = El::column()
                 .key("feed-rows")
                 .width_percent(1)
                 .virtual_rows([](const MainWindow& s, std::uint64_t i) { return feed_row_key(s, i); },
                               [](const MainWindow& s, std::uint64_t i) { return feed_row(s, i, kit_theme(s.dark())); },
                               w.transcripts.feed.size(), 45)
-                .growth({});
+                // A row that grows into place (a new transcript) is revealed as its
+                // content changes, at most 1680 points of it; a row that fits its
+                // layout is not.
+                .growth({.reveal_limit = 1680, .reveal_on_change = 1, .fit_only = 1});
   El scroll = El::column()
                   .key("feed")
                   .width_percent(1)
@@ -196,10 +199,13 @@ El transcripts_page(const MainWindow& w, const KitTheme& t, std::vector<El>& lay
                   .min_height(0)
                   .overflow(kelp::el::Overflow::Visible, kelp::el::Overflow::Scroll)
                   .child(std::move(rows));
-  // The row menu and the report dialog float over the whole window, rail included.
-  if (w.transcripts.row_menu) row_menu(w, *w.transcripts.row_menu, t, layers);
-  report_dialog(w, t, layers);
-  return El::column().key("dictation").flex(1).min_width(0).height_percent(1).child(std::move(scroll));
+  // The row menu and the report dialog float over the feed, inside the page.
+  std::vector<El> overlays;
+  if (w.transcripts.menu_open) row_menu(w, *w.transcripts.menu_open, t, overlays);
+  report_dialog(w, t, overlays);
+  El root = El::column().key("dictation").flex(1).min_width(0).height_percent(1).child(std::move(scroll));
+  for (El& overlay : overlays) root = std::move(root).child(std::move(overlay));
+  return root;
 }
 
 }  // namespace talvo::main_window

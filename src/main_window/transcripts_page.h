@@ -12,8 +12,8 @@
 
 namespace talvo::main_window {
 
-// Appends the open row menu and the report dialog to the window's floating `layers`.
-El transcripts_page(const MainWindow& w, const KitTheme& theme, std::vector<El>& layers);
+// The feed, with the open row menu and the report dialog over it.
+El transcripts_page(const MainWindow& w, const KitTheme& theme);
 std::string feed_row_key(const MainWindow& w, std::uint64_t index);
 El feed_row(const MainWindow& w, std::uint64_t index, const KitTheme& theme);
 // An empty card: rounded, filled, with a 1-pt hairline border inside it.

@@ -12,7 +12,7 @@ namespace talvo::main_window {
 namespace {
 
 El page_view(const MainWindow& w, const kelp_kit::KitTheme& t, std::vector<El>& layers) {
-  if (w.page == kPageTranscripts) return transcripts_page(w, t, layers);
+  if (w.page == kPageTranscripts) return transcripts_page(w, t);
   if (w.page == kPageSettings) return settings_page(w, t, layers);
   if (w.page == kPageSnippets) return snippets_page(w, t);
   if (w.page == kPageWords) return words_page(w, t);

@@ -74,21 +74,21 @@ DictionaryPage::DictionaryPage(std::shared_ptr<ControllerLink> l) : link(std::mo
 }
 
 bool DictionaryPage::can_change() const {
-  const bool change_in_flight = loading && loading->change;
+  const bool change_in_flight = in_flight && in_flight->change;
   return words && !list_stale && !queued && !change_in_flight && link->store().service_identity;
 }
 
 bool DictionaryPage::saving_edit() const {
   if (queued && std::holds_alternative<cs::Editor>(*queued)) return true;
-  return loading && loading->change && std::holds_alternative<dc::Edit>(*loading->change);
+  return in_flight && in_flight->change && std::holds_alternative<dc::Edit>(*in_flight->change);
 }
 
 bool DictionaryPage::editor_dirty() const {
   if (!editing) return false;
-  return editing_stale || normalized_word(edit_input.text) != *editing;
+  return editing_stale || normalized_word(edit_edit.text) != *editing;
 }
 
-bool DictionaryPage::unsaved_text() const { return !normalized_word(add_input.text).empty() || editor_dirty(); }
+bool DictionaryPage::unsaved_text() const { return !normalized_word(add_edit.text).empty() || editor_dirty(); }
 
 bool DictionaryPage::sync() {
   const StoreFacts& store = link->store();
@@ -109,17 +109,17 @@ bool DictionaryPage::sync() {
   load_error.reset();
   editing.reset();
   editing_stale = false;
-  pending_removal.reset();
+  confirm_remove.reset();
   selected.reset();
   hovered.reset();
-  loading.reset();
-  field_error.reset();
+  in_flight.reset();
+  change_error.reset();
   queued.reset();
   pending_navigation.reset();
   refresh_at.reset();
   list_stale = false;
-  set_buffer(add_input, "");
-  set_buffer(edit_input, "");
+  set_buffer(add_edit, "");
+  set_buffer(edit_edit, "");
   return true;
 }
 
@@ -129,7 +129,7 @@ void DictionaryPage::set_active(bool shown) {
   if (shown) {
     refresh_at.reset();
   } else {
-    pending_removal.reset();
+    confirm_remove.reset();
     hovered.reset();
   }
   sync();
@@ -137,7 +137,7 @@ void DictionaryPage::set_active(bool shown) {
 }
 
 bool DictionaryPage::refresh_if_due() {
-  if (!active || loading) return false;
+  if (!active || in_flight) return false;
   if (refresh_at && *refresh_at > MonoClock::now()) return false;
   // Without a link this only reports it; the views show the page's own state for that.
   return !submit(std::nullopt, "");
@@ -153,36 +153,36 @@ std::optional<std::string> DictionaryPage::submit(std::optional<DictionaryChange
     if (!applied) return applied.error();
     next = std::move(*applied);
   }
-  loading = DictionaryRequest{.raw = std::move(raw), .change = std::move(change)};
+  in_flight = DictionaryRequest{.raw = std::move(raw), .change = std::move(change)};
   link->request(request::SyncDictionary{.words = std::move(next), .expected_revision = revision, .generation = generation});
   return std::nullopt;
 }
 
 void DictionaryPage::set_error(const ChangeSource& source, std::string text) {
-  field_error = FieldError{.place = place_of(source), .text = std::move(text)};
+  change_error = FieldError{.place = place_of(source), .text = std::move(text)};
   pending_navigation.reset();
 }
 
-void DictionaryPage::apply_change(const ChangeSource& source, const DictionaryChange& change, std::string raw) {
+void DictionaryPage::request_change(const ChangeSource& source, const DictionaryChange& change, std::string raw) {
   // Validation answers even while a request runs.
   if (auto applied = apply_dictionary_change(words, change); !applied) {
     set_error(source, applied.error());
     return;
   }
-  const bool change_in_flight = loading && loading->change;
+  const bool change_in_flight = in_flight && in_flight->change;
   if (!words || list_stale || queued || change_in_flight || !link->store().service_identity) return;
-  if (!loading) {
+  if (!in_flight) {
     if (std::optional<std::string> refused = submit(change, std::move(raw))) {
       set_error(source, std::move(*refused));
       return;
     }
-    field_error.reset();
-    if (std::holds_alternative<dc::Remove>(change)) pending_removal.reset();
+    change_error.reset();
+    if (std::holds_alternative<dc::Remove>(change)) confirm_remove.reset();
     return;
   }
   // A fetch runs: the change is rebuilt from its source when it ends.
   queued = source;
-  field_error.reset();
+  change_error.reset();
 }
 
 bool DictionaryPage::take_results() {
@@ -190,7 +190,7 @@ bool DictionaryPage::take_results() {
   for (const DictionaryAnswer& a : link->controller().answers.dictionary) {
     if (a.seq <= seen_answer) continue;
     seen_answer = a.seq;
-    const bool mine = a.generation == generation && loading;
+    const bool mine = a.generation == generation && in_flight;
     finish_request(a.generation, DictionaryResult{.revision = a.revision, .words = a.words, .error = a.error,
                                                   .conflict = a.conflict});
     changed |= mine;
@@ -200,9 +200,9 @@ bool DictionaryPage::take_results() {
 
 void DictionaryPage::finish_request(std::uint64_t for_generation, const DictionaryResult& result) {
   sync();
-  if (for_generation != generation || !loading) return;
-  const DictionaryRequest done = std::move(*loading);
-  loading.reset();
+  if (for_generation != generation || !in_flight) return;
+  const DictionaryRequest done = std::move(*in_flight);
+  in_flight.reset();
   posted.redraw = true;
   if (!done.change) {
     finish_fetch(result);
@@ -234,12 +234,12 @@ void DictionaryPage::finish_fetch(const DictionaryResult& result) {
 
 void DictionaryPage::replay(const ChangeSource& source) {
   if (std::holds_alternative<cs::AddInput>(source)) {
-    add_from_input();
+    submit_add();
   } else if (std::holds_alternative<cs::Editor>(source)) {
-    commit_edit();
+    save_edit();
   } else {
     const std::string& w = std::get<cs::Remove>(source).word;
-    apply_change(cs::Remove{w}, dc::Remove{w}, "");
+    request_change(cs::Remove{w}, dc::Remove{w}, "");
   }
 }
 
@@ -263,7 +263,7 @@ void DictionaryPage::finish_save(const DictionaryRequest& done, const Dictionary
   list_stale = false;
   refresh_at = MonoClock::now() + kRefreshAfter;
   if (const auto* add = std::get_if<dc::Add>(&*done.change)) {
-    if (add_input.text == done.raw) set_buffer(add_input, "");
+    if (add_edit.text == done.raw) set_buffer(add_edit, "");
     selected = add->word;
   } else if (const auto* rm = std::get_if<dc::Remove>(&*done.change)) {
     const auto found = std::find(old.begin(), old.end(), rm->word);
@@ -275,12 +275,12 @@ void DictionaryPage::finish_save(const DictionaryRequest& done, const Dictionary
   } else {
     const auto& edit = std::get<dc::Edit>(*done.change);
     if (editing == edit.old_word) {
-      if (edit_input.text != done.raw) {
+      if (edit_edit.text != done.raw) {
         // Typed on while saving: the editor stays open on the saved spelling.
         editing = edit.new_word;
         editing_stale = false;
       } else {
-        if (edit_input.focused) {
+        if (edit_edit.focused) {
           list_active = true;
           posted.clear_focus = true;
         }
@@ -291,15 +291,15 @@ void DictionaryPage::finish_save(const DictionaryRequest& done, const Dictionary
   }
   reconcile();
   reveal_current();
-  if (normalized_word(add_input.text).empty() && !editor_dirty() && pending_navigation) hand_over_navigation();
+  if (normalized_word(add_edit.text).empty() && !editor_dirty() && pending_navigation) hand_over_navigation();
 }
 
 bool DictionaryPage::reconcile() {
-  if (pending_removal && !in_list(words, *pending_removal)) pending_removal.reset();
+  if (confirm_remove && !in_list(words, *confirm_remove)) confirm_remove.reset();
   if (selected && !in_list(words, *selected)) selected.reset();
   if (hovered && !in_list(words, *hovered)) hovered.reset();
   if (editing && !editing_stale && !in_list(words, *editing)) {
-    const std::string n = normalized_word(edit_input.text);
+    const std::string n = normalized_word(edit_edit.text);
     if (n != *editing && !in_list(words, n)) {
       // The user's spelling is kept and can still be saved as an addition.
       editing_stale = true;
@@ -315,8 +315,8 @@ std::vector<WordListRow> DictionaryPage::rows() const {
   if (words) {
     for (const std::string& w : *words) out.emplace_back(word_row::Word{w});
   }
-  if (loading && loading->change) {
-    if (const auto* add = std::get_if<dc::Add>(&*loading->change)) {
+  if (in_flight && in_flight->change) {
+    if (const auto* add = std::get_if<dc::Add>(&*in_flight->change)) {
       const std::string key = api::snippet_model::to_lower(add->word);
       auto at = std::find_if(out.begin(), out.end(), [&](const WordListRow& r) {
         const auto* w = std::get_if<word_row::Word>(&r);
@@ -329,50 +329,50 @@ std::vector<WordListRow> DictionaryPage::rows() const {
   return out;
 }
 
-void DictionaryPage::add_from_input() {
-  const std::string n = normalized_word(add_input.text);
+void DictionaryPage::submit_add() {
+  const std::string n = normalized_word(add_edit.text);
   if (n.empty()) return;
-  apply_change(cs::AddInput{}, dc::Add{n}, add_input.text);
+  request_change(cs::AddInput{}, dc::Add{n}, add_edit.text);
 }
 
-void DictionaryPage::commit_edit() {
+void DictionaryPage::save_edit() {
   if (!editing) return;
-  const std::string n = normalized_word(edit_input.text);
+  const std::string n = normalized_word(edit_edit.text);
   if (n != *editing || editing_stale) {
-    apply_change(cs::Editor{}, dc::Edit{*editing, n}, edit_input.text);
+    request_change(cs::Editor{}, dc::Edit{*editing, n}, edit_edit.text);
     return;
   }
   // Nothing needs saving.
   cancel_edit();
-  if (normalized_word(add_input.text).empty() && pending_navigation) navigate(*pending_navigation);
+  if (normalized_word(add_edit.text).empty() && pending_navigation) navigate(*pending_navigation);
 }
 
-void DictionaryPage::remove(const std::string& word) { apply_change(cs::Remove{word}, dc::Remove{word}, ""); }
+void DictionaryPage::remove(const std::string& word) { request_change(cs::Remove{word}, dc::Remove{word}, ""); }
 
-void DictionaryPage::open_editor(const std::string& word) {
+void DictionaryPage::begin_edit(const std::string& word) {
   if (!words) return;
   if (queued && std::holds_alternative<cs::Editor>(*queued)) return;
-  if (loading && loading->change && std::holds_alternative<dc::Edit>(*loading->change)) return;
+  if (in_flight && in_flight->change && std::holds_alternative<dc::Edit>(*in_flight->change)) return;
   if (editing && (*editing == word || editor_dirty())) {
     // The unsaved editor keeps the keyboard.
-    edit_input.focused = true;
+    edit_edit.focused = true;
     return;
   }
-  pending_removal.reset();
-  edit_input = kelp::el::EditState::from_text(word);
+  confirm_remove.reset();
+  edit_edit = kelp::el::EditState::from_text(word);
   editing = word;
   editing_stale = false;
-  if (field_error && field_error->place == ErrorPlace::Editor) field_error.reset();
+  if (change_error && change_error->place == ErrorPlace::Editor) change_error.reset();
   selected = word;
   list_active = false;
-  edit_input.focused = true;
+  edit_edit.focused = true;
 }
 
 void DictionaryPage::close_editor() {
   editing.reset();
   editing_stale = false;
-  edit_input = kelp::el::EditState();
-  if (field_error && field_error->place == ErrorPlace::Editor) field_error.reset();
+  edit_edit = kelp::el::EditState();
+  if (change_error && change_error->place == ErrorPlace::Editor) change_error.reset();
 }
 
 void DictionaryPage::cancel_edit() {
@@ -386,7 +386,7 @@ void DictionaryPage::cancel_edit() {
 void DictionaryPage::ask_remove(const std::string& word) {
   if (!can_change()) return;
   if (editing == word) return;
-  pending_removal = word;
+  confirm_remove = word;
   selected = word;
   pending_navigation.reset();
   list_active = true;
@@ -394,16 +394,16 @@ void DictionaryPage::ask_remove(const std::string& word) {
 }
 
 void DictionaryPage::cancel_remove() {
-  pending_removal.reset();
+  confirm_remove.reset();
   list_active = true;
   posted.clear_focus = true;
   posted.redraw = true;
 }
 
-void DictionaryPage::select_word(const std::string& word) {
+void DictionaryPage::select(const std::string& word) {
   list_active = true;
   posted.redraw = true;
-  if (pending_removal != word) pending_removal.reset();
+  if (confirm_remove != word) confirm_remove.reset();
   selected = word;
 }
 
@@ -421,7 +421,7 @@ void DictionaryPage::move_selection(int how) {
   if (how == 1) to = at ? std::min(*at + 1, last) : 0;
   if (how == 2) to = last;
   selected = (*words)[to];
-  pending_removal.reset();
+  confirm_remove.reset();
   list_active = true;
   reveal_current();
 }
@@ -463,36 +463,36 @@ void DictionaryPage::hand_over_navigation() {
 }
 
 bool DictionaryPage::leave_guard(const NavTarget& target) {
-  if (queued || (loading && loading->change)) {
+  if (queued || (in_flight && in_flight->change)) {
     // Saving: the navigation happens when the save ends without unsaved text.
     pending_navigation = target;
     return false;
   }
   if (!unsaved_text()) {
-    pending_removal.reset();
+    confirm_remove.reset();
     if (editing) close_editor();
     return true;
   }
   tab = WordsTab::Spellings;
   pending_navigation = target;
-  pending_removal.reset();
+  confirm_remove.reset();
   return false;
 }
 
-void DictionaryPage::guard_discard() {
-  if (queued || (loading && loading->change)) return;
-  set_buffer(add_input, "");
+void DictionaryPage::discard() {
+  if (queued || (in_flight && in_flight->change)) return;
+  set_buffer(add_edit, "");
   close_editor();
-  field_error.reset();
-  pending_removal.reset();
+  change_error.reset();
+  confirm_remove.reset();
   hand_over_navigation();
 }
 
 void DictionaryPage::guard_save() {
   if (editor_dirty()) {
-    commit_edit();
-  } else if (!normalized_word(add_input.text).empty()) {
-    add_from_input();
+    save_edit();
+  } else if (!normalized_word(add_edit.text).empty()) {
+    submit_add();
   } else {
     hand_over_navigation();
   }
@@ -501,13 +501,13 @@ void DictionaryPage::guard_save() {
 void DictionaryPage::retry() {
   refresh_at.reset();
   sync();
-  if (active && !loading && !refresh_at) submit(std::nullopt, "");
+  if (active && !in_flight && !refresh_at) submit(std::nullopt, "");
 }
 
 void DictionaryPage::jump_to(const std::string& word) {
   if (editing) return;
   tab = WordsTab::Spellings;
-  pending_removal.reset();
+  confirm_remove.reset();
   selected = word;
   list_active = true;
   reveal_current();

@@ -114,19 +114,19 @@ inline constexpr const char* kDictionaryConflict =
 inline constexpr const char* kNoDictionaryService = "Dictionary needs the Talvo account service.";
 
 struct DictionaryPage {
-  kelp::el::EditState add_input;
-  kelp::el::EditState edit_input;
+  kelp::el::EditState add_edit;
+  kelp::el::EditState edit_edit;
   std::optional<std::string> scope;
   std::optional<std::vector<std::string>> words;
   std::int64_t revision = 0;
   std::optional<std::string> load_error;
   std::optional<std::string> editing;
   bool editing_stale = false;
-  std::optional<std::string> pending_removal;
+  std::optional<std::string> confirm_remove;
   std::optional<std::string> selected;
   std::optional<std::string> hovered;
-  std::optional<DictionaryRequest> loading;  // the request in flight
-  std::optional<FieldError> field_error;
+  std::optional<DictionaryRequest> in_flight;  // the request whose answer has not arrived
+  std::optional<FieldError> change_error;
   std::optional<std::string> service_key;  // the link the page was filled for; none: no link seen
   std::optional<ChangeSource> queued;
   std::optional<Instant> refresh_at;
@@ -153,11 +153,11 @@ struct DictionaryPage {
   void finish_request(std::uint64_t for_generation, const DictionaryResult& result);
   // A fetch when the shown page is due for one; true when one started.
   bool refresh_if_due();
-  void apply_change(const ChangeSource& source, const DictionaryChange& change, std::string raw);
-  void add_from_input();
-  void commit_edit();
+  void request_change(const ChangeSource& source, const DictionaryChange& change, std::string raw);
+  void submit_add();
+  void save_edit();
   void remove(const std::string& word);
-  void open_editor(const std::string& word);
+  void begin_edit(const std::string& word);
   void cancel_edit();
   void close_editor();
   bool editor_dirty() const;
@@ -166,7 +166,7 @@ struct DictionaryPage {
   bool can_change() const;
   void ask_remove(const std::string& word);
   void cancel_remove();
-  void select_word(const std::string& word);
+  void select(const std::string& word);
   void select_previous();
   void select_next();
   void select_first();
@@ -177,7 +177,7 @@ struct DictionaryPage {
   bool reconcile();
   // True: go ahead now; false: the target is held as `pending_navigation`.
   bool leave_guard(const NavTarget& target);
-  void guard_discard();
+  void discard();
   void guard_save();
   void navigate(const NavTarget& target);
   void retry();

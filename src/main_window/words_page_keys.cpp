@@ -15,7 +15,7 @@ bool modified(const kelp::el::KeyEvent& k) { return k.shift || k.cmd || k.alt ||
 }  // namespace
 
 bool DictionaryPage::escape() {
-  if (pending_removal) {
+  if (confirm_remove) {
     cancel_remove();
     return true;
   }
@@ -37,12 +37,12 @@ bool DictionaryPage::list_key(const kelp::el::KeyEvent& key) {
   const auto* named = std::get_if<NamedKey>(&key.key);
   if (!named && !f2) return false;
   if (f2 || *named == NamedKey::Enter) {
-    if (!f2 && pending_removal) {
-      remove(std::string(*pending_removal));
+    if (!f2 && confirm_remove) {
+      remove(std::string(*confirm_remove));
       return true;
     }
     if (!selected) return false;
-    open_editor(std::string(*selected));
+    begin_edit(std::string(*selected));
     return true;
   }
   switch (*named) {
@@ -61,17 +61,17 @@ bool DictionaryPage::list_key(const kelp::el::KeyEvent& key) {
 
 bool DictionaryPage::on_key(const kelp::el::KeyEvent& key) {
   const bool spellings = tab == WordsTab::Spellings;
-  const bool add_focused = add_input.focused && spellings;
-  const bool editor_focused = edit_input.focused && spellings;
+  const bool add_focused = add_edit.focused && spellings;
+  const bool editor_focused = edit_edit.focused && spellings;
   const auto* named = std::get_if<NamedKey>(&key.key);
   if (named && *named == NamedKey::Enter) {
     if (modified(key)) return false;
     if (add_focused) {
-      add_from_input();
+      submit_add();
       return true;
     }
     if (editor_focused) {
-      commit_edit();
+      save_edit();
       return true;
     }
     return list_key(key);

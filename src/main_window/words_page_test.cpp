@@ -78,13 +78,13 @@ TEST(WordsPageChanges, AnAddedPhraseIsSentNormalisedAndClearsOnlyTheTextItWasSen
   for (const bool typed_on : {false, true}) {
     auto link = signed_in();
     DictionaryPage page = loaded(link, {"alpha"});
-    page.add_input = EditState::from_text("  new \t  phrase ");
-    page.add_from_input();
+    page.add_edit = EditState::from_text("  new \t  phrase ");
+    page.submit_add();
     ASSERT_EQ(last_request(*link).words, (Words{"alpha", "new phrase"}));
     EXPECT_EQ(last_request(*link).expected_revision, 1);
-    if (typed_on) page.add_input = EditState::from_text("  new \t  phrase x");
+    if (typed_on) page.add_edit = EditState::from_text("  new \t  phrase x");
     answer_list(*link, page, {"alpha", "new phrase"}, 2);
-    EXPECT_EQ(page.add_input.text.empty(), !typed_on);
+    EXPECT_EQ(page.add_edit.text.empty(), !typed_on);
     EXPECT_EQ(page.selected, "new phrase");
     EXPECT_EQ(page.revision, 2);
   }
@@ -96,10 +96,10 @@ TEST(WordsPageChanges, ThePageRefusesA201stWordWithoutSendingIt) {
   auto link = signed_in();
   DictionaryPage page = loaded(link, full);
   const std::size_t sent = link->requests.size();
-  page.add_input = EditState::from_text("one more");
-  page.add_from_input();
+  page.add_edit = EditState::from_text("one more");
+  page.submit_add();
   EXPECT_EQ(link->requests.size(), sent);
-  EXPECT_EQ(page.field_error, (FieldError{ErrorPlace::AddInput, "Your dictionary can have at most 200 words or phrases."}));
+  EXPECT_EQ(page.change_error, (FieldError{ErrorPlace::AddInput, "Your dictionary can have at most 200 words or phrases."}));
 }
 
 TEST(WordsPageRows, AWordBeingAddedShowsWhereItSortsWithoutReorderingTheList) {
@@ -117,8 +117,8 @@ TEST(WordsPageRows, AWordBeingAddedShowsWhereItSortsWithoutReorderingTheList) {
   for (const Case& c : cases) {
     auto link = signed_in();
     DictionaryPage page = loaded(link, {"alpha", "Beta", "gamma"});
-    page.add_input = EditState::from_text(c.word);
-    page.add_from_input();
+    page.add_edit = EditState::from_text(c.word);
+    page.submit_add();
     EXPECT_EQ(page.rows(), c.rows) << c.word;
   }
 }
@@ -138,12 +138,12 @@ TEST(WordsPageRows, AfterARemovalTheWordNowInItsPlaceIsSelected) {
     auto link = signed_in();
     DictionaryPage page = loaded(link, c.before);
     page.ask_remove(c.removed);
-    ASSERT_EQ(page.pending_removal, c.removed);
+    ASSERT_EQ(page.confirm_remove, c.removed);
     EXPECT_TRUE(page.on_key(key(NamedKey::Enter))) << "Enter confirms";
     Words after = c.before;
     std::erase(after, c.removed);
     ASSERT_EQ(last_request(*link).words, after);
-    EXPECT_FALSE(page.pending_removal);
+    EXPECT_FALSE(page.confirm_remove);
     answer_list(*link, page, after, 2);
     EXPECT_EQ(page.selected, c.selected) << c.removed;
   }
@@ -152,13 +152,13 @@ TEST(WordsPageRows, AfterARemovalTheWordNowInItsPlaceIsSelected) {
 TEST(WordsPageConflicts, ARefusedRevisionShowsTheConflictMarksTheListStaleAndFetchesAtOnce) {
   auto link = signed_in();
   DictionaryPage page = loaded(link, {"alpha"});
-  page.add_input = EditState::from_text("beta");
-  page.add_from_input();
+  page.add_edit = EditState::from_text("beta");
+  page.submit_add();
   answer(*link, page, DictionaryAnswer{.error = "conflict", .conflict = true});
-  EXPECT_EQ(page.field_error, (FieldError{ErrorPlace::AddInput, kDictionaryConflict}));
+  EXPECT_EQ(page.change_error, (FieldError{ErrorPlace::AddInput, kDictionaryConflict}));
   EXPECT_TRUE(page.list_stale);
-  EXPECT_EQ(page.add_input.text, "beta") << "the text is kept";
-  ASSERT_TRUE(page.loading);
+  EXPECT_EQ(page.add_edit.text, "beta") << "the text is kept";
+  ASSERT_TRUE(page.in_flight);
   EXPECT_FALSE(last_request(*link).words) << "a fetch, at once";
   EXPECT_FALSE(page.can_change());
 
@@ -181,16 +181,16 @@ TEST(WordsPageConflicts, AChangeAskedForDuringAFetchIsCheckedAtOnceAndSentWhenIt
   auto link = signed_in();
   DictionaryPage page = loaded(link, {"alpha"});
   page.retry();
-  ASSERT_TRUE(page.loading);
+  ASSERT_TRUE(page.in_flight);
   const std::size_t sent = link->requests.size();
-  page.add_input = EditState::from_text("Alpha");
-  page.add_from_input();
-  EXPECT_EQ(page.field_error, (FieldError{ErrorPlace::AddInput, "This word or phrase is already in your dictionary."}));
+  page.add_edit = EditState::from_text("Alpha");
+  page.submit_add();
+  EXPECT_EQ(page.change_error, (FieldError{ErrorPlace::AddInput, "This word or phrase is already in your dictionary."}));
   EXPECT_FALSE(page.queued);
-  page.add_input = EditState::from_text("beta");
-  page.add_from_input();
+  page.add_edit = EditState::from_text("beta");
+  page.submit_add();
   EXPECT_EQ(page.queued, ChangeSource(change_source::AddInput{}));
-  EXPECT_FALSE(page.field_error);
+  EXPECT_FALSE(page.change_error);
   EXPECT_EQ(link->requests.size(), sent);
   answer_list(*link, page, {"alpha", "omega"}, 4);
   ASSERT_EQ(link->requests.size(), sent + 1);
@@ -202,9 +202,9 @@ TEST(WordsPageConflicts, AWordEditedHereAndRenamedElsewhereClosesTheEditorOrTurn
   for (const bool typed : {false, true}) {
     auto link = signed_in();
     DictionaryPage page = loaded(link, {"alpha", "Beta"});
-    page.open_editor("Beta");
-    ASSERT_TRUE(page.edit_input.focused);
-    if (typed) page.edit_input = EditState::from_text("Betta");
+    page.begin_edit("Beta");
+    ASSERT_TRUE(page.edit_edit.focused);
+    if (typed) page.edit_edit = EditState::from_text("Betta");
     page.retry();
     answer_list(*link, page, {"alpha", "BETA"}, 2);
     if (!typed) {
@@ -213,7 +213,7 @@ TEST(WordsPageConflicts, AWordEditedHereAndRenamedElsewhereClosesTheEditorOrTurn
     }
     EXPECT_TRUE(page.editing_stale);
     EXPECT_EQ(page.rows().front(), WordListRow(word_row::StaleEdit{}));
-    page.commit_edit();
+    page.save_edit();
     EXPECT_EQ(last_request(*link).words, (Words{"alpha", "BETA", "Betta"})) << "saved as an addition";
   }
 }
@@ -237,19 +237,19 @@ TEST(WordsPageConflicts, WithoutTheServiceLinkAChangeSaysSo) {
   link->records.service_identity.reset();
   EXPECT_EQ(page.submit(std::nullopt, ""), kNoDictionaryService);
   EXPECT_FALSE(page.words);
-  EXPECT_FALSE(page.loading);
+  EXPECT_FALSE(page.in_flight);
 }
 
 TEST(WordsPageKeys, EscapeClosesTheConfirmationThenTheGuardThenTheEditor) {
   auto link = signed_in();
   DictionaryPage page = loaded(link, {"alpha", "beta"});
-  page.open_editor("beta");
-  page.edit_input = EditState::from_text("betta");
-  page.edit_input.focused = false;
+  page.begin_edit("beta");
+  page.edit_edit = EditState::from_text("betta");
+  page.edit_edit.focused = false;
   page.ask_remove("alpha");
-  ASSERT_TRUE(page.pending_removal);
+  ASSERT_TRUE(page.confirm_remove);
   EXPECT_TRUE(page.on_key(key(NamedKey::Escape)));
-  EXPECT_FALSE(page.pending_removal);
+  EXPECT_FALSE(page.confirm_remove);
   EXPECT_TRUE(page.editing) << "the confirmation goes first";
   EXPECT_FALSE(page.leave_guard(nav::Page{0}));
   EXPECT_TRUE(page.on_key(key(NamedKey::Escape)));
@@ -277,7 +277,7 @@ TEST(WordsPageKeys, TheListAnswersArrowsHomeEndF2AndDelete) {
   }
   EXPECT_EQ(page.posted.reveals.back(), word_row_key("a"));
   EXPECT_TRUE(page.on_key(key(NamedKey::Delete)));
-  EXPECT_EQ(page.pending_removal, "a");
+  EXPECT_EQ(page.confirm_remove, "a");
   EXPECT_TRUE(page.on_key(key(NamedKey::Escape)));
   EXPECT_TRUE(page.on_key(KeyEvent{.key = kelp::el::FunctionKey{2}}));
   EXPECT_EQ(page.editing, "a");
@@ -289,12 +289,12 @@ TEST(WordsPageGuard, UnsavedTextHoldsTheMoveUntilDiscardedOrSaved) {
     auto link = signed_in();
     DictionaryPage page = loaded(link, {"alpha"});
     page.tab = WordsTab::Spoken;
-    page.add_input = EditState::from_text("beta");
+    page.add_edit = EditState::from_text("beta");
     EXPECT_FALSE(page.leave_guard(nav::Page{3}));
     EXPECT_EQ(page.tab, WordsTab::Spellings) << "the unsaved text is shown";
     if (!save) {
-      page.guard_discard();
-      EXPECT_TRUE(page.add_input.text.empty());
+      page.discard();
+      EXPECT_TRUE(page.add_edit.text.empty());
     } else {
       page.guard_save();
       EXPECT_TRUE(page.posted.navigate.empty()) << "not before the save ended";
@@ -309,13 +309,13 @@ TEST(WordsPageGuard, UnsavedTextHoldsTheMoveUntilDiscardedOrSaved) {
 TEST(WordsPageGuard, AFailedSaveDropsTheHeldMove) {
   auto link = signed_in();
   DictionaryPage page = loaded(link, {"alpha"});
-  page.add_input = EditState::from_text("beta");
-  page.add_from_input();
+  page.add_edit = EditState::from_text("beta");
+  page.submit_add();
   EXPECT_FALSE(page.leave_guard(nav::Page{0}));
   answer(*link, page, DictionaryAnswer{.error = "Talvo denied access to this dictionary."});
   EXPECT_FALSE(page.pending_navigation);
   EXPECT_TRUE(page.posted.navigate.empty());
-  EXPECT_EQ(page.field_error, (FieldError{ErrorPlace::AddInput, "Talvo denied access to this dictionary."}));
+  EXPECT_EQ(page.change_error, (FieldError{ErrorPlace::AddInput, "Talvo denied access to this dictionary."}));
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ std::optional<El> waiting_card(const DictionaryPage& p, const StoreFacts& store,
   if (store.loading) return state_card(loading_title, std::nullopt, std::nullopt, t);
   if (!store.service_identity) return state_card("Spellings are not available", kNoDictionaryService, std::nullopt, t);
   if (!p.words && p.load_error) {
-    return state_card("Could not load spellings", *p.load_error, retry_button(p.loading.has_value(), "dictionary-retry-empty", t), t);
+    return state_card("Could not load spellings", *p.load_error, retry_button(p.in_flight.has_value(), "dictionary-retry-empty", t), t);
   }
   if (!p.words) return state_card(loading_title, std::nullopt, std::nullopt, t);
   return std::nullopt;
@@ -127,45 +127,45 @@ void field_handlers(kelp_kit::TextBox& box, Bind bind, ErrorPlace place) {
   });
   box.modifiers.push_back([place](El e) {
     return std::move(e).on_edit_change([place](MainWindow& s, Tx&) {
-      if (s.words.field_error && s.words.field_error->place == place) s.words.field_error.reset();
+      if (s.words.change_error && s.words.change_error->place == place) s.words.change_error.reset();
       s.words.list_active = false;
     });
   });
 }
 
 El add_block(const DictionaryPage& p, const KitTheme& t) {
-  kelp_kit::TextBox box{.edit = p.add_input, .placeholder = "Add a word"};
-  field_handlers(box, [](MainWindow& s) -> EditState& { return s.words.add_input; }, ErrorPlace::AddInput);
+  kelp_kit::TextBox box{.edit = p.add_edit, .placeholder = "Add a word"};
+  field_handlers(box, [](MainWindow& s) -> EditState& { return s.words.add_edit; }, ErrorPlace::AddInput);
   box.modifiers.push_back([](El e) {
     return std::move(e).on_edit_submit([](MainWindow& s, Tx& tx) {
-      s.words.add_from_input();
+      s.words.submit_add();
       s.post_words(tx);
     });
   });
-  const bool can_add = p.can_change() && !normalized_word(p.add_input.text).empty();
+  const bool can_add = p.can_change() && !normalized_word(p.add_edit.text).empty();
   El row = El().gap(8).align_items(center)
                .child(kelp_kit::TextBox::view(std::move(box), t).key("dictionary-add-input").flex(1).min_width(0))
                .child(page_button("dictionary-add", "Add", ButtonKind::Primary, 3, enabled_if(can_add),
-                                  [](MainWindow& s) { s.words.add_from_input(); }, t,
+                                  [](MainWindow& s) { s.words.submit_add(); }, t,
                                   can_add ? std::optional<std::string>("Add (Enter)") : std::nullopt));
   El block = El::column().gap(6).child(std::move(row));
-  if (p.field_error && p.field_error->place == ErrorPlace::AddInput) {
-    block = std::move(block).child(note_text(p.field_error->text, error_tone(t).text, t.text_styles.body));
+  if (p.change_error && p.change_error->place == ErrorPlace::AddInput) {
+    block = std::move(block).child(note_text(p.change_error->text, error_tone(t).text, t.text_styles.body));
   }
   return block;
 }
 
 El word_editor_row(const DictionaryPage& p, const KitTheme& t) {
-  kelp_kit::TextBox box{.edit = p.edit_input, .placeholder = "Enter the spelling"};
-  field_handlers(box, [](MainWindow& s) -> EditState& { return s.words.edit_input; }, ErrorPlace::Editor);
+  kelp_kit::TextBox box{.edit = p.edit_edit, .placeholder = "Enter the spelling"};
+  field_handlers(box, [](MainWindow& s) -> EditState& { return s.words.edit_edit; }, ErrorPlace::Editor);
   box.modifiers.push_back([](El e) {
     return std::move(e).on_edit_submit([](MainWindow& s, Tx& tx) {
-      s.words.commit_edit();
+      s.words.save_edit();
       s.post_words(tx);
     });
   });
   // The editor opens with the keyboard in its field.
-  box.always_modifiers.push_back([asked = p.edit_input.focused](El e) {
+  box.always_modifiers.push_back([asked = p.edit_edit.focused](El e) {
     if (kelp::el::EditField* field = e.edit_mut(); field && asked) field->focus_on_appear = true;
     return e;
   });
@@ -182,15 +182,15 @@ El word_editor_row(const DictionaryPage& p, const KitTheme& t) {
                                 [](MainWindow& s) { s.words.cancel_edit(); }, t,
                                 saving ? std::nullopt : std::optional<std::string>("Cancel (Esc)")))
              .child(page_button("dictionary-edit-save", saving ? std::string("Saving") + kEllipsis : "Save", ButtonKind::Primary, 2,
-                                enabled_if(can_save), [](MainWindow& s) { s.words.commit_edit(); }, t,
+                                enabled_if(can_save), [](MainWindow& s) { s.words.save_edit(); }, t,
                                 can_save ? std::optional<std::string>("Save (Enter)") : std::nullopt));
   El col = El::column().gap(6).padding_y(8).padding_x(16).child(std::move(line));
   if (p.editing && p.editing_stale) {
     col = std::move(col).child(note_text("This word was changed or removed on another device. Save to add your spelling, or Cancel.",
                                          warning_tone(t).text, t.text_styles.body));
   }
-  if (p.field_error && p.field_error->place == ErrorPlace::Editor) {
-    col = std::move(col).child(note_text(p.field_error->text, error_tone(t).text, t.text_styles.body));
+  if (p.change_error && p.change_error->place == ErrorPlace::Editor) {
+    col = std::move(col).child(note_text(p.change_error->text, error_tone(t).text, t.text_styles.body));
   }
   return col;
 }
@@ -239,11 +239,11 @@ El word_display_row(const DictionaryPage& p, const std::string& w, std::optional
   if (!status) {
     row = std::move(row)
               .on_press([w](MainWindow& s, Tx& tx) {
-                s.words.select_word(w);
+                s.words.select(w);
                 s.post_words(tx);
               })
               .on_double_press([w](MainWindow& s, Tx& tx) {
-                if (s.words.can_change()) s.words.open_editor(w);
+                if (s.words.can_change()) s.words.begin_edit(w);
                 s.post_words(tx);
               })
               .on_hover_change([w](MainWindow& s, bool entered, Tx&) {
@@ -260,7 +260,7 @@ El word_display_row(const DictionaryPage& p, const std::string& w, std::optional
   if (status) return std::move(row).child(status_label(*status, t.colors.accent, t));
   if (can_change && (p.selected == w || p.hovered == w)) {
     row = std::move(row)
-              .child(row_action(user_key("dictionary-edit-", w), "Edit", "talvo-pencil", [w](MainWindow& s) { s.words.open_editor(w); }, t))
+              .child(row_action(user_key("dictionary-edit-", w), "Edit", "talvo-pencil", [w](MainWindow& s) { s.words.begin_edit(w); }, t))
               .child(row_action(user_key("dictionary-remove-", w), "Remove", "talvo-trash", [w](MainWindow& s) { s.words.ask_remove(w); }, t));
   }
   return row;
@@ -270,7 +270,7 @@ El word_list(const DictionaryPage& p, const std::vector<WordListRow>& rows, bool
   El list = El::column().key("dictionary-list").width_percent(1).radius(12).background(t.colors.surface)
                 .border(1, t.colors.hairline).border_in_layout().max_height(320)
                 .overflow(kelp::el::Overflow::Hidden, kelp::el::Overflow::Scroll);
-  const auto* in_flight = p.loading && p.loading->change ? &*p.loading->change : nullptr;
+  const auto* in_flight = p.in_flight && p.in_flight->change ? &*p.in_flight->change : nullptr;
   bool first = true;
   for (const WordListRow& r : rows) {
     if (!first) list = std::move(list).child(El().padding_x(16).flex_shrink(0).child(El().height(1).flex(1).background(t.colors.hairline)));
@@ -285,7 +285,7 @@ El word_list(const DictionaryPage& p, const std::vector<WordListRow>& rows, bool
           } else {
             const std::string& w = row.text;
             if (p.editing == w && !p.editing_stale) return word_editor_row(p, t).key(word_row_key(w));
-            if (p.pending_removal == w) return remove_confirm_row(w, can_change, t).key(word_row_key(w));
+            if (p.confirm_remove == w) return remove_confirm_row(w, can_change, t).key(word_row_key(w));
             const auto* rm = in_flight ? std::get_if<dc::Remove>(in_flight) : nullptr;
             std::optional<std::string> status;
             if (rm && rm->word == w) status = std::string("Removing") + kEllipsis;
@@ -304,8 +304,8 @@ struct FooterStatus {
 };
 
 std::optional<FooterStatus> footer_status(const DictionaryPage& p, const KitTheme& t) {
-  if (p.loading && p.loading->change) {
-    const DictionaryChange& c = *p.loading->change;
+  if (p.in_flight && p.in_flight->change) {
+    const DictionaryChange& c = *p.in_flight->change;
     if (const auto* add = std::get_if<dc::Add>(&c)) return FooterStatus{"Saving \xe2\x80\x9c" + add->word + "\xe2\x80\x9d to your account" + kEllipsis, t.colors.accent};
     if (const auto* edit = std::get_if<dc::Edit>(&c)) return FooterStatus{"Saving \xe2\x80\x9c" + edit->new_word + "\xe2\x80\x9d to your account" + kEllipsis, t.colors.accent};
     return FooterStatus{"Removing \xe2\x80\x9c" + std::get<dc::Remove>(c).word + "\xe2\x80\x9d from your account" + kEllipsis, t.colors.accent};
@@ -329,7 +329,7 @@ El footer(const DictionaryPage& p, const KitTheme& t) {
 
 El list_view(const DictionaryPage& p, const StoreFacts& store, const KitTheme& t) {
   const bool can_change = p.can_change();
-  const bool list_focus = p.list_active && !p.add_input.focused && !p.edit_input.focused;
+  const bool list_focus = p.list_active && !p.add_edit.focused && !p.edit_edit.focused;
   El col = El::column().gap(12)
                .child(El::text("Hints for the speech model. It can still spell a word differently.").text_style(t.text_styles.body)
                           .color(t.colors.text_muted).wrap())
@@ -341,10 +341,10 @@ El list_view(const DictionaryPage& p, const StoreFacts& store, const KitTheme& t
         El().width_percent(1).padding_y(8).padding_x(12).radius(8).background(tone.fill).border(1, tone.border).border_in_layout()
             .child(El().flex(1).flex_wrap(kelp::el::FlexWrap::Wrap).gap(8).align_items(center)
                        .child(El::text(*p.load_error).text_style(t.text_styles.body).color(tone.text).wrap().flex(1).min_width(0))
-                       .child(retry_button(p.loading.has_value(), "dictionary-retry", t))));
+                       .child(retry_button(p.in_flight.has_value(), "dictionary-retry", t))));
   }
-  if (p.field_error && p.field_error->place == ErrorPlace::Remove) {
-    col = std::move(col).child(callout(p.field_error->text, error_tone(t), t.text_styles.body));
+  if (p.change_error && p.change_error->place == ErrorPlace::Remove) {
+    col = std::move(col).child(callout(p.change_error->text, error_tone(t), t.text_styles.body));
   }
   const std::vector<WordListRow> rows = p.rows();
   if (rows.empty()) {
@@ -456,7 +456,7 @@ El tabs(const DictionaryPage& p, const KitTheme& t) {
         return [i](El e) {
           return std::move(e).on_press([i](MainWindow& s, Tx&) {
             s.words.tab = i == 0 ? WordsTab::Spellings : WordsTab::Spoken;
-            s.words.pending_removal.reset();
+            s.words.confirm_remove.reset();
           });
         };
       },
@@ -481,7 +481,7 @@ El guard_callout(const KitTheme& t) {
                  .child(page_button("dictionary-guard-cancel", "Cancel", ButtonKind::Neutral, 2, ControlState::Normal,
                                     [](MainWindow& s) { s.words.pending_navigation.reset(); }, t))
                  .child(page_button("dictionary-guard-discard", "Discard", ButtonKind::Neutral, 2, ControlState::Normal,
-                                    [](MainWindow& s) { s.words.guard_discard(); }, t))
+                                    [](MainWindow& s) { s.words.discard(); }, t))
                  .child(page_button("dictionary-guard-save", "Save", ButtonKind::Primary, 2, ControlState::Normal,
                                     [](MainWindow& s) { s.words.guard_save(); }, t)));
 }
@@ -493,7 +493,7 @@ El page(const MainWindow& w, const KitTheme& t) {
   El content = El::column().width_percent(1).max_width(1080).padding_x(40).padding_top(28).padding_bottom(40).gap(20)
                    .child(page_header("Words", "How Talvo spells your words and reads what you say.", t))
                    .child(tabs(p, t));
-  const bool saving = p.loading && p.loading->change;
+  const bool saving = p.in_flight && p.in_flight->change;
   if (p.pending_navigation && !p.queued && !saving) content = std::move(content).child(guard_callout(t));
   content = std::move(content).child(p.tab == WordsTab::Spellings ? spellings_section(w, t) : spoken_card(w.link->store(), t));
   return El::column().key("dictionary").flex(1).min_width(0).height_percent(1).align_items(center)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/rc.h"
 #include "kelp/runtime/tx.h"
 #include "kelp/window_state/popup_state.h"
 #include "kelp_kit/controls/progress.h"
@@ -111,6 +112,12 @@ kelp::el::TextStyle pill_text(float weight) {
   return s;
 }
 
+// A bubble shown or faded out: its opacity moves to the new value over 0.3 s.
+El faded_to(El el, bool faded) {
+  el.visual_mut().prop_motion = base::Rc<kelp_motion::MotionSpec>::make(kelp_motion::MotionSpec::tween(0.3f, {}));
+  return std::move(el).opacity(faded ? 0 : 1);
+}
+
 El faded_in(El el) {
   kelp_motion::PresenceSpec presence;
   presence.enter_duration = 0.3f;
@@ -177,10 +184,8 @@ El pill_view(const PillModel& m) {
                 .gap(8)
                 .padding_bottom(8);
   if (m.notice) {
-    root = std::move(root).child(pill_row("notice")
-                                     .opacity(m.notice->faded ? 0 : 1)
-                                     .live(kelp::el::Live::polite)
-                                     .child(notice_text(*m.notice)));
+    root = std::move(root).child(
+        faded_to(pill_row("notice"), m.notice->faded).live(kelp::el::Live::polite).child(notice_text(*m.notice)));
   }
   if (m.suggestion) {
     El words = El()
@@ -195,8 +200,7 @@ El pill_view(const PillModel& m) {
     El dismiss = pill_round_button("suggestion-dismiss", "\u00D7", 0x2E2936, 18, 0xCDBFFF)
                      .on_press([](Pill& p, kelp::runtime::Tx&) { p.link->ask(Ask::DismissSuggestion); });
     root = std::move(root).child(
-        pill_row("suggestion")
-            .opacity(m.suggestion->stale ? 0 : 1)
+        faded_to(pill_row("suggestion"), m.suggestion->stale)
             .clip()
             .child(El().gap(10).align_items(center).child(std::move(words)).child(std::move(add)).child(std::move(dismiss)))
             .child(El()

@@ -2,8 +2,10 @@
 // whole road (view, commit, layout, paint pass, renderer on the software
 // Vulkan device with validation on), in the states their rows, menus and
 // controls take, compared with their golden images at device scale 1 and 2; and
-// read as a user sees them: an off switch stands out from its card, and a search
-// match cut short by its row's ellipsis keeps its look on the ellipsis.
+// read as a user sees them: an off switch stands out from its card, a search
+// match cut short by its row's ellipsis keeps its look on the ellipsis, and the
+// pointer resting on a row's time, its reported flag or a day's bar shows the
+// bubble that tells what it stands for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,16 +14,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kelp/gpu/testing/gpu_test.h"
 #include "kelp/input/view.h"
 #include "kelp/pixels/testing/contrast.h"
 #include "kelp/pixels/testing/golden_image.h"
+#include "kelp/pointer/pointer.h"
 #include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/selection/rects.h"
 #include "kelp/text/text_cx.h"
 #include "main/app/app_windows.h"
+#include "main_window/look.h"
 #include "main_window/views.h"
 #include "talvo_build_paths.h"
 
@@ -109,11 +114,11 @@ TEST(PageGolden, TranscriptsSettingsAndReportStates) {
   // Instants ahead of the clock count as no time passed: feedback stays.
   const auto later = main_window::MonoClock::now() + std::chrono::hours(1);
   const auto rows_marked = [later](MainWindow& w) {
-    w.transcripts.search_input = kelp::el::EditState::from_text("rail");
+    w.transcripts.search = kelp::el::EditState::from_text("rail");
     w.search_changed();
     w.focused = true;
-    w.select_entry(kFirst);
-    w.transcripts.pending_delete = "t1";
+    w.select(kFirst);
+    w.transcripts.delete_armed = "t1";
     w.transcripts.copy_feedback = main_window::CopyFeedback{.id = std::string(kFirst), .until = later};
   };
   const auto menu_open = [](MainWindow& w) { w.toggle_row_menu("t2"); };
@@ -127,7 +132,7 @@ TEST(PageGolden, TranscriptsSettingsAndReportStates) {
     w.reports.confirmation = main_window::ReportConfirmation{.id = kFirst, .until = later};
   };
   const auto no_match = [](MainWindow& w) {
-    w.transcripts.search_input = kelp::el::EditState::from_text("zebra");
+    w.transcripts.search = kelp::el::EditState::from_text("zebra");
     w.search_changed();
   };
   const auto history_off = [](HeldLink& l) { l.records.saved.save_history = false; };
@@ -231,7 +236,7 @@ TEST(PageLooks, AMatchCutByTheRowsEllipsisKeepsItsLookOnTheDots) {
     auto link = page_link();
     link->records.saved.entries[0].text = text;
     MainWindow state(link);
-    state.transcripts.search_input = kelp::el::EditState::from_text(word);
+    state.transcripts.search = kelp::el::EditState::from_text(word);
     state.search_changed();
     auto rt = main_window_runtime(std::move(state), false, main_window::kMainWidth, main_window::kMainHeight, scale);
     const kelp::pixels::RgbaImage frame = draw_page_frame(*rt, scale);
@@ -262,6 +267,63 @@ TEST(PageLooks, AMatchCutByTheRowsEllipsisKeepsItsLookOnTheDots) {
     EXPECT_GT(accent_ink, 0) << "the dots are drawn in the match's accent";
     EXPECT_EQ(plain_ink, 0) << "no dot is drawn in the text's own colour";
     EXPECT_EQ(bare, 0) << "the match's tint runs under the ellipsis";
+  }
+}
+
+// The pointer rests on a row's time, on the flag of a reported transcript and on
+// today's bar of the statistics: after the delay each shows its bubble.
+TEST(PageLooks, ThePointerRestingOnATimeAFlagOrADaysBarShowsItsTooltip) {
+  // The time group of a row: the parent of the row's short time ("12:00pm" in the local zone).
+  const auto time_of = [](const kelp::runtime::Runtime& rt, const std::string& id) -> const kelp::commit::FlatNode* {
+    const std::string within = "/" + main_window::user_key("row-", id) + "/";
+    for (const auto& n : rt.nodes) {
+      const bool clock = n.text && n.text->text.find(':') != std::string::npos &&
+                         (n.text->text.ends_with("am") || n.text->text.ends_with("pm"));
+      if (clock && n.key_path.find(within) != std::string::npos && n.parent) return &rt.nodes[*n.parent];
+    }
+    return nullptr;
+  };
+  struct Case {
+    const char* what;
+    std::function<const kelp::commit::FlatNode*(const kelp::runtime::Runtime&)> find;
+    std::function<void(const std::string&)> check;
+  };
+  const Case cases[] = {
+      {"a row's time", [&](const kelp::runtime::Runtime& rt) { return time_of(rt, kFirst); },
+       [](const std::string& tip) {
+         // The long time, then the words and the speaking time.
+         EXPECT_NE(tip.find(", 2026, "), std::string::npos) << tip;
+         EXPECT_TRUE(tip.ends_with(" \u00b7 9 words \u00b7 5 s")) << tip;
+       }},
+      {"a reported transcript's flag",
+       [&](const kelp::runtime::Runtime& rt) -> const kelp::commit::FlatNode* {
+         const kelp::commit::FlatNode* time = time_of(rt, "t3");
+         if (time == nullptr) return nullptr;
+         const auto at = static_cast<std::uint32_t>(time - rt.nodes.data());
+         for (const auto& n : rt.nodes) {
+           if (n.parent == at && !n.text) return &n;
+         }
+         return nullptr;
+       },
+       [](const std::string& tip) { EXPECT_EQ(tip, "Reported"); }},
+      {"today's bar",
+       [](const kelp::runtime::Runtime& rt) -> const kelp::commit::FlatNode* {
+         const auto bar = std::ranges::find_if(rt.nodes, [](const kelp::commit::FlatNode& n) { return n.key == "day-words-6"; });
+         return bar == rt.nodes.end() ? nullptr : &*bar;
+       },
+       [](const std::string& tip) { EXPECT_EQ(tip, "Today: 80 words"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto rt = main_window_runtime(MainWindow(page_link()), false, main_window::kMainWidth, main_window::kMainHeight, 1);
+    rt->start_instant.reset();  // on the frames' own clock, so the bubble's delay passes in the test's time
+    rt->frame(0.0, 0.0);
+    const kelp::commit::FlatNode* target = c.find(*rt);
+    ASSERT_NE(target, nullptr);
+    kelp::pointer::motion(*rt, true, (target->rect.x0 + target->rect.x1) / 2, (target->rect.y0 + target->rect.y1) / 2);
+    static_cast<void>(draw_page_frame(*rt, 1));  // two seconds on: past the bubble's delay
+    ASSERT_TRUE(rt->input.help.tooltip) << "no bubble shows";
+    c.check(rt->input.help.tooltip->text);
   }
 }
 

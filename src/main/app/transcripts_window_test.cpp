@@ -2,7 +2,9 @@
 // application joins the controller and the window with, on an X server of
 // the test's own: a dictation's entry, published as the controller publishes
 // it after the result, is the top row of the next frame; a press on a row's
-// Copy button puts its text on the clipboard, read back with xclip.
+// Copy button puts its text on the clipboard, read back with xclip; a problem
+// of the local records shows over the feed; the report dialog covers the page,
+// not the rail.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +91,39 @@ class TranscriptsWindow : public fixtures::XServerTest {
   }
   const std::int64_t noon_ = 1'798'372'800'000;
 };
+
+TEST_F(TranscriptsWindow, AProblemOfTheLocalRecordsShowsOverTheFeed) {
+  auto hub = std::make_shared<controller::WindowHub>(kelp::windows::AppHandle());
+  main_window::StoreFacts records = records_with({dictated("t1", "Earlier note", noon_)}, 1);
+  records.notice = "Local storage stopped. New changes are in memory only.";
+  hub->publish(signed_in(), records);
+  auto rt = window_over(hub);
+  const kelp::commit::FlatNode* header = node_keyed(*rt, "feed-top");
+  ASSERT_NE(header, nullptr);
+  EXPECT_TRUE(std::ranges::any_of(rt->nodes, [&](const kelp::commit::FlatNode& n) {
+    return n.text && n.text->text == *records.notice && n.key_path.starts_with(header->key_path + "/");
+  })) << "the header shows the store's problem";
+}
+
+TEST_F(TranscriptsWindow, TheReportDialogCoversThePageNotTheRail) {
+  const std::string id = "5d1c8a0e-3b7f-4e2a-9c64-8f0b2d7e1a93";
+  auto hub = std::make_shared<controller::WindowHub>(kelp::windows::AppHandle());
+  hub->publish(signed_in(), records_with({dictated(id, "Earlier note", noon_)}, 1));
+  auto rt = window_over(hub);
+  const kelp::commit::FlatNode* report = node_keyed(*rt, main_window::user_key("report-", id));
+  ASSERT_NE(report, nullptr);
+  rt->events.push(kelp::runtime::InputEvent(kelp::runtime::EventKind::press, report->key_path));
+  rt->frame(0.016, 0.016);
+  rt->frame(0.5, 0.5);
+  const kelp::commit::FlatNode* scrim = node_keyed(*rt, "report-scrim");
+  const kelp::commit::FlatNode* dialog = node_keyed(*rt, "report-dialog");
+  const kelp::commit::FlatNode* page = node_keyed(*rt, "dictation");
+  ASSERT_NE(scrim, nullptr) << "the dialog shows";
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(scrim->rect, page->rect) << "the dialog's scrim covers the page, not the rail";
+  EXPECT_NEAR((dialog->rect.x0 + dialog->rect.x1) / 2, (page->rect.x0 + page->rect.x1) / 2, 0.5) << "centred over the page";
+}
 
 TEST_F(TranscriptsWindow, ADictationsEntryIsTheTopRowOfTheFrameAfterItsResult) {
   auto hub = std::make_shared<controller::WindowHub>(kelp::windows::AppHandle());
@@ -189,9 +224,9 @@ TEST_F(TranscriptsWindow, EachStateARowShowsBuildsThatRowAlone) {
     void (*change)(MainWindow&);
   };
   const Case cases[] = {
-      {"selected", [](MainWindow& w) { w.transcripts.selected_entry = "t1"; }},
-      {"armed for deletion", [](MainWindow& w) { w.transcripts.pending_delete = "t1"; }},
-      {"its menu open", [](MainWindow& w) { w.transcripts.row_menu = "t1"; }},
+      {"selected", [](MainWindow& w) { w.transcripts.selected = "t1"; }},
+      {"armed for deletion", [](MainWindow& w) { w.transcripts.delete_armed = "t1"; }},
+      {"its menu open", [](MainWindow& w) { w.transcripts.menu_open = "t1"; }},
       {"copy failed",
        [](MainWindow& w) {
          w.transcripts.copy_feedback =

@@ -83,19 +83,19 @@ TEST(WordsGolden, ThePagesStates) {
   };
   const auto editing = [](MainWindow& w) {
     load(w, kWords);
-    w.words.open_editor("Leith");
-    w.words.edit_input = kelp::el::EditState::from_text("Leith Walk");
-    w.words.add_input = kelp::el::EditState::from_text("one more");
-    w.words.field_error = main_window::FieldError{.place = main_window::ErrorPlace::AddInput,
+    w.words.begin_edit("Leith");
+    w.words.edit_edit = kelp::el::EditState::from_text("Leith Walk");
+    w.words.add_edit = kelp::el::EditState::from_text("one more");
+    w.words.change_error = main_window::FieldError{.place = main_window::ErrorPlace::AddInput,
                                                   .text = "Your dictionary can have at most 200 words or phrases."};
   };
   const auto conflict = [](MainWindow& w) {
     load(w, kWords);
-    w.words.add_input = kelp::el::EditState::from_text("Portobello");
-    w.words.field_error = main_window::FieldError{.place = main_window::ErrorPlace::AddInput,
+    w.words.add_edit = kelp::el::EditState::from_text("Portobello");
+    w.words.change_error = main_window::FieldError{.place = main_window::ErrorPlace::AddInput,
                                                   .text = main_window::kDictionaryConflict};
     w.words.list_stale = true;
-    w.words.loading = main_window::DictionaryRequest{};
+    w.words.in_flight = main_window::DictionaryRequest{};
   };
   const auto removing = [](MainWindow& w) {
     load(w, kWords);
@@ -103,7 +103,7 @@ TEST(WordsGolden, ThePagesStates) {
   };
   const auto guarded = [](MainWindow& w) {
     load(w, kWords);
-    w.words.add_input = kelp::el::EditState::from_text("Portobello");
+    w.words.add_edit = kelp::el::EditState::from_text("Portobello");
     w.words.leave_guard(main_window::nav::Page{main_window::kPageSettings});
   };
   const auto spoken = [](MainWindow& w) {

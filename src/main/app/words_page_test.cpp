@@ -169,13 +169,13 @@ class WordsPageOverService : public transcription::testing::ServiceTest {
   void settle_request() {
     for (;;) {
       frame();
-      if (!page().loading) break;
+      if (!page().in_flight) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     frame();
   }
   void type_into_add(const std::string& text) {
-    page().add_input = kelp::el::EditState::from_text(text);
+    page().add_edit = kelp::el::EditState::from_text(text);
     commit();
   }
   Words held_by_service() {
@@ -197,12 +197,12 @@ TEST_F(WordsPageOverService, AWordIsAddedEditedAndRemovedByThePagesButtonsAndKey
 
   type_into_add("  Quay   Road ");
   press("dictionary-add");
-  ASSERT_TRUE(page().loading);
+  ASSERT_TRUE(page().in_flight);
   EXPECT_TRUE(shows(main_window::word_row_key("Quay Road"), "Saving\xe2\x80\xa6"));
   EXPECT_TRUE(shows("dictionary", "Saving \xe2\x80\x9cQuay Road\xe2\x80\x9d to your account\xe2\x80\xa6"));
   settle_request();
   EXPECT_EQ(held_by_service(), (Words{"Talvo", "Leith", "Quay Road"}));
-  EXPECT_TRUE(page().add_input.text.empty());
+  EXPECT_TRUE(page().add_edit.text.empty());
   EXPECT_EQ(page().selected, "Quay Road");
   EXPECT_TRUE(shows("dictionary", "3 words"));
 
@@ -210,7 +210,7 @@ TEST_F(WordsPageOverService, AWordIsAddedEditedAndRemovedByThePagesButtonsAndKey
   press(main_window::user_key("dictionary-edit-", "Quay Road"));
   ASSERT_EQ(page().editing, "Quay Road");
   ASSERT_NE(node("dictionary-edit-input"), nullptr);
-  page().edit_input = kelp::el::EditState::from_text("Quay Street");
+  page().edit_edit = kelp::el::EditState::from_text("Quay Street");
   commit();
   EXPECT_TRUE(shows(main_window::word_row_key("Quay Road"), "Not saved"));
   press("dictionary-edit-save");
@@ -238,7 +238,7 @@ TEST_F(WordsPageOverService, A201stWordIsRefusedWithItsSentenceAndNothingIsSent)
   open_page();
   type_into_add("one more");
   press("dictionary-add");
-  EXPECT_FALSE(page().loading);
+  EXPECT_FALSE(page().in_flight);
   EXPECT_TRUE(shows("dictionary", "Your dictionary can have at most 200 words or phrases."));
   EXPECT_EQ(held_by_service().size(), 200u);
 }
@@ -250,7 +250,7 @@ TEST_F(WordsPageOverService, AListChangedOnAnotherDeviceShowsTheConflictAndTheLa
   type_into_add("Leith");
   press("dictionary-add");
   // The refused save marks the list stale and reads it again at once.
-  for (int i = 0; i < 1000 && page().field_error == std::nullopt; ++i) {
+  for (int i = 0; i < 1000 && page().change_error == std::nullopt; ++i) {
     frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -258,7 +258,7 @@ TEST_F(WordsPageOverService, AListChangedOnAnotherDeviceShowsTheConflictAndTheLa
   settle_request();
   EXPECT_TRUE(shows("dictionary", main_window::kDictionaryConflict)) << "the sentence stays after the fetch";
   EXPECT_TRUE(shows(main_window::word_row_key("Mira"), "Mira"));
-  EXPECT_EQ(page().add_input.text, "Leith") << "the user's text is kept";
+  EXPECT_EQ(page().add_edit.text, "Leith") << "the user's text is kept";
   EXPECT_FALSE(page().list_stale);
   EXPECT_EQ(held_by_service(), (Words{"Talvo", "Mira"}));
   press("dictionary-add");
@@ -275,7 +275,7 @@ TEST_F(WordsPageOverService, UnsavedTextHoldsAMoveAndTheGuardsSaveAddsItThenMove
   ASSERT_TRUE(shows("dictionary", "Your spellings have text that is not saved."));
   press("dictionary-guard-cancel");
   EXPECT_FALSE(shows("dictionary", "Your spellings have text that is not saved."));
-  EXPECT_EQ(page().add_input.text, "Leith");
+  EXPECT_EQ(page().add_edit.text, "Leith");
   press("nav-Settings");
   press("dictionary-guard-save");
   settle_request();
@@ -288,7 +288,7 @@ TEST_F(WordsPageOverService, WordsThatSpellTheRestOfAFixedKeyDoNotTakeIt) {
   open_page();
   press(main_window::word_row_key("input"));
   key({.key = kelp::el::NamedKey::Delete});
-  ASSERT_EQ(page().pending_removal, "input");
+  ASSERT_EQ(page().confirm_remove, "input");
   page().hovered = "cancel";  // the pointer over the other row shows its actions
   commit();
   ASSERT_NE(node(main_window::user_key("dictionary-remove-", "cancel")), nullptr);
@@ -296,7 +296,7 @@ TEST_F(WordsPageOverService, WordsThatSpellTheRestOfAFixedKeyDoNotTakeIt) {
   for (const auto& n : rt_->nodes) cancels += n.key == "dictionary-remove-cancel";
   EXPECT_EQ(cancels, 1);
   press("dictionary-remove-cancel");
-  EXPECT_FALSE(page().pending_removal) << "the confirmation's Cancel, not the Remove button of the word";
+  EXPECT_FALSE(page().confirm_remove) << "the confirmation's Cancel, not the Remove button of the word";
   EXPECT_EQ(held_by_service(), (Words{"input", "cancel"}));
 }
 

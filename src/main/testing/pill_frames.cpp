@@ -30,7 +30,8 @@ PillFrames::PillFrames(std::shared_ptr<controller::WindowHub> hub, float scale)
 PillFrames::~PillFrames() { road_of(*runtime_).detach(); }
 
 kelp::pixels::RgbaImage PillFrames::frame(double seconds) {
-  runtime_->frame(seconds, seconds);
+  // The whole step is the frame's own: no paint lead on top of it.
+  runtime_->frame(seconds, 0.0);
   const kelp::gpu::GpuContext& ctx = kelp::gpu::testing::context();
   const kelp::runtime::paint::TargetSize size = road_of(*runtime_).prepared_size();
   const kelp::gpu::OffscreenTarget target =
