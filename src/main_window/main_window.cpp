@@ -17,7 +17,7 @@ bool primary_only(const KeyEvent& k) { return k.cmd && !k.shift && !k.alt; }
 
 }  // namespace
 
-const std::vector<PaletteSetting> kPaletteSettings{
+const std::vector<PaletteSetting> palette_settings{
     {"Shortcut", "hotkey keys hold record", "Dictation"},
     {"Microphone", "mic input device", "Dictation"},
     {"Start and end sound", "sounds", "Sounds"},
@@ -244,7 +244,7 @@ std::vector<PaletteGroup> MainWindow::palette_results() const {
           [](const history::PaletteRow& r) -> NavTarget { return nav::Word{r.key}; });
   }
   std::vector<history::SettingsItem> items;
-  for (const PaletteSetting& s : kPaletteSettings) items.push_back({s.title, s.keywords, s.section});
+  for (const PaletteSetting& s : palette_settings) items.push_back({s.title, s.keywords, s.section});
   group("Settings", "talvo-sliders", history::setting_rows(items, store.update_channel_set, matcher, most),
         [](const history::PaletteRow& r) -> NavTarget { return nav::Setting{r.key}; });
   return groups;

@@ -57,7 +57,7 @@ struct PaletteSetting {
   const char* keywords;
   const char* section;
 };
-extern const std::vector<PaletteSetting> kPaletteSettings;
+extern const std::vector<PaletteSetting> palette_settings;
 
 struct MainWindow {
   explicit MainWindow(std::shared_ptr<ControllerLink> link);

@@ -37,7 +37,7 @@ void Controller::handle_account(AccountEvent event) {
           if (auth != AuthState::Checking) return;
           if (!e.account) {
             auth = AuthState::SignedOut;
-            show_notice(Notice::from_error(e.account.error()));
+            show_notice(Notice::from_auth_error(e.account.error()));
           } else if (!*e.account) {
             auth = AuthState::SignedOut;
           } else {
@@ -51,7 +51,7 @@ void Controller::handle_account(AccountEvent event) {
             const auto* err = e.account.error().template find<auth::AuthError>();
             auth = AuthState::SignedOut;
             if (err == nullptr || err->kind() != auth::AuthError::Kind::Cancelled) {
-              show_notice(Notice::from_error(e.account.error()));
+              show_notice(Notice::from_auth_error(e.account.error()));
             }
             return;
           }
@@ -68,7 +68,7 @@ void Controller::handle_account(AccountEvent event) {
         } else if constexpr (std::is_same_v<E, account_event::SignedOutLocally>) {
           signing_out = false;
           if (!e.result) {
-            show_notice(Notice::from_error(e.result.error()));
+            show_notice(Notice::from_error(e.result.error(), NoticeKind::Error));
             return;
           }
           sign_out_locally();

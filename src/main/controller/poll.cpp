@@ -70,7 +70,7 @@ bool Controller::apply_saved_shortcut() {
   const shortcut::Shortcut saved = store->shortcut();
   bool changed = false;
   if (auto rebound = shortcut::rebind_push_to_talk(hotkey_listener, saved); !rebound) {
-    show_notice(Notice::from_error(rebound.error()));
+    show_notice(Notice::from_error(rebound.error(), NoticeKind::Error));
     changed = true;
   }
   applied_shortcut = saved;

@@ -51,7 +51,7 @@ void Controller::press(std::uint32_t target, bool in_app) {
   if (setup) {
     if (setup->step != SetupStep::try_it) return;
     if (!window_focused) {
-      set_notice("Click inside Talvo to try dictation.", NoticeKind::Info);
+      show_notice(Notice::click_inside());
       return;
     }
   }

@@ -67,8 +67,12 @@ struct Notice {
   NoticeKind kind = NoticeKind::Info;
 
   static Notice make(std::string message, NoticeKind kind) { return Notice{std::move(message), MonoClock::now(), kind}; }
-  // The error's display text, kind Error, created now.
-  static Notice from_error(const base::Error& error) { return make(error.message(), NoticeKind::Error); }
+  // The error's display text in `kind`, created now.
+  static Notice from_error(const base::Error& error, NoticeKind kind) { return make(error.message(), kind); }
+  // A sign-in error's own text, as an error.
+  static Notice from_auth_error(const base::Error& error) { return from_error(error, NoticeKind::Error); }
+  // What a press of the shortcut says while setup's practice waits for the window to be in front.
+  static Notice click_inside() { return make("Click inside Talvo to try dictation.", NoticeKind::Info); }
   // 2.3 s for a success, 3.3 s otherwise.
   MonoClock::duration lifetime() const {
     return kind == NoticeKind::Success ? std::chrono::milliseconds(2300) : std::chrono::milliseconds(3300);

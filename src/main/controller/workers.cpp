@@ -166,7 +166,7 @@ void start_spelling_worker(base::OwnedThreads& threads, history::AccountService 
         client ? add_word(*client, link.account, spelling)
                : std::unexpected(base::Error("Sign in to add spellings."));
     Notice notice = added ? Notice::make("✓ " + spelling + " is in Spellings.", NoticeKind::Success)
-                          : Notice::from_error(added.error());
+                          : Notice::from_error(added.error(), NoticeKind::Error);
     post(app, app_message::ShowNotice{std::move(notice)});
   });
 }
