@@ -31,6 +31,8 @@ inline constexpr std::array<ReportReason, 5> kReportReasons{{
     {"Other", "other"},
 }};
 inline constexpr std::uint8_t kNoReason = 255;
+// The application version a report names: this fixed text, not the version the Settings page shows.
+inline constexpr const char* kReportAppVersion = "0.1.0";
 
 // The wire value of a reason index; "other" when none is chosen.
 std::string_view reason_wire(std::uint8_t reason);

@@ -889,7 +889,7 @@ TEST_F(ControllerTest, AReportSentWithoutAReasonReachesTheServiceAsOtherWithTheA
   const auto sent = std::find_if(got.begin(), got.end(), [](const auto& r) { return r.path == "/v1/reports"; });
   ASSERT_NE(sent, got.end());
   EXPECT_EQ(sent->body, R"({"request_id":")" + id + R"(","heard":"send it to myra","pasted":"send it to mira",)"
-                        R"("meant":"send it to Myra","reason":"other","rules":["numbers"],"app_version":"0.1.4","audio":null})");
+                        R"("meant":"send it to Myra","reason":"other","rules":["numbers"],"app_version":"0.1.0","audio":null})");
   EXPECT_TRUE(c().store->saved().entries[0].reported);
 
   // The window takes the answer: the dialog closes and offers to take the report back.

@@ -8,6 +8,7 @@
 #include "main/controller/window_hub.h"
 #include "main/controller/window_facts.h"
 #include "main/controller/workers.h"
+#include "main_window/report_dialog.h"
 #include "main_window/transcripts_feed.h"
 #include "main_window/words_page.h"
 #include "recordings/recordings.h"
@@ -111,7 +112,7 @@ void send_report(Controller& c, mw::request::SendReport r) {
       .meant = r.meant,
       .reason = r.reason,
       .rules = r.rules,
-      .app_version = mw::kVersionText,
+      .app_version = mw::kReportAppVersion,
       .audio = r.audio,
   };
   c.workers.start([app = c.app, client = c.client, account = c.account_id, report = std::move(report), id = r.id,
