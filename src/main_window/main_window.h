@@ -135,7 +135,6 @@ struct MainWindow {
   void set_theme(std::uint8_t theme);
   void flip_sound(std::uint8_t which);  // 0 start and end, 1 done, 2 error
   void press_save_history();
-  void confirm_history_off();
 
   // The report dialog (report_dialog.cpp).
   void open_report(const std::string& id);

@@ -38,20 +38,8 @@ void MainWindow::flip_sound(std::uint8_t which) {
 void MainWindow::press_save_history() {
   const StoreFacts& store = link->store();
   if (store.loading) return;
-  if (!store.saved.save_history) {
-    settings.history_off_armed = false;
-    link->request(request::SetSaveHistory{true});
-    return;
-  }
-  // Turning it off deletes every stored recording: the first press asks, the
-  // confirmation's "Turn off" does it.
-  settings.history_off_armed = true;
-}
-
-void MainWindow::confirm_history_off() {
-  if (!settings.history_off_armed || link->store().loading) return;
-  settings.history_off_armed = false;
-  link->request(request::SetSaveHistory{false});
+  // Turning it off also deletes every saved recording (the controller does both).
+  link->request(request::SetSaveHistory{!store.saved.save_history});
 }
 
 }  // namespace talvo::main_window

@@ -57,18 +57,14 @@ TEST(SettingsPage, AMissingMicrophoneIsNamedOnceTheListIsLoaded) {
   EXPECT_FALSE(missing_microphone_note(w));
 }
 
-TEST(SettingsPage, TurningHistoryOffAsksFirstAndOnAtOnce) {
+TEST(SettingsPage, OnePressTurnsHistoryOffAndTheNextTurnsItOn) {
   auto link = settings_link();
   MainWindow w(link);
   w.press_save_history();
-  EXPECT_TRUE(w.settings.history_off_armed);
-  EXPECT_TRUE(sent_of<request::SetSaveHistory>(*link).empty()) << "recordings deleted without confirmation";
-  w.confirm_history_off();
   EXPECT_EQ(sent_of<request::SetSaveHistory>(*link), (std::vector<request::SetSaveHistory>{{false}}));
-  EXPECT_FALSE(w.settings.history_off_armed);
   link->records.saved.save_history = false;
   w.press_save_history();
-  EXPECT_EQ(sent_of<request::SetSaveHistory>(*link).back(), request::SetSaveHistory{true});
+  EXPECT_EQ(sent_of<request::SetSaveHistory>(*link), (std::vector<request::SetSaveHistory>{{false}, {true}}));
 }
 
 TEST(SettingsPage, SwitchesFlipOneCueAndDoNothingWhileLoading) {
@@ -85,7 +81,7 @@ TEST(SettingsPage, SwitchesFlipOneCueAndDoNothingWhileLoading) {
   w.press_save_history();
   w.set_theme(1);
   EXPECT_EQ(sent_of<request::SetSounds>(*link).size(), 1u);
-  EXPECT_FALSE(w.settings.history_off_armed);
+  EXPECT_TRUE(sent_of<request::SetSaveHistory>(*link).empty()) << "history switched while loading";
   for (const auto& [what, value] : link->asked) EXPECT_NE(what, Ask::SetTheme) << "theme stored while loading";
 }
 

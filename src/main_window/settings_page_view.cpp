@@ -96,22 +96,6 @@ El history_control(const MainWindow& w, bool loading, const KitTheme& t) {
   El control = El::column().gap(8).align_items(kelp::el::item_align::end).child(
       switch_control("save-history", "Save history", on, loading, [](MainWindow& s) { s.press_save_history(); }, t));
   if (w.transcripts.problem) control = std::move(control).child(note_text(*w.transcripts.problem, t.colors.danger_text, t.text_styles.body));
-  if (w.settings.history_off_armed) {
-    control = std::move(control).child(
-        El()
-            .key("save-history-confirm")
-            .flex_wrap(kelp::el::FlexWrap::Wrap)
-            .align_items(center)
-            .gap(8)
-            .child(El::text("Turn off history? Every saved recording is deleted.")
-                       .text_style(t.text_styles.body_strong)
-                       .color(t.colors.danger_text)
-                       .wrap())
-            .child(settings_button("save-history-keep", "Cancel", ControlState::Normal,
-                                   [](MainWindow& s) { s.settings.history_off_armed = false; }, t))
-            .child(settings_button("save-history-off", "Turn off", ControlState::Normal,
-                                   [](MainWindow& s) { s.confirm_history_off(); }, t, ButtonKind::Danger)));
-  }
   return control;
 }
 

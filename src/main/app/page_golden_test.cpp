@@ -144,7 +144,6 @@ TEST(PageGolden, TranscriptsSettingsAndReportStates) {
     w.page = main_window::kPageSettings;
     w.begin_key_capture();
     w.capture.shortcut_error = "Include Ctrl, Alt, or the system modifier with a key.";
-    w.settings.history_off_armed = true;
     w.settings.mic_loading = false;
     w.settings.microphones = main_window::MicList{.state = main_window::MicList::State::Loaded,
                                                   .devices = {{"hda-0", "Built-in Audio"}}};
@@ -153,7 +152,6 @@ TEST(PageGolden, TranscriptsSettingsAndReportStates) {
   const auto mic_menu = [settings_capture](MainWindow& w) {
     settings_capture(w);
     w.cancel_key_capture();
-    w.settings.history_off_armed = false;
     w.mic_menu_open = true;
   };
   const auto settings_loading = [](HeldLink& l) { l.records.loading = true; };
