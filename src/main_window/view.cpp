@@ -33,11 +33,12 @@ El main_window_view(MainWindow& w, bool system_dark) {
   std::vector<El> layers;
   El root = El()
                 .key("main")
+                .role("group")
                 // Releases reach the shortcut capture, which saves once every key is up.
                 .on_key_up([](MainWindow& s, const KeyEvent& k, Tx& tx) { return s.capture_key_up(k, tx); })
                 .width_percent(1)
                 .height_percent(1)
-                .background(t.colors.background);
+                .background(t.colors.raised_fill);
   if (!w.setup_open) {
     El page = page_view(w, t, layers);
     palette_view(w, t, layers);
