@@ -510,8 +510,9 @@ TEST_F(ScrollAreas, ThirteenWordsScrollInsideTheirCardAboveTheFooterAndTheShortW
 }
 
 // The report dialog once its body is at its largest, 440 high: 560 wide and
-// centred, its header above the body and its actions below.
-constexpr Area kReportHeader{310, 114, 560, 76}, kReportBody{326, 192, 528, 436}, kReportActions{310, 630, 560, 56};
+// centred over the Transcripts page (the rail stays uncovered), its header
+// above the body and its actions below.
+constexpr Area kReportHeader{420, 114, 560, 76}, kReportBody{436, 192, 528, 436}, kReportActions{420, 630, 560, 56};
 
 TEST_F(ScrollAreas, TheReportDialogsBodyScrollsBetweenItsHeaderAndItsActions) {
   std::string text;
@@ -533,8 +534,8 @@ TEST_F(ScrollAreas, TheReportDialogsBodyScrollsBetweenItsHeaderAndItsActions) {
   })) << "the row shows its actions";
   screen.click(1061, 335);
   (void)screen.settled({0, 0, 1180, 800});
-  screen.click(500, 290);
-  ASSERT_TRUE(eventually([&] { const Pixel p = screen.pixel(326, 350); return p.b > p.r + 40; })) << "the text box has the keyboard";
+  screen.click(610, 290);
+  ASSERT_TRUE(eventually([&] { const Pixel p = screen.pixel(436, 350); return p.b > p.r + 40; })) << "the text box has the keyboard";
   screen.type("x");
   const Shot header = screen.settled(kReportHeader), actions = screen.settled(kReportActions);
   const auto around_unchanged = [&](const std::string& when) {
@@ -544,7 +545,7 @@ TEST_F(ScrollAreas, TheReportDialogsBodyScrollsBetweenItsHeaderAndItsActions) {
   const Shot top = screen.settled(kReportBody);
 
   // Two notches of the wheel over the word change move the body by 80 points.
-  screen.wheel(590, 560, 2);
+  screen.wheel(700, 560, 2);
   const Shot wheeled = screen.settled(kReportBody);
   EXPECT_EQ(moved_up_by(top, wheeled), 80);
   around_unchanged("the wheel");

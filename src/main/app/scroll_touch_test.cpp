@@ -207,7 +207,7 @@ TEST_F(ScrollTouch, AFingerDraggedUpMovesEachAreaByItsTravelAndNothingAroundIt) 
          w.open_report("t0");
          w.reports.report_text = kelp::el::EditState::from_text(w.reports.report_text.text + " x");
        },
-       {326, 192, 528, 436}, {{310, 114, 560, 76}, {310, 630, 560, 56}}, 590, 560, -80},
+       {436, 192, 528, 436}, {{420, 114, 560, 76}, {420, 630, 560, 56}}, 700, 560, -80},
       {"the setup's body", 800,
        [practice](MainWindow& w) {
          auto& link = dynamic_cast<main_window::HeldLink&>(*w.link);
