@@ -142,7 +142,10 @@ struct MainWindow {
   void toggle_playback();
   void stop_report_playback();
   void send_report();
+  // The controller's answer to a send of the dialog opened as `generation`.
+  void report_finished(std::uint64_t generation, const std::string& id, const std::optional<std::string>& error);
   void take_back_report();
+  void take_back_finished(const std::string& id, const std::optional<std::string>& error);
   void choose_reason(std::uint8_t index);
 
   // The setup flow (setup_flow.cpp).

@@ -1,5 +1,3 @@
-#include <chrono>
-
 #include "main_window/main_window.h"
 
 namespace talvo::main_window {
@@ -52,22 +50,10 @@ bool MainWindow::take_answers() {
       changed = true;
     }
   }
-  changed |= each_new(answers.reports_sent, reports.seen_sent, [&](const PageAnswer& a) {
-    reports.sending.erase(a.id);
-    const bool current = reports.report && reports.report->generation == a.generation;
-    if (a.error) {
-      if (current) reports.report->error = a.error;
-      return;
-    }
-    if (current) close_report();
-    reports.confirmation = ReportConfirmation{.id = a.id, .error = std::nullopt, .until = MonoClock::now() + std::chrono::seconds(8)};
-  });
-  changed |= each_new(answers.reports_taken_back, reports.seen_taken_back, [&](const PageAnswer& a) {
-    reports.taking_back.erase(a.id);
-    if (a.error) {
-      reports.confirmation = ReportConfirmation{.id = a.id, .error = a.error, .until = MonoClock::now() + std::chrono::seconds(8)};
-    }
-  });
+  changed |= each_new(answers.reports_sent, reports.seen_sent,
+                      [&](const PageAnswer& a) { report_finished(a.generation, a.id, a.error); });
+  changed |= each_new(answers.reports_taken_back, reports.seen_taken_back,
+                      [&](const PageAnswer& a) { take_back_finished(a.id, a.error); });
   changed |= each_new(answers.storage_problems, transcripts.seen_problem,
                       [&](const PageAnswer& a) { transcripts.problem = a.error; });
   return changed;

@@ -1,6 +1,7 @@
 #include "main_window/report_dialog.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 
 #include "base/utf8.h"
@@ -198,6 +199,24 @@ void MainWindow::take_back_report() {
   if (!link->controller().client_ready || !base::parse_uuid(id)) return;
   reports.taking_back.insert(id);
   link->request(request::TakeBackReport{id});
+}
+
+void MainWindow::report_finished(std::uint64_t generation, const std::string& id, const std::optional<std::string>& error) {
+  reports.sending.erase(id);
+  // A dialog opened after this send is left as it is.
+  const bool current = reports.report && reports.report->generation == generation;
+  if (error) {
+    if (current) reports.report->error = error;
+    return;
+  }
+  if (current) close_report();
+  reports.confirmation = ReportConfirmation{.id = id, .error = std::nullopt, .until = MonoClock::now() + std::chrono::seconds(8)};
+}
+
+void MainWindow::take_back_finished(const std::string& id, const std::optional<std::string>& error) {
+  reports.taking_back.erase(id);
+  // The controller marked the transcript reported again; the card offers another try.
+  if (error) reports.confirmation = ReportConfirmation{.id = id, .error = error, .until = MonoClock::now() + std::chrono::seconds(8)};
 }
 
 }  // namespace talvo::main_window
