@@ -135,6 +135,8 @@ struct MainWindow {
   void set_theme(std::uint8_t theme);
   void flip_sound(std::uint8_t which);  // 0 start and end, 1 done, 2 error
   void press_save_history();
+  // The Settings page's update channel choice: Stable, or Nightly when `nightly`.
+  void update_channel_handler(bool nightly);
 
   // The report dialog (report_dialog.cpp).
   void open_report(const std::string& id);

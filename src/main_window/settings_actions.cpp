@@ -42,4 +42,8 @@ void MainWindow::press_save_history() {
   link->request(request::SetSaveHistory{!store.saved.save_history});
 }
 
+void MainWindow::update_channel_handler(bool nightly) {
+  if (link->controller().update_nightly != nightly) link->request(request::SetUpdateChannel{nightly});
+}
+
 }  // namespace talvo::main_window

@@ -128,9 +128,7 @@ El update_channel_group(const MainWindow& w, const KitTheme& t) {
       .width = kelp_kit::radio_width::Equal{},
       .on_select = [](std::size_t i) -> kelp_kit::ElementModifier {
         return [i](El e) {
-          return std::move(e).on_press([i](MainWindow& s, Tx&) {
-            if (s.link->controller().update_nightly != (i == 1)) s.link->request(request::SetUpdateChannel{i == 1});
-          });
+          return std::move(e).on_press([i](MainWindow& s, Tx&) { s.update_channel_handler(i == 1); });
         };
       },
   };
