@@ -169,7 +169,7 @@ El rail_view(const MainWindow& w, const kelp_kit::KitTheme& t) {
                                                     .size(196, 30)
                                                     .background(t.colors.layer_3)
                                                     .radius(8)
-                                                    .spring(0.2f, 0));
+                                                    .travel_springs({.position = {0.2f, 0}, .size = {0.3f, 0}}));
   for (std::uint8_t i = 0; i < 4; ++i) nav = std::move(nav).child(tab(w, i, t));
 
   El rail = El::column()

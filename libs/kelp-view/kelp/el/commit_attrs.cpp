@@ -99,6 +99,11 @@ El El::follow(FollowSpec spec) && {
   return std::move(*this);
 }
 
+El El::travel_springs(TravelSprings springs) && {
+  visual_mut().travel_springs = springs;
+  return std::move(*this);
+}
+
 El El::fill(float weight) && {
   fill_weight_ = weight;
   return std::move(*this);

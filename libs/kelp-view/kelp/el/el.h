@@ -329,6 +329,9 @@ class El {
   El loop_rate(float rate) &&;
   El scale(float scale) &&;
   El follow(FollowSpec spec) &&;
+  // This node's own springs for travelling to a new frame, in place of the spring it
+  // inherits: `position` moves its left and right edges, `size` its top and bottom.
+  El travel_springs(TravelSprings springs) &&;
   // Fills the parent's main axis by weight, within the element's max sizes.
   El fill(float weight) &&;
   // A vertical stack inside a scroll viewport whose children are rows of
