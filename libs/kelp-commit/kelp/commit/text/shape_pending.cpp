@@ -50,7 +50,12 @@ void shape_pending(std::span<FlatNode> nodes, std::span<const FlatNode> previous
     if (p >= previous.size() || previous[p].id != n.id || !previous[p].text || !n.text->layout_key) continue;
     const el::TextBody& before = *previous[p].text;
     if (same_cached_key(before, *n.text)) continue;
-    if (before.text != n.text->text && small_edit(before.text, n.text->text)) cx.stale_owners.insert(n.text->layout_key->key);
+    // A text replaced by a mostly different one leaves layouts nothing will reuse; one
+    // edited in a small step (typing) keeps them, for the next layout to take its
+    // unchanged paragraphs from.
+    if (before.text != n.text->text && !small_edit(before.text, n.text->text)) {
+      cx.stale_owners.insert(n.text->layout_key->key);
+    }
   }
 }
 

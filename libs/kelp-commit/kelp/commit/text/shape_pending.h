@@ -1,8 +1,9 @@
 #pragma once
 // Right after flattening: the text layouts that the new flat nodes must not keep are
-// released, and texts edited in small steps (typing) are marked, so that the text
-// caches drop their stale layouts at the end of the frame instead of filling with one
-// layout per keystroke.
+// released, and texts replaced by mostly different ones are marked, so that the text
+// caches drop the old text's layouts at the end of the frame. A text edited in small
+// steps (typing) is not marked: its layouts are where the next layout takes the
+// paragraphs the edit left alone from.
 
 #include <span>
 

@@ -30,7 +30,7 @@ Rc<el::TextBody> body(std::string text, std::uint64_t key) {
   return Rc<el::TextBody>::make(std::move(b));
 }
 
-TEST(ShapePending, ReleasesLayoutsAndMarksTypedTexts) {
+TEST(ShapePending, ReleasesLayoutsAndMarksReplacedTexts) {
   text::TextCx cx({}, "Inter", "Inter");
   const base::Rc<text::ParaLayout> laid = base::Rc<text::ParaLayout>::make(text::ParaLayout{});
   // Five nodes: a root, a typed field, a replaced field, and two nodes memo reuse took over.
@@ -54,7 +54,7 @@ TEST(ShapePending, ReleasesLayoutsAndMarksTypedTexts) {
   shape_pending(nodes, previous, store, cx, std::span(&reused, 1));
   for (std::uint32_t i = 1; i < 5; ++i) EXPECT_FALSE(nodes[i].text_layout) << i;
   EXPECT_TRUE(nodes[0].text_layout) << "a node without text keeps what it has";
-  EXPECT_EQ(cx.stale_owners, (std::unordered_set<std::uint64_t>{11})) << "typing marks; replacing does not";
+  EXPECT_EQ(cx.stale_owners, (std::unordered_set<std::uint64_t>{21})) << "replacing marks; typing does not";
 }
 
 }  // namespace

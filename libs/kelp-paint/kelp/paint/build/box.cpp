@@ -5,6 +5,8 @@
 
 #include "kelp/paint/bands.h"
 #include "kelp/paint/shape.h"
+#include "kelp/text/paint/box_fill.h"
+#include "kelp/text/paint/marks.h"
 
 namespace kelp::paint::build {
 
@@ -34,66 +36,25 @@ std::array<float, 4> shown_radii(const std::array<float, 4>& animated, const el:
 
 draw::UVec4 box_fade(const BoxRecord& box) { return draw::pack_clip_fade(box.fades, box.clip, box.clip); }
 
-Instance fill_under_border(const Instance& box, bool flag) {
-  Instance f = box;
-  f.border = {};
-  f.params.x = 0;
-  f.params.y = 0;
-  f.uv = {};
-  const float divisor = std::clamp(box.params.w, 0.000001f, 1.0f);
-  const bool opaque_border = box.border.w / divisor > 0.999f;
-  const bool rounded = !(box.radii == Vec4{});
-  const bool kind4 = box.params.y == 4.0f;
-  const bool uniform = kind4 ? flag && box.uv.w / divisor > 0.999f : flag && box.uv == Vec4{};
-  if (opaque_border && rounded && uniform) {
-    const float h = box.params.x * 0.5f;
-    f.rect = {box.rect.x + h, box.rect.y + h, std::fmax(box.rect.z - 2 * h, 0.0f), std::fmax(box.rect.w - 2 * h, 0.0f)};
-    const auto shrink = [h](float r) { return std::copysign(std::fmax(std::fabs(r) - h, 0.0f), r); };
-    f.radii = {shrink(box.radii.x), shrink(box.radii.y), shrink(box.radii.z), shrink(box.radii.w)};
-  }
-  return f;
-}
-
-void push_shadow(std::vector<Instance>& out, const el::BoxShadow& shadow, const el::Color& colour,
-                 const BoxRecord& box) {
-  const float g = box.geometry_scale;
-  const float s = shadow.spread * g;
-  Instance in{};
-  in.rect = {box.rect.x + shadow.x * g - s, box.rect.y + shadow.y * g - s, box.rect.z + 2 * s, box.rect.w + 2 * s};
-  std::array<float, 4> r{};
-  for (std::size_t i = 0; i < 4; ++i) r[i] = box.radii[i] > 0 ? std::fmax(box.radii[i] + s, 0.0f) : 0.0f;
-  in.radii = radii_vec(r);
-  in.fill = instance_colour(colour, box.srgb_blend, box.paint_opacity);
-  in.clip = box.clip;
-  in.fade = box_fade(box);
-  const bool offset = shadow.x != 0 || shadow.y != 0;
-  if (shadow.blur > 0 || (offset && box.hole)) {
-    const float sigma = std::fmax(shadow.blur * box.device_scale * 0.5f, 0.5f);
-    if (box.hole) {
-      in.radii.w = box.hole_radius;
-      in.uv = {box.rect.x - in.rect.x, box.rect.y - in.rect.y, box.rect.z, box.rect.w};
-    }
-    in.params = {0, 1, sigma, 1};
-    if (!box.solid) {
-      out.push_back(in);
-      return;
-    }
-    float m = 0;
-    for (const float q : box.signed_radii) m = std::fmax(m, shape::corner_reach(q));
-    const float inset = 1 + m;
-    const float x0 = box.rect.x - in.rect.x + inset, y0 = box.rect.y - in.rect.y + inset;
-    bands::push_banded(out, in, {x0, y0, x0 + box.rect.z - 2 * inset, y0 + box.rect.w - 2 * inset}, 3 * sigma + 1);
-    return;
-  }
-  if (offset) {
-    in.params = {0, 0, 0, 1};
-    out.push_back(in);
-  } else if (s > 0) {
-    in.border = in.fill;
-    in.fill = {};
-    in.params = {s, 0, 0, 1};
-    out.push_back(in);
-  }
+void paint_shadow(std::vector<Instance>& out, const el::BoxShadow& shadow, const el::Color& colour,
+                  const BoxRecord& box) {
+  const text::paint::ShadowBox shadowed{.cut_out = box.hole ? 1u : 0u,
+                                        .cut_out_radius = box.hole_radius,
+                                        .x = box.rect.x,
+                                        .y = box.rect.y,
+                                        .width = box.rect.z,
+                                        .height = box.rect.w,
+                                        .radii = box.radii,
+                                        .declared_radii = box.signed_radii,
+                                        .scale = box.geometry_scale,
+                                        .blur_scale = box.device_scale,
+                                        .opacity = box.paint_opacity,
+                                        .clip = box.clip,
+                                        .fades = {.widths = box.fades, .origin = box.clip},
+                                        .encode_srgb = box.srgb_blend,
+                                        .banded = box.solid};
+  text::paint::push_box(out, {.offset_x = shadow.x, .offset_y = shadow.y, .blur = shadow.blur, .spread = shadow.spread},
+                        colour, shadowed, &bands::push_banded);
 }
 
 void push_box(std::vector<Instance>& out, const BoxRecord& box, const BoxParts& parts) {
@@ -108,7 +69,7 @@ void push_box(std::vector<Instance>& out, const BoxRecord& box, const BoxParts& 
   if (parts.colours.folded) {
     combined.fill = f;
     if (parts.defer_border) {
-      if (f.w > visible_alpha) out.push_back(fill_under_border(combined, true));
+      if (f.w > visible_alpha) out.push_back(text::paint::inner_fill(combined, true));
       return;
     }
     if (!(f.w > visible_alpha) && !b.visible) return;
@@ -129,7 +90,7 @@ void push_box(std::vector<Instance>& out, const BoxRecord& box, const BoxParts& 
   if (parts.between) (*parts.between)();
   combined.fill = o;
   if (parts.defer_border) {
-    if (o.w > visible_alpha) out.push_back(fill_under_border(combined, false));
+    if (o.w > visible_alpha) out.push_back(text::paint::inner_fill(combined, false));
   } else if (o.w > visible_alpha || b.visible) {
     out.push_back(combined);
   }

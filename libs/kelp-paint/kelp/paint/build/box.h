@@ -39,13 +39,9 @@ draw::UVec4 box_fade(const BoxRecord& box);
 // declared one where the scene holds 0.
 std::array<float, 4> shown_radii(const std::array<float, 4>& animated, const el::Radii& declared);
 
-// Appends one outer shadow.
-void push_shadow(std::vector<Instance>& out, const el::BoxShadow& shadow, const el::Color& colour,
-                 const BoxRecord& box);
-
-// The fill-only copy of a bordered box: inset by half the border under an opaque,
-// uniform, rounded border.
-Instance fill_under_border(const Instance& box, bool flag);
+// Appends one outer shadow of the box, its large solid shadows split into bands.
+void paint_shadow(std::vector<Instance>& out, const el::BoxShadow& shadow, const el::Color& colour,
+                  const BoxRecord& box);
 
 // Appends the box's fill, border and overlay. With `defer_border` (inset shadows
 // follow) the ring is left for `push_deferred_ring`.

@@ -117,7 +117,7 @@ TEST(Shadows, BlurredShadowWithAHoleAndPlainRings) {
   box.hole = true;
   box.hole_radius = 4;
   std::vector<draw::Instance> out;
-  push_shadow(out, {.x = 0, .y = 2, .blur = 6, .spread = 1}, {0, 0, 0, 1}, box);
+  paint_shadow(out, {.x = 0, .y = 2, .blur = 6, .spread = 1}, {0, 0, 0, 1}, box);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].rect, (Vec4{8, 22, 104, 54}));
   EXPECT_EQ(out[0].radii, (Vec4{6, 6, 6, 4}));
@@ -125,10 +125,10 @@ TEST(Shadows, BlurredShadowWithAHoleAndPlainRings) {
   EXPECT_EQ(out[0].uv, (Vec4{2, -2, 100, 50}));
   EXPECT_EQ(out[0].fill, (Vec4{0, 0, 0, 0.5f}));
   box.hole = false;
-  push_shadow(out, {.spread = 1}, {0, 0, 0, 1}, box);  // no offset, no blur, spread: a ring
+  paint_shadow(out, {.spread = 1}, {0, 0, 0, 1}, box);  // no offset, no blur, spread: a ring
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[1].params, (Vec4{2, 0, 0, 1}));
-  push_shadow(out, {}, {0, 0, 0, 1}, box);  // nothing to show
+  paint_shadow(out, {}, {0, 0, 0, 1}, box);  // nothing to show
   EXPECT_EQ(out.size(), 2u);
 }
 

@@ -32,6 +32,7 @@
 #include "kelp/runtime/reads/effective_clip.h"
 #include "kelp/runtime/timing/phase_timer.h"
 #include "kelp/text/emit.h"
+#include "kelp/text/paint/box_fill.h"
 
 namespace kelp::paint::build {
 
@@ -80,20 +81,25 @@ struct Walk {
 
 const el::Decoration* decoration_of(const FlatNode& n) { return paint_of(n).decoration.get(); }
 
-// Whether a parent in the paint-order list needs its children painted in its own group.
-bool needs_group(const BuildInputs& in, const FlatNode& n) {
+// Whether a parent in the paint-order list needs its children painted in its own group:
+// a group the walk in paint order would break open. The translucent-group marks and the
+// cache roots are those the pre-passes of this build found.
+bool needs_group(const BuildInputs& in, const EffectTables& e, std::size_t a) {
+  const FlatNode& n = in.nodes[a];
+  if (!e.translucent.marks.empty() && e.translucent.marks[a] != 0) return true;
+  if (is_cache_root(n)) return true;
   if (node_clip_radii(n, {}) || group_rest_pair(n) || paint_of(n).opacity < 1.0f) return true;
   if (n.visual && n.visual->loop && sequences::drives_value(*n.visual->loop)) return true;  // fades with its loop
   const auto r = in.scene->resolved(n.id);
   return r && ((r->opacity > 0 && r->opacity < 1.0f) || r->blur > 0 || std::fabs(r->rotation) > 1e-6f);
 }
 
-bool decide_paint_order(const BuildInputs& in, const EffectInputs& ex) {
+bool decide_paint_order(const BuildInputs& in, const EffectInputs& ex, const EffectTables& e) {
   const auto order = in.paint_order;
   if (in.any_top_layer || !ex.flights.empty() || ex.sticky_present) return !order.empty();
   for (std::size_t k = 1; k < order.size(); ++k) {
     const FlatNode& b = in.nodes[order[k]];
-    if (b.parent && *b.parent == order[k - 1] && needs_group(in, in.nodes[order[k - 1]])) return true;
+    if (b.parent && *b.parent == order[k - 1] && needs_group(in, e, order[k - 1])) return true;
   }
   return false;
 }
@@ -227,7 +233,10 @@ void start_frame(Walk& w) {
   out.turns.clear();
   out.cached_instances = 0;
   w.keep_rule = w.in.content ? w.in.content->keep_rule() : KeepRule::ask;
-  w.use_paint_order = decide_paint_order(w.in, w.ex);
+  // The pre-passes (translucent-group marks, cache-layer eligibility, growth rows) come
+  // before the paint-order decision, which reads their marks.
+  start_effects(w);
+  w.use_paint_order = decide_paint_order(w.in, w.ex, out.effects);
   w.visits_every_node = !w.use_paint_order;
   size_node_tables(out, n, w.visits_every_node);
   out.node_ids.resize(n);
@@ -240,7 +249,6 @@ void start_frame(Walk& w) {
   w.ring = choose_focus_ring(
       w.in.nodes,
       {.focused_key = w.in.focused_key, .focus_visible = w.in.focus_visible, .focused_link = w.in.focused_link});
-  start_effects(w);
   pixel_snap::begin_frame(out.pixel_snap, w.in.viewport[0] * w.in.scale, w.in.viewport[1] * w.in.scale,
                           w.in.frame_time);
 }
@@ -350,7 +358,7 @@ void paint_shadows(Walk& w, const FlatNode& n, const BoxRecord& box, bool quiet)
         s.spread = g->height;
       }
     }
-    push_shadow(w.stream.list.instances, s, colour, box);
+    paint_shadow(w.stream.list.instances, s, colour, box);
   }
   // The stuck shadows follow, with their stored colours: the animated shadow properties
   // belong to the own list.
@@ -360,7 +368,7 @@ void paint_shadows(Walk& w, const FlatNode& n, const BoxRecord& box, bool quiet)
   for (const el::BoxShadow& s : sticky->stuck_shadows) {
     el::Color colour = s.color;
     colour.a *= v;
-    if (colour.a > 0 && !s.inset) push_shadow(w.stream.list.instances, s, colour, box);
+    if (colour.a > 0 && !s.inset) paint_shadow(w.stream.list.instances, s, colour, box);
   }
 }
 
@@ -1143,14 +1151,15 @@ void fade_under_stuck_header(Walk& w, std::size_t i, PaintState& st) {
   if (!std::isfinite(shift)) shift = 0;
   if (shift <= 0 || h > b.view_bottom + nodes[i].insets.bottom - (b.view_top + spec.inset)) return;
   const float ds = w.in.scale, z = st.zoom;
-  const FadeRamp ramp = fade_ramp(fades.spec, fades.size * ds * z, b.view_top + spec.inset - top, ds * z);
-  if (ramp.width == 0) return;
+  const auto [width, offset] =
+      text::paint::fade_alpha(fades.spec.word(), fades.size * ds * z, b.view_top + spec.inset - top, ds * z);
+  if (width == 0) return;
   e.stuck_clip_tops.emplace_back(i, st.clip.rect.y);
   const auto& o = st.zoom_origins;
   const float bottom = ds * (o[3] + z * (top + shift + h - o[1]));
   st.clip.rect.y = nan_max(st.clip.rect.y, bottom);
-  st.clip.fades[1] = ramp.width;
-  st.clip.origin.y = bottom - std::fabs(ramp.width) * ramp.offset;
+  st.clip.fades[1] = width;
+  st.clip.origin.y = bottom - std::fabs(width) * offset;
 }
 
 // What the node's snapping reads. The scene is asked where a node in view comes to rest

@@ -357,6 +357,29 @@ TEST(Build, PaintOrderListFollowedOnlyWhenItMatters) {
   EXPECT_EQ(t.list.instances[1].fill, (Vec4{0, 1, 0, 1}));
 }
 
+// A cache root paints its subtree into one layer: its children follow the list's order
+// inside it, whether or not the cache layers are on.
+TEST(Build, PaintOrderListFollowedUnderACacheRoot) {
+  for (const bool cache_layers : {false, true}) {
+    View v;
+    v.decoration(v.add(1, std::nullopt, {0, 0, 100, 100})).cache_root = true;
+    paint_mut(v.add(2, 0, {0, 0, 10, 10})).background = {1, 0, 0, 1};
+    paint_mut(v.add(3, 0, {20, 0, 30, 10})).background = {0, 1, 0, 1};
+    const std::vector<std::size_t> order{0, 2, 1};
+    const EffectInputs effects{.cache_layers = cache_layers};
+    BuildInputs in = v.inputs(1);
+    in.paint_order = order;
+    in.effects = &effects;
+    PaintTables t;
+    build(in, t);
+    std::vector<Vec4> fills;
+    for (const draw::Instance& i : t.list.instances) {
+      if (i.params.y == 0) fills.push_back(i.fill);
+    }
+    EXPECT_EQ(fills, (std::vector<Vec4>{{0, 1, 0, 1}, {1, 0, 0, 1}})) << cache_layers;
+  }
+}
+
 // Tables kept from frame to frame (with the geometry and plain snap they keep for each position) give
 // the display list, drawn rectangles and states a build from fresh tables gives, as the
 // inputs that place the nodes change from frame to frame. (A scaled node is left out:

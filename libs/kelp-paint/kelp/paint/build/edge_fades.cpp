@@ -1,13 +1,14 @@
 #include "kelp/paint/build/edge_fades.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+
+#include "kelp/text/paint/box_fill.h"
 
 namespace kelp::paint::build {
 
 namespace {
-
-constexpr float full = 0.99999997f;
 
 // Candidate replaces the current side when it is not zero and wider, or lies at least
 // the current width further in.
@@ -29,25 +30,10 @@ double round_to_grid(double v, float device_scale) {
 
 }  // namespace
 
-FadeRamp fade_ramp(const EdgeSpec& spec, float max_width, double distance, float scale) {
-  if (spec.grow) {
-    float w = static_cast<float>(std::max(distance, 0.0)) * scale;
-    w = std::isnan(w) ? max_width : std::fmin(w, max_width);
-    return {spec.linear ? -w : w, 0};
-  }
-  const double d = spec.distance > 0 ? spec.distance : 15.0;
-  const float r = static_cast<float>(std::clamp(distance / d, 0.0, 1.0));
-  // Below half the smallest float step is no distance at all.
-  if (max_width <= 0 || r <= 0.0f) return {spec.linear ? -0.0f : 0.0f, 0};
-  if (r >= full) return {spec.linear ? -max_width : max_width, 0};
-  float k;
-  if (spec.linear) {
-    k = std::fmin(1 - r, 0.995f);
-  } else {
-    k = std::clamp(0.5f + std::sin(std::asin(std::clamp(2 * r - 1, -1.0f, 1.0f)) / -3.0f), 0.0f, 0.995f);
-  }
-  const float w = max_width / (1 - k);
-  return {spec.linear ? -w : w, k};
+std::uint64_t EdgeSpec::word() const {
+  const auto flag = [](bool on, int bit) { return on ? std::uint64_t{1} << bit : 0; };
+  return std::uint64_t{std::bit_cast<std::uint32_t>(distance)} | flag(grow, 32) | flag(linear, 40) |
+         flag(sticky_header, 48) | flag(far_edges_only, 56);
 }
 
 void add_child_edges(ClipSet& clip, const ChildClipInputs& in) {
@@ -81,9 +67,9 @@ void add_child_edges(ClipSet& clip, const ChildClipInputs& in) {
     for (const Edge& e : edges) {
       if (e.vertical ? c.axes == el::ScrollAxes::Horizontal : c.axes == el::ScrollAxes::Vertical) continue;
       if (c.spec.far_edges_only && e.near) continue;
-      const FadeRamp ramp = fade_ramp(c.spec, ep, e.distance, in.scale);
-      width[e.side] = ramp.width;
-      origin[e.side] += e.sign * std::fabs(ramp.width) * ramp.offset;
+      const auto [w, k] = text::paint::fade_alpha(c.spec.word(), ep, e.distance, in.scale);
+      width[e.side] = w;
+      origin[e.side] += e.sign * std::fabs(w) * k;
     }
   }
   for (int side = 0; side < 4; ++side) {

@@ -21,17 +21,10 @@ struct EdgeSpec {
   bool linear = false;     // linear ramp, sent with a negative width
   bool sticky_header = false;
   bool far_edges_only = false;
+  // The one word the distance and the flags travel as: the distance in bits 0-31, then
+  // one byte a flag (grow, linear, sticky header, far edges only).
+  std::uint64_t word() const;
 };
-
-struct FadeRamp {
-  float width = 0;   // device pixels, negative for a linear ramp
-  float offset = 0;  // the ramp starts |width| × offset outside the edge
-  bool operator==(const FadeRamp&) const = default;
-};
-
-// The ramp of one edge with the content `distance` points past it; `max_width` in
-// device pixels, `scale` device pixels per point.
-FadeRamp fade_ramp(const EdgeSpec& spec, float max_width, double distance, float scale);
 
 struct ScrollPosition {
   double offset_y = 0, max_y = 0;

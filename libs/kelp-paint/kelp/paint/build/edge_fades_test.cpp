@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "kelp/text/paint/box_fill.h"
+
 namespace kelp::paint::build {
 namespace {
 
+// The edge spec's word carries the distance and the flags to the fade's length.
 TEST(EdgeFades, RampFollowsTheScrolledDistance) {
+  struct Ramp {
+    float width, offset;
+  };
   struct Case {
     EdgeSpec spec;
     double distance;
-    FadeRamp want;
+    Ramp want;
   } cases[] = {
       {{}, 0, {0, 0}},
       {{}, 7.5, {20, 0.5f}},  // coverage 0.5 at the edge
@@ -23,9 +29,9 @@ TEST(EdgeFades, RampFollowsTheScrolledDistance) {
       {{.grow = true, .linear = true}, 3, {-6, 0}},
   };
   for (const Case& c : cases) {
-    const FadeRamp r = fade_ramp(c.spec, 10, c.distance, 2);
-    EXPECT_FLOAT_EQ(r.width, c.want.width) << c.distance;
-    EXPECT_NEAR(r.offset, c.want.offset, 1e-6f) << c.distance;
+    const auto [width, offset] = text::paint::fade_alpha(c.spec.word(), 10, c.distance, 2);
+    EXPECT_FLOAT_EQ(width, c.want.width) << c.distance;
+    EXPECT_NEAR(offset, c.want.offset, 1e-6f) << c.distance;
   }
 }
 

@@ -142,7 +142,7 @@ BubbleGeometry paint_bubble(const HelpStyle& st, const BubbleAnchor& anchor, std
                 .srgb_blend = srgb_blend,
                 .solid = st.background.a >= 1};
   for (const auto& shadow : st.shadows) {
-    if (shadow && shadow->color.a > 0) push_shadow(out, *shadow, shadow->color, box);
+    if (shadow && shadow->color.a > 0) paint_shadow(out, *shadow, shadow->color, box);
   }
   Instance body = plain_box(box.rect, radius, bubble_colour(st.background, srgb_blend));
   if (st.border_width) {

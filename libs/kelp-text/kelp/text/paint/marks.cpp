@@ -127,7 +127,7 @@ Color premultiplied(const Color& c, float alpha, bool encode) {
 }  // namespace
 
 void push_box(std::vector<draw::Instance>& out, const BoxShadow& sh, const Color& color, const ShadowBox& box,
-              const PushBanded& banded) {
+              PushBanded banded) {
   float s = sh.spread * box.scale;
   float sx = box.x + sh.offset_x * box.scale - s, sy = box.y + sh.offset_y * box.scale - s;
   float sw = box.width + 2 * s, shh = box.height + 2 * s;

@@ -43,12 +43,14 @@ struct ShadowBox {
   bool banded = false;
 };
 
-// Splits a large shadow into bands (the paint pass provides it).
-using PushBanded = std::function<void(std::vector<draw::Instance>&, const draw::Instance&, const draw::Vec4& inner,
-                                      float reach)>;
+// Splits a large shadow into bands around the part the box hides (the paint pass's band
+// splitter): the instance, that inner rectangle relative to the instance's origin, and how
+// far the shadow reaches past it.
+using PushBanded = void (*)(std::vector<draw::Instance>&, const draw::Instance&, const draw::Vec4& inner, float reach);
 
+// Appends one outer shadow of a box: nothing, one instance, or its bands.
 void push_box(std::vector<draw::Instance>& out, const BoxShadow& shadow, const Color& color, const ShadowBox& box,
-              const PushBanded& banded = {});
+              PushBanded banded = nullptr);
 
 struct CaretInput {
   const TextLayout* layout = nullptr;

@@ -344,7 +344,9 @@ TEST(EffectFeed, AViewportsScrollEdgesFadeItsContent) {
     std::optional<std::array<float, 2>> edges;  // size, distance
     float top, bottom;                           // the children's top and bottom fades, device pixels
   };
-  const float ramp = kelp::paint::build::fade_ramp({.distance = 30}, 10, 7.5, 1).width;
+  // A quarter of 30 points: the ramp starts 0.6736 of its width outside the edge, where
+  // the smoothstep reaches 0.75, so 10 points of it lie inside: 10 / (1 - 0.6736).
+  const float ramp = 30.641777f;
   const Case cases[] = {
       {"no scroll edges", std::nullopt, 0, 0},
       // Halfway through the default 15 points: the ramp starts outside the edge, twice as wide.
