@@ -124,7 +124,7 @@ TEST(TraceScene, FramePassWritesStartsAndRemovals) {
   s.presence.exit.opacity = 0;
   s.presence.enter_duration = s.presence.exit_duration = 0.2f;
   scene.insert(5, s, true, 0);
-  scene.set_label(5, "dot");
+  scene.trace_label(5, "dot");
   scene.store.set_time(1.0 / 60);
   scene.frame();
   ASSERT_EQ(lines.size(), 1u);

@@ -68,6 +68,10 @@ struct ContainerScroll {
   // A commit asked this container, which sticks to its end, to go to its end: its
   // next step springs it there, and it follows its end from then on.
   bool end_requested = false;
+  // As the last paint drew it: the offsets its children were shifted by (points, on the
+  // 1/64 device-pixel grid) and whether that vertical offset showed the content's end.
+  float painted_x = 0, painted_y = 0;
+  bool end_visible = true;
 };
 
 // The request lists of a frame's transaction, moved out of it after the main commit.

@@ -133,7 +133,7 @@ void Scene::set_trailing(NodeId id, bool trailing) {
   }
 }
 
-void Scene::set_label(NodeId id, std::optional<std::string_view> label) {
+void Scene::trace_label(NodeId id, std::optional<std::string_view> label) {
   if (!trace_) return;
   bool changed;
   if (!label) {

@@ -262,7 +262,7 @@ class Scene {
   std::size_t leaving_count() const { return leaving_; }
   void set_presence_spec(NodeId id, const PresenceSpec& spec);
   void set_trailing(NodeId id, bool trailing);
-  void set_label(NodeId id, std::optional<std::string_view> label);
+  void trace_label(NodeId id, std::optional<std::string_view> label);
   void set_trace_names(NodeId id, std::optional<std::pair<std::string, std::string>> names);
   // (-1, 0) for an id without a scene node.
   std::pair<std::int32_t, std::uint32_t> presence_state(NodeId id) const {

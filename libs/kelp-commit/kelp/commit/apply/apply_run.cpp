@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "base/fatal.h"
 #include "kelp/commit/apply/list_summary.h"
@@ -16,6 +17,7 @@
 #include "kelp/commit/apply/window_fit.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/index/told_marks.h"
+#include "kelp/commit/motion/tracks.h"
 #include "kelp/el/el.h"
 #include "kelp/el/visual.h"
 #include "kelp/text/layout.h"
@@ -170,7 +172,11 @@ void find_unseen_old_nodes(ApplyRun& run) {
     run.unseen_old.clear();
     return;
   }
-  unseen_old_nodes(run.retained.list, run.st.last_paint, run.unseen_old);
+  run.unseen_old.clear();
+  const std::vector<std::uint8_t> unseen = motion::MotionTracks::sync(run.st.last_paint, run.retained.list);
+  for (std::size_t j = 0; j < unseen.size(); ++j) {
+    if (unseen[j] != 0) run.unseen_old.insert(run.retained.list[j].id);
+  }
 }
 
 void find_reused_spans(ApplyRun& run) {

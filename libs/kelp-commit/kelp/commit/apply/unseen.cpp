@@ -147,18 +147,4 @@ bool old_nodes_covered(std::span<const FlatNode> old_nodes, const IdMap& new_ind
   return std::all_of(old_nodes.begin(), old_nodes.end(), [&](const FlatNode& n) { return new_index.contains(n.id); });
 }
 
-void unseen_old_nodes(std::span<const FlatNode> old_nodes, const LastPaint& paint, std::unordered_set<NodeId>& unseen) {
-  unseen.clear();
-  const std::size_t n = old_nodes.size();
-  if (!paint.valid || n == 0 || paint.visible.size() != n || paint.opacity.size() != n) return;
-  std::vector<std::uint8_t> seen = paint.visible;
-  for (std::size_t j = 0; j < n; ++j) {
-    if (seen[j] == 0) continue;
-    for (auto p = old_nodes[j].parent; p && seen.at(*p) == 0; p = old_nodes[*p].parent) seen[*p] = 1;
-  }
-  constexpr float kInvisible = 1.0f / 512.0f;
-  for (std::size_t j = 0; j < n; ++j)
-    if (seen[j] == 0 || paint.opacity[j] < kInvisible) unseen.insert(old_nodes[j].id);
-}
-
 }  // namespace kelp::commit::apply

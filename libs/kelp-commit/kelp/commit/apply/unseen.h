@@ -56,9 +56,4 @@ bool old_ids_in_place(std::span<const FlatNode> old_nodes, std::span<const FlatN
 // Every old node is still in the new list (`new_index`); an empty old list is.
 bool old_nodes_covered(std::span<const FlatNode> old_nodes, const IdMap& new_index);
 
-// The old nodes the last paint did not show: neither they nor a descendant
-// was visible, or they were painted all but transparent. Empty when the
-// paint does not describe the old list.
-void unseen_old_nodes(std::span<const FlatNode> old_nodes, const LastPaint& paint, std::unordered_set<NodeId>& unseen);
-
 }  // namespace kelp::commit::apply

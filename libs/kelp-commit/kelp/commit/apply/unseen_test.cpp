@@ -1,4 +1,5 @@
 #include "kelp/commit/apply/unseen.h"
+#include "kelp/commit/motion/tracks.h"
 
 #include <gtest/gtest.h>
 
@@ -118,19 +119,17 @@ TEST(UnseenOldNodes, FollowTheLastPaint) {
   struct Case {
     const char* what;
     LastPaint paint;
-    std::unordered_set<NodeId> want;
+    std::vector<std::uint8_t> want;
   };
   const std::vector<Case> cases = {
-      {"a visible leaf shows its ancestors", {.valid = true, .visible = {0, 0, 1, 0}, .opacity = {1, 1, 1, 1}}, {13}},
-      {"painted all but transparent", {.valid = true, .visible = {0, 0, 1, 1}, .opacity = {1, 1, 0.001f, 1}}, {12}},
+      {"a visible leaf shows its ancestors",
+       {.valid = true, .visible = {0, 0, 1, 0}, .opacity = {1, 1, 1, 1}},
+       {0, 0, 0, 1}},
+      {"painted all but transparent", {.valid = true, .visible = {0, 0, 1, 1}, .opacity = {1, 1, 0.001f, 1}}, {0, 0, 1, 0}},
       {"a stale paint", {.valid = false, .visible = {0, 0, 0, 0}, .opacity = {1, 1, 1, 1}}, {}},
       {"a paint of another list", {.valid = true, .visible = {0, 0, 0}, .opacity = {1, 1, 1}}, {}},
   };
-  for (const Case& c : cases) {
-    std::unordered_set<NodeId> unseen{99};
-    unseen_old_nodes(old_nodes, c.paint, unseen);
-    EXPECT_EQ(unseen, c.want) << c.what;
-  }
+  for (const Case& c : cases) EXPECT_EQ(commit::motion::MotionTracks::sync(c.paint, old_nodes), c.want) << c.what;
   IdMap index{{10, 0}, {11, 1}, {12, 2}};
   EXPECT_FALSE(old_nodes_covered(old_nodes, index));
   index[13] = 3;

@@ -15,20 +15,18 @@ bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 }  // namespace
 
-std::vector<bool> MotionTracks::sync(bool drawn_current, std::span<const std::uint8_t> marks,
-                                     std::span<const FlatNode> nodes, std::span<const float> drawn_opacity) {
-  if (!drawn_current || marks.size() != nodes.size() || nodes.size() != drawn_opacity.size() || nodes.empty()) {
-    return {};
+std::vector<std::uint8_t> MotionTracks::sync(const apply::LastPaint& paint, std::span<const FlatNode> nodes) {
+  const std::size_t n = nodes.size();
+  if (!paint.valid || n == 0 || paint.visible.size() != n || paint.opacity.size() != n) return {};
+  std::vector<std::uint8_t> seen = paint.visible;
+  for (std::size_t j = 0; j < n; ++j) {
+    if (seen[j] == 0) continue;
+    for (auto p = nodes[j].parent; p && seen.at(*p) == 0; p = nodes[*p].parent) seen[*p] = 1;
   }
-  std::vector<std::uint8_t> m(marks.begin(), marks.end());
-  for (std::size_t i = 0; i < m.size(); ++i) {
-    if (marks[i] == 0) continue;
-    for (auto p = nodes[i].parent; p && *p < m.size() && m[*p] == 0; p = nodes[*p].parent) m[*p] = 1;
-  }
-  const std::size_t n = std::min(nodes.size(), drawn_opacity.size());
-  std::vector<bool> still(n);
-  for (std::size_t j = 0; j < n; ++j) still[j] = m[j] == 0 || drawn_opacity[j] < 0.001953125f;
-  return still;
+  constexpr float kInvisible = 1.0f / 512.0f;
+  std::vector<std::uint8_t> unseen(n);
+  for (std::size_t j = 0; j < n; ++j) unseen[j] = seen[j] == 0 || paint.opacity[j] < kInvisible ? 1 : 0;
+  return unseen;
 }
 
 namespace tracks {

@@ -1,20 +1,22 @@
 #pragma once
-// Which flat nodes are still (no motion given this commit, or drawn invisible),
-// and where words start for per-word text motion.
+// Which nodes the last paint did not show, and where words start for per-word text
+// motion.
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "kelp/commit/apply/unseen.h"
 #include "kelp/commit/flat_list.h"
 
 namespace kelp::commit::motion {
 
 struct MotionTracks {
-  // marks: 1 where the node was given motion this commit; drawn_opacity: per node.
-  static std::vector<bool> sync(bool drawn_current, std::span<const std::uint8_t> marks,
-                                std::span<const FlatNode> nodes, std::span<const float> drawn_opacity);
+  // One byte a node of `nodes`, 1 where the last paint did not show it: neither it nor a
+  // descendant was visible, or it was painted with an opacity below 1/512. Empty when the
+  // paint does not describe `nodes` (stale, or of another list) or the list is empty.
+  static std::vector<std::uint8_t> sync(const apply::LastPaint& paint, std::span<const FlatNode> nodes);
 };
 
 namespace tracks {

@@ -7,7 +7,6 @@
 #include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/runtime/commit_driver/driver.h"
-#include "kelp/runtime/paint/paint_service.h"
 #include "kelp/runtime/reads/tooling_elements.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp_motion/store/queries.h"
@@ -74,25 +73,24 @@ std::array<float, 2> travel_of(const runtime::Runtime& rt, const runtime::Elemen
   return {(*t)[0] * s.paint_scale, (*t)[1] * s.paint_scale};
 }
 
-using PaintedScrolls = std::unordered_map<commit::NodeId, paint::build::PaintedScroll>;
-
 // How far the last paint shifted the children of a scroll container, points: the scroll
-// as painted (held at the end, eased and rounded as the paint placed it).
-std::array<float, 2> painted_scroll_of(const runtime::Runtime& rt, const PaintedScrolls& painted,
+// as painted (held at the end, eased and rounded as the paint placed it), which the paint
+// left in the container's scroll state.
+std::array<float, 2> painted_scroll_of(const runtime::Runtime& rt, const commit::ScrollStates& states,
                                        const runtime::ElementSnapshot& s) {
   if (!s.node || *s.node >= rt.nodes.size()) return {};
-  const auto found = painted.find(rt.nodes[*s.node].id);
-  if (found == painted.end()) return {};
-  return {found->second.dx, found->second.dy};
+  const auto found = states.find(rt.nodes[*s.node].id);
+  if (found == states.end()) return {};
+  return {found->second.painted_x, found->second.painted_y};
 }
 
 // Per element, in list order (parents first): the scroll offsets of its scrolling
 // ancestors, summed, less the travel of the element and of its ancestors.
 std::vector<std::array<float, 2>> offsets_of(const runtime::Runtime& rt,
                                              const std::vector<runtime::ElementSnapshot>& list) {
-  const auto* road = dynamic_cast<const runtime::paint::PaintRoad*>(rt.services.paint.get());
-  const PaintedScrolls none;
-  const PaintedScrolls& painted = road ? road->tables().effects.painted_scroll : none;
+  const auto* driver = dynamic_cast<const runtime::commit_driver::Driver*>(rt.services.commit.get());
+  const commit::ScrollStates none;
+  const commit::ScrollStates& painted = driver ? driver->state.scroll_states : none;
   std::vector<std::array<float, 2>> scrolled(list.size()), travelled(list.size()), out(list.size());
   for (std::size_t i = 0; i < list.size(); ++i) {
     const runtime::ElementSnapshot& s = list[i];

@@ -4,12 +4,14 @@
 #include <bit>
 #include <cmath>
 #include <numeric>
+#include <variant>
 
 #include "base/fatal.h"
 #include "base/spare_nodes.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/color.h"
 #include "kelp/el/motion_prop.h"
+#include "kelp/el/shape.h"
 #include "kelp/el/unit_separators.h"
 #include "kelp/el/visual.h"
 #include "kelp/paint/build/box.h"
@@ -320,6 +322,21 @@ int own_parts(const FlatNode& n) {
   if (d && !d->shadows.empty()) ++parts;
   if (n.text) ++parts;
   return parts;
+}
+
+// How many pieces a node's vector shape draws: a fill is one, a stroke one a segment
+// (one more when it is closed). Two pieces overlap where they meet.
+int shape_segments(const el::Shape& shape) {
+  int total = 0;
+  for (const el::ShapeItem& item : shape.items) {
+    if (const auto* stroke = std::get_if<el::Stroke>(&item)) {
+      const auto points = static_cast<int>(stroke->points.size());
+      total += stroke->closed ? points : std::max(points - 1, 0);
+    } else {
+      ++total;
+    }
+  }
+  return total;
 }
 
 // Corner radii of the box in device pixels, limited to half the shorter side.
@@ -1093,8 +1110,9 @@ float hand_to_children(Walk& w, std::size_t i, const Vec4& snapped, float total_
     st.layout_shift[0] -= sh.dx;
     st.translation[1] -= sh.dy;
     st.layout_shift[1] -= sh.dy;
-    base::spare_nodes::put(e.painted_scroll, n.id,
-                           {.dx = sh.dx, .dy = sh.dy, .at_end = scroll->position.pinned_y.has_value()},
+    const ScrollPosition& p = scroll->position;
+    const bool at_end = std::fabs(p.pinned_y.value_or(p.offset_y) - p.max_y) < 0.5;
+    base::spare_nodes::put(e.painted_scroll, n.id, {.dx = sh.dx, .dy = sh.dy, .at_end = at_end},
                            e.spare_painted_scroll);
     if (!e.scroll_slot && (sh.dx != 0 || sh.dy != 0))
       e.scroll_slot = ScrollSlot{.key_path = n.key_path,
@@ -1454,7 +1472,7 @@ void paint_node(Walk& w, std::size_t i) {
   // Opacity.
   const el::Decoration* d = decoration_of(n);
   const int parts = own_parts(n);  // for the opacity and the group decisions
-  const bool hover_driven = hover_colour(n).a > 0;
+  const bool hover_driven = reads_own_hover(n);
   const auto sequence_factor = sequence ? w.ex.sequences->paint_factor(*sequence) : std::nullopt;
   const auto rest_pair = group_rest_pair(n);
   const Opacity op = opacity_of({
@@ -1472,6 +1490,7 @@ void paint_node(Walk& w, std::size_t i) {
       .sequence_factor = sequence_factor,
       .group_translucent = translucent(w, i),
       .has_child = has_child,
+      .shape_segments = d && d->shape ? shape_segments(*d->shape) : 0,
       .painted_parts = parts,
   });
 
@@ -1760,13 +1779,16 @@ void paint_node(Walk& w, std::size_t i) {
                     .clip = n.parent ? std::optional<Vec4>({cr.x / ds, cr.y / ds, cr.z / ds, cr.w / ds}) : std::nullopt,
                     .takes_input = takes_input,
                     .hit_target = is_hit_target(n),
+                    .pointer_region = n.pointer_target,
                     .has_help = offers_help(n, ds),
                     .drop_target = is_drop_target(n),
                     .linked_text = n.text && !n.text->links.empty() ? &n : nullptr,
                     .links_only = takes_input_on_links_only(n),
                     .text_scale = g.total_scale,
                     .device_scale = ds,
-                    .scroll_container = n.visual_record() && n.visual_record()->scrolls()});
+                    .scroll_container = n.visual_record() && n.visual_record()->scrolls(),
+                    .turns = &out.turns,
+                    .turn_layer = st.turn_layer});
   }
   fade_under_stuck_header(w, i, st);
   // Kept for the next build when it added nothing but instances and regions.

@@ -9,6 +9,7 @@
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/color.h"
 #include "kelp/el/edit_field.h"
+#include "kelp/el/hover_style.h"
 #include "kelp/el/motion_prop.h"
 #include "kelp/el/visual.h"
 #include "kelp/paint/build/testing/laid_out.h"
@@ -355,6 +356,24 @@ TEST(Build, PaintOrderListFollowedOnlyWhenItMatters) {
   in.paint_order = order;
   build(in, t);
   EXPECT_EQ(t.list.instances[1].fill, (Vec4{0, 1, 0, 1}));
+}
+
+// A member of a hover group hands its own hover amount to its children: a child that rests
+// at 0.2 shows fully while the group is hovered, also when the member has no hover colour.
+TEST(Build, HoverGroupMemberHandsItsHoverToItsChildren) {
+  for (const bool grouped : {false, true}) {
+    View v;
+    FlatNode& row = v.add(1, std::nullopt, {0, 0, 100, 40});
+    if (grouped) commit::visual_mut(row).hover_style = el::Rc<el::HoverStyle>::make(el::HoverStyle{.group = "rows"});
+    FlatNode& icon = v.add(2, 0, {10, 10, 30, 30});
+    paint_mut(icon).background = {1, 1, 1, 1};
+    v.decoration(icon).group_rest = el::GroupRest{.rest = 0.2f, .hovered = 1.0f};
+    v.scene.store.jump1(v.nodes[0].id, el::prop_id(el::MotionProp::hover), kelp_motion::ValueKind::Ratio, 1.0f);
+    PaintTables t;
+    build(v.inputs(1), t);
+    ASSERT_EQ(t.list.instances.size(), 1u) << grouped;
+    EXPECT_FLOAT_EQ(t.list.instances[0].fill.w, grouped ? 1.0f : 0.2f);
+  }
 }
 
 // A cache root paints its subtree into one layer: its children follow the list's order

@@ -7,6 +7,7 @@
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/text_body.h"
 #include "kelp/el/visual.h"
+#include "kelp/paint/build/translucent.h"
 #include "kelp/pixels/pixels.h"
 
 namespace kelp::paint::build {
@@ -109,8 +110,8 @@ std::uint64_t frame_salt(const SaltInputs& in) {
 
 bool has_interaction_look(const commit::FlatNode& n) {
   const el::HoverStyle* hover = n.visual ? n.visual->hover_style.get() : nullptr;
-  return paint_of(n).further_colors[0].a > 0 || paint_of(n).further_colors[1].a > 0 || (hover && hover->group) ||
-         (hover && hover->press_scale) || (n.text && !n.text->links.empty());
+  return reads_own_hover(n) || paint_of(n).further_colors[1].a > 0 || (hover && hover->press_scale) ||
+         (n.text && !n.text->links.empty());
 }
 
 std::uint64_t interaction_hash(commit::NodeId id, const InteractionValues& v) {

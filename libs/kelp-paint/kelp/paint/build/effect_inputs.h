@@ -89,6 +89,8 @@ struct EffectInputs {
   kelp_motion::Scene* entering_scene = nullptr;  // starts the entries of unseen rows
 };
 
+// How the build shifted a scroll container's children (points), and whether the vertical
+// position it painted lies within half a point of the content's end.
 struct PaintedScroll {
   float dx = 0, dy = 0;
   bool at_end = false;

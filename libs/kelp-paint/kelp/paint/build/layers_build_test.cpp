@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "kelp/commit/index/tree_index.h"
@@ -237,6 +238,33 @@ TEST(TurnedLayer, NodesInsideKeepTheirUnturnedBoxAndAreDrawnWhereTheTurnPutsThem
   EXPECT_NEAR(d.y, 10.3f, grid);
   EXPECT_NEAR(d.w, 10, grid);
   EXPECT_NEAR(d.h, 20, grid);
+}
+
+// A node that takes the pointer by its own mark records where it does in the window: a
+// pointer-region rectangle, turned with its layer; a node outside any turned layer keeps
+// its own rectangle, and one with no mark records none.
+TEST(TurnedLayer, PointerRegionsAreWhereTheWindowSeesThem) {
+  TurnView v;
+  v.add(1, std::nullopt, {0, 0, 200, 100});
+  v.add(2, 0, {20, 20, 120, 80});
+  v.add(3, 1, {30, 30, 50, 40}).pointer_target = true;
+  v.add(4, 0, {150, 10, 190, 30}).pointer_target = true;
+  v.add(5, 0, {150, 50, 190, 70});
+  v.turn(2, static_cast<float>(M_PI / 2));
+  for (const float scale : {1.0f, 2.0f}) {
+    const PaintTables t = v.build_at(scale);
+    ASSERT_EQ(t.regions.pointer_rects.size(), 2u) << scale;
+    // A quarter turn about (70, 50) maps (x, y) to (120 - y, x - 20): the box from
+    // (30, 30) to (50, 40) lies from (80, 10) to (90, 30).
+    const draw::Vec4 turned = t.regions.pointer_rects[0];
+    EXPECT_NEAR(turned.x, 80, 1e-3f) << scale;
+    EXPECT_NEAR(turned.y, 10, 1e-3f) << scale;
+    EXPECT_NEAR(turned.z, 90, 1e-3f) << scale;
+    EXPECT_NEAR(turned.w, 30, 1e-3f) << scale;
+    EXPECT_EQ(t.regions.pointer_rects[1], (draw::Vec4{150, 10, 190, 30})) << scale;
+    EXPECT_TRUE(std::ranges::any_of(t.regions.hits, [](const HitRegion& h) { return h.node == 4; }))
+        << "the mark makes it a hit target";
+  }
 }
 
 }  // namespace

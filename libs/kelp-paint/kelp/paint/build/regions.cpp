@@ -70,7 +70,9 @@ void record_regions(Regions& out, const RegionInputs& in) {
   } else if (in.hit_target) {
     out.hits.push_back({.node = in.node, .rect = target});
   }
-  if (in.pointer_region && !is_empty(target)) out.pointer_rects.push_back(target);
+  if (in.pointer_region && !is_empty(target)) {
+    out.pointer_rects.push_back(in.turns ? turned_bounds(*in.turns, in.turn_layer, target, in.device_scale) : target);
+  }
   const Vec4 shown = clipped(in.painted, in.clip);
   if (in.scroll_container && !is_empty(shown))
     out.scrolls.push_back({.rect = shown, .node = in.node, .hits_before = before});
@@ -80,7 +82,8 @@ void record_regions(Regions& out, const RegionInputs& in) {
 }
 
 bool is_hit_target(const commit::FlatNode& node) {
-  if (node.edit || node.role == "textbox" || (node.text && (!node.text->links.empty() || node.text->selectable)))
+  if (node.pointer_target || node.edit || node.role == "textbox" ||
+      (node.text && (!node.text->links.empty() || node.text->selectable)))
     return true;
   const el::Handlers* h = node.handlers.get();
   if (!h) return false;

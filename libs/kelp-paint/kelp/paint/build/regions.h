@@ -9,6 +9,7 @@
 
 #include "kelp/commit/flat_list.h"
 #include "kelp/paint/build/clip_math.h"
+#include "kelp/paint/build/turns.h"
 #include "kelp/input/links/links.h"
 
 namespace kelp::paint::build {
@@ -79,12 +80,16 @@ struct RegionInputs {
   float text_scale = 1;    // the zoom the text is drawn at
   float device_scale = 1;  // device pixels per point
   bool scroll_container = false;
+  // Maps a rectangle of the node's unturned space to the window (pointer-region rectangles).
+  const TurnTables* turns = nullptr;
+  std::uint32_t turn_layer = 0;
 };
 
 void record_regions(Regions& out, const RegionInputs& in);
 
 // Whether a node takes pointer input at all: pointer handlers, a drag record, an edit
-// state, the "textbox" role, links in its text, selectable text or a dismiss handler.
+// state, the "textbox" role, links in its text, selectable text, a dismiss handler, or
+// the node's own mark that it takes the pointer.
 bool is_hit_target(const commit::FlatNode& node);
 // A text with links that takes input only on its links: selectable text takes it as a whole.
 bool takes_input_on_links_only(const commit::FlatNode& node);

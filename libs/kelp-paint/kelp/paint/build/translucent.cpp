@@ -4,14 +4,14 @@
 
 #include "base/fatal.h"
 #include "kelp/commit/node_paint.h"
+#include "kelp/el/hover_style.h"
 #include "kelp/el/motion_prop.h"
+#include "kelp/el/visual.h"
 #include "kelp/paint/build/opacity.h"
 
 namespace kelp::paint::build {
 
 namespace {
-
-bool hover_driven(const commit::FlatNode& n) { return paint_of(n).further_colors[0].a > 0; }
 
 // The value of the node's loop when it scales what the node paints.
 std::optional<float> sequence_factor(const sequences::SequenceTable* sequences, const commit::FlatNode& node) {
@@ -21,6 +21,12 @@ std::optional<float> sequence_factor(const sequences::SequenceTable* sequences, 
 }
 
 }  // namespace
+
+bool reads_own_hover(const commit::FlatNode& node) {
+  if (paint_of(node).further_colors[0].a > 0) return true;
+  const el::HoverStyle* s = node.visual ? node.visual->hover_style.get() : nullptr;
+  return s != nullptr && s->group.has_value();
+}
 
 std::optional<std::pair<float, float>> group_rest_pair(const commit::FlatNode& node) {
   const el::Decoration* d = paint_of(node).decoration.get();
@@ -43,7 +49,7 @@ void mark_translucent(std::span<const commit::FlatNode> nodes, std::span<const s
     if (parent && *parent >= n) base::fatal("parent index outside the node list");
     const float p = parent ? out.group_hover[*parent] : 0.0f;
     const kelp_motion::PropId hover = el::prop_id(el::MotionProp::hover);
-    out.group_hover[i] = hover_driven(node) ? std::clamp(scene.scalar(node.id, hover).value_or(0.0f), 0.0f, 1.0f) : p;
+    out.group_hover[i] = reads_own_hover(node) ? std::clamp(scene.scalar(node.id, hover).value_or(0.0f), 0.0f, 1.0f) : p;
     if (!parent) continue;
     const el::Decoration* pd = paint_of(nodes[*parent]).decoration.get();
     if (!pd || !pd->group_fade) continue;

@@ -19,6 +19,10 @@ struct TranslucentMarks {
   std::vector<float> group_hover;   // per node, its hover amount for its children
 };
 
+// Whether the node's hover amount is its own (read from the store) rather than its
+// parent's: it has a hover colour, or it lights up with a hover group.
+bool reads_own_hover(const commit::FlatNode& node);
+
 // The node's group-rest pair (rest, hovered): its decoration's, else (1, 1) while its
 // group-rest track moves back to rest after the pair went away, else none.
 std::optional<std::pair<float, float>> group_rest_pair(const commit::FlatNode& node);

@@ -69,6 +69,15 @@ TurnOutcome turn_node(Stream& out, LayerScopeStack& stack, TurnTables& turns, Pa
           .turned = turned};
 }
 
+Vec4 turned_bounds(const TurnTables& turns, std::uint32_t layer, const Vec4& rect, float device_scale) {
+  if (layer == 0 || layer > turns.layers.size() || !(device_scale > 0)) return rect;
+  const runtime::TurnedLayer& l = turns.layers[layer - 1];
+  const float s = device_scale;
+  const Vec4 window =
+      runtime::turn::intersect(l.clip, runtime::turn::map_bounds(l.transform, {rect.x * s, rect.y * s, rect.z * s, rect.w * s}));
+  return {window.x / s, window.y / s, window.z / s, window.w / s};
+}
+
 void record_turned_hit(TurnTables& turns, std::size_t node_count, std::size_t index, const TurnedHit& hit) {
   if (turns.hits.empty()) turns.hits.assign(node_count, TurnedHit{});
   if (index >= turns.hits.size()) base::fatal("node index outside the turned-hit table");

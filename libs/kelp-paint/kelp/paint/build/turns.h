@@ -51,6 +51,10 @@ struct TurnOutcome {
 // layer's scope and hands the clip state over to it.
 TurnOutcome turn_node(Stream& out, LayerScopeStack& stack, TurnTables& turns, PaintState& st, const TurnInputs& in);
 
+// A rectangle in window points given in the unturned space of turn layer `layer` (0:
+// none), as the window sees it: the bounds of its turned corners, within the layer's clip.
+Vec4 turned_bounds(const TurnTables& turns, std::uint32_t layer, const Vec4& rect, float device_scale);
+
 // The node's record in the turned-hit table, sized to `node_count` when first needed.
 void record_turned_hit(TurnTables& turns, std::size_t node_count, std::size_t index, const TurnedHit& hit);
 

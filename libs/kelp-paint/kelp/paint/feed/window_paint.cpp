@@ -1,6 +1,7 @@
 #include "kelp/paint/feed/window_paint.h"
 
 #include <optional>
+#include <unordered_map>
 #include <span>
 #include <vector>
 
@@ -23,6 +24,23 @@ bool WindowPaint::build_once(const paint::build::BuildInputs& in) {
   ++builds_;
   return paint::build::build(in, tables_);
 }
+
+namespace {
+
+// Each scroll container's state learns how the last build drew it; scrolling and the
+// next frame read it from there.
+void hand_painted_scrolls(const std::unordered_map<commit::NodeId, paint::build::PaintedScroll>& painted,
+                          commit::ScrollStates& states) {
+  for (auto& [id, state] : states) {
+    const auto found = painted.find(id);
+    const paint::build::PaintedScroll p = found == painted.end() ? paint::build::PaintedScroll{} : found->second;
+    state.painted_x = p.dx;
+    state.painted_y = p.dy;
+    state.end_visible = p.at_end;
+  }
+}
+
+}  // namespace
 
 template <class Gather>
 bool WindowPaint::build_and_settle(paint::build::BuildInputs& in, const Gather& gather) {
@@ -115,6 +133,7 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
       .text = rt.text_cx.get()};
   // True when painting queued events: they want another input and paint pass.
   const bool queued = build_and_settle(in, gather);
+  if (scrolls_) hand_painted_scrolls(tables_.effects.painted_scroll, *scrolls_);
   images_.end_frame();
   // A picture whose size painting just learnt may give an image box its ratio: the
   // next frame's aspect watch looks.

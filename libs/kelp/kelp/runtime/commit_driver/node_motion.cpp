@@ -8,6 +8,7 @@
 
 #include "kelp/commit/apply/unseen.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/motion/tracks.h"
 #include "kelp/runtime/commit_driver/driver.h"
 
 namespace kelp::runtime::commit_driver {
@@ -41,12 +42,8 @@ bool Driver::any_motion_by_commit() const {
 }
 
 std::vector<std::uint8_t> Driver::unseen_nodes(std::span<const commit::FlatNode> nodes) const {
-  std::unordered_set<commit::NodeId> unseen;
-  commit::apply::unseen_old_nodes(nodes, state.last_paint, unseen);
-  std::vector<std::uint8_t> marks;
-  if (unseen.empty()) return marks;
-  marks.reserve(nodes.size());
-  for (const commit::FlatNode& n : nodes) marks.push_back(unseen.contains(n.id) ? 1 : 0);
+  std::vector<std::uint8_t> marks = commit::motion::MotionTracks::sync(state.last_paint, nodes);
+  if (std::ranges::none_of(marks, [](std::uint8_t m) { return m != 0; })) marks.clear();
   return marks;
 }
 

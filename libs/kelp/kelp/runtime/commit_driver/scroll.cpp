@@ -188,7 +188,11 @@ std::optional<StackChild> stack_child(runtime::Runtime& rt, commit::apply::motio
 void step_gap(runtime::Runtime& rt, std::uint32_t c, commit::ScrollState& s, const std::optional<StackChild>& child,
               float since_paint) {
   const commit::FlatNode& n = rt.nodes[c];
-  input::scroll_y::GapFrame f{.pinned = s.pinned, .top = n.rect.y0, .bottom = n.rect.y1, .clock = rt.clock,
+  input::scroll_y::GapFrame f{.pinned = s.pinned,
+                              .top = n.rect.y0,
+                              .bottom = n.rect.y1,
+                              .end_visible = s.end_visible,
+                              .clock = rt.clock,
                               .elapsed = since_paint};
   const el::FollowSpec* spec = child ? &*rt.nodes[child->index].visual->follow : nullptr;
   f.applies = spec && !spec->no_settle_gap && !rt.reduced_motion;

@@ -89,14 +89,18 @@ TEST(LoopClock, ClockChangeShiftsTextAndLoops) {
   EXPECT_DOUBLE_EQ(loops.at(1).start(), 14.5);
 }
 
+// A node the last paint showed shows its ancestors; one painted all but transparent is
+// unseen even when its rectangle was in view; a paint of another list answers nothing.
 TEST(StillMask, MarksSpreadToAncestors) {
   const FlatList nodes{flat(1, std::nullopt), flat(2, 0), flat(3, 1), flat(4, 0)};
-  const std::vector<std::uint8_t> marks{0, 0, 1, 0};
-  const std::vector<float> opacity{1, 1, 0.001f, 1};
-  EXPECT_EQ(MotionTracks::sync(true, marks, nodes, opacity), (std::vector<bool>{false, false, true, true}));
-  EXPECT_TRUE(MotionTracks::sync(false, marks, nodes, opacity).empty());
-  const std::vector<std::uint8_t> short_marks{0, 1};
-  EXPECT_TRUE(MotionTracks::sync(true, short_marks, nodes, opacity).empty());
+  const commit::apply::LastPaint paint{.valid = true, .visible = {0, 0, 1, 0}, .opacity = {1, 1, 0.001f, 1}};
+  EXPECT_EQ(MotionTracks::sync(paint, nodes), (std::vector<std::uint8_t>{0, 0, 1, 1}));
+  commit::apply::LastPaint stale = paint;
+  stale.valid = false;
+  EXPECT_TRUE(MotionTracks::sync(stale, nodes).empty());
+  commit::apply::LastPaint short_paint = paint;
+  short_paint.visible = {0, 1};
+  EXPECT_TRUE(MotionTracks::sync(short_paint, nodes).empty());
 }
 
 TEST(WordStarts, WhiteSpaceByUnicodeProperty) {

@@ -384,6 +384,30 @@ TEST(EffectFeed, EachFramePaintsTheScrollOffsetAsItStandsThen) {
   }
 }
 
+// The container's scroll state learns what the paint drew: the offset its children were
+// shifted by, on the 1/64 grid of device pixels, and whether that shows the content's end.
+TEST(EffectFeed, TheScrollStateHoldsThePaintedOffsetAndWhetherItShowsTheEnd) {
+  struct Case {
+    double offset;
+    float painted;
+    bool end_visible;
+  };
+  Window w([](el::StateRef) { return faded_list(std::nullopt); });
+  w.frame(0);
+  const commit::NodeId vp = w.node("vp").id;
+  for (const Case c : {Case{10.3, 10.296875f, false}, Case{399.6, 399.59375f, true}, Case{399.4, 399.40625f, false},
+                       Case{0, 0, false}}) {
+    commit::ScrollState& s = w.driver.state.scroll_states.at(vp);
+    s.y.offset = c.offset;
+    s.y.max = 400;
+    w.frame(1.0 / 60);
+    const commit::ScrollState& painted = w.driver.state.scroll_states.at(vp);
+    EXPECT_EQ(painted.painted_y, c.painted) << c.offset;
+    EXPECT_EQ(painted.painted_x, 0) << c.offset;
+    EXPECT_EQ(painted.end_visible, c.end_visible) << c.offset;
+  }
+}
+
 // The same viewport with its edge flags, scrolled 7.5 points down: the top edge is
 // halfway through the default 15 points, the bottom one far past them.
 TEST(EffectFeed, AViewportsEdgeFlagsShapeItsFades) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "kelp/el/el.h"
 #include "kelp/runtime/paint/testing/window.h"
@@ -47,6 +48,40 @@ TEST(ElementOpacity, IsAppliedOnceToABoxAndToTheLayerOfItsChildren) {
       const std::optional<float> inner = alpha_of(w, draw::InstanceKind::Rect, 20);
       ASSERT_TRUE(inner.has_value());
       EXPECT_NEAR(*inner, 1.0f, 1e-4f) << "the layer alone applies the opacity";
+    }
+  }
+}
+
+std::vector<el::Point> stroke_points;
+
+el::El stroke_view(el::StateRef) {
+  el::El shape = el::El().key("shape").size(40, 40).opacity(0.5f).shape(
+      {el::Stroke{.points = stroke_points, .color = {0, 0, 0, 1}, .width = 2}});
+  return el::El::column().key("app").child(std::move(shape));
+}
+
+// A translucent polyline whose segments meet is drawn through one layer at its opacity,
+// so its joints are no darker than its lines; a single segment takes the opacity itself.
+TEST(ElementOpacity, TranslucentStrokeOfTwoSegmentsIsOneLayer) {
+  struct Case {
+    std::vector<el::Point> points;
+    bool layer;
+  };
+  for (const Case& c : {Case{{{0, 0}, {20, 20}, {40, 0}}, true}, Case{{{0, 0}, {40, 40}}, false}}) {
+    stroke_points = c.points;
+    Window w(stroke_view);
+    w.frame(0);
+    w.frame(0.5);
+    const auto layers = w.of_kind(draw::InstanceKind::Layer);
+    const auto segments = w.of_kind(draw::InstanceKind::Stroke);
+    ASSERT_EQ(segments.size(), c.points.size() - 1);
+    if (c.layer) {
+      ASSERT_EQ(layers.size(), 1u);
+      EXPECT_NEAR(layers[0].fill.w, 0.5f, 1e-4f);
+      for (const draw::Instance& s : segments) EXPECT_NEAR(s.fill.w, 1.0f, 1e-4f) << "the layer alone applies it";
+    } else {
+      EXPECT_TRUE(layers.empty());
+      EXPECT_NEAR(segments[0].fill.w, 0.5f, 1e-4f);
     }
   }
 }

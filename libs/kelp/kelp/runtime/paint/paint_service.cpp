@@ -6,10 +6,12 @@
 
 #include "kelp/commit/frame_snapshot.h"
 #include "kelp/paint/pass/observers.h"
+#include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/frame/clocks.h"
 #include "kelp/runtime/paint/feed_frame.h"
 #include "kelp/runtime/paint/finished_exits.h"
 #include "kelp/runtime/paint/moving_flights.h"
+#include "kelp/runtime/paint/pass_steps.h"
 #include "kelp/runtime/paint/rested_groups.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/text_phase.h"
@@ -71,6 +73,11 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   frame.window_blend = srgb_blend();
   // The scene settles the frame's motion before scrolling steps, so that scrolling
   // sees the nodes as this frame shows them; the nodes whose exits it ended go first.
+  // Before it: the motion trace learns the nodes' names, and exits nobody sees end.
+  feed_motion_trace(rt.nodes, *rt.motion);
+  if (list_owner_ && !plays_unseen_exits_) {
+    drop_unseen_exits(rt.nodes, list_owner_->state.live_nodes, list_owner_->state.last_paint, *rt.motion);
+  }
   window_.settle_scene(rt);
   if (list_owner_) {
     drop_finished_exits(rt, *list_owner_);

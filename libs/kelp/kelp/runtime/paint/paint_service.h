@@ -63,6 +63,9 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   // The commit that keeps the window's list: after the scene's frame each paint takes
   // the ghosts whose exits ended out of it. None: the next commit lets them go.
   void drop_exits_of(commit_driver::Driver* driver) { list_owner_ = driver; }
+  // Whether a leaving node that the last paint did not show still plays its exit; by
+  // default it leaves at once.
+  void play_unseen_exits(bool on) { plays_unseen_exits_ = on; }
   // The reveal marks the commit schedules for texts that show word by word.
   void read_reveals(commit::apply::motion::WordSchedules* marks) { window_.read_reveals(marks); }
 
@@ -89,6 +92,7 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   render::FrameResources* resources_ = nullptr;
   commit_driver::Driver* list_owner_ = nullptr;
   bool expected_srgb_blend_ = true;
+  bool plays_unseen_exits_ = false;
   TargetSize prepared_;
   // The players of the window's video elements, stepped to each frame's clock.
   kelp::video::PaintFrames video_;

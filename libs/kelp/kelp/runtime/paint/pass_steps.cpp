@@ -1,0 +1,52 @@
+#include "kelp/runtime/paint/pass_steps.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/commit/motion/tracks.h"
+#include "kelp/el/visual.h"
+#include "kelp_motion/trace.h"
+
+namespace kelp::runtime::paint {
+
+namespace {
+
+constexpr float kUnseenOpacity = 1.0f / 512.0f;
+
+std::optional<std::pair<std::string, std::string>> trace_names(const el::VisualRecord* v) {
+  if (!v || (v->inherited_scene_labels[0].empty() && v->inherited_scene_labels[1].empty())) return std::nullopt;
+  return std::pair{std::string(v->inherited_scene_labels[0]), std::string(v->inherited_scene_labels[1])};
+}
+
+}  // namespace
+
+void feed_motion_trace(std::span<const commit::FlatNode> nodes, kelp_motion::Scene& scene) {
+  if (!scene.trace()) return;
+  for (const commit::FlatNode& n : nodes) {
+    const el::VisualRecord* v = n.visual.get();
+    scene.trace_label(n.id, v && !v->scene_label.empty() ? std::optional(std::string_view(v->scene_label)) : std::nullopt);
+    scene.set_trace_names(n.id, trace_names(v));
+  }
+}
+
+std::size_t drop_unseen_exits(std::span<const commit::FlatNode> nodes, std::size_t live,
+                              const commit::apply::LastPaint& paint, kelp_motion::Scene& scene) {
+  if (scene.leaving_count() == 0 || !paint.valid || paint.opacity.size() != nodes.size()) return 0;
+  std::optional<std::vector<std::uint8_t>> unseen;  // worked out once, for the first candidate
+  std::size_t dropped = 0;
+  for (std::size_t i = live; i < nodes.size(); ++i) {
+    const bool hidden = paint.opacity[i] < kUnseenOpacity || paint.visible[i] == 0;
+    if (!hidden || scene.presence_state(nodes[i].id).first != kelp_motion::Leaving) continue;
+    if (!unseen) unseen = commit::motion::MotionTracks::sync(paint, nodes);
+    if (i < unseen->size() && (*unseen)[i] != 0) {
+      scene.remove_id(nodes[i].id);
+      ++dropped;
+    }
+  }
+  return dropped;
+}
+
+}  // namespace kelp::runtime::paint

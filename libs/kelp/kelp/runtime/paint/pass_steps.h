@@ -1,0 +1,26 @@
+#pragma once
+// Two steps of the paint pass that run before the scene settles its frame: the motion
+// trace learns each node's trace names, and leaving nodes that nobody can see lose their
+// exits at once.
+
+#include <cstddef>
+
+#include "kelp/commit/apply/unseen.h"
+#include "kelp/commit/flat_list.h"
+#include "kelp_motion/scene/scene.h"
+
+namespace kelp::runtime::paint {
+
+// While the scene records a motion trace: every node's trace label and the pair of names
+// its visual record hands down (a node without one has neither); a change marks the
+// node for sampling.
+void feed_motion_trace(std::span<const commit::FlatNode> nodes, kelp_motion::Scene& scene);
+
+// The leaving nodes among `nodes` (from `live` on, where the ghosts of removed elements
+// follow the tree's own nodes) that the last paint drew all but transparent or off
+// screen, and that neither show themselves nor through a descendant, leave the scene at
+// once: no exit is played that nobody would see. Returns how many left.
+std::size_t drop_unseen_exits(std::span<const commit::FlatNode> nodes, std::size_t live,
+                              const commit::apply::LastPaint& paint, kelp_motion::Scene& scene);
+
+}  // namespace kelp::runtime::paint

@@ -1,0 +1,85 @@
+// The steps of the paint pass before the scene's frame: a recording motion trace names
+// the nodes it samples, and a leaving element that nobody can see leaves at once.
+#include "kelp/runtime/paint/pass_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kelp/commit/flat_node.h"
+#include "kelp/el/el.h"
+#include "kelp/el/visual.h"
+#include "kelp/runtime/paint/testing/window.h"
+#include "kelp_motion/trace.h"
+
+namespace kelp::runtime::paint {
+namespace {
+
+el::El labelled_view(el::StateRef) {
+  el::El dot = el::El().key("dot").size(20, 20).background({1, 1, 1, 1});
+  dot.visual_mut().scene_label = "dot";
+  return el::El::column().key("app").child(std::move(dot));
+}
+
+TEST(PaintPassSteps, ARecordingMotionTraceNamesTheNodesItSamples) {
+  testing::Window w(labelled_view);
+  std::vector<std::string> lines;
+  w.rt.motion->attach_trace(std::make_unique<kelp_motion::trace::Trace>([&](std::string_view l) {
+    lines.emplace_back(l);
+    return true;
+  }));
+  w.frame(0);
+  w.frame(1.0 / 60);
+  EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& l) { return l.contains("\"nm\":\"dot\""); }))
+      << (lines.empty() ? std::string("no line") : lines.back());
+}
+
+// Rows of 50 points in a viewport 100 points tall: rows 0 and 1 show, the others lie
+// below it. A removed row fades out over half a second.
+int removed_row = -1;
+
+el::El rows_view(el::StateRef) {
+  el::El vp = el::El::column().key("vp").size(320, 100).scroll(el::ScrollKind::Plain);
+  for (int r = 0; r < 8; ++r) {
+    if (r == removed_row) continue;
+    kelp_motion::PresenceSpec fade{.exit_duration = 0.5f};
+    fade.exit.opacity = 0;
+    vp = std::move(vp).child(el::El().key("r" + std::to_string(r)).size(320, 50).background({1, 1, 1, 1}).presence(fade));
+  }
+  return el::El::column().key("app").child(std::move(vp));
+}
+
+bool listed(const testing::Window& w, std::string_view key) {
+  return std::ranges::any_of(w.rt.nodes, [&](const commit::FlatNode& n) { return n.key == key; });
+}
+
+// A shown row that is removed plays its exit; once the viewport scrolls it out of view it
+// leaves at the next frame, unless the window plays the exits nobody sees.
+TEST(PaintPassSteps, ALeavingRowNobodySeesLeavesAtOnce) {
+  struct Case {
+    bool scrolled_away;
+    bool play_unseen;
+    bool still_listed;  // a few frames into its half-second exit
+  };
+  for (const Case c : {Case{true, false, false}, Case{true, true, true}, Case{false, false, true}}) {
+    removed_row = -1;
+    testing::Window w(rows_view);
+    w.road.play_unseen_exits(c.play_unseen);
+    w.frame(0);
+    w.frame(1.0 / 60);
+    removed_row = 1;
+    w.commit_next_frame();
+    w.frame(1.0 / 60);
+    ASSERT_TRUE(listed(w, "r1")) << "the shown row plays its exit";
+    if (c.scrolled_away) w.driver.state.scroll_states.at(w.node("vp").id).y.offset = 200;
+    for (int i = 0; i < 3; ++i) w.frame(1.0 / 60);
+    EXPECT_EQ(listed(w, "r1"), c.still_listed) << "scrolled away: " << c.scrolled_away
+                                               << ", unseen exits played: " << c.play_unseen;
+  }
+}
+
+}  // namespace
+}  // namespace kelp::runtime::paint
