@@ -54,6 +54,11 @@ El El::reveal_margin(float points) && {
   return std::move(*this);
 }
 
+El El::publish_rect(std::shared_ptr<runtime::live::Live<runtime::live::Lanes>> cell) && {
+  visual_mut().rect_out = std::move(cell);
+  return std::move(*this);
+}
+
 El El::scroll_anchoring(bool on) && {
   visual_mut().values.scroll_anchoring = on ? 1 : 0;
   return std::move(*this);

@@ -318,6 +318,9 @@ class El {
   El scroll_edges(float size, float distance) &&;
   // The same with the fade's flags, e.g. `.scroll_edges({.size = 24, .far_edges_only = true})`.
   El scroll_edges(ScrollEdges edges) &&;
+  // Each paint writes where it drew the element into `cell` (window points: x, y,
+  // width, height), e.g. for a thread that places a native surface over it.
+  El publish_rect(std::shared_ptr<runtime::live::Live<runtime::live::Lanes>> cell) &&;
   // Placed against the element keyed `spec.key` instead of where layout puts
   // it, e.g. a menu under its button: `.anchored({.key = "menu-button", .gap = 4})`.
   El anchored(kelp_layout::anchor::AnchorSpec spec) &&;

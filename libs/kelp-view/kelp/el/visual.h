@@ -18,6 +18,7 @@
 #include "kelp/el/box_shadow.h"
 #include "kelp/el/hover_style.h"
 #include "kelp/el/rc.h"
+#include "kelp/runtime/live/live_lanes.h"
 #include "kelp/text/para.h"
 #include "kelp_layout/anchor/place.h"
 #include "kelp_layout/style/convert.h"
@@ -150,6 +151,9 @@ struct VisualRecord {
   std::array<std::string_view, 2> inherited_scene_labels{};
   std::vector<PaintTrack> paint_tracks;
   std::vector<Binding> bindings;  // live values the runtime copies into the node
+  // A cell that each paint writes the element's window rectangle into (x, y, width,
+  // height, points), for readers on any thread.
+  std::shared_ptr<runtime::live::Live<runtime::live::Lanes>> rect_out;
   std::optional<std::string> label;
   kelp_layout::anchor::AnchorSpec anchor;  // anchored when its key is present
   std::optional<std::string> second_text;

@@ -85,7 +85,15 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   }
   release_rested_groups(rt);
   runtime::paint_scrolling(rt);
-  const bool again = window_.paint(rt, frame, rt.tree, srgb, retained, [&rt] { collect_layout_changes(rt); });
+  bool again = window_.paint(rt, frame, rt.tree, srgb, retained, [&rt] { collect_layout_changes(rt); });
+  // A rectangle this window reads itself (its wake handle, or its own live values, were
+  // marked by the write) needs the frame that shows it.
+  const std::span<const std::uint8_t> exiting =
+      rt.key_state.exit_mask.valid ? std::span<const std::uint8_t>(rt.key_state.exit_mask.flags) : std::span<const std::uint8_t>();
+  if (publish_live_rects(rt.nodes, window_.tables().drawn_rect, exiting) &&
+      ((rt.wake_handle && rt.wake_handle->requested()) || rt.live_dirty)) {
+    again = true;
+  }
   // A reader's sink gets the frame's nodes as painted.
   if (auto* sink = dynamic_cast<commit::FrameSnapshotSink*>(rt.snapshot_sink.get())) {
     sink->fill(rt.nodes, {rt.viewport[0], rt.viewport[1]});

@@ -1,5 +1,6 @@
 #include "kelp/runtime/paint/pass_steps.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -47,6 +48,21 @@ std::size_t drop_unseen_exits(std::span<const commit::FlatNode> nodes, std::size
     }
   }
   return dropped;
+}
+
+bool publish_live_rects(std::span<const commit::FlatNode> nodes,
+                                  std::span<const kelp::paint::build::DrawnRect> drawn,
+                                  std::span<const std::uint8_t> exiting) {
+  bool changed = false;
+  const std::size_t n = std::min(nodes.size(), drawn.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const el::VisualRecord* v = nodes[i].visual.get();
+    if (!v || !v->rect_out || (i < exiting.size() && exiting[i] != 0)) continue;
+    const kelp::paint::build::DrawnRect& d = drawn[i];
+    // A rectangle with a NaN side is not written; the others are clamped to finite values.
+    changed = v->rect_out->set({d.x, d.y, d.w, d.h}) || changed;
+  }
+  return changed;
 }
 
 }  // namespace kelp::runtime::paint

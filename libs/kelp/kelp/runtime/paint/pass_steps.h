@@ -7,6 +7,7 @@
 
 #include "kelp/commit/apply/unseen.h"
 #include "kelp/commit/flat_list.h"
+#include "kelp/paint/build/anchor_step.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::runtime::paint {
@@ -22,5 +23,12 @@ void feed_motion_trace(std::span<const commit::FlatNode> nodes, kelp_motion::Sce
 // once: no exit is played that nobody would see. Returns how many left.
 std::size_t drop_unseen_exits(std::span<const commit::FlatNode> nodes, std::size_t live,
                               const commit::apply::LastPaint& paint, kelp_motion::Scene& scene);
+
+// After the builds: every element that publishes its rectangle has it written into its
+// cell (a node that is leaving keeps its last one). True when a cell changed, which this
+// window reads itself: the frame then needs another to show it.
+bool publish_live_rects(std::span<const commit::FlatNode> nodes,
+                                  std::span<const kelp::paint::build::DrawnRect> drawn,
+                                  std::span<const std::uint8_t> exiting);
 
 }  // namespace kelp::runtime::paint

@@ -13,6 +13,7 @@
 #include "kelp/el/el.h"
 #include "kelp/el/visual.h"
 #include "kelp/runtime/paint/testing/window.h"
+#include "kelp/runtime/live/live_lanes.h"
 #include "kelp_motion/trace.h"
 
 namespace kelp::runtime::paint {
@@ -79,6 +80,42 @@ TEST(PaintPassSteps, ALeavingRowNobodySeesLeavesAtOnce) {
     EXPECT_EQ(listed(w, "r1"), c.still_listed) << "scrolled away: " << c.scrolled_away
                                                << ", unseen exits played: " << c.play_unseen;
   }
+}
+
+std::shared_ptr<runtime::live::Live<runtime::live::Lanes>> published_cell;
+float published_top = 30;
+
+el::El published_view(el::StateRef) {
+  return el::El::column()
+      .key("app")
+      .child(el::El().key("gap").size(320, published_top))
+      .child(el::El().key("box").size(80, 40).publish_rect(published_cell));
+}
+
+// An element that publishes its rectangle finds in its cell where each paint drew it;
+// a paint that draws it elsewhere writes the new place, one that draws it where it
+// was leaves the cell unchanged.
+TEST(PaintPassSteps, AnElementsCellHoldsWhereThePaintDrewIt) {
+  published_cell = std::make_shared<runtime::live::Live<runtime::live::Lanes>>(
+      runtime::live::Lanes{}, runtime::live::SetMode::Value);
+  published_top = 30;
+  testing::Window w(published_view);
+  w.frame(0);
+  EXPECT_EQ(published_cell->read().first, (runtime::live::Lanes{0, 30, 80, 40}));
+  const std::uint64_t written = published_cell->read().second;
+  w.frame(1.0 / 60);
+  EXPECT_EQ(published_cell->read().second, written) << "drawn where it was";
+  published_top = 50;
+  w.commit_next_frame();
+  w.frame(1.0 / 60);
+  // It moves to its new place: each frame on the way writes where it drew it.
+  for (int i = 0; i < 5; ++i) {
+    const float before = published_cell->read().first[1];
+    w.frame(1.0 / 60);
+    EXPECT_GT(published_cell->read().first[1], before) << "frame " << i;
+  }
+  w.frame(2);
+  EXPECT_EQ(published_cell->read().first, (runtime::live::Lanes{0, 50, 80, 40}));
 }
 
 }  // namespace
