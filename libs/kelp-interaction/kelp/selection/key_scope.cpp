@@ -1,6 +1,6 @@
 #include "kelp/selection/key_scope.h"
 
-#include <vector>
+#include "kelp/selection/named_segments.h"
 
 namespace kelp::selection::key_path {
 namespace {
@@ -28,17 +28,6 @@ std::optional<Split> split(std::string_view key) {
   return Split{key.substr(0, cut), key.substr(cut)};
 }
 
-std::vector<std::string_view> keyed_segments(std::string_view path) {
-  std::vector<std::string_view> out;
-  for (std::size_t from = 0;;) {
-    const std::size_t slash = path.find('/', from);
-    const std::string_view segment = path.substr(from, slash == std::string_view::npos ? slash : slash - from);
-    if (segment.empty() || segment.front() != '#') out.push_back(segment);
-    if (slash == std::string_view::npos) return out;
-    from = slash + 1;
-  }
-}
-
 bool boundary(std::string_view s, std::uint64_t n) {
   if (n > s.size()) return false;
   return n == s.size() || (static_cast<unsigned char>(s[n]) & 0xC0) != 0x80;
@@ -59,7 +48,7 @@ bool has_segment(std::string_view path, std::optional<std::string_view> name) {
 bool same_scope(std::string_view a, std::string_view b) {
   const std::optional<Split> sa = split(a), sb = split(b);
   if (!sa || !sb || sa->tail != sb->tail) return false;
-  return keyed_segments(sa->scope) == keyed_segments(sb->scope);
+  return named_segments_equal(named_segments(sa->scope), named_segments(sb->scope));
 }
 
 bool starts_with_at_char(std::string_view a, std::string_view b, std::uint64_t n) {

@@ -411,7 +411,16 @@ void glyphs(ContentFrame& f, const TextContent& t, const TextFrame& tf, const st
   cx.pixel_offset_x = tf.snap.x;
   cx.pixel_offset_y = tf.snap.y;
   const Pt e = tf.glyph_origin;
-  if (t.direct_glyphs || (t.edit && t.edit->state->secure)) {
+  if (const std::optional<TextContent::StripPiece>& piece = t.strip_piece; piece && piece->scale == r) {
+    // The segment lands at the origin: its own x along the shaped line is taken off.
+    const auto& segments = piece->strip->segments;
+    const auto seg = std::ranges::lower_bound(segments, piece->entry, {}, &text::ShapedStrip::Segment::text_index);
+    const float seg_x = seg != segments.end() ? seg->x : 0.0f;
+    const std::size_t first = quads.size();
+    text::draw_strip_segment(cx, *piece->strip, piece->entry, e.x - seg_x, e.y, quads);
+    // Its glyphs stand at the start of this text, which its colour ranges count from.
+    for (std::size_t k = first; k < quads.size(); ++k) quads[k].text_index = 0;
+  } else if (t.direct_glyphs || (t.edit && t.edit->state->secure)) {
     text::draw_layout_glyphs_uncached(cx, *t.layout, e.x, e.y, quads, r, lo, hi);
   } else {
     text::draw_layout_glyphs(cx, t.layout, e.x, e.y, quads, r, lo, hi);

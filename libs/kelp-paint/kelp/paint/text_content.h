@@ -20,10 +20,11 @@
 #include "kelp/paint/content.h"
 #include "kelp/paint/link_looks.h"
 #include "kelp/text/decorations.h"
-#include "kelp/text/paint/marks.h"
 #include "kelp/text/emit.h"
 #include "kelp/text/field_scrolls.h"
 #include "kelp/text/line_align.h"
+#include "kelp/text/paint/marks.h"
+#include "kelp/text/strip.h"
 #include "kelp/text/style.h"
 
 namespace kelp::paint {
@@ -98,6 +99,15 @@ struct TextContent {
   text::TextAlign alignment = text::TextAlign::start;
   text::LineAlign line_align = text::LineAlign::Start;
   bool direct_glyphs = false;
+  // A text that is a piece of a longer one shaped once (a rolling text's cluster): its
+  // glyphs are that shaping's, from the segment starting at `entry`, when it is drawn
+  // at the scale the shaping was made for.
+  struct StripPiece {
+    base::Rc<text::ShapedStrip> strip;
+    std::uint32_t entry = 0;
+    float scale = 1;
+  };
+  std::optional<StripPiece> strip_piece;
   bool flight_target = false;  // a text flight draws this text's glyphs
   std::optional<EditView> edit;
   std::optional<RevealMark> reveal;

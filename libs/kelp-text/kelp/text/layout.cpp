@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <ranges>
 #include <utility>
 
 #include "kelp/text/emit.h"
@@ -47,11 +48,11 @@ void sync_language(TextCx& cx) {
   if (g != cx.language_generation) take_language(cx, g);
 }
 
+// Tracking is on unless the style's last "trak" entry turns it off.
 bool tracking_switch(const TextStyle& style) {
-  for (const auto& f : style.features) {
-    if (f.tag == tag("trak") && f.value == 0) return false;
-  }
-  return true;
+  const auto last = std::ranges::find_if(std::views::reverse(style.features),
+                                         [](const Feature& f) { return f.tag == tag("trak"); });
+  return last == std::views::reverse(style.features).end() || last->value != 0;
 }
 
 // The point size at which a run reads its tracking table.

@@ -100,25 +100,34 @@ TEST(HiddenAxes, InterpolatesFromNamedInstances) {
 }  // namespace
 }  // namespace kelp::text
 
+#include <vector>
+
 #include "kelp/text/layout.h"
 
 namespace kelp::text {
 namespace {
 
+// The last "trak" entry of the style's features decides: 0 turns tracking off, any other
+// value leaves it on.
 TEST(Tracking, LayoutAddsTrackingUnlessSwitchedOff) {
   TextCx cx({testdata::crafted("trak.ttf")}, "Trak Test", "Trak Test");
-  auto width = [&](bool fixed, bool off) {
+  auto width = [&](bool fixed, const std::vector<std::uint16_t>& trak) {
     TextStyle s;
     s.font_size = 10.5f;
     if (fixed) s.optical_size = {OpticalSizeMode::fixed, 9};
-    if (off) s.features.push_back({tag("trak"), 0});
+    for (const std::uint16_t v : trak) s.features.push_back({tag("trak"), v});
     return layout_plain(cx, "aaaa", {}, s, 0, 1, unbounded)->width;
   };
-  float plain = width(false, false);
+  const float plain = width(false, {});
   // Read at 9 points: T2 = 20, T1 = round(10) = 10, so each cluster gains 10.5 x 10 / 2048.
-  float per_cluster = 10.5f * 10 / 2048;
-  EXPECT_NEAR(width(true, false) - plain, 4 * per_cluster, 1e-3);
-  EXPECT_NEAR(width(true, true), plain, 1e-4);
+  const float tracked = plain + 4 * 10.5f * 10 / 2048;
+  struct Case {
+    std::vector<std::uint16_t> trak;
+    bool on;
+  };
+  for (const Case& c : {Case{{}, true}, Case{{0}, false}, Case{{2}, true}, Case{{0, 1}, true}, Case{{1, 0}, false}}) {
+    EXPECT_NEAR(width(true, c.trak), c.on ? tracked : plain, 1e-4) << c.trak.size() << " entries";
+  }
 }
 
 }  // namespace

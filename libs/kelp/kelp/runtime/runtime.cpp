@@ -12,6 +12,7 @@
 #include "kelp/runtime/accent.h"
 #include "kelp/runtime/commit_driver/services.h"
 #include "kelp/runtime/media_clock.h"
+#include "kelp/runtime/tooling/spelling.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::runtime {
@@ -51,6 +52,8 @@ Runtime::Runtime(WindowDescription description_in, RootView root_view_in, std::u
   media_clock::set(0.0);
   serial = next_serial.fetch_add(1);
   fields::install(*this);
+  // The field menu's "learn spelling" forgets the thread's cached spelling results.
+  popups.field_hooks.learn_spelling = [](std::string_view word) { tooling::learn_spelling(word); };
   commit_driver::connect_scroll_states(*this);
 }
 

@@ -8,6 +8,7 @@
 
 #include "kelp/commit/node_paint.h"
 #include "kelp/commit/text/body_layout.h"
+#include "kelp/commit/text/shared_runs.h"
 #include "kelp/el/motion_prop.h"
 #include "kelp/el/visual.h"
 #include "kelp/input/links/links.h"
@@ -208,6 +209,15 @@ const paint::TextContent* NodeContent::text_of(std::size_t node, const commit::F
   text_.line_align = commit::text_layout::alignment_mode(body);
   text_.elided = elision(n);
   text_.links = body.links;
+  text_.strip_piece.reset();
+  if (frame_.text && body.shared_runs && !n.edit) {
+    const commit::text_layout::BodyInputs in(body, frame_.device_scale);
+    if (std::optional<commit::text_layout::SharedPiece> piece = commit::text_layout::shared_piece(*frame_.text, in)) {
+      text_.strip_piece =
+          paint::TextContent::StripPiece{.strip = std::move(piece->runs), .entry = body.shared_runs->entry,
+                                         .scale = frame_.device_scale};
+    }
+  }
   text_.link_state = window_ && !body.links.empty()
                          ? input::links::link_paint_state(*window_, static_cast<std::uint32_t>(node))
                          : paint::LinkPaintState{};

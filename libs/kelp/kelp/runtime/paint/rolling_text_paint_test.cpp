@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "kelp/el/el.h"
 #include "kelp/runtime/paint/testing/window.h"
@@ -56,6 +57,38 @@ TEST(RollingTextPaint, DrawsEachClusterOnceAsTheTextChanges) {
   const float spaced = width_showing("1,234 words");
   const float joined = width_showing("1,234words");
   EXPECT_GT(spaced - joined, 2.0f) << "the space is as wide as a space";
+}
+
+el::El one_text_view(el::StateRef) {
+  static const kelp_kit::KitTheme theme = kelp_kit::KitTheme::base(false);
+  return el::El::column().key("app").child(
+      el::El::text(rolling_shown).key("whole").text_style(theme.text_styles.body));
+}
+
+// Each glyph's rectangle relative to the first one's.
+std::vector<draw::Vec4> from_first(const std::vector<draw::Instance>& glyphs) {
+  std::vector<draw::Vec4> out;
+  for (const draw::Instance& g : glyphs) {
+    out.push_back({g.rect.x - glyphs[0].rect.x, g.rect.y - glyphs[0].rect.y, g.rect.z, g.rect.w});
+  }
+  return out;
+}
+
+// Between two ideographs the text may break: each is a cluster and a piece of the text
+// shaped as one line, and the clusters' glyphs lie exactly where the text drawn as one
+// element puts them.
+TEST(RollingTextPaint, ClustersThatArePiecesOfTheWholeShapingDrawOnce) {
+  rolling_shown = "\u4E00\u4E8C\u4E09";
+  Window rolling(rolling_paint_view);
+  rolling.frame(0.02);
+  rolling.frame(2.0);
+  Window whole(one_text_view);
+  whole.frame(0);
+  const std::vector<draw::Instance> clusters = rolling.of_kind(draw::InstanceKind::Glyph);
+  const std::vector<draw::Instance> one = whole.of_kind(draw::InstanceKind::Glyph);
+  ASSERT_EQ(clusters.size(), 3u);
+  ASSERT_EQ(one.size(), 3u);
+  EXPECT_EQ(from_first(clusters), from_first(one));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace kelp::runtime::tooling {
+namespace kelp::selection::key_path {
 
 class NamedSegments {
  public:
@@ -26,4 +26,4 @@ inline NamedSegments named_segments(std::string_view path) { return NamedSegment
 // Equal when both give the same segments, byte for byte, and end together.
 bool named_segments_equal(NamedSegments a, NamedSegments b);
 
-}  // namespace kelp::runtime::tooling
+}  // namespace kelp::selection::key_path

@@ -1,11 +1,11 @@
-#include "kelp/runtime/tooling/key_path.h"
+#include "kelp/selection/named_segments.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace kelp::runtime::tooling {
+namespace kelp::selection::key_path {
 namespace {
 
 TEST(KeyPath, NamedSegmentsEqual) {
@@ -36,4 +36,4 @@ TEST(KeyPath, NamedSegmentsInOrder) {
 }
 
 }  // namespace
-}  // namespace kelp::runtime::tooling
+}  // namespace kelp::selection::key_path

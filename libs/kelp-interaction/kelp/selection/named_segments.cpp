@@ -1,6 +1,6 @@
-#include "kelp/runtime/tooling/key_path.h"
+#include "kelp/selection/named_segments.h"
 
-namespace kelp::runtime::tooling {
+namespace kelp::selection::key_path {
 
 std::optional<std::string_view> NamedSegments::next() {
   while (rest_) {
@@ -25,4 +25,4 @@ bool named_segments_equal(NamedSegments a, NamedSegments b) {
   }
 }
 
-}  // namespace kelp::runtime::tooling
+}  // namespace kelp::selection::key_path
