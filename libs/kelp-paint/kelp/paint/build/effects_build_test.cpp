@@ -84,6 +84,7 @@ struct CachedView {
       const float x = 10 + static_cast<float>(id) * 10;
       paint_mut(v.add(id, 1, {x, 20, x + 8, 30})).background = {1, 0, 0, 1};
     }
+    v.nodes[4].pointer_target = true;  // node 5, at x 60, takes the pointer
     ex.cache_layers = true;
     ex.cache = &cache;
     ex.retained_layers = &retained;
@@ -146,8 +147,11 @@ TEST(EffectsBuild, ChangedCachedSubtreeIsDrawnAgain) {
     const PaintTables t = c.frame();
     const auto layers = paint::testing::closed_layers(t.list.instances);
     ASSERT_EQ(layers.size(), 1u) << k.what;
-    EXPECT_NE(t.stored[2], 0) << k.what;
     EXPECT_EQ(layers[0].placed, k.placed) << k.what;
+    // Where the subtree takes the pointer and where its nodes were drawn, placed or not.
+    EXPECT_EQ(t.regions.hits, (std::vector<HitRegion>{{.node = 5, .rect = {60, 20, 68, 30}}})) << k.what;
+    EXPECT_EQ(t.drawn_rect[4], (DrawnRect{60, 20, 8, 10})) << k.what;
+    EXPECT_EQ(t.drawn_rect[11], (DrawnRect{130, 20, 8, 10})) << k.what;
     EXPECT_EQ(kinds(t).size(), k.placed ? 2u : 13u) << k.what;
   }
   CachedView animated;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 
 namespace kelp::paint::build {
@@ -53,11 +52,15 @@ TEST(VideoSurfaces, RecordAtTheStreamPositionAndSignatureTerms) {
   EXPECT_EQ(r.natural_size, 1);
   EXPECT_EQ(r.align_x, draw::SurfaceAlign::End);
   EXPECT_EQ(r.align_y, draw::SurfaceAlign::Start);
-  // Two surfaces add two terms; the same generations give the same sum, a new frame another.
-  const auto sum = [](std::uint64_t g) { return surface_signature_term(11, g) + surface_signature_term(12, 7); };
-  EXPECT_EQ(sum(3), sum(3));
-  EXPECT_NE(sum(3), sum(4));
-  EXPECT_EQ(surface_signature_term(1, 0), std::rotl(std::rotl(1ull, 32) * 0x9E3779B97F4A7C15ull, 31));
+  // Two surfaces add two terms: a new frame of either changes the sum, and so does
+  // showing the two frames on each other's surface (a term ties a frame to its surface).
+  // (The build's own test shows the same frames leaving the signature as it was.)
+  const auto sum = [](std::uint64_t first, std::uint64_t second) {
+    return surface_signature_term(11, first) + surface_signature_term(12, second);
+  };
+  EXPECT_NE(sum(3, 7), sum(4, 7));
+  EXPECT_NE(sum(3, 7), sum(3, 8));
+  EXPECT_NE(sum(3, 7), sum(7, 3));
 }
 
 TEST(MaterialRegions, RadiusLimitedAndFaintBoxesLeftOut) {
