@@ -109,12 +109,6 @@ Vec4 state_overlay(const kelp_motion::Scene& scene, kelp_motion::NodeId id, cons
   return state_layer(scene, id, in.press_colour, el::MotionProp::press_colour, el::MotionProp::press, o, srgb_blend);
 }
 
-BoxColours box_colours(const kelp_motion::Scene& scene, kelp_motion::NodeId id, const el::Color& fill,
-                       const Vec4& overlay, bool box_painted, bool has_gradient, bool srgb_blend) {
-  const el::Color shown = box_painted ? animated_colour(scene, id, el::prop_id(el::MotionProp::fill), fill) : fill;
-  return box_colours_of(shown, overlay, box_painted, has_gradient, srgb_blend);
-}
-
 BoxColours box_colours_of(const el::Color& shown_fill, const Vec4& overlay, bool box_painted, bool has_gradient,
                           bool srgb_blend) {
   BoxColours out{.overlay = overlay};

@@ -47,12 +47,8 @@ struct BoxColours {
 // Focus tint under hover under press.
 Vec4 state_overlay(const kelp_motion::Scene& scene, kelp_motion::NodeId id, const StateInputs& in, bool srgb_blend);
 
-// The fill (transparent when the box is not painted) with the overlay folded in unless
-// the box has a gradient or a video that the overlay must cover.
-BoxColours box_colours(const kelp_motion::Scene& scene, kelp_motion::NodeId id, const el::Color& fill,
-                       const Vec4& overlay, bool box_painted, bool has_gradient, bool srgb_blend);
-
-// The same from the fill as animated already (read only when the box is painted).
+// The fill as animated (transparent when the box is not painted) with the overlay folded
+// in unless the box has a gradient or a video that the overlay must cover.
 BoxColours box_colours_of(const el::Color& shown_fill, const Vec4& overlay, bool box_painted, bool has_gradient,
                           bool srgb_blend);
 

@@ -50,15 +50,14 @@ TEST(StateOverlay, PressOverHoverOverFocusTint) {
 }
 
 TEST(BoxColours, OverlayFoldedUnlessAGradientMustShowUnderIt) {
-  kelp_motion::Scene scene;
   const Vec4 overlay{0, 0, 0.5f, 0.5f};
-  const BoxColours plain = box_colours(scene, 1, {1, 0, 0, 1}, overlay, true, false, false);
+  const BoxColours plain = box_colours_of({1, 0, 0, 1}, overlay, true, false, false);
   EXPECT_TRUE(plain.folded);
   EXPECT_EQ(plain.fill, (Vec4{0.5f, 0, 0.5f, 1}));
-  const BoxColours graded = box_colours(scene, 1, {1, 0, 0, 1}, overlay, true, true, false);
+  const BoxColours graded = box_colours_of({1, 0, 0, 1}, overlay, true, true, false);
   EXPECT_FALSE(graded.folded);
   EXPECT_EQ(graded.fill, (Vec4{1, 0, 0, 1}));
-  const BoxColours material = box_colours(scene, 1, {1, 0, 0, 1}, overlay, false, false, false);
+  const BoxColours material = box_colours_of({1, 0, 0, 1}, overlay, false, false, false);
   EXPECT_EQ(material.fill, overlay);  // a box painted elsewhere still shows its state
 }
 
