@@ -13,6 +13,7 @@
 #include "kelp/el/handlers.h"
 #include "kelp/el/motion_prop.h"
 #include "kelp/input/exit_mask.h"
+#include "kelp/text/paint/box_fill.h"
 #include "kelp/window_state/window_state.h"
 #include "kelp_motion/scene/scene.h"
 
@@ -172,9 +173,10 @@ bool at_rest(const window_state::WindowState& rt, const commit::FlatNode& node, 
   return true;
 }
 
-bool moved_by_more_than_half(const build::DrawnRect& a, const build::DrawnRect& b) {
-  return std::fabs(a.x - b.x) > 0.5f || std::fabs(a.y - b.y) > 0.5f || std::fabs(a.w - b.w) > 0.5f ||
-         std::fabs(a.h - b.h) > 0.5f;
+// A place told before, as the fade-change rule reads it: absent, or its four values.
+text::paint::OptionalQuad told_place(const build::DrawnRect* r) {
+  if (r == nullptr) return {};
+  return {.present = 1, .values = {r->x, r->y, r->w, r->h}};
 }
 
 }  // namespace
@@ -195,7 +197,9 @@ bool ObserverEvents::queue_drawn_places(window_state::WindowState& rt, std::span
     if (!at_rest(rt, node, rest)) return;
     const build::DrawnRect& r = drawn[i];
     const auto before = places_.find(node.id);
-    if (rest.quiet && (before == places_.end() || moved_by_more_than_half(before->second, r))) {
+    // Told again only when it is new or moved by more than half a point.
+    const build::DrawnRect* told = before == places_.end() ? nullptr : &before->second;
+    if (rest.quiet && text::paint::fade_changed(told_place(told), told_place(&r))) {
       runtime::InputEvent e(runtime::EventKind::flagged, node.key_path);
       e.point = {r.x, r.y};
       e.local = {r.w, r.h};
