@@ -40,12 +40,12 @@ TEST(PaintPassSteps, ARecordingMotionTraceNamesTheNodesItSamples) {
 
 // Rows of 50 points in a viewport 100 points tall: rows 0 and 1 show, the others lie
 // below it. A removed row fades out over half a second.
-int removed_row = -1;
+int faded_out_row = -1;
 
-el::El rows_view(el::StateRef) {
+el::El fading_rows_view(el::StateRef) {
   el::El vp = el::El::column().key("vp").size(320, 100).scroll(el::ScrollKind::Plain);
   for (int r = 0; r < 8; ++r) {
-    if (r == removed_row) continue;
+    if (r == faded_out_row) continue;
     kelp_motion::PresenceSpec fade{.exit_duration = 0.5f};
     fade.exit.opacity = 0;
     vp = std::move(vp).child(el::El().key("r" + std::to_string(r)).size(320, 50).background({1, 1, 1, 1}).presence(fade));
@@ -66,12 +66,12 @@ TEST(PaintPassSteps, ALeavingRowNobodySeesLeavesAtOnce) {
     bool still_listed;  // a few frames into its half-second exit
   };
   for (const Case c : {Case{true, false, false}, Case{true, true, true}, Case{false, false, true}}) {
-    removed_row = -1;
-    testing::Window w(rows_view);
+    faded_out_row = -1;
+    testing::Window w(fading_rows_view);
     w.road.play_unseen_exits(c.play_unseen);
     w.frame(0);
     w.frame(1.0 / 60);
-    removed_row = 1;
+    faded_out_row = 1;
     w.commit_next_frame();
     w.frame(1.0 / 60);
     ASSERT_TRUE(listed(w, "r1")) << "the shown row plays its exit";
