@@ -10,12 +10,19 @@ namespace {
 
 char32_t lower(char32_t c) { return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c; }
 
-std::optional<char32_t> event_character(const el::Key& key) {
-  if (const auto* c = std::get_if<el::CommandKey>(&key)) return lower(c->ch);
-  if (const auto* t = std::get_if<el::TextKey>(&key); t != nullptr && t->text.size() == 1) {
-    return lower(static_cast<unsigned char>(t->text[0]));
+// Whether the event's key is the one-character key `name` stands for: the
+// character of a command chord (letters without case, nothing beyond ASCII),
+// or a text of exactly that one byte.
+bool same_character(const el::Key& key, char name) {
+  const char32_t want = lower(static_cast<unsigned char>(name));
+  if (const auto* c = std::get_if<el::CommandKey>(&key)) {
+    const char32_t got = lower(c->ch);
+    return got <= 127 && got == want;
   }
-  return std::nullopt;
+  if (const auto* t = std::get_if<el::TextKey>(&key); t != nullptr && t->text.size() == 1) {
+    return lower(static_cast<unsigned char>(t->text[0])) == want;
+  }
+  return false;
 }
 
 }  // namespace
@@ -34,8 +41,10 @@ bool Shortcut::matches(const el::KeyEvent& e) const {
       e.logo != ((modifiers & Modifiers::Super) != 0) || e.ctrl != ctrl || e.cmd != ctrl) {
     return false;
   }
-  const std::optional<char32_t> want = key_character(key);
-  return want && event_character(e.key) == want;
+  // Only letters and digits are matched against key events: a punctuation
+  // key's character moves between layouts, and named keys have none.
+  const std::string_view name = key_row(key).name;
+  return name.size() == 1 && same_character(e.key, name[0]);
 }
 
 }  // namespace kelp::shortcuts::keys

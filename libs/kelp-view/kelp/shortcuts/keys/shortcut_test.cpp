@@ -10,7 +10,13 @@ el::KeyEvent command(char32_t ch) { return {.key = el::CommandKey{ch}, .cmd = tr
 TEST(ShortcutMatches, ComparesEveryModifierAndTheKeysCharacter) {
   const Shortcut ctrl_shift_p{.key = code::KeyA + 15, .modifiers = Modifiers::Ctrl | Modifiers::Shift};
   const Shortcut comma{.key = code::Comma, .modifiers = 0};
+  const Shortcut q{.key = code::KeyA + 16, .modifiers = 0};
+  const Shortcut ctrl_1{.key = code::Digit0 + 1, .modifiers = Modifiers::Ctrl};
+  const Shortcut ctrl_minus{.key = code::Minus, .modifiers = Modifiers::Ctrl};
+  const Shortcut ctrl_quote{.key = code::Quote, .modifiers = Modifiers::Ctrl};
+  const Shortcut ctrl_a{.key = code::KeyA, .modifiers = Modifiers::Ctrl};
   const Shortcut enter{.key = 57, .modifiers = 0};
+  const Shortcut ctrl_enter{.key = 57, .modifiers = Modifiers::Ctrl};
   auto with = [](el::KeyEvent e, auto change) {
     change(e);
     return e;
@@ -30,9 +36,17 @@ TEST(ShortcutMatches, ComparesEveryModifierAndTheKeysCharacter) {
       {"command flag without Ctrl", ctrl_shift_p,
        with(command(U'p'), [](auto& e) { e.shift = true, e.ctrl = false; }), false},
       {"another letter", ctrl_shift_p, with(command(U'o'), [](auto& e) { e.shift = true; }), false},
-      {"a one-character text", comma, {.key = el::TextKey{","}}, true},
-      {"a longer text", comma, {.key = el::TextKey{",,"}}, false},
+      {"a one-character text", q, {.key = el::TextKey{"q"}}, true},
+      {"a one-character text in upper case", q, {.key = el::TextKey{"Q"}}, true},
+      {"a longer text", q, {.key = el::TextKey{"qq"}}, false},
+      {"a digit's command character", ctrl_1, command(U'1'), true},
+      {"a command character beyond ASCII", ctrl_a, command(U'\u00e4'), false},
+      // Only letters and digits match key events: punctuation and named keys never do.
+      {"a punctuation key's text", comma, {.key = el::TextKey{","}}, false},
+      {"Ctrl+Minus", ctrl_minus, command(U'-'), false},
+      {"Ctrl+Quote", ctrl_quote, command(U'\''), false},
       {"a named key never matches", enter, {.key = el::NamedKey::Enter}, false},
+      {"Ctrl+Enter never matches", ctrl_enter, {.key = el::NamedKey::Enter, .cmd = true, .ctrl = true}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(c.shortcut.matches(c.event), c.want) << c.name;
 }
