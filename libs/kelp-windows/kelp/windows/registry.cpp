@@ -11,21 +11,11 @@
 #include "kelp/runtime/events/input_stamp.h"
 
 namespace kelp::windows {
-namespace {
-
-std::optional<Instant>& last_input_slot() {
-  thread_local std::optional<Instant> slot;
-  return slot;
-}
-
-}  // namespace
 
 std::uint64_t next_hidden_stamp() {
   static std::atomic<std::uint64_t> counter{1};
   return counter.fetch_add(1);
 }
-
-std::optional<Instant> last_input_instant() { return last_input_slot(); }
 
 Windows::Windows(StartFn start, std::unique_ptr<AppData> app, AppLink& handle, RegistryServices& services)
     : pending_init_(std::move(start)), app_(std::move(app)), handle_(handle), services_(services) {}
@@ -41,9 +31,9 @@ void Windows::window_event(EventLoop& loop, WindowId id, const WindowEvent& even
   for (auto& host : hosts_) {
     if (!host || !host->owns_window(id)) continue;
     if (is_input(event.kind)) {
-      const Instant now = runtime::timing::monotonic_now();
-      last_input_slot() = now;
-      const runtime::StampScope stamp(runtime::stamp_of(now));
+      // The thread's input stamp holds this event's arrival while its host
+      // handles it, and what it held before once the host is done.
+      const runtime::StampScope stamp(runtime::stamp_of(runtime::timing::monotonic_now()));
       host->window_event(loop, id, event);
     } else {
       host->window_event(loop, id, event);

@@ -92,9 +92,4 @@ class Windows {
 // was hidden more recently.
 std::uint64_t next_hidden_stamp();
 
-// The monotonic instant of the last input event the registry routed on this
-// thread. While a host handles an input event, the thread's input stamp holds
-// that event's instant.
-std::optional<Instant> last_input_instant();
-
 }  // namespace kelp::windows

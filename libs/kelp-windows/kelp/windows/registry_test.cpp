@@ -355,11 +355,22 @@ TEST(WindowRegistry, WindowEventsGoToTheFirstOwnerWithTheInputInstant) {
   h["b"].window = 7;
   h["c"].window = 7;
   h.take();
+  const Instant before = std::chrono::steady_clock::now();
   h.windows->window_event(h.loop, 7, WindowEvent{.kind = WindowEventKind::button});
   EXPECT_EQ(h.take(), (Log{"b.window_event"}));
   ASSERT_TRUE(h["b"].seen_event_instant);
-  EXPECT_EQ(last_input_instant(), h["b"].seen_event_instant);
+  EXPECT_GE(*h["b"].seen_event_instant, before);
   EXPECT_FALSE(runtime::input_stamp_slot().present());
+  {
+    // An input event routed while a stamp is current (a host handling
+    // another input) leaves that stamp behind it.
+    const runtime::InputStamp outer = runtime::stamp_of(before - milliseconds(50));
+    const runtime::StampScope held(outer);
+    h.windows->window_event(h.loop, 7, WindowEvent{.kind = WindowEventKind::keyboard_input});
+    EXPECT_EQ(h.take(), (Log{"b.window_event"}));
+    EXPECT_GE(*h["b"].seen_event_instant, before);
+    EXPECT_EQ(runtime::input_stamp_slot(), outer);
+  }
 
   h.windows->window_event(h.loop, 7, WindowEvent{.kind = WindowEventKind::other});
   EXPECT_EQ(h["b"].seen_event_instant, std::nullopt);

@@ -1,5 +1,6 @@
 #include "kelp/windows/run.h"
 
+#include <chrono>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -38,11 +39,8 @@ WindowEventKind kind_of(const platform::WindowEvent& event) {
       event);
 }
 
-Runner::Runner(Windows& registry, platform::EventLoop& loop, base::Receiver<WakeEvent> events,
-               std::shared_ptr<RunStop> stop)
-    : registry_(registry), view_(loop), events_(std::move(events)), stop_(std::move(stop)) {
-  if (stop_) stop_->attach(loop.waker());
-}
+Runner::Runner(Windows& registry, platform::EventLoop& loop, base::Receiver<WakeEvent> events)
+    : registry_(registry), view_(loop), events_(std::move(events)) {}
 
 void Runner::new_events(platform::EventLoop&, const platform::StartCause& cause) {
   const WakeCause mapped = std::visit(
@@ -64,27 +62,8 @@ void Runner::new_events(platform::EventLoop&, const platform::StartCause& cause)
 
 void Runner::resumed(platform::EventLoop&) { registry_.resumed(view_); }
 
-void Runner::woken(platform::EventLoop& loop) {
-  if (stop_ && stop_->requested()) loop.exit();
+void Runner::woken(platform::EventLoop&) {
   while (auto event = events_.try_recv()) registry_.user_event(view_, std::move(*event));
-}
-
-void RunStop::request() {
-  const std::lock_guard lock(mutex_);
-  stop_ = true;
-  if (waker_) static_cast<void>(waker_->wake());
-}
-
-bool RunStop::requested() const {
-  const std::lock_guard lock(mutex_);
-  return stop_;
-}
-
-void RunStop::attach(platform::Waker waker) {
-  const std::lock_guard lock(mutex_);
-  waker_ = std::move(waker);
-  // A request made before the loop existed ends it at its first wake.
-  if (stop_) static_cast<void>(waker_->wake());
 }
 
 void Runner::window_event(platform::EventLoop&, platform::WindowId id, const platform::WindowEvent& event) {
@@ -103,44 +82,54 @@ LoopAppHandle::LoopAppHandle(platform::EventLoop& loop, AppHandle app) : AppLink
 
 base::Receiver<WakeEvent> LoopAppHandle::take_receiver() { return std::move(*std::exchange(receiver_, std::nullopt)); }
 
-RunServices begin_run(const AppHandle& app, platform::EventLoop& loop) {
-  // The application's global shortcuts for the run: the portal's on Wayland,
-  // X11 key grabs otherwise; activations wake the loop through the inbox.
+namespace {
+
+// The application's global shortcuts for the run: the portal's on Wayland,
+// X11 key grabs otherwise; activations wake the loop through the inbox.
+shortcuts::ShortcutAttachment attach_run_shortcuts(const AppHandle& app, platform::EventLoop& loop) {
   const std::weak_ptr<AppShared> shared = app.weak();
-  RunServices out{.shortcuts = shortcuts::attach_shortcuts(
-                      shortcuts::shortcuts_of(shared.lock()), shared,
-                      {.waker = [shared] { if (auto s = shared.lock()) s->wake(); },
-                       .no_platform = false,
-                       .use_portal = loop.backend() == platform::Backend::Wayland})};
-  tooling::perf_warn::launch::loop_started();
-  return out;
+  return shortcuts::attach_shortcuts(shortcuts::shortcuts_of(shared.lock()), shared,
+                                     {.waker = [shared] { if (auto s = shared.lock()) s->wake(); },
+                                      .no_platform = false,
+                                      .use_portal = loop.backend() == platform::Backend::Wayland});
 }
 
-void end_run(RunServices& services) {
-  services.shortcuts.detach();
+// Once the loop is over: the last batch of telemetry is posted before the
+// process goes, then the parked GPU objects, the clipboard and the launch
+// report go.
+void shut_down_services() {
+  if (tooling::interaction::exporter::enabled()) tooling::interaction::exporter::flush(std::chrono::seconds(1));
+  render::warm::discard();
+  clipboard::stop_worker();
   tooling::perf_warn::launch::finish();
-  // The last batch of telemetry is normally posted before the process goes.
-  if (tooling::interaction::exporter::enabled()) tooling::interaction::exporter::flush();
 }
 
-std::expected<RunEnd, base::Error> run_windows(std::vector<WindowSpec> windows, std::shared_ptr<RunStop> stop,
-                                               AppHandle handle) {
-  open_url::incoming::prepare();
-  auto loop = platform::create_event_loop();
-  if (!loop) return std::unexpected(loop.error());
-  LoopAppHandle app(**loop, std::move(handle));
+}  // namespace
+
+std::expected<void, base::Error> run(StartFn start, std::optional<std::string> preferred_key, AppHandle app) {
+  // The launch report measures from here when the process's own start is unknown.
+  tooling::perf_warn::launch::loop_started();
+  std::expected<std::unique_ptr<platform::EventLoop>, base::Error> loop = platform::create_event_loop();
+  if (!loop) {
+    render::warm::discard();
+    return std::unexpected(base::Error("event loop: " + loop.error().message()));
+  }
+  LoopAppHandle link(**loop, std::move(app));
   PlainRegistryServices services;
-  Windows registry(
-      [windows = std::move(windows)](StartContext& context) mutable {
-        for (WindowSpec& spec : windows) context.windows.push_back(std::make_unique<WindowDeclaration>(std::move(spec)));
-      },
-      std::make_unique<PlainAppData>(), app, services);
-  Runner runner(registry, **loop, app.take_receiver(), std::move(stop));
-  RunServices services_of_run = begin_run(app.app(), **loop);
-  // The loop fails only when its connection to the display breaks.
-  const bool finished = (*loop)->run(runner).has_value();
-  end_run(services_of_run);
-  return finished ? RunEnd::finished : RunEnd::display_lost;
+  std::expected<void, base::Error> ran;
+  {
+    Windows registry(std::move(start), std::make_unique<PlainAppData>(), link, services);
+    registry.set_preferred_key(std::move(preferred_key));
+    open_url::incoming::prepare();
+    Runner runner(registry, **loop, link.take_receiver());
+    shortcuts::ShortcutAttachment shortcuts = attach_run_shortcuts(link.app(), **loop);
+    ran = (*loop)->run(runner);
+    shortcuts.detach();
+  }
+  loop->reset();
+  shut_down_services();
+  if (!ran) return std::unexpected(base::Error("run: " + ran.error().message()));
+  return {};
 }
 
 }  // namespace kelp::windows

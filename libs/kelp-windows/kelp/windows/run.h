@@ -3,12 +3,10 @@
 // loop. Wake events from other threads travel through a channel whose sends
 // wake the loop; the loop's callbacks go to the registry.
 
-#include <cstdint>
 #include <expected>
 #include <memory>
-#include <mutex>
+#include <string>
 #include <optional>
-#include <vector>
 
 #include "base/channel.h"
 #include "kelp/open_url/incoming.h"
@@ -35,21 +33,6 @@ class ChannelProxy final : public LoopProxy {
   platform::Waker waker_;
 };
 
-// Ends a windowed run from another thread.
-class RunStop {
- public:
-  // Any thread: the loop exits at its next wake.
-  void request();
-  bool requested() const;
-  // The run's loop: a request wakes it.
-  void attach(platform::Waker waker);
-
- private:
-  mutable std::mutex mutex_;
-  bool stop_ = false;
-  std::optional<platform::Waker> waker_;
-};
-
 // The registry's view of the platform loop.
 class LoopView final : public EventLoop {
  public:
@@ -67,8 +50,7 @@ class LoopView final : public EventLoop {
 // Hands the loop's callbacks to the registry.
 class Runner final : public platform::LoopHandler {
  public:
-  Runner(Windows& registry, platform::EventLoop& loop, base::Receiver<WakeEvent> events,
-         std::shared_ptr<RunStop> stop = nullptr);
+  Runner(Windows& registry, platform::EventLoop& loop, base::Receiver<WakeEvent> events);
 
   void new_events(platform::EventLoop& loop, const platform::StartCause& cause) override;
   void resumed(platform::EventLoop& loop) override;
@@ -81,7 +63,6 @@ class Runner final : public platform::LoopHandler {
   Windows& registry_;
   LoopView view_;
   base::Receiver<WakeEvent> events_;
-  std::shared_ptr<RunStop> stop_;
 };
 
 // The registry's event kind of a platform event.
@@ -117,28 +98,17 @@ class PlainRegistryServices final : public RegistryServices {
   void shutdown_clipboard() override { clipboard::stop_worker(); }
 };
 
-// kelp's services around one windowed run: the application's global
-// shortcuts attached while the loop runs, the launch report's start; at the
-// end the shortcuts let go, the launch report finished and the interaction
-// telemetry flushed.
-struct RunServices {
-  shortcuts::ShortcutAttachment shortcuts;
-};
-RunServices begin_run(const AppHandle& app, platform::EventLoop& loop);
-void end_run(RunServices& services);
-
-// How a windowed run that had its display ended.
-enum class RunEnd : std::uint8_t {
-  finished,      // the last window that held the application open closed, or a stop was requested
-  display_lost,  // the X server or the Wayland compositor went away
-};
-
-// Runs `windows` declared at start on the session's display until the last
-// window that holds the application open has closed, `stop` or the
-// application's quit is requested, or the display goes away. The first
-// window is the main one: it runs what is posted through `app`. UI thread;
-// the error says why no display could be opened.
-std::expected<RunEnd, base::Error> run_windows(std::vector<WindowSpec> windows,
-                                               std::shared_ptr<RunStop> stop = nullptr, AppHandle app = AppHandle());
+// The windowed run: opens the windows `start` declares when the platform
+// first lets the application run (`preferred_key`: the key of the window the
+// run's options pick, else the first declared), and drives every host until
+// no window holds the application open or `app` asks to quit. Then kelp's
+// background services go down, in this order: the interaction telemetry
+// (given at most a second), the parked GPU objects of closed overlays, the
+// clipboard worker (given at most 250 ms) and the launch report. UI thread:
+// the thread that calls it. Fails with "event loop: " and the reason when no
+// platform loop can be made, "run: " and the reason when the display
+// connection fails while running.
+std::expected<void, base::Error> run(StartFn start, std::optional<std::string> preferred_key,
+                                     AppHandle app = AppHandle());
 
 }  // namespace kelp::windows

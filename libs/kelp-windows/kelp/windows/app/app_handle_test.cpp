@@ -44,10 +44,11 @@ WindowSpec inbox_window(bool visible) {
   return spec;
 }
 
-std::vector<WindowSpec> one_inbox_window(bool visible) {
-  std::vector<WindowSpec> windows;
-  windows.push_back(inbox_window(visible));
-  return windows;
+// The start of a run that opens only the main window.
+StartFn one_inbox_window(bool visible) {
+  return [spec = inbox_window(visible)](StartContext& context) mutable {
+    context.windows.push_back(std::make_unique<WindowDeclaration>(std::move(spec)));
+  };
 }
 
 // What the messages of the run recorded, kept past the run's end.
@@ -91,11 +92,11 @@ InboxLog four_senders_into(bool shown) {
     return false;
   });
 
-  const auto ran = run_windows(one_inbox_window(shown), nullptr, app);
+  const auto ran = run(one_inbox_window(shown), std::nullopt, app);
   // A run that never started its window still lets the senders finish.
   if (*ui_thread == std::thread::id()) go.count_down();
   senders.clear();
-  log->ended = ran.has_value() && *ran == RunEnd::finished;
+  log->ended = ran.has_value();
   log->on_this_thread = *ui_thread == std::this_thread::get_id();
   log->quitting = app.shared().quitting();
   return std::move(*log);
@@ -137,9 +138,8 @@ TEST(AppHandle, APostAfterTheRunEndedIsDroppedWithoutAReport) {
     quitter.request_quit();
     return false;
   });
-  const auto ran = run_windows(one_inbox_window(false), nullptr, *app);
+  const auto ran = run(one_inbox_window(false), std::nullopt, *app);
   ASSERT_TRUE(ran.has_value()) << ran.error().message();
-  EXPECT_EQ(*ran, RunEnd::finished);
   EXPECT_EQ(*ran_before, (std::vector<std::string>{"first", "second"}));
 
   auto ran_after = std::make_shared<bool>(false);
