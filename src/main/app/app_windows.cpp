@@ -71,7 +71,7 @@ void main_window_options(kelp::windows::WindowSpec& spec, const std::shared_ptr<
 }  // namespace
 
 kelp::windows::overlay::OverlaySpec pill_overlay_spec(std::shared_ptr<controller::WindowHub> hub,
-                                                      std::shared_ptr<WakeSlot> tick) {
+                                                      std::shared_ptr<OverlaySlot> tick) {
   kelp::windows::overlay::OverlaySpec spec;
   spec.name = "Talvo";
   spec.declared = {.width = pill::kPillWidth,
@@ -85,12 +85,13 @@ kelp::windows::overlay::OverlaySpec pill_overlay_spec(std::shared_ptr<controller
   spec.menu_theme = main_window::kit_theme;
   // The controller gets the pill's state first; the pill is then shown from
   // the start, collapsed to its dot until a dictation begins.
-  spec.on_attach = [hub](kelp::windows::overlay::OverlayHandle handle) {
+  spec.on_attach = [hub, tick](kelp::windows::overlay::OverlayHandle handle) {
     hub->attach_pill(handle.status());
+    if (tick) tick->hold(handle);
     handle.show();
   };
-  spec.make_runtime = [hub, tick](kelp::windows::overlay::Size size, float scale) {
-    return pill_runtime(hub, size.width, size.height, scale, tick);
+  spec.make_runtime = [hub](kelp::windows::overlay::Size size, float scale) {
+    return pill_runtime(hub, size.width, size.height, scale);
   };
   return spec;
 }
@@ -149,7 +150,7 @@ std::unique_ptr<kelp::runtime::Runtime> main_window_runtime(
 }
 
 std::unique_ptr<kelp::runtime::Runtime> pill_runtime(std::shared_ptr<controller::WindowHub> hub, float width,
-                                                     float height, float scale, std::shared_ptr<WakeSlot> tick) {
+                                                     float height, float scale) {
   auto holder = std::make_shared<kelp::runtime::Runtime*>(nullptr);
   auto rt = std::make_unique<kelp::runtime::Runtime>(
       kelp::runtime::WindowDescription{.title = "Talvo", .transparent = true},
@@ -157,12 +158,9 @@ std::unique_ptr<kelp::runtime::Runtime> pill_runtime(std::shared_ptr<controller:
       kelp::runtime::app_state(pill::Pill(std::make_shared<controller::HubLink>(hub))), true, text_context(), width,
       height, scale, kelp::runtime::paint::window_services());
   *holder = rt.get();
-  rt->tick = [holder, hub, tick](kelp::el::StateRef s, kelp::runtime::Tx&, double) {
+  rt->tick = [holder, hub](kelp::el::StateRef s, kelp::runtime::Tx&, double) {
     // The host installs its waker after the runtime is made: the handle is taken again each frame.
-    if (*holder) {
-      hub->watch((*holder)->wake_handle);
-      if (tick) tick->hold((*holder)->wake_handle);
-    }
+    if (*holder) hub->watch((*holder)->wake_handle);
     auto& p = s.as<pill::Pill>();
     refresh_link(*p.link);
     return p.update(main_window::MonoClock::now());
@@ -172,7 +170,7 @@ std::unique_ptr<kelp::runtime::Runtime> pill_runtime(std::shared_ptr<controller:
 }
 
 kelp::app::AppSpec app_windows_spec(std::shared_ptr<controller::WindowHub> hub, kelp::windows::AppHandle app,
-                                    std::shared_ptr<WakeSlot> pill_tick, WindowTimedWork window_timed) {
+                                    std::shared_ptr<OverlaySlot> pill_tick, WindowTimedWork window_timed) {
   kelp::app::AppSpec spec = main_window_app([hub, window_timed = std::move(window_timed)](const auto& wake) {
     hub->watch(wake);
     // The frame's handlers run after this hook: the next tick looks at what they started.
@@ -188,7 +186,7 @@ kelp::app::AppSpec app_windows_spec(std::shared_ptr<controller::WindowHub> hub, 
   return spec;
 }
 
-bool tick_main_window(const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx, const WakeSlot& pill,
+bool tick_main_window(const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx, const OverlaySlot& pill,
                       const WindowTimedWork& window_timed, bool timer_due) {
   controller::WindowHub* hub = controller::hub_of(states);
   if (hub == nullptr) return false;
@@ -198,7 +196,7 @@ bool tick_main_window(const kelp::el::HandlerStates& states, kelp::runtime::Tx& 
   // controller's timed work covers: it keeps the tick going while a notice, a
   // suggestion or a failure is shown).
   const main_window::ControllerFacts& facts = *hub->facts();
-  if (facts.notice || facts.suggestion || facts.phase == main_window::Phase::Failed) pill.wake();
+  if (facts.notice || facts.suggestion || facts.phase == main_window::Phase::Failed) pill.request_redraw();
   auto& window = states.primary.as<main_window::MainWindow>();
   const bool changed = frame_tick(window, tx);
   if (window_timed) window_timed(window.timed_work());

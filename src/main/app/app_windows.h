@@ -31,19 +31,18 @@ std::unique_ptr<kelp::runtime::Runtime> main_window_runtime(
 // The main window's key hook and per-frame hook on a runtime made for it.
 void attach_main_window_hooks(kelp::runtime::Runtime& rt,
                               std::function<void(const std::shared_ptr<kelp::runtime::live::WakeHandle>&)> wake);
-// The pill overlay's runtime over the hub; `tick` receives its wake handle
-// for the tick thread when given.
+// The pill overlay's runtime over the hub.
 std::unique_ptr<kelp::runtime::Runtime> pill_runtime(std::shared_ptr<controller::WindowHub> hub, float width,
-                                                     float height, float scale,
-                                                     std::shared_ptr<WakeSlot> tick = nullptr);
+                                                     float height, float scale);
 
 // How far above the output's bottom edge the pill's overlay sits, in points.
 inline constexpr int kPillBottomMargin = 28;
 
 // The pill overlay's declaration: 440 x 112 points at the bottom centre,
-// shown from the start, its runtime over the hub.
+// shown from the start, its runtime over the hub; `tick`, when given, holds
+// the overlay's handle once it is attached, for the tick to ask for frames.
 kelp::windows::overlay::OverlaySpec pill_overlay_spec(std::shared_ptr<controller::WindowHub> hub,
-                                                      std::shared_ptr<WakeSlot> tick = nullptr);
+                                                      std::shared_ptr<OverlaySlot> tick = nullptr);
 
 // The application as kelp's windowed loop runs it: the main window keyed
 // "main" over the hub, hidden until the controller asks, with the pill
@@ -54,15 +53,15 @@ kelp::windows::overlay::OverlaySpec pill_overlay_spec(std::shared_ptr<controller
 // frame may have started some), and its real timed work from each tick.
 using WindowTimedWork = std::function<void(const main_window::TimedWork&)>;
 kelp::app::AppSpec app_windows_spec(std::shared_ptr<controller::WindowHub> hub, kelp::windows::AppHandle app,
-                                    std::shared_ptr<WakeSlot> pill_tick, WindowTimedWork window_timed = nullptr);
+                                    std::shared_ptr<OverlaySlot> pill_tick, WindowTimedWork window_timed = nullptr);
 
 // The tick thread's message to the main window: the controller's poll when
 // timed work waits, then the per-frame hook's work, whether or not the
-// window shows; `pill` is woken for its update while what the pill shows
-// fades or counts down, and `window_timed` hears the main window's timed
+// window shows; `pill` is asked for a frame (its update) while what the
+// pill shows fades or counts down, and `window_timed` hears the main window's timed
 // work after it; `timer_due` tells that a reported timer fell due. Answers
 // whether the window has to draw again.
-bool tick_main_window(const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx, const WakeSlot& pill,
+bool tick_main_window(const kelp::el::HandlerStates& states, kelp::runtime::Tx& tx, const OverlaySlot& pill,
                       const WindowTimedWork& window_timed, bool timer_due);
 
 // What the window's close says on standard error when no tray icon can bring it back.

@@ -218,7 +218,7 @@ std::expected<AppExit, base::Error> build_app(bool inspect, const std::vector<st
   // Nor does a tooling run put an icon in the tray.
   if (!tooling.empty()) cell->borrow_mut()->tray_tried = true;
   const auto hub = std::make_shared<controller::WindowHub>(app, cell, store);
-  const auto pill_tick = std::make_shared<WakeSlot>();
+  const auto pill_tick = std::make_shared<OverlaySlot>();
 
   if (inspect) controller::post(app, controller::app_message::ShowMainWindow{});
 

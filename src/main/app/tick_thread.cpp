@@ -23,19 +23,19 @@ main_window::TimedWork merged(const std::array<main_window::TimedWork, 2>& work)
 
 }  // namespace
 
-void WakeSlot::hold(const std::shared_ptr<kelp::runtime::live::WakeHandle>& wake) {
+void OverlaySlot::hold(kelp::windows::overlay::OverlayHandle handle) {
   const std::lock_guard lock(mutex_);
-  wake_ = wake;
+  handle_ = std::move(handle);
 }
 
-void WakeSlot::wake() const {
-  std::shared_ptr<kelp::runtime::live::WakeHandle> wake;
+void OverlaySlot::request_redraw() const {
+  std::optional<kelp::windows::overlay::OverlayHandle> handle;
   {
     const std::lock_guard lock(mutex_);
-    wake = wake_.lock();
+    handle = handle_;
   }
-  // Outside the lock: the waker reaches the event loop.
-  if (wake) wake->request();
+  // Outside the lock: the overlay's waker reaches the event loop.
+  if (handle) handle->request_redraw();
 }
 
 std::optional<Clock::time_point> next_tick_at(const main_window::TimedWork& work, Clock::time_point last_post) {

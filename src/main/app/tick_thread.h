@@ -16,24 +16,25 @@
 #include <thread>
 
 #include "base/event_signal.h"
-#include "kelp/runtime/live/wake_handle.h"
+#include "kelp/windows/overlay/status.h"
 #include "main_window/timed_work.h"
 
 namespace talvo::main {
 
 inline constexpr std::chrono::milliseconds kTickPeriod{33};
 
-// The runtime a thread other than the UI thread wakes: the UI thread puts
-// the runtime's current wake handle here (a host may replace it), the other
-// thread wakes whatever it holds.
-class WakeSlot {
+// An overlay the application's tick asks for frames: its handle, put here
+// once the overlay's host is attached; asking before then does nothing.
+class OverlaySlot {
  public:
-  void hold(const std::shared_ptr<kelp::runtime::live::WakeHandle>& wake);
-  void wake() const;
+  void hold(kelp::windows::overlay::OverlayHandle handle);
+  // Any thread: the overlay runs its frame hooks at its next frame; a burst
+  // of asks wakes it once.
+  void request_redraw() const;
 
  private:
   mutable std::mutex mutex_;
-  std::weak_ptr<kelp::runtime::live::WakeHandle> wake_;
+  std::optional<kelp::windows::overlay::OverlayHandle> handle_;
 };
 
 // Who has timed work for the tick: the controller (with the store's timers)

@@ -375,8 +375,7 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
   // What the application posted: its messages, then the window requests; a
   // placement is answered on the displays with a line and kept for the tree.
   const auto take_updates = [&](double t) {
-    run_pending_updates(*rt, spec.handle);
-    served_menu.sync();
+    run_pending_updates(*rt, spec.handle, &served_menu);
     const windows::AppRequests asked = spec.handle.shared().take_window_requests();
     if (!asked.placement) return;
     json::Value::Object answer = place_as_asked(*rt, displays, *asked.placement, t);

@@ -3,6 +3,7 @@
 // update messages, run against the window's runtime as the window host's pump
 // runs them.
 
+#include "kelp/native_menu/native_menu.h"
 #include "kelp/windows/app/app_handle.h"
 
 namespace kelp::runtime {
@@ -12,7 +13,9 @@ class Runtime;
 namespace kelp::tooling::headless {
 
 // Runs the queued messages in posting order, each with a fresh transaction
-// whose requests reach the runtime.
-void run_pending_updates(runtime::Runtime& rt, const windows::AppHandle& handle);
+// whose requests reach the runtime; `menu`, when given, publishes the menu
+// bar again after each message that changed it.
+void run_pending_updates(runtime::Runtime& rt, const windows::AppHandle& handle,
+                         native_menu::NativeMenu* menu = nullptr);
 
 }  // namespace kelp::tooling::headless

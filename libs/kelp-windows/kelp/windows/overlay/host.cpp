@@ -59,7 +59,11 @@ OverlayHost::OverlayHost(OverlaySpec spec)
 }
 
 OverlayHost::~OverlayHost() {
-  // GPU objects go before the window and the device that made them.
+  // What the application reads of the overlay is neutral once it is gone,
+  // and its GPU objects wait for the next overlay or window to take them.
+  status_->reset();
+  park_now();
+  // The rest goes before the window and the device that made them.
   target_.reset();
   surface_.reset();
   renderer_.reset();

@@ -119,8 +119,10 @@ class OverlayHost final : public OverlayHostBase {
   void hide();
   void resize(EventLoop& loop);
   void prewarm(bool for_show);
+  // A hidden overlay's GPU objects parked once its park deadline passed
+  // (when its declaration parks them at all).
   void park_gpu();
-  // Requests and input.
+  // Requests and input: the application's requests and inbox taken and applied.
   void sync(EventLoop& loop);
   void apply_input_mode();
   void apply_cursor();
@@ -187,6 +189,9 @@ class OverlayHost final : public OverlayHostBase {
   std::optional<Instant> creation_wait_end() const;
   // The prewarm creation and the visibility asked for, carried out now or held.
   void create_or_hold(EventLoop& loop, Visibility visibility);
+  // Parks the surface's renderer and device for a later overlay or window,
+  // unless another host still draws with the device; the window stays.
+  void park_now();
   // Surface.
   std::optional<OverlaySurface> configure(std::shared_ptr<platform::PlatformWindow> window, float scale);
   void resize_surface(float scale);

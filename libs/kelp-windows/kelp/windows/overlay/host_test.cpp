@@ -881,6 +881,27 @@ TEST(OverlayHost, AHiddenOverlayParksItsGpuObjectsAndTheNextShowTakesThemBack) {
   EXPECT_FALSE(render::warm::take().has_value()) << "nothing is left parked";
 }
 
+TEST(OverlayHost, AnOverlayThatGoesLeavesItsStatusNeutralAndItsGpuObjectsParked) {
+  OverlayRun run(pill_spec());
+  ASSERT_EQ(run.failure(), "");
+  OverlayHost& host = run.host();
+  const std::shared_ptr<OverlayStatus> status = host.overlay_status();
+  run.handle().show();
+  ASSERT_TRUE(run.until([&] { return host.shown() && host.presented_frames() >= 1 && host.idle(); }));
+  ASSERT_EQ(status->state(), OverlayState::Ready);
+  ASSERT_TRUE(status->description().has_value());
+  const gpu::vk::Device* device = host.gpu_context()->device.get();
+  run.end();
+  // The application still holds the status: it reads an overlay that never was.
+  EXPECT_EQ(status->state(), OverlayState::NeverCreated);
+  EXPECT_FALSE(status->description().has_value());
+  EXPECT_EQ(status->capabilities(), (std::array<std::uint8_t, 3>{0, 0, 0}));
+  std::optional<render::warm::Taken> parked = render::warm::take();
+  ASSERT_TRUE(parked.has_value()) << "the overlay's device and renderer wait for the next surface";
+  EXPECT_EQ(parked->context.device.get(), device);
+  EXPECT_NE(parked->renderer, nullptr);
+}
+
 TEST(OverlayHost, AHiddenOverlayDeliversKeysAndFocusAtOnceButHoldsPointerInput) {
   OverlayRun run(pill_spec());
   ASSERT_EQ(run.failure(), "");

@@ -17,6 +17,7 @@
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/text_render_mode.h"
 #include "kelp/runtime/timing/clock.h"
+#include "kelp/windows/app/run_update.h"
 #include "kelp/windows/overlay/host.h"
 #include "kelp/windows/overlay/layer_window.h"
 #include "kelp/windows/overlay/xwayland.h"
@@ -210,6 +211,13 @@ void OverlayHost::sync(EventLoop& loop) {
     if (!shown_) tick(monotonic_now());
   }
   OverlayRequests r = status_->take_requests();
+  // A redraw the application asked for (its tick) runs the frame's hooks; a
+  // frame that shows nothing new is then compared with the last one and not
+  // drawn, as after a live value's wake.
+  if (r.redraw && rt.active) {
+    if (idle_ && !frame_needed_ && !glue::pending_work(rt)) timer_wake_ = true;
+    frame_needed_ = true;
+  }
   if (r.input) {
     pending_input_mode_ = *r.input;
     apply_input_mode();
@@ -221,8 +229,11 @@ void OverlayHost::sync(EventLoop& loop) {
   }
   if (r.position_mode) spec_.position_mode = *r.position_mode;
   if (r.display) spec_.display = *r.display;
+  // The inbox's messages, in posting order; one that changed the state or
+  // asked for something has its transaction applied.
   bool changed = false;
-  for (const std::function<bool(el::StateRef)>& update : r.updates) changed = update(rt.state_ref()) || changed;
+  for (AppMessage& message : r.messages) changed = run_update(rt, message) || changed;
+  r.messages.clear();
   if (r.commit) rt.needs_commit = true;
   if (changed || r.commit) {
     rt.needs_commit = true;

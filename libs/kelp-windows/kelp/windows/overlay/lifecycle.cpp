@@ -410,7 +410,11 @@ void OverlayHost::prewarm(bool for_show) {
 }
 
 void OverlayHost::park_gpu() {
-  if (!spec_.park_after || !surface_) return;
+  if (spec_.park_after) park_now();
+}
+
+void OverlayHost::park_now() {
+  if (!surface_) return;
   std::shared_ptr<platform::PlatformWindow> window = surface_->window;
   target_.reset();
   surface_.reset();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelp/el/states.h"
+#include "kelp/windows/app/app_message.h"
 #include "kelp/windows/overlay/input_mode.h"
 #include "kelp/windows/overlay/placement.h"
 
@@ -19,8 +20,11 @@ namespace kelp::windows::overlay {
 enum class Visibility : std::uint8_t { Hide = 0, Show = 1, Unchanged = 2 };
 
 struct OverlayRequests {
-  // Run with the overlay's application state; each answers whether it changed something.
-  std::vector<std::function<bool(el::StateRef)>> updates;
+  // The overlay's inbox: messages run in posting order with the overlay's
+  // application state and a transaction of their own.
+  std::vector<AppMessage> messages;
+  // The application asked for a frame.
+  bool redraw = false;
   bool commit = false;
   Visibility visibility = Visibility::Unchanged;
   std::optional<InputMode> input;

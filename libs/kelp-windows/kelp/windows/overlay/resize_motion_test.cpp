@@ -160,12 +160,10 @@ TEST(OverlayResizeMotion, AnOverlayThatFitsItsContentFollowsItsHeight) {
   run.handle().show();
   // The first commit fits the overlay at once: one row.
   geometries_until(run, anchored(200, 20));
-  run.handle().request([](OverlayRequests& r) {
-    r.updates.push_back([](el::StateRef state) {
-      std::vector<std::string>& heard = state.as<windows::testing::TestState>().heard;
-      heard.insert(heard.end(), {"a", "b", "c", "d"});
-      return true;
-    });
+  run.handle().send([](const el::HandlerStates& states, runtime::Tx&) {
+    std::vector<std::string>& heard = states.get<windows::testing::TestState>().heard;
+    heard.insert(heard.end(), {"a", "b", "c", "d"});
+    return true;
   });
   const std::vector<Geometry> seen = geometries_until(run, anchored(200, 100));
   std::size_t on_the_way = 0;
@@ -193,12 +191,10 @@ TEST(OverlayResizeMotion, OnSwayTheLayerSurfaceTakesTheHeightItsContentFits) {
   // output, centred (x 300..500, y 552..572).
   ASSERT_TRUE(run.until([&] { return settled({200, 20}) && blue_at(400, 562); }));
   EXPECT_FALSE(blue_at(400, 540));
-  run.handle().request([](OverlayRequests& r) {
-    r.updates.push_back([](el::StateRef state) {
-      std::vector<std::string>& heard = state.as<windows::testing::TestState>().heard;
-      heard.insert(heard.end(), {"a", "b", "c", "d"});
-      return true;
-    });
+  run.handle().send([](const el::HandlerStates& states, runtime::Tx&) {
+    std::vector<std::string>& heard = states.get<windows::testing::TestState>().heard;
+    heard.insert(heard.end(), {"a", "b", "c", "d"});
+    return true;
   });
   // Five rows: the surface grows upwards to y 472, its bottom edge in place.
   ASSERT_TRUE(run.until([&] { return settled({200, 100}) && blue_at(400, 476); }));

@@ -66,6 +66,17 @@ OverlayRequests OverlayStatus::take_requests() {
   return std::exchange(requests_, OverlayRequests{});
 }
 
+bool OverlayStatus::request_redraw() {
+  const std::lock_guard lock(requests_mutex_);
+  return !std::exchange(requests_.redraw, true);
+}
+
+void OverlayStatus::reset() {
+  set_capabilities({0, 0, 0});
+  set_description(std::nullopt);
+  set_state(OverlayState::NeverCreated);
+}
+
 void report_failure(OverlayStatus& status, const std::string& name, const std::string& reason) {
   std::fprintf(stderr, "kelp: overlay %s can't show: %s\n", name.c_str(), reason.c_str());
   status.set_last_error(reason);

@@ -49,6 +49,12 @@ class OverlayStatus {
   void request(const std::function<void(OverlayRequests&)>& change);
   // UI thread: takes every queued request, leaving an unchanged record.
   OverlayRequests take_requests();
+  // Any thread: sets the redraw request; true when it was not set yet (the
+  // caller then wakes the host: a burst of requests costs one wake).
+  bool request_redraw();
+  // UI thread, when the overlay's host goes: what the status published is
+  // neutral again (never created, no description, no capabilities).
+  void reset();
 
  private:
   std::atomic<OverlayState> state_{OverlayState::NeverCreated};
@@ -77,6 +83,16 @@ class OverlayHandle {
   void show() const { request([](OverlayRequests& r) { r.visibility = Visibility::Show; }); }
   void hide() const { request([](OverlayRequests& r) { r.visibility = Visibility::Hide; }); }
   void set_input(InputMode mode) const { request([mode](OverlayRequests& r) { r.input = mode; }); }
+  // Posts one message to the overlay's inbox and wakes its host, which runs
+  // it against the overlay's state.
+  void send(AppMessage message) const {
+    request([&message](OverlayRequests& r) { r.messages.push_back(std::move(message)); });
+  }
+  // Asks the overlay for a frame; wakes its host only when no request was
+  // waiting already.
+  void request_redraw() const {
+    if (status_->request_redraw()) status_->wake();
+  }
   // Asks the compositor for the keyboard (an overlay declared to take it).
   void focus_keyboard() const { request([](OverlayRequests& r) { r.focus_keyboard = true; }); }
   // Moves an overlay placed under the pointer to the display the pointer is on now.

@@ -32,5 +32,19 @@ TEST(OverlayStatus, WakeCallsTheInstalledWakerOutsideItsLock) {
   EXPECT_EQ(wakes, 1);
 }
 
+TEST(OverlayHandle, RedrawRequestsWakeOnlyOnTheFirstUntilTheHostTakesThem) {
+  auto status = std::make_shared<OverlayStatus>();
+  int wakes = 0;
+  status->set_waker(std::make_shared<const std::function<void()>>([&] { ++wakes; }));
+  const OverlayHandle handle(status);
+  for (int i = 0; i < 10; ++i) handle.request_redraw();
+  EXPECT_EQ(wakes, 1);
+  EXPECT_TRUE(status->take_requests().redraw);
+  EXPECT_FALSE(status->take_requests().redraw);
+  // Taken: the next request wakes the host again.
+  handle.request_redraw();
+  EXPECT_EQ(wakes, 2);
+}
+
 }  // namespace
 }  // namespace kelp::windows::overlay

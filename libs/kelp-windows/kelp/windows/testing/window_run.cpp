@@ -1,6 +1,7 @@
 #include "kelp/windows/testing/window_run.h"
 
 #include "kelp/gpu/testing/gpu_test.h"
+#include "kelp/render/warm.h"
 #include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
@@ -126,6 +127,8 @@ WindowRun::~WindowRun() {
   registry_.reset();
   app_.reset();
   loop_.reset();
+  // As the windowed run ends: the GPU objects a closed overlay parked go too.
+  render::warm::discard();
 }
 
 bool WindowRun::until(const std::function<bool()>& done) { return pump_until(*loop_, *runner_, exited_, done); }

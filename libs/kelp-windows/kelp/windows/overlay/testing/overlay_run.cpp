@@ -1,6 +1,7 @@
 #include "kelp/windows/overlay/testing/overlay_run.h"
 
 #include "kelp/gpu/testing/gpu_test.h"
+#include "kelp/render/warm.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/testing/window_run.h"
 
@@ -84,12 +85,19 @@ OverlayRun::OverlayRun(OverlaySpec spec, Desktop desktop, MainWindow shown,
   if (!until([&] { return handle_->has_value(); })) failure_ = "the overlay was never attached";
 }
 
-OverlayRun::~OverlayRun() {
+void OverlayRun::end() {
+  if (!loop_) return;
   windows::testing::finish_loop(loop_.get(), runner_.get(), exited_);
   runner_.reset();
   registry_.reset();
   app_.reset();
   loop_.reset();
+}
+
+OverlayRun::~OverlayRun() {
+  end();
+  // As the windowed run ends: the GPU objects a closed overlay parked go too.
+  render::warm::discard();
 }
 
 bool OverlayRun::until(const std::function<bool()>& done) {

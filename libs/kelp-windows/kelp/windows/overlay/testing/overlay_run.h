@@ -43,7 +43,11 @@ class OverlayRun {
   // `main_runtime` is handed the main window's runtime once it is made.
   explicit OverlayRun(OverlaySpec spec, Desktop desktop = Desktop::X11, MainWindow main = MainWindow::hidden,
                       std::function<void(runtime::Runtime&)> main_runtime = {});
+  // Ends the run if it still goes; then the GPU objects its overlay parked are discarded.
   ~OverlayRun();
+  // Ends the run as the loop's exit does: every host goes, the overlay's
+  // parking its GPU objects, which stay parked until the run is destroyed.
+  void end();
 
   const std::string& failure() const { return failure_; }
   // Pumps the loop until `done` holds; false when the loop ended first or
