@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "kelp/tooling/perf_warn/launch.h"
-
 namespace kelp::windows {
 namespace {
 
@@ -156,8 +154,6 @@ std::optional<Instant> first_present_awaited_since() {
 void notify_first_present() {
   if (!awaiting_first_present.exchange(false)) return;
   if (LaunchObserver* o = launch_observer.load()) o->launch_phase(1);
-  // The first window of the process is ready: the harness's record, once.
-  tooling::perf_warn::launch::report();
 }
 
 }  // namespace kelp::windows

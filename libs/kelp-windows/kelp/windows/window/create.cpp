@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "kelp/gpu/context.h"
 #include "kelp/gpu/pick.h"
@@ -217,8 +218,10 @@ void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool 
   launch_deadline_ = monotonic_now() + std::chrono::seconds(1);
   // 13. The cursor state: nothing applied yet, and the transparent cursor for hidden pointers.
   if (platform_loop) cursor_ = el::CursorState::create(*platform_loop);
-  // 14. A placement asked for before the window existed puts it in its place now.
+  // 14. A placement asked for before the window existed puts it in its place
+  // now; the declaration hears once that its window exists.
   apply_placement(loop);
+  if (auto created = std::exchange(spec_.on_window_created, nullptr)) created(shared_, spec_.key);
   // 15. A size that changed while the surface was made.
   const platform::PhysicalSize now_inner = window_->inner_size();
   if (now_inner.width != 0 && now_inner.height != 0 && swapchain_->resize(now_inner.width, now_inner.height)) {

@@ -4,6 +4,7 @@
 // Every request is answered through its own callback.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,28 @@ TEST(WindowFileDialog, PuttingTheWindowAwayCancelsTheOpenDialog) {
   EXPECT_EQ(dialog_lines(run), std::vector<std::string>{"close: cancel"});
   EXPECT_FALSE(run.state().input.dialogs.open);
   EXPECT_TRUE(run.state().input.dialogs.waiting.empty());
+}
+
+TEST(WindowFileDialog, AQuitStillAnswersTheDialogsItsPumpLeftOpen) {
+  // One pump runs a message that asks for a dialog and takes the quit posted
+  // after it: the loop ends, and the dialog's callback hears a cancel.
+  WindowRun run(dialog_window_spec());
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  // The window's state goes with the loop: the callback writes where the test reads after.
+  auto heard = std::make_shared<std::vector<std::string>>();
+  run.app().shared().append([heard](const el::HandlerStates&, runtime::Tx& tx) {
+    tx.open_file_dialog({.title = "Open",
+                         .on_done = [heard](const el::HandlerStates&, const runtime::FileDialogResult& r, runtime::Tx&) {
+                           heard->push_back(r.kind == runtime::FileDialogResultKind::chosen && !r.text ? "cancel"
+                                                                                                      : "answered");
+                         }});
+    return true;
+  });
+  run.app().request_quit();
+  EXPECT_FALSE(run.until([] { return false; }));
+  ASSERT_TRUE(run.exited());
+  EXPECT_EQ(*heard, std::vector<std::string>{"cancel"});
 }
 
 }  // namespace

@@ -22,14 +22,15 @@ void WindowHost::open_file_dialog() {
   poll_file_dialog();
 }
 
-void WindowHost::poll_file_dialog() {
-  if (!native_dialog_) return;
+bool WindowHost::poll_file_dialog() {
+  if (!native_dialog_) return false;
   std::optional<runtime::FileDialogResult> answer = native_dialog_->pending->poll();
-  if (!answer) return;
+  if (!answer) return false;
   const std::uint64_t id = native_dialog_->id;
   native_dialog_.reset();
   input::file_dialog::deliver(*runtime_, id, std::move(*answer));
   if (window_ && visible_ && glue::pending_work(*runtime_)) request_redraw();
+  return true;
 }
 
 void WindowHost::refuse_hidden_dialog() {

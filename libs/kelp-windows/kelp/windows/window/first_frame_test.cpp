@@ -9,11 +9,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "kelp/el/color.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/testing/screenshot.h"
+#include "kelp/windows/run.h"
 #include "kelp/windows/testing/window_run.h"
 
 namespace kelp::windows {
@@ -89,6 +92,37 @@ TEST(WindowFirstFrame, WhatChangedSinceTheCommitBeforeTheWindowExistedIsDrawnAtR
   EXPECT_LT(red_at(shown, 20, 20), 20) << "the faded box shows at full opacity";
   EXPECT_LT(red_at(shown, 50, 20), 20) << "the late box shows without fading in";
   EXPECT_GT(red_at(shown, 80, 20), 235) << "beside them the window is white";
+}
+
+TEST(WindowFirstFrame, TheDeclarationHearsOnceOfItsWindowAndOnceThatItIsReady) {
+  // What each callback saw when it ran: the key, and whether the window's
+  // first frame had reached the screen by then.
+  struct Heard {
+    std::vector<std::string> created;
+    std::vector<bool> ready_with_frame;
+  };
+  const auto heard = std::make_shared<Heard>();
+  WindowSpec spec = small_window(false);
+  spec.on_window_created = [heard](const std::shared_ptr<WindowShared>& shared, std::string_view key) {
+    heard->created.emplace_back(key);
+    EXPECT_FALSE(shared->launched.load());
+  };
+  spec.on_launch_ready = [heard](const std::shared_ptr<WindowShared>& shared) {
+    heard->ready_with_frame.push_back(shared->first_frame.load());
+  };
+  WindowRun run(std::move(spec));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  EXPECT_EQ(heard->created, std::vector<std::string>{"main"});
+  EXPECT_EQ(heard->ready_with_frame, std::vector<bool>{true});
+  // Hidden and shown again, the window launches no second time.
+  WindowHost& host = *run.host();
+  host.hide();
+  LoopView view(run.loop());
+  host.show(view);
+  ASSERT_TRUE(run.until([&] { return host.visible() && host.idle() && !host.show_pending(); }));
+  EXPECT_EQ(heard->created.size(), 1u);
+  EXPECT_EQ(heard->ready_with_frame.size(), 1u);
 }
 
 }  // namespace

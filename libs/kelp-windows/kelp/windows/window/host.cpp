@@ -7,6 +7,7 @@
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/text_render_mode.h"
 #include "kelp/runtime/timing/clock.h"
+#include "kelp/windows/app/run_update.h"
 #include "kelp/windows/appearance.h"
 #include "kelp/windows/registry.h"
 #include "kelp/windows/window/runtime_glue.h"
@@ -69,7 +70,6 @@ WindowHost::WindowHost(WindowSpec spec, std::size_t host_index, std::shared_ptr<
     if (proxy) static_cast<void>(proxy->send(WakeEvent{.kind = WakeKind::redraw, .host = index}));
   });
   set_displayed(false);
-  if (proxy_) handle_->attach(proxy_, host_index_);
   // What is posted to the application wakes this window for its inbox. Once
   // the loop has gone the proxy refuses the event and the wake is dropped.
   if (app_ && proxy_) {
@@ -150,11 +150,21 @@ void WindowHost::resumed(EventLoop& loop) {
     }
     menu_ = native_menu::NativeMenu::install(spec_.menu, false);
   }
-  // What was posted before the window existed runs before it first shows.
-  if (app_) static_cast<void>(run_messages());
+  // What was posted before the window existed runs before it first shows,
+  // each message followed by the menu bar it may have changed.
+  if (app_) {
+    for (AppMessage& message : app_->shared().take_messages()) {
+      static_cast<void>(run_update(*runtime_, message));
+      sync_menu();
+    }
+  }
   if (spec_.visible) show(loop, std::nullopt);
   started_ = true;
   if (app_) pump_window(loop, false);
+  // The window has its slot in the loop: what its handle is asked from now
+  // on reaches it as wake events, after what was asked before.
+  take_handle_requests(loop);
+  if (proxy_) handle_->attach(proxy_, host_index_);
   publish();
 }
 
@@ -182,7 +192,6 @@ bool WindowHost::activate(EventLoop& loop, bool showing) {
 }
 
 void WindowHost::pump_inbox(EventLoop& loop) {
-  if (menu_) menu_->sync();
   if (!app_ || !started_ || closed_ || !app_->shared().has_pending()) return;
   pump_window(loop, false);
   publish();

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kelp/el/cursor_os.h"
@@ -57,6 +58,8 @@ struct Points {
   bool operator==(const Points&) const = default;
 };
 
+struct WindowShared;
+
 // What the application asks of a window at declaration.
 struct WindowSpec {
   std::string key;
@@ -88,6 +91,12 @@ struct WindowSpec {
   // Asked whether the application's activation (a second launch) is this
   // window's to handle; the flag tells whether the window is showing.
   el::SharedFn<bool(el::HS, bool, el::Tx&)> on_activate;
+  // Runs once, when the window's platform window was first made, with the
+  // window's shared record and its key.
+  std::function<void(const std::shared_ptr<WindowShared>&, std::string_view key)> on_window_created;
+  // Runs once: when the window's first frame reached the screen, or one
+  // second after the platform window was made when none did by then.
+  std::function<void(const std::shared_ptr<WindowShared>&)> on_launch_ready;
   // The window's runtime, built with the host.
   std::function<std::unique_ptr<runtime::Runtime>(Points size, float scale, bool dark)> make_runtime;
   // Where the window's interaction telemetry goes, while telemetry is on.
@@ -99,6 +108,9 @@ struct WindowSpec {
   std::shared_ptr<native_menu::MenuShared> menu;
   // The tooling's trace of the window's real frames; none when nothing traces them.
   std::shared_ptr<FrameTrace> trace;
+  // Whether the window still animates: a pump of the application inbox that
+  // found nothing else to do asks for a frame while it answers true.
+  std::function<bool()> animating;
 };
 
 // The record other threads read: visibility, launch state and failure.
@@ -279,15 +291,20 @@ class WindowHost final : public AnyHost {
     bool messages_ran = false;
     bool messages_changed = false;
   };
-  // Runs one posted message; true when it changed the state or asked for something.
-  bool run_update(AppMessage& message);
   // Runs every message posted so far; true when any changed something.
   bool run_messages();
   bool pump_is_busy(const PumpFacts& facts, const AppRequests& taken) const;
   void apply_app_requests(EventLoop& loop, AppRequests taken);
   // The runtime's queued wake-up times become deadlines from its frame time.
   void merge_wakes();
+  // The quit path: menus dismissed, file dialogs answered, the loop asked to exit.
   void quit_from_pump(EventLoop& loop);
+  // The menu bar published again when it changed since its last publication.
+  void sync_menu();
+  // Applies the requests deferred in the window's handle; true when there were any.
+  bool take_handle_requests(EventLoop& loop);
+  // The runtime's unfinished work, or requests deferred in the handle.
+  bool has_work() const;
   void on_input_method(const platform::ImeEvent& event);
   // The platform input method brought in line with the focused field.
   void input_method_step();
@@ -298,6 +315,9 @@ class WindowHost final : public AnyHost {
   std::optional<el::Point> drag_position();
   // The step's launch: the first frame on screen finishes it and carries out a pending show.
   void launch_and_show(EventLoop& loop);
+  // The window is ready to be seen (its first frame presented, or its time
+  // for one is up): the declaration hears it, and the launch is reported.
+  void launch_ready();
   // A window that does not show runs the frame its queued keys, focus changes and drops wait for.
   void hidden_input(EventLoop& loop);
   // Drawing.
@@ -342,7 +362,8 @@ class WindowHost final : public AnyHost {
   // window shows, the back end's answer reported, a dialog refused while the
   // window cannot show it, and everything cancelled when the window goes.
   void open_file_dialog();
-  void poll_file_dialog();
+  // True when the back end's answer was handed to the runtime.
+  bool poll_file_dialog();
   void refuse_hidden_dialog();
   void drop_file_dialogs();
   // The step's last act: the runtime's tree update to the adapter.

@@ -80,5 +80,35 @@ TEST(WindowMenuBar, TheHostServesTheBarWhileItRuns) {
   }
 }
 
+TEST(WindowMenuBar, EachMessageThatChangesTheBarHasItPublishedAgain) {
+  // An empty bar publishes silently; two messages of one pump each change
+  // it, and each change is published (and reported) before the next message.
+  auto shared = std::make_shared<native_menu::MenuShared>();
+  WindowRun run(menu_window_spec(shared));
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  auto ran = std::make_shared<int>(0);
+  const auto change_bar = [shared, ran](std::string id) {
+    return [shared, ran, id](const el::HandlerStates&, runtime::Tx&) {
+      {
+        auto state = shared->state.lock();
+        state->items.push_back({.id = id, .title = id, .action = heard_open});
+        ++state->generation;
+      }
+      ++*ran;
+      return false;
+    };
+  };
+  ::testing::internal::CaptureStderr();
+  // Both are posted before the loop turns: one pump runs them.
+  run.app().shared().append(change_bar("open"));
+  run.app().send(change_bar("save"));
+  const bool both = run.until([&] { return *ran == 2; });
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(both);
+  EXPECT_EQ(count_lines(err, "kelp: native menus are unsupported on this platform\n"), 2u) << err;
+  EXPECT_EQ(shared->state.lock()->errors.size(), 2u);
+}
+
 }  // namespace
 }  // namespace kelp::windows

@@ -10,6 +10,7 @@
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/runtime/timing/host_glue.h"
+#include "kelp/tooling/perf_warn/launch.h"
 #include "kelp/windows/window/host.h"
 #include "kelp/windows/window/runtime_glue.h"
 
@@ -115,7 +116,7 @@ void WindowHost::launch_and_show(EventLoop& loop) {
   const Instant now = monotonic_now();
   // 3a. Until the first frame is presented, the launch waits for its deadline.
   if (!first_frame_presented_ || (launched_ && !show_pending_)) {
-    if (launch_deadline_ && now >= *launch_deadline_ && !launch_callback_fired_) launch_callback_fired_ = true;
+    if (launch_deadline_ && now >= *launch_deadline_ && !launch_callback_fired_) launch_ready();
     return;
   }
   // 3b. The first frame is on screen.
@@ -133,7 +134,7 @@ void WindowHost::launch_and_show(EventLoop& loop) {
   shared_->launched.store(true, std::memory_order_release);
   static_cast<void>(shared_->take_launch_failure());
   launched_ = true;
-  launch_callback_fired_ = true;
+  if (!launch_callback_fired_) launch_ready();
   if (was_pending) {
     apply_placement(loop);
     if (!window_) create(loop, std::nullopt, true);
@@ -157,6 +158,13 @@ void WindowHost::launch_and_show(EventLoop& loop) {
     sync(loop);
   }
   publish();
+}
+
+void WindowHost::launch_ready() {
+  launch_callback_fired_ = true;
+  if (spec_.on_launch_ready) spec_.on_launch_ready(shared_);
+  // The harness that times the start waits for this record.
+  tooling::perf_warn::launch::report();
 }
 
 void WindowHost::push_accessibility() {
