@@ -38,9 +38,11 @@ void HostTiming::begin_interaction(runtime::Runtime&, const InteractionLabel& la
   clock_.begin_interaction(label, runtime::instant_of(runtime::input_stamp_slot()), start, handler_time);
 }
 
-void HostTiming::frame_presented(runtime::Runtime& rt, Instant at) {
-  if (!telemetry_on()) return;
-  if (std::optional<ClosedInteraction> closed = clock_.end_interaction(*env_, at)) close(rt, *closed);
+std::optional<ClosedInteraction> HostTiming::frame_presented(runtime::Runtime& rt, Instant at) {
+  if (!telemetry_on()) return std::nullopt;
+  std::optional<ClosedInteraction> closed = clock_.end_interaction(*env_, at);
+  if (closed) close(rt, *closed);
+  return closed;
 }
 
 // Only reported interactions are summarised; the reuse ranges belong to the

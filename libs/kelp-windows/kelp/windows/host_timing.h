@@ -46,8 +46,9 @@ class HostTiming final : public runtime::RuntimeTiming, public runtime::timing::
   void frame_end(runtime::Runtime& rt, std::uint32_t text_layouts, std::size_t nodes) override;
   void begin_interaction(runtime::Runtime& rt, const InteractionLabel& label, Instant start,
                          double duration_ms) override;
-  // The window host presented the runtime's frame at `at`.
-  void frame_presented(runtime::Runtime& rt, Instant at);
+  // The window host presented the runtime's frame at `at`; the interaction
+  // that frame ended, when telemetry is on and one was open.
+  std::optional<ClosedInteraction> frame_presented(runtime::Runtime& rt, Instant at);
 
   const HostClock& clock() const { return clock_; }
   HostClock& clock() { return clock_; }

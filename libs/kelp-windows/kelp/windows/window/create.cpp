@@ -211,6 +211,7 @@ void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool 
   if (visible_) set_displayed(true);
   shared_->first_frame.store(false, std::memory_order_release);
   first_frame_presented_ = false;
+  first_present_done_.reset();
   backoff_ = pacing::backoff_floor;
   watchdog_.reset();
   next_draw_.reset();

@@ -1,6 +1,7 @@
 // Drawing a frame of the window when the platform asks for a redraw.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -79,8 +80,11 @@ void WindowHost::frame_without_drawing() {
   retained_.reset();
   drawing_on_ = false;
   if (!launch_callback_fired_) launch_deadline_ = monotonic_now();
-  if (visible_) set_displayed(false);
+  if (!visible_) return run_undrawn();
+  // An occluded or minimized window: its runtime runs, nothing is drawn.
+  set_displayed(false);
   run_undrawn();
+  if (spec_.present_callback) invoke_host_callback(&*spec_.present_callback, 2, monotonic_now(), std::nullopt, std::nullopt);
 }
 
 void WindowHost::run_undrawn() {
@@ -112,6 +116,44 @@ void WindowHost::no_frame(pacing::NoFrame mode, Instant now) {
   next_draw_ = pacing::next_deadline(mode, now, backoff_);
   stats_.counters.skipped += 1;
   run_undrawn();
+  if (spec_.present_callback) invoke_host_callback(&*spec_.present_callback, 2, monotonic_now(), std::nullopt, std::nullopt);
+}
+
+void WindowHost::confirm_first_present() {
+  if (!first_present_done_) return;
+  // Its present returned; the frame is on screen once the device has done
+  // the work submitted up to it, which a poll that does not wait finds.
+  if (swapchain_) swapchain_->context().device->poll(false);
+  if (!first_present_done_->load(std::memory_order_acquire)) return;
+  first_present_done_.reset();
+  first_frame_presented_ = true;
+  shared_->first_frame.store(true, std::memory_order_release);
+}
+
+bool WindowHost::encode_frame(gpu::vk::CommandEncoder& encoder, const std::shared_ptr<gpu::vk::TextureView>& into,
+                              Instant frame_start, double advanced) {
+  if (!spec_.draw_hook) {
+    render::render_for_surface(*renderer_, encoder, into, straight_alpha_.get(), frame_clear_color());
+    return false;
+  }
+  // The declaration draws the frame itself, into the straight-alpha pass's
+  // composition when the surface takes straight alpha.
+  const surface::Configuration& c = swapchain_->config();
+  const std::shared_ptr<gpu::vk::TextureView>& target = straight_alpha_ ? straight_alpha_->composition() : into;
+  const double time = runtime_->start_instant
+                          ? std::chrono::duration<double>(frame_start - *runtime_->start_instant).count()
+                          : 0.0;
+  const bool more = spec_.draw_hook->draw({.gpu = swapchain_->context(),
+                                           .encoder = encoder,
+                                           .target = target,
+                                           .format = *render_format_,
+                                           .width = c.width,
+                                           .height = c.height,
+                                           .time = time,
+                                           .advanced = advanced,
+                                           .runtime = *runtime_});
+  if (straight_alpha_) straight_alpha_->run(encoder, into);
+  return more;
 }
 
 void WindowHost::open_trace(Instant frame_start) {
@@ -171,12 +213,23 @@ void WindowHost::redraw(EventLoop& loop) {
   stats_.redraw(true, start);
   step_resize(start);
   apply_size_request();
+  // 8. The report hook hears the display's refresh rate as it is now.
+  if (spec_.present_callback) {
+    const std::optional<platform::Display> display = window_->current_display();
+    const std::optional<std::uint32_t> millihertz =
+        display ? platform::display::refresh_millihertz(*display) : std::nullopt;
+    spec_.present_callback->refresh_hz =
+        millihertz && *millihertz > 0 ? std::optional<double>(*millihertz / 1000.0) : std::nullopt;
+  }
+  // A drawing of the declaration's own that moves with time steps the frame by the time that passed.
+  const bool continuous = runtime_->animating || (spec_.draw_hook && spec_.draw_hook->wants_frame());
   // 9. A redraw that came only from the frame deadline is skipped when it
   // would repeat the retained frame exactly.
   bool ran = false;
   bool wants_another = false;
-  if (std::exchange(timer_redraw_, false) && !spec_.trace && retained_ && displayed_ && !size_request_) {
-    wants_another = run_frame(monotonic_now(), runtime_->animating);
+  if (std::exchange(timer_redraw_, false) && !spec_.draw_hook && !spec_.trace && retained_ && displayed_ &&
+      !size_request_) {
+    wants_another = run_frame(monotonic_now(), continuous);
     ran = true;
     if (pacing::is_repeat(retained_, frame_facts(), false, monotonic_now())) {
       // The frame repeats the last one, but what it decided of the cursor
@@ -184,6 +237,7 @@ void WindowHost::redraw(EventLoop& loop) {
       apply_cursor();
       stats_.set_pacing(PacingMode{.tag = PacingMode::Tag::idle});
       ++skipped_repeats_;
+      if (spec_.present_callback) report_unchanged_frame(&*spec_.present_callback, std::nullopt);
       sync(loop);
       return;
     }
@@ -205,7 +259,8 @@ void WindowHost::redraw(EventLoop& loop) {
   // 12.
   if (spec_.trace && !trace_start_) open_trace(start);
   // 13.
-  if (!ran) wants_another = run_frame(start, runtime_->animating);
+  const std::optional<Instant> last_frame = last_frame_;
+  if (!ran) wants_another = run_frame(start, continuous);
   backoff_ = pacing::backoff_floor;
   next_draw_.reset();
   // 14. The frame's cursor to the window; the input method follows in the sync.
@@ -223,8 +278,14 @@ void WindowHost::redraw(EventLoop& loop) {
   }
   const gpu::GpuContext& context = swapchain_->context();
   gpu::vk::CommandEncoder encoder(context.device, "frame");
-  render::render_for_surface(*renderer_, encoder, into, straight_alpha_.get(), frame_clear_color());
+  // 18 and 19. What the runtime's frame advanced: its step and catch-up.
+  const Instant draw_began = monotonic_now();
+  const double advanced = last_frame ? std::max(std::chrono::duration<double>(start - *last_frame).count(), 0.0) : 0.0;
+  wants_another = encode_frame(encoder, into, start, std::min(advanced, 0.25)) || wants_another;
+  // 20.
   renderer_->submit(*context.queue, std::move(encoder));
+  const std::optional<Instant> submitted =
+      spec_.present_callback ? std::optional<Instant>(monotonic_now()) : std::nullopt;
   // 21.
   window_->pre_present_notify();
   const bool presented = direct ? swapchain_->present_direct(texture) : swapchain_->present(texture, target_->texture);
@@ -232,17 +293,25 @@ void WindowHost::redraw(EventLoop& loop) {
   const Instant present = monotonic_now();
   if (presented) {
     ++presented_frames_;
-    if (!first_frame_presented_) {
-      first_frame_presented_ = true;
-      shared_->first_frame.store(true, std::memory_order_release);
+    if (!first_frame_presented_ && !first_present_done_) {
+      first_present_done_ = std::make_shared<std::atomic<bool>>(false);
+      context.device->after_submitted_work(
+          [done = first_present_done_](gpu::vk::WorkResult) { done->store(true, std::memory_order_release); });
       // What the process's first frame drew is compiled ahead at the next start.
       gpu::keep_first_frame(renderer_->frame_needs());
     }
+    confirm_first_present();
     stats_.presented(present);
     notify_first_present();
-    // The frame reached the screen: the interaction it answered ends here.
+    if (spec_.present_callback) {
+      report_drawn_frame(&*spec_.present_callback, submitted, std::nullopt, start,
+                         std::chrono::duration<double, std::milli>(draw_began - start).count());
+    }
+    // 24. The frame reached the screen: the interaction it answered ends here.
+    std::optional<ClosedInteraction> closed;
     if (auto* timing = dynamic_cast<HostTiming*>(runtime_->services.timing.get()))
-      timing->frame_presented(*runtime_, present);
+      closed = timing->frame_presented(*runtime_, present);
+    if (spec_.frame_listener) spec_.frame_listener(*runtime_, closed);
   }
   // 25.
   if (trace_start_ && trace_frame(start, present, presented)) {
@@ -252,7 +321,9 @@ void WindowHost::redraw(EventLoop& loop) {
   }
   // 26. A trace that ends after a number of frames has every frame drawn.
   const bool counting = trace_start_ && spec_.trace->limited();
-  idle_ = pacing::retain_frame(retained_, frame_facts(), wants_another, present, presented && !counting, false);
+  // A drawing of the declaration's own keeps a mark of its frame, not its display list.
+  idle_ = pacing::retain_frame(retained_, frame_facts(), wants_another, present, presented && !counting,
+                               spec_.draw_hook != nullptr);
   drawing_on_ = !idle_ || counting;
   if (drawing_on_) {
     draw_on(start);

@@ -18,6 +18,7 @@
 #include "kelp/windows/reduce_motion.h"
 #include "kelp/windows/screen_origin.h"
 #include "kelp/windows/window/host.h"
+#include "kelp/windows/window/transient_input.h"
 #include "kelp/windows/window/input_method.h"
 #include "kelp/windows/window/key_translation.h"
 #include "kelp/windows/window/runtime_glue.h"
@@ -117,6 +118,7 @@ void WindowHost::on_resized(platform::PhysicalSize size) {
   const bool differs = width != runtime_->viewport[0] || height != runtime_->viewport[1] ||
                        std::fabs(scale - runtime_->scale) > kScaleEpsilon;
   if (surface_changed || differs) {
+    reset_transient_input(*runtime_, window_.get());
     // 5. A size the host asked for lands within a point of the request; any
     // other is the user's (or the window manager's).
     const std::optional<Points> asked = std::exchange(asked_size_, std::nullopt);
@@ -142,6 +144,7 @@ void WindowHost::on_resized(platform::PhysicalSize size) {
 void WindowHost::on_scale_changed() {
   const platform::PhysicalSize inner = window_->inner_size();
   if (inner.width == 0 || inner.height == 0) return;
+  reset_transient_input(*runtime_, window_.get());
   const bool surface_changed = swapchain_ && swapchain_->resize(inner.width, inner.height);
   if (surface_changed) ensure_target();
   const float scale = window_->scale_factor();

@@ -5,6 +5,7 @@
 // its surface are made the first time the window is to be shown.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +43,7 @@
 #include "kelp/windows/surface/swapchain.h"
 #include "kelp/windows/surface_stats.h"
 #include "kelp/windows/telemetry_env.h"
+#include "kelp/windows/window/frame_hooks.h"
 #include "kelp/windows/window/frame_trace.h"
 #include "kelp/windows/window/host_appearance.h"
 #include "kelp/windows/window_requests.h"
@@ -111,6 +113,13 @@ struct WindowSpec {
   // Whether the window still animates: a pump of the application inbox that
   // found nothing else to do asks for a frame while it answers true.
   std::function<bool()> animating;
+  // Told of every frame the window draws, finds unchanged or is asked to
+  // redraw without drawing; none: nothing is reported, and no clock is read for it.
+  std::optional<FrameHook> present_callback;
+  // Draws the window's frames in place of the renderer; none: the renderer draws them.
+  std::shared_ptr<DrawHook> draw_hook;
+  // Told of every presented frame, with the interaction it ended.
+  FrameListener frame_listener;
 };
 
 // The record other threads read: visibility, launch state and failure.
@@ -334,6 +343,13 @@ class WindowHost final : public AnyHost {
   // feedback (its time, none when `presented` is false).
   bool trace_frame(Instant frame_start, Instant present, bool presented);
   void frame_without_drawing();
+  // The first frame is marked presented once a poll of the device finds its work done.
+  void confirm_first_present();
+  // Encodes the frame: the declaration's drawing, else the renderer's, into
+  // `into` (through the straight-alpha pass when the surface takes straight
+  // alpha); true when the drawing wants another frame.
+  bool encode_frame(gpu::vk::CommandEncoder& encoder, const std::shared_ptr<gpu::vk::TextureView>& into,
+                    Instant frame_start, double advanced);
   // The runtime of a window that is not drawn, run as a drag-out waits for:
   // a full frame for queued input or a finished drag, else the light step.
   void run_undrawn();
@@ -437,6 +453,9 @@ class WindowHost final : public AnyHost {
   bool timer_redraw_ = false;
   bool displayed_ = false;
   bool first_frame_presented_ = false;
+  // Set once the device has done the work submitted up to the first frame's
+  // present; the frame counts as presented then. None: no first frame awaits.
+  std::shared_ptr<std::atomic<bool>> first_present_done_;
   bool show_pending_ = false;
   bool launched_ = false;
   bool launch_callback_fired_ = false;

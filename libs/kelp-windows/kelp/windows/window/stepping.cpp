@@ -113,6 +113,7 @@ void WindowHost::hidden_input(EventLoop& loop) {
 
 void WindowHost::launch_and_show(EventLoop& loop) {
   if (!window_) return;
+  confirm_first_present();
   const Instant now = monotonic_now();
   // 3a. Until the first frame is presented, the launch waits for its deadline.
   if (!first_frame_presented_ || (launched_ && !show_pending_)) {
@@ -355,6 +356,8 @@ std::optional<Instant> WindowHost::next_wake() {
   offer(pacing::frame_deadline(glue::times(*runtime_)));
   if (watchdog_) offer(watchdog_->next_check);
   if (!launch_callback_fired_) offer(launch_deadline_);
+  // A first frame that was presented is looked at again until the device has done its work.
+  if (first_present_done_) offer(monotonic_now() + pacing::tick);
   offer(next_draw_);
   offer(paced_redraw_);
   if (window_ && !visible_ && hidden_check_) offer(*hidden_check_ + pacing::poll);

@@ -129,5 +129,26 @@ TEST(WindowTouch, APullPastTheTopSpringsBackOnceTheFingerLifts) {
   ASSERT_TRUE(f.run.until([&] { return f.list()->y.offset == 0.0 && f.run.host()->idle(); })) << f.list()->y.offset;
 }
 
+TEST(WindowTouch, AWindowResizedUnderTheFingerDropsItsDrag) {
+  TouchFixture f;
+  ASSERT_TRUE(f.ready()) << f.run.failure();
+  f.touch(platform::TouchPhase::Started, 60, 100);
+  f.drag(60, 100, -40, 4, 0.02);
+  ASSERT_NEAR(f.list()->y.offset, 40.0, 1e-4);
+  // The window grows while the finger is down: the points it measured from
+  // are gone, and the rest of its drag moves nothing.
+  f.run.host()->window()->request_inner_size(platform::PhysicalSize{260, 200});
+  ASSERT_TRUE(f.run.until([&] {
+    return f.run.host()->window()->inner_size() == platform::PhysicalSize{260, 200} && f.run.host()->idle();
+  }));
+  const double after_resize = f.list()->y.offset;
+  f.drag(60, 60, -40, 4, 0.02);
+  f.now += 0.02;
+  f.touch(platform::TouchPhase::Ended, 60, 20);
+  ASSERT_TRUE(f.run.until([&] { return f.run.host()->idle(); }));
+  EXPECT_EQ(f.list()->y.offset, after_resize);
+  EXPECT_LT(f.list()->y.offset, 41.0) << "no fling follows the dropped drag";
+}
+
 }  // namespace
 }  // namespace kelp::windows
