@@ -131,7 +131,7 @@ class OffscreenWindow {
       if (straight_alpha_ && !straight_) straight_.emplace(context_.device, kFormat, size.width, size.height);
       if (straight_) straight_->resize(size.width, size.height);
     }
-    if (tag && !ring_) ring_.emplace(context_, *target_, 3);
+    if (tag && !ring_) ring_.emplace(context_, *target_);
     if (tag) {
       std::vector<record::ReadFrame> room = ring_->make_room();
       std::move(room.begin(), room.end(), std::back_inserter(out.frames));

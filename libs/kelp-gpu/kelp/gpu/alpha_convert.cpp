@@ -61,17 +61,4 @@ void AlphaConvert::run(vk::CommandEncoder& encoder, const std::shared_ptr<vk::Te
   pass.end();
 }
 
-std::array<ReadbackSlot, 3> readback_ring(const std::shared_ptr<vk::Device>& device, std::uint32_t padded_bytes_per_row,
-                                          const OffscreenTarget& target) {
-  std::array<ReadbackSlot, 3> slots;
-  for (auto& slot : slots) {
-    slot.buffer = std::make_shared<vk::Buffer>(
-        device, vk::BufferDesc{.label = "readback ring",
-                               .size = static_cast<std::uint64_t>(padded_bytes_per_row) * target.height,
-                               .usage = vk::buffer_usage::MAP_READ | vk::buffer_usage::COPY_DST});
-    slot.state = std::make_shared<std::atomic<std::uint32_t>>(0);
-  }
-  return slots;
-}
-
 }  // namespace kelp::gpu

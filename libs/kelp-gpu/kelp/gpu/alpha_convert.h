@@ -1,10 +1,8 @@
 #pragma once
 // Straight alpha for compositors that want it: the frame is drawn premultiplied into
 // "premultiplied composition", and one full-screen pass writes it into the surface with
-// every colour divided by its alpha. Also the read-back ring of the virtual desktop.
+// every colour divided by its alpha.
 
-#include <atomic>
-#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -42,14 +40,5 @@ class AlphaConvert {
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
 };
-
-// Three host-readable buffers through which a headless run's frames are read back.
-struct ReadbackSlot {
-  std::shared_ptr<vk::Buffer> buffer;  // "readback ring"
-  std::shared_ptr<std::atomic<std::uint32_t>> state;
-};
-
-std::array<ReadbackSlot, 3> readback_ring(const std::shared_ptr<vk::Device>& device, std::uint32_t padded_bytes_per_row,
-                                          const OffscreenTarget& target);
 
 }  // namespace kelp::gpu

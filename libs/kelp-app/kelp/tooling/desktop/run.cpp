@@ -256,7 +256,7 @@ std::expected<void, std::string> Run::start() {
       return std::unexpected(fits.error());
   compositor_.emplace(*context_, kFormat, output_.width, output_.height, backdrop);
   target_ = gpu::offscreen_target(*context_, output_.width, output_.height, kFormat);
-  ring_.emplace(*context_, *target_, 3);
+  ring_.emplace(*context_, *target_);
   writers_.emplace(output_.width, output_.height);
   if (options_.video)
     if (auto spawned = tooling::record::spawn_video_writer(*writers_, *options_.video, plan_.fps); !spawned) return spawned;

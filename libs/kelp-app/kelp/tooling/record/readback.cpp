@@ -14,33 +14,12 @@ std::vector<std::uint8_t> unpad_rows(std::span<const std::byte> mapped, std::uin
   return out;
 }
 
-void map_readback(ReadbackSlot& slot, gpu::vk::MapMode mode) {
-  if (slot.mapping) base::fatal("map readback");
-  slot.mapping = true;
-  slot.ready->store(false);
-  gpu::vk::Buffer::map_async(slot.buffer, mode, [ready = slot.ready](gpu::vk::WorkResult r) {
-    if (r != gpu::vk::WorkResult::Done) base::fatal("map readback");
-    ready->store(true);
-  });
-}
-
-void unmap_readback(ReadbackSlot& slot) {
-  slot.buffer->unmap();
-  slot.mapping = false;
-}
-
-Readback::Readback(const gpu::GpuContext& context, const gpu::OffscreenTarget& target, std::size_t slots)
-    : context_(context), width_(target.width), height_(target.height), padded_(target.padded_bytes_per_row) {
-  for (std::size_t i = 0; i < slots; ++i) {
-    slots_.push_back({.buffer = std::make_shared<gpu::vk::Buffer>(
-                          context.device, gpu::vk::BufferDesc{
-                                              .label = "readback ring",
-                                              .size = std::uint64_t{padded_} * height_,
-                                              .usage = gpu::vk::buffer_usage::MAP_READ | gpu::vk::buffer_usage::COPY_DST,
-                                              .mapped_at_creation = false,
-                                          })});
-  }
-}
+Readback::Readback(const gpu::GpuContext& context, const gpu::OffscreenTarget& target)
+    : context_(context),
+      slots_(gpu::readback_ring(context.device, target.padded_bytes_per_row, target)),
+      width_(target.width),
+      height_(target.height),
+      padded_(target.padded_bytes_per_row) {}
 
 std::vector<ReadFrame> Readback::make_room() {
   std::vector<ReadFrame> out;
@@ -59,7 +38,7 @@ void Readback::copy(gpu::vk::CommandEncoder& encoder, const gpu::OffscreenTarget
 void Readback::submitted() {
   for (PendingReadback& p : pending_) {
     if (p.submitted) continue;
-    map_readback(slots_[p.slot], gpu::vk::MapMode::Read);
+    gpu::map_readback(slots_[p.slot], gpu::vk::MapMode::Read);
     p.submitted = true;
   }
 }
@@ -68,16 +47,16 @@ std::optional<ReadFrame> Readback::take(bool wait) {
   if (pending_.empty()) return std::nullopt;
   const PendingReadback& oldest = pending_.front();
   if (!oldest.submitted) base::fatal("Readback::submitted after submitting the copy");
-  ReadbackSlot& slot = slots_[oldest.slot];
-  if (!slot.ready->load()) {
+  gpu::ReadbackSlot& slot = slots_[oldest.slot];
+  if (!slot.readable()) {
     if (!wait) return std::nullopt;
-    while (!slot.ready->load()) context_.device->poll(true);
+    while (!slot.readable()) context_.device->poll(true);
   }
   ReadFrame frame{.tag = oldest.tag,
                   .rgba = unpad_rows(slot.buffer->mapped_range(), width_, height_, padded_),
                   .width = width_,
                   .height = height_};
-  unmap_readback(slot);
+  gpu::unmap_readback(slot);
   pending_.pop_front();
   return frame;
 }

@@ -4,7 +4,7 @@
 // copied into the next one and mapped once its copy was submitted; frames
 // come out in the order they were copied, with the tag their copy carried.
 
-#include <atomic>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -15,6 +15,7 @@
 
 #include "kelp/gpu/context.h"
 #include "kelp/gpu/offscreen.h"
+#include "kelp/gpu/readback_ring.h"
 #include "kelp/tooling/capture.h"
 
 namespace kelp::tooling::record {
@@ -27,26 +28,10 @@ struct ReadFrame {
   std::uint32_t width = 0, height = 0;
 };
 
-// One buffer of the ring and the state of its mapping.
-struct ReadbackSlot {
-  std::shared_ptr<gpu::vk::Buffer> buffer;
-  // Set by the GPU layer once the mapped data can be read.
-  std::shared_ptr<std::atomic<bool>> ready = std::make_shared<std::atomic<bool>>(false);
-  // A mapping was asked for and not yet undone by `unmap_readback`.
-  bool mapping = false;
-};
-
-// Starts mapping the slot's buffer for reading, its ready flag cleared until
-// the data can be read. A slot mapped again before its unmap stops the
-// program ("map readback"): a frame would then be read while the GPU may
-// still be writing the next one into it.
-void map_readback(ReadbackSlot& slot, gpu::vk::MapMode mode);
-// Gives the slot's buffer back to the GPU once its frame has been read.
-void unmap_readback(ReadbackSlot& slot);
-
 class Readback {
  public:
-  Readback(const gpu::GpuContext& context, const gpu::OffscreenTarget& target, std::size_t slots);
+  // The GPU's readback ring for `target`'s size.
+  Readback(const gpu::GpuContext& context, const gpu::OffscreenTarget& target);
 
   // When every slot is pending, the oldest frame, waited for; else nothing.
   std::vector<ReadFrame> make_room();
@@ -72,7 +57,7 @@ class Readback {
   std::optional<ReadFrame> take(bool wait);
 
   const gpu::GpuContext& context_;
-  std::vector<ReadbackSlot> slots_;
+  std::array<gpu::ReadbackSlot, 3> slots_;
   std::deque<PendingReadback> pending_;
   std::size_t next_ = 0;
   std::uint32_t width_ = 0, height_ = 0, padded_ = 0;

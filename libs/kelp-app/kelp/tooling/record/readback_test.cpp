@@ -32,7 +32,7 @@ TEST(ReadbackRing, RowPaddingFollowsTheWidthAndIsLeftOutOfThePixels) {
   for (const auto& c : cases) {
     render::Renderer renderer(ctx, kRingFormat);
     const gpu::OffscreenTarget target = renderer.offscreen_target(c.width, 3, kRingFormat);
-    Readback ring(ctx, target, 3);
+    Readback ring(ctx, target);
     EXPECT_EQ(ring.padded_bytes_per_row(), c.pitch) << c.width;
     clear_and_copy(ctx, renderer, target, ring, 0, 200);
     const std::vector<ReadFrame> frames = ring.drain();
@@ -49,7 +49,7 @@ TEST(ReadbackRing, AFullRingHandsOutItsOldestFrameToMakeRoomAndFramesKeepTheirOr
   const gpu::GpuContext& ctx = gpu::testing::context();
   render::Renderer renderer(ctx, kRingFormat);
   const gpu::OffscreenTarget target = renderer.offscreen_target(8, 2, kRingFormat);
-  Readback ring(ctx, target, 3);
+  Readback ring(ctx, target);
   EXPECT_TRUE(ring.drain().empty());
   std::vector<ReadFrame> out;
   for (std::uint64_t i = 0; i < 5; ++i) {
@@ -65,55 +65,6 @@ TEST(ReadbackRing, AFullRingHandsOutItsOldestFrameToMakeRoomAndFramesKeepTheirOr
   for (std::uint64_t i = 0; i < 5; ++i) {
     EXPECT_EQ(out[i].tag.index, i);
     EXPECT_EQ(out[i].rgba[0], 10 * (i + 1)) << "frame " << i << " holds its own pixels";
-  }
-}
-
-}  // namespace
-}  // namespace kelp::tooling::record
-
-namespace kelp::tooling::record {
-namespace {
-
-ReadbackSlot one_slot(const gpu::GpuContext& ctx) {
-  return {.buffer = std::make_shared<gpu::vk::Buffer>(
-              ctx.device, gpu::vk::BufferDesc{.label = "one slot",
-                                              .size = 256,
-                                              .usage = gpu::vk::buffer_usage::MAP_READ | gpu::vk::buffer_usage::COPY_DST,
-                                              .mapped_at_creation = false})};
-}
-
-void wait_ready(const gpu::GpuContext& ctx, const ReadbackSlot& slot) {
-  while (!slot.ready->load()) ctx.device->poll(true);
-}
-
-TEST(ReadbackSlotMapping, ASlotIsMappedAgainOnlyAfterItsUnmap) {
-  const gpu::GpuContext& ctx = gpu::testing::context();
-  ReadbackSlot slot = one_slot(ctx);
-  for (int round = 0; round < 2; ++round) {
-    map_readback(slot, gpu::vk::MapMode::Read);
-    wait_ready(ctx, slot);
-    EXPECT_EQ(slot.buffer->mapped_range().size(), 256u) << round;
-    unmap_readback(slot);
-    EXPECT_TRUE(slot.buffer->mapped_range().empty()) << round;
-  }
-}
-
-TEST(ReadbackSlotMappingDeathTest, MappingASlotTwiceStopsTheProgram) {
-  const struct {
-    const char* name;
-    bool wait_between;
-  } cases[] = {{"before its data was waited for", false}, {"once its data is readable", true}};
-  for (const auto& c : cases) {
-    EXPECT_DEATH(
-        {
-          const gpu::GpuContext& ctx = gpu::testing::context();
-          ReadbackSlot slot = one_slot(ctx);
-          map_readback(slot, gpu::vk::MapMode::Read);
-          if (c.wait_between) wait_ready(ctx, slot);
-          map_readback(slot, gpu::vk::MapMode::Read);
-        },
-        "map readback")
-        << c.name;
   }
 }
 
