@@ -16,14 +16,15 @@ bool is_escape(const el::KeyEvent& k) {
 
 }  // namespace
 
-void queue_event(window_state::WindowState& rt, el::KeyEvent key, std::uint8_t caller_byte) {
+bool queue_event(window_state::WindowState& rt, el::KeyEvent&& key, std::uint8_t caller_byte) {
   window_state::HelpState& help = rt.input.help;
   if (help.current) {
     help.suppressed = true;
     help.shown_key.reset();
   }
-  if (is_escape(key) && pointer::end_drag(rt)) return;
+  if (is_escape(key) && pointer::end_drag(rt)) return false;
   push_key(rt, std::move(key), 0, caller_byte);
+  return true;
 }
 
 void queue_key_repeat(window_state::WindowState& rt, el::KeyEvent key) {

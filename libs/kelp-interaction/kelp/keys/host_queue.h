@@ -21,8 +21,9 @@ namespace kelp::input {
 inline constexpr std::uint8_t kToStoryByte = 1;
 
 // A key from the application or the tooling. Any key dismisses a help
-// tooltip; Escape during a drag ends the drag and is not queued.
-void queue_event(window_state::WindowState& rt, el::KeyEvent key, std::uint8_t caller_byte);
+// tooltip; Escape during a drag ends the drag and is not queued. False when
+// the key was not queued: it is handed back in `key` for the caller to wipe.
+bool queue_event(window_state::WindowState& rt, el::KeyEvent&& key, std::uint8_t caller_byte);
 
 // The `word` of a queued key event that is the auto-repeat of a held key.
 inline constexpr std::uint64_t kKeyRepeatWord = 1;

@@ -80,6 +80,38 @@ TEST(InputQueue, EscapeEndsADragInsteadOfBeingQueued) {
   }
 }
 
+TEST(InputQueue, AHandlersKeyIsQueuedAsTheHostQueuesKeys) {
+  // A key a handler's transaction carries: Escape during a drag ends the drag
+  // and is not queued, like the host's own keys.
+  struct Case {
+    el::Key k;
+    bool dragging;
+    bool queued;
+  } cases[] = {{el::NamedKey::Escape, true, false},
+               {el::NamedKey::Escape, false, true},
+               {el::TextKey{"q"}, true, true}};
+  for (const Case& c : cases) {
+    testing::TestWindow w;
+    el::Handlers h;
+    h.on_drag = decltype(h.on_drag)([](const el::HandlerStates&, el::DragRecord&, el::Tx&) {});
+    w.install({{.key = "handle", .parent = std::nullopt, .rect = {0, 0, 50, 50}, .handlers = std::move(h)}});
+    if (c.dragging) pointer::button(w.state(), 10, 10);
+    w.state().events.take();
+    runtime::Tx tx;
+    runtime::InputEvent e(runtime::EventKind::key);
+    e.flag = 2;
+    e.payload = std::make_unique<KeyPayload>(key(c.k));
+    tx.queue_event(std::move(e));
+    w.state().services.input->effects_apply(w.state(), tx);
+    EXPECT_TRUE(tx.events.empty());
+    ASSERT_EQ(w.state().events.holds(runtime::EventKind::key), c.queued);
+    EXPECT_EQ(w.state().input.pointer.press.has_value(), c.dragging && c.queued);
+    if (c.queued) {
+      EXPECT_EQ(w.state().events.records().back().event.flag, 2);
+    }
+  }
+}
+
 TEST(InputQueue, AnyKeyDismissesTheHelpTooltip) {
   runtime::testing::BareWindow rt_window;
   window_state::WindowState& rt = rt_window.state();

@@ -6,10 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "kelp/el/wipe.h"
 #include "kelp/input/file_dialog/file_dialog.h"
 #include "kelp/input/point_queries.h"
+#include "kelp/input/queue.h"
 #include "kelp/input/text_target.h"
 #include "kelp/keys/focus.h"
+#include "kelp/keys/host_queue.h"
 #include "kelp/popup/queue.h"
 #include "kelp/runtime/file_dialog_request.h"
 #include "kelp/text/text_cx.h"
@@ -18,8 +21,20 @@
 namespace kelp::runtime::effects {
 namespace {
 
+// A handler's synthetic keys are queued as the host queues keys: Escape
+// during a drag ends the drag instead, and a key that is not queued has its
+// text wiped before it goes. Other events are queued as they are.
 void queue_tx_events(window_state::WindowState& rt, Tx& tx) {
-  for (InputEvent& e : tx.events) rt.events.push(std::move(e));
+  for (InputEvent& e : tx.events) {
+    auto* key = e.kind == EventKind::key ? dynamic_cast<input::KeyPayload*>(e.payload.get()) : nullptr;
+    if (key == nullptr) {
+      rt.events.push(std::move(e));
+      continue;
+    }
+    if (!input::queue_event(rt, std::move(key->key), e.flag)) {
+      if (auto* text = std::get_if<el::TextKey>(&key->key.key)) el::wipe(text->text);
+    }
+  }
   tx.events.clear();
   if (tx.requeue.empty()) return;
   std::vector<QueuedEvent> front;
@@ -29,9 +44,13 @@ void queue_tx_events(window_state::WindowState& rt, Tx& tx) {
   rt.events.requeue_front(std::move(front));
 }
 
-// A clear drops a pending secret write, which must not reach the clipboard
-// after it; its lease hears that it was cleared. A plain write stays pending
-// and is made after the clear.
+// A clear drops a pending secret write (one with an expiry), which must not
+// reach the clipboard after it; its lease hears that it was cleared. A plain
+// write stays pending and is made after the clear. This follows the clipboard's
+// own rule for a clear merged into a transaction; the handler-request rule
+// that drops a pending write carrying a rich payload instead would let an
+// expiring password outlive the clear that meant to remove it, and drop a
+// rich copy the handler made after asking for the clear.
 void drop_secret_on_clear(runtime::ClipboardRequests& pending, const Tx& tx) {
   if (!tx.clear_clipboard || !pending.write || !pending.write->expires_after) return;
   const std::shared_ptr<ClipboardLease> lease = std::move(pending.write->lease);
@@ -151,7 +170,10 @@ void apply(window_state::WindowState& rt, Tx& tx) {
   // Playground requests make the whole transaction instant, the window size
   // it asks for included.
   take_playground_requests(rt, tx);
-  // Forgotten memos are built again by the next commit, which takes the keys.
+  // Forgotten keys stay in the transaction: the next commit forgets what its
+  // memo table keeps for them (each key at the start of a path or after a
+  // "/") before its view runs, which builds them again. Nothing reads the
+  // table between this step and that commit.
   rt.needs_commit |= !tx.dirty_keys.empty();
   if (!tx.urls.empty()) rt.open_urls(std::exchange(tx.urls, {}));
   // A paste finds its target before a blur of the same turn drops the focus.

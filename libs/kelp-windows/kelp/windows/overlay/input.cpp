@@ -147,7 +147,7 @@ void OverlayHost::platform_event(const OverlayInputEvent& event) {
           if (ptr.inside) pointer_button(e.button, e.pressed, ptr.pos);
           frame_needed_ = true;
         } else if constexpr (std::is_same_v<E, KeyDown>) {
-          input::queue_event(rt, e.key, 0);
+          static_cast<void>(input::queue_event(rt, el::KeyEvent(e.key), 0));
           frame_needed_ = true;
         } else if constexpr (std::is_same_v<E, KeyUp>) {
           if (gesture::queue_key_up(rt, e.key)) frame_needed_ = true;
