@@ -270,7 +270,12 @@ TEST_F(WaylandLeases, ExpiringWritesAreReplacedOrClearedAndOurRichCopyIsKnown) {
 
 TEST(ClipboardOwnerHash, IsKeyedAndCoversTheWholeText) {
   const std::array<std::uint64_t, 2> keys{1, 2};
-  EXPECT_EQ(clipboard::text_hash("abc", keys), clipboard::text_hash("abc", keys));
+  // SipHash-1-3 with keys (1, 2) of "abc" and "" each followed by 0xFF, as a
+  // reference implementation gives them (one that reproduces SipHash-2-4's
+  // published vector for the empty message under key 00..0f).
+  EXPECT_EQ(clipboard::text_hash("abc", keys), 0x918ef7d8570bcbf0u);
+  EXPECT_EQ(clipboard::text_hash("", keys), 0xc140be183c1a304bu);
+  EXPECT_EQ(clipboard::text_hash("dictated into a field", keys), 0x9eb9a762cff64e47u);  // whole 8-byte blocks
   EXPECT_NE(clipboard::text_hash("abc", keys), clipboard::text_hash("abd", keys));
   EXPECT_NE(clipboard::text_hash("abc", keys), clipboard::text_hash("abc", {1, 3}));
   EXPECT_NE(clipboard::text_hash("", keys), clipboard::text_hash(std::string(1, '\xff'), keys));
