@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "kelp/commit/scroll_requests.h"
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/platform/x11/window.h"
+#include "kelp/render/renderer.h"
 #include "kelp/text/positions.h"
 #include "kelp/windows/testing/window_run.h"
 #include "kelp/window_state/window_state.h"
@@ -174,8 +176,25 @@ struct Fixture {
 TEST(WindowPointer, AButtonInsideAReusedCachedLayerTakesAClick) {
   Fixture f(cached_panel_view);
   ASSERT_TRUE(f.ready()) << f.run.failure();
+  // The panel's layer: cached, and drawn into its texture on the first frame.
+  const auto panel_scope = [&]() -> std::optional<render::LayerScope> {
+    for (const render::LayerScope& sc : f.run.host()->renderer()->scopes()) {
+      if (sc.cached) return sc;
+    }
+    return std::nullopt;
+  };
+  const std::optional<render::LayerScope> drawn = panel_scope();
+  ASSERT_TRUE(drawn.has_value());
+  EXPECT_GT(drawn->end, drawn->start + 1) << "the first frame draws the panel's content";
+  const std::uint64_t frames = f.run.host()->presented_frames();
   f.move_to(140, 60);  // inside the panel, off the button: a frame that reuses the layer
-  ASSERT_TRUE(f.run.until([&] { return f.rt().input.pointer.pos.x == 140.0f && f.run.host()->idle(); }));
+  ASSERT_TRUE(f.run.until([&] {
+    return f.rt().input.pointer.pos.x == 140.0f && f.run.host()->idle() && f.run.host()->presented_frames() > frames;
+  }));
+  const std::optional<render::LayerScope> reused = panel_scope();
+  ASSERT_TRUE(reused.has_value());
+  EXPECT_EQ(reused->cache_key, drawn->cache_key);
+  EXPECT_EQ(reused->end, reused->start + 1) << "the later frame places the retained texture, its content not drawn";
   f.move_to(70, 33);
   ASSERT_TRUE(f.run.until([&] { return f.rt().input.pointer.pos.x == 70.0f && f.run.host()->idle(); }));
   f.click(1);
