@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "kelp/el/wipe.h"
 #include "kelp/runtime/timing/clock.h"
@@ -87,15 +88,18 @@ class InboxHandler final : public a11y::atspi::Handler {
   }
   void requested(a11y::actions::Request request) override {
     post([&request](InboxContents& c) { c.requests.push_back(std::move(request)); });
+    // A request the inbox did not take goes here, and a text for a field may be secret.
+    if (auto* text = std::get_if<std::string>(&request.data)) el::wipe(*text);
   }
 
  private:
   template <class F>
   void post(F f) {
     {
+      // A broken lock drops what came (the UI thread would take nothing from
+      // it either) but never the wake: the loop still runs.
       auto guard = inbox_->lock();
-      if (guard.poisoned()) return;  // the UI thread will take nothing from it either
-      f(*guard);
+      if (!guard.poisoned()) f(*guard);
     }
     if (wake_) wake_();
   }

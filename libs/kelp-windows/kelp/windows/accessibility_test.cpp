@@ -119,5 +119,33 @@ TEST(AccessibilityGlue, ABrokenInboxLockYieldsNothing) {
   EXPECT_FALSE(taken.deactivated);
 }
 
+// The adapter's thread hands requests over in order, each with a wake; once
+// the UI thread broke the lock while holding it, pushes add nothing and the
+// loop is still woken for each.
+TEST(AccessibilityGlue, EveryHandOffWakesTheLoopEvenWhenTheInboxLockIsBroken) {
+  auto inbox = std::make_shared<Inbox>();
+  int wakes = 0;
+  const std::unique_ptr<a11y::atspi::Handler> handler = inbox_handler(inbox, [&] { ++wakes; });
+  handler->requested({.action = Kind::click, .target = 7});
+  handler->requested({.action = Kind::focus, .target = 8});
+  handler->activated();
+  EXPECT_EQ(wakes, 3);
+  const InboxContents taken = take_inbox(*inbox);
+  ASSERT_EQ(taken.requests.size(), 2u);
+  EXPECT_EQ(taken.requests[0].target, 7u);
+  EXPECT_EQ(taken.requests[1].target, 8u);
+  EXPECT_TRUE(taken.activated);
+  try {
+    auto guard = inbox->lock();
+    throw std::runtime_error("the UI thread failed while draining");
+  } catch (const std::runtime_error&) {
+  }
+  handler->requested({.action = Kind::click, .target = 9});
+  handler->activated();
+  EXPECT_EQ(wakes, 5);
+  EXPECT_TRUE(take_inbox(*inbox).requests.empty());
+  EXPECT_TRUE(inbox->lock()->requests.empty()) << "nothing was added behind the broken lock";
+}
+
 }  // namespace
 }  // namespace kelp::windows::accessibility
