@@ -75,13 +75,16 @@ windows::WindowSpec platform_spec(AppSpec& app, std::string_view key, const Wind
   auto state = std::make_shared<std::unique_ptr<runtime::AppState>>(App::build_state(app, options.scene));
   auto shared_app = std::make_shared<AppSpec>(std::move(app));
   spec.make_runtime = [shared_app, state, scene = options.scene, playground = options.playground,
-                       variant = options.variant](windows::Points size, float scale, bool dark) {
+                       variant = options.variant,
+                       bars = options.scroll_bar_mode()](windows::Points size, float scale, bool dark) {
     std::unique_ptr<runtime::AppState> own = std::exchange(*state, nullptr);
     if (!own) own = App::build_state(*shared_app, scene);
     std::unique_ptr<runtime::Runtime> runtime =
         App::create_runtime(*shared_app, std::move(own), dark, size.width, size.height, scale);
     if (shared_app->on_runtime) shared_app->on_runtime(*runtime);
     tooling::playground_env(*runtime, *shared_app, playground, variant, true);
+    // The window's scroll bars show as the run asked.
+    runtime->scroll_bar_mode = bars;
     return runtime;
   };
   return spec;

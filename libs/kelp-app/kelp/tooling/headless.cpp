@@ -283,15 +283,6 @@ struct FrameCount {
   std::chrono::steady_clock::time_point loop_start;
 };
 
-el::ScrollBarMode scroll_bar_mode(ScrollBars bars) {
-  switch (bars) {
-    case ScrollBars::automatic: return el::ScrollBarMode::Automatic;
-    case ScrollBars::always: return el::ScrollBarMode::Always;
-    case ScrollBars::when_scrolling: break;
-  }
-  return el::ScrollBarMode::WhenScrolling;
-}
-
 double ms_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -312,7 +303,7 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
   // The application's own hooks, as its window's runtime gets them.
   if (spec.on_runtime) spec.on_runtime(*rt);
   // The run's scroll bars show as it was asked; unasked, while scrolling.
-  if (options.scroll_bars) rt->scroll_bar_mode = scroll_bar_mode(*options.scroll_bars);
+  rt->scroll_bar_mode = options.scroll_bar_mode();
   playground_env(*rt, spec, options.playground, options.variant, false);
   clock.runtime = std::chrono::steady_clock::now();
   if (gate) gate->watch(*rt);

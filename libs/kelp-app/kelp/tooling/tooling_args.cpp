@@ -9,4 +9,14 @@ bool ToolingArgs::is_tooling_run() const {
   return !native && (script || trace || frames || out || duration.kind != DurationKind::unset);
 }
 
+el::ScrollBarMode ToolingArgs::scroll_bar_mode() const {
+  if (!scroll_bars) return el::ScrollBarMode::WhenScrolling;
+  switch (*scroll_bars) {
+    case ScrollBars::automatic: return el::ScrollBarMode::Automatic;
+    case ScrollBars::always: return el::ScrollBarMode::Always;
+    case ScrollBars::when_scrolling: break;
+  }
+  return el::ScrollBarMode::WhenScrolling;
+}
+
 }  // namespace kelp::tooling

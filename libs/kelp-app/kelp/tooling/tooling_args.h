@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "kelp/el/scroll_bar_context.h"
+
 namespace kelp::tooling {
 
 // The most frames a tooling run steps, and the largest count an option takes
@@ -87,6 +89,8 @@ struct ToolingArgs {
 
   // Whether the options ask for output without real windows.
   bool is_tooling_run() const;
+  // How the run's scroll bars show: as --scroll-bars asks, while scrolling when it is absent.
+  el::ScrollBarMode scroll_bar_mode() const;
   // The device scale of the run: `--scale`, else 2.
   float scale_or_default() const { return scale.value_or(2.0f); }
 };
