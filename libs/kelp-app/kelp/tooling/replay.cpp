@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "base/quoted.h"
+#include "kelp/clipboard/flush_pending.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/dispatch/lookup.h"
 #include "kelp/input/drop/drop.h"
@@ -161,9 +162,10 @@ std::expected<void, std::string> answer_dialog(runtime::Runtime& rt, const kind:
 
 }  // namespace
 
-ScriptReplay::ScriptReplay(std::vector<ScriptEvent> events, const runtime::Runtime& rt,
-                           keycaps::OverlayState* keycaps)
-    : events_(std::move(events)), base_width_(rt.viewport[0]), base_height_(rt.viewport[1]), keycaps_(keycaps) {}
+ScriptReplay::ScriptReplay(std::vector<ScriptEvent> events, runtime::Runtime& rt, keycaps::OverlayState* keycaps)
+    : events_(std::move(events)), base_width_(rt.viewport[0]), base_height_(rt.viewport[1]), keycaps_(keycaps) {
+  windows::LocalClipboard::serve(clipboard_, rt);
+}
 
 bool ScriptReplay::starts_at_zero() const {
   const auto first = std::ranges::find_if_not(events_, is_mark);
@@ -171,7 +173,11 @@ bool ScriptReplay::starts_at_zero() const {
 }
 
 std::expected<std::size_t, std::string> ScriptReplay::deliver_due(runtime::Runtime& rt, double t) {
-  clipboard_.flush(rt);
+  // Handlers' requests were served as their effects were applied; a paste
+  // that input asked for outside a handler (a shortcut, a menu's entry) is
+  // served here, before the next inputs.
+  clipboard_->tick();
+  kelp::clipboard::flush_pending(rt);
   std::size_t inputs = 0;
   for (; next_ < events_.size() && events_[next_].time <= t + kDueSlack; ++next_) {
     if (auto delivered = deliver(rt, events_[next_]); !delivered) return std::unexpected(delivered.error());

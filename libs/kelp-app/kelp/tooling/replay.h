@@ -2,9 +2,9 @@
 // The replay of an input script in a headless run: each due record enters
 // the window's runtime through the entries a window host uses for the
 // desktop's input, so handlers, focus, menus and dialogs behave as they do
-// for a user. Before each frame it also serves the window's clipboard
-// requests against the run's own clipboard, held in the process, as a host
-// serves them against the system's: a copy can be pasted again in the run.
+// for a user. The window's clipboard requests are served by the run's own
+// clipboard, held in the process, as a host serves them against the
+// system's: a copy can be pasted again in the run.
 
 #include <cstddef>
 #include <expected>
@@ -29,9 +29,10 @@ namespace kelp::tooling::headless {
 
 class ScriptReplay {
  public:
-  // `events` sorted by time; resizes are measured from the runtime's size now.
-  // With `keycaps`, every delivered key, chord and press is also captioned.
-  ScriptReplay(std::vector<script::ScriptEvent> events, const runtime::Runtime& rt,
+  // `events` sorted by time; resizes are measured from the runtime's size now,
+  // and its clipboard requests are the run's clipboard's from now on. With
+  // `keycaps`, every delivered key, chord and press is also captioned.
+  ScriptReplay(std::vector<script::ScriptEvent> events, runtime::Runtime& rt,
                keycaps::OverlayState* keycaps = nullptr);
 
   // The menu bar the run serves in-process: scripted menu steps activate its
@@ -44,8 +45,8 @@ class ScriptReplay {
   void serve_reopen(el::SharedFn<bool(el::HS, bool, el::Tx&)> reopen) { reopen_ = std::move(reopen); }
   // Whether the first record that is not a mark is due at the run's start.
   bool starts_at_zero() const;
-  // Serves the clipboard requests of the frames before, then delivers, in
-  // order, every record not yet delivered whose time is at most `t` (within
+  // Lets the run's clipboard take off an expired write and serves the
+  // clipboard work left outside handlers, then delivers, in order, every record not yet delivered whose time is at most `t` (within
   // a nanosecond) and counts those that are not marks. The message ends the run.
   std::expected<std::size_t, std::string> deliver_due(runtime::Runtime& rt, double t);
   // Delivers one record at `at` (window points) without captioning it: the
@@ -65,7 +66,7 @@ class ScriptReplay {
   std::optional<el::Point> last_pointer_;
   float base_width_ = 0, base_height_ = 0;
   keycaps::OverlayState* keycaps_ = nullptr;
-  windows::LocalClipboard clipboard_;
+  std::shared_ptr<windows::LocalClipboard> clipboard_ = std::make_shared<windows::LocalClipboard>();
   std::shared_ptr<native_menu::MenuShared> menu_;
   std::shared_ptr<shortcuts::ShortcutLink> shortcuts_;
   el::SharedFn<bool(el::HS, bool, el::Tx&)> reopen_;

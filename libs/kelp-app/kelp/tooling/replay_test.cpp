@@ -431,6 +431,38 @@ TEST(ScriptReplay, ACopyInTheRunIsPastedInTheRun) {
   }
 }
 
+// What the handler's clipboard reads found, in order.
+std::vector<std::string> seen_reads;
+
+// A button whose press copies a text, then reads the clipboard back.
+el::El copy_and_read_view(el::StateRef) {
+  return el::El()
+      .key("copy")
+      .size(40, 30)
+      .background({1, 1, 1, 1})
+      .interaction_flag(true)
+      .on_press([](Switch& s, el::Tx& tx) {
+        tx.set_clipboard_text("copied " + std::to_string(++s.presses));
+        tx.read_clipboard([](const el::HandlerStates&, const runtime::ClipboardContent& c, el::Tx&) {
+          seen_reads.push_back(c.text);
+        });
+      });
+}
+
+// A handler's copy and read in one turn reach the run's clipboard in that
+// order as the turn's effects are applied: each read finds the copy before it.
+TEST(ScriptReplay, AHandlersReadFindsTheCopyItMadeJustBefore) {
+  const base::testing::TempDir dir("kelp-replay-read");
+  seen_reads.clear();
+  const app::AppSpec spec{.title = "Copier",
+                          .view = copy_and_read_view,
+                          .initial_state = [] { return runtime::app_state(Switch{}); },
+                          .geometry = {.width = 40, .height = 30}};
+  ToolingArgs options = scripted(dir, R"([{"t":0.1,"key":"copy"},{"t":0.3,"key":"copy"}])");
+  run(spec, options, false);
+  EXPECT_THAT(seen_reads, ::testing::ElementsAre("copied 1", "copied 2"));
+}
+
 // What the window's own paste handler was handed, as one line each.
 std::vector<std::string> seen_pastes;
 

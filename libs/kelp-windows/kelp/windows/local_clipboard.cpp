@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "kelp/dispatch/clipboard_reply.h"
-#include "kelp/input/text_target.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/windows/window_requests.h"
 
@@ -43,28 +41,30 @@ std::optional<runtime::ClipboardContent> LocalClipboard::Store::read(clipboard::
   return found;
 }
 
-void LocalClipboard::flush(runtime::Runtime& rt) {
-  runtime::ClipboardRequests& requests = rt.clipboard;
-  if (!requests.writable) requests.writable = [] { return true; };
-  store_->tick(clipboard::ClipboardOwner::Clock::now());
-  if (std::exchange(requests.clear, false)) store_->clear(nullptr);
-  if (std::optional<runtime::ClipboardContent> write = std::exchange(requests.write, std::nullopt)) {
-    if (write->lease) {
-      write->lease->connect([weak = std::weak_ptr<Store>(store_)](std::shared_ptr<runtime::ClipboardLease> lease) {
-        if (const std::shared_ptr<Store> store = weak.lock()) store->clear(lease.get());
-      });
-    }
-    store_->write(std::move(*write));
+void LocalClipboard::serve(const std::shared_ptr<LocalClipboard>& clipboard, runtime::Runtime& rt) {
+  rt.clipboard.service = clipboard;
+  rt.clipboard.writable = [] { return true; };
+}
+
+void LocalClipboard::tick() { store_->tick(clipboard::ClipboardOwner::Clock::now()); }
+
+void LocalClipboard::clear() {
+  tick();
+  store_->clear(nullptr);
+}
+
+void LocalClipboard::write(runtime::ClipboardContent content) {
+  tick();
+  if (content.lease) {
+    content.lease->connect([weak = std::weak_ptr<Store>(store_)](std::shared_ptr<runtime::ClipboardLease> lease) {
+      if (const std::shared_ptr<Store> store = weak.lock()) store->clear(lease.get());
+    });
   }
-  if (std::optional<std::optional<std::string>> paste = std::exchange(rt.input.paste_request, std::nullopt)) {
-    const el::PasteMode purpose = input::text_input_purpose(rt, *paste);
-    queue_paste_answer(rt, {.key = std::move(*paste), .purpose = purpose}, store_->read(paste_mode(purpose)));
-  }
-  for (const std::uint64_t id : std::exchange(requests.reads, {})) {
-    // A handler's read always gets its answer, an empty one when nothing is held.
-    std::optional<runtime::ClipboardContent> found = store_->read(clipboard::ReadMode::full);
-    dispatch::queue_clipboard_reply(rt, id, found ? std::move(*found) : runtime::ClipboardContent{});
-  }
+  store_->write(std::move(content));
+}
+
+std::optional<runtime::ClipboardContent> LocalClipboard::read(std::optional<el::PasteMode> purpose) {
+  return store_->read(purpose ? paste_mode(*purpose) : clipboard::ReadMode::full);
 }
 
 }  // namespace kelp::windows

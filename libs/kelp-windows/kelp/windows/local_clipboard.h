@@ -1,7 +1,7 @@
 #pragma once
 // The clipboard of headless and tooling runs, held in the process instead of
-// the system's: it answers a window's clipboard requests in the frame they
-// are flushed, with the worker's rules for what we own (an expiring write is
+// the system's: it answers a runtime's clipboard requests in the frame that
+// makes them, with the worker's rules for what we own (an expiring write is
 // ours until a later write, a clear or its deadline; its lease hears which)
 // and for our own rich copies (read back unchanged, their pills are trusted).
 
@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "kelp/runtime/clipboard_content.h"
+#include "kelp/runtime/events/clipboard_requests.h"
 #include "kelp/windows/clipboard_formats.h"
 #include "kelp/windows/clipboard_owner.h"
 
@@ -21,14 +22,22 @@ class Runtime;
 
 namespace kelp::windows {
 
-class LocalClipboard {
+class LocalClipboard final : public runtime::ClipboardService {
  public:
   LocalClipboard();
 
-  // Serves the window's pending clipboard requests in the worker's order:
-  // the clear, the write, the paste, then the handlers' reads, whose answers
-  // are queued as events for the runtime's next input step.
-  void flush(runtime::Runtime& rt);
+  // Makes this the clipboard that serves `rt`'s requests as its frames'
+  // effects are applied, in the worker's order: the clear, the write, the
+  // paste, then the handlers' reads, whose answers are queued as events for
+  // the runtime's next dispatch.
+  static void serve(const std::shared_ptr<LocalClipboard>& clipboard, runtime::Runtime& rt);
+  // An owned expiring write whose deadline passed is taken off, as the
+  // worker's own clock does between requests.
+  void tick();
+
+  void clear() override;
+  void write(runtime::ClipboardContent content) override;
+  std::optional<runtime::ClipboardContent> read(std::optional<el::PasteMode> purpose) override;
 
  private:
   // Shared with the leases of its writes, which may outlive it.

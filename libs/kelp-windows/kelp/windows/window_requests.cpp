@@ -1,6 +1,6 @@
 #include "kelp/windows/window_requests.h"
 
-#include "kelp/input/queue.h"
+#include "kelp/clipboard/flush_pending.h"
 #include "kelp/windows/clipboard_owner.h"
 #include "kelp/input/text_target.h"
 #include "kelp/dispatch/clipboard_reply.h"
@@ -17,25 +17,6 @@ clipboard::ReadMode paste_mode(el::PasteMode purpose) {
     case el::PasteMode::TargetDecides: break;
   }
   return clipboard::ReadMode::full;
-}
-
-void queue_paste_answer(runtime::Runtime& rt, PasteTarget target, std::optional<runtime::ClipboardContent> content) {
-  if (!content) return;  // nothing to paste
-  // A paste carries no file list; only a target that decides for itself
-  // takes a picture. A clipboard that holds nothing else gives nothing.
-  std::optional<runtime::ClipboardImage> image = std::move(content->image);
-  content = content->without_image_and_files();
-  if (target.purpose != el::PasteMode::TargetDecides) image.reset();
-  if (!content && !image) return;
-  if (!content) content.emplace();
-  input::queue_paste(rt,
-                     el::PasteRequest{.text = std::move(content->text),
-                                      .html = std::move(content->html),
-                                      .rtf = std::move(content->rtf),
-                                      .image = std::move(image),
-                                      .mode = target.purpose,
-                                      .own_rich = content->own_rich},
-                     std::optional<std::optional<std::string>>(std::move(target.key)));
 }
 
 WindowRequests::WindowRequests(std::shared_ptr<WindowHandle> handle) : handle_(std::move(handle)) {}
@@ -97,7 +78,7 @@ bool WindowRequests::deliver(runtime::Runtime& rt) {
   }
   for (Answer& a : answers) {
     if (auto* paste = std::get_if<PasteTarget>(&a.target)) {
-      queue_paste_answer(rt, std::move(*paste), std::move(a.content));
+      kelp::clipboard::queue_paste_answer(rt, std::move(paste->key), paste->purpose, std::move(a.content));
     } else {
       // A read is always answered, so that its callback runs.
       dispatch::queue_clipboard_reply(rt, std::get<std::uint64_t>(a.target),

@@ -32,10 +32,6 @@ struct PasteTarget {
 // field, text and HTML for one that takes rich text, everything for one
 // that decides itself.
 clipboard::ReadMode paste_mode(el::PasteMode purpose);
-// Queues what a paste read as the runtime's paste event for `target`;
-// nothing when it read nothing the target can take (a picture only for a
-// target that decides itself, never a file list).
-void queue_paste_answer(runtime::Runtime& rt, PasteTarget target, std::optional<runtime::ClipboardContent> content);
 
 class WindowRequests {
  public:

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelp/clipboard/flush_pending.h"
 #include "kelp/el/wipe.h"
 #include "kelp/input/file_dialog/file_dialog.h"
 #include "kelp/input/point_queries.h"
@@ -186,6 +187,8 @@ void apply(window_state::WindowState& rt, Tx& tx) {
   drop_focus_on_request(rt, tx);
   take_title_request(rt, tx);
   take_window_size(rt, tx);
+  // A runtime with a clipboard of its own has its clipboard work served now.
+  kelp::clipboard::flush_pending(rt);
 }
 
 }  // namespace kelp::runtime::effects

@@ -6,13 +6,29 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "kelp/el/paste_request.h"
 #include "kelp/runtime/tx.h"
 
 namespace kelp::runtime {
+
+// A clipboard that serves a runtime's requests in the frame that makes them
+// (the tooling's clipboard, held in the process). A window's runtime has
+// none: its host hands the requests to the system's clipboard after the frame.
+class ClipboardService {
+ public:
+  virtual ~ClipboardService() = default;
+  // Drops what it holds for the application, when its own rule lets it.
+  virtual void clear() = 0;
+  virtual void write(ClipboardContent content) = 0;
+  // What a paste for a field of `purpose` reads; none: a handler's read,
+  // which takes everything. Nothing when it holds nothing of that.
+  virtual std::optional<ClipboardContent> read(std::optional<el::PasteMode> purpose) = 0;
+};
 
 struct ClipboardRequests {
   bool clear = false;
@@ -26,6 +42,9 @@ struct ClipboardRequests {
   // none: always. A cut asks it first, so that its text is not removed when
   // the copy cannot be made.
   std::function<bool()> writable;
+  // The clipboard that serves these requests as the frame's effects are
+  // applied; none: they wait for the window's host.
+  std::shared_ptr<ClipboardService> service;
 
   // Takes the frame transaction's clipboard requests; a later write replaces
   // an earlier one that the host has not taken yet.
