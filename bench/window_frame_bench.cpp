@@ -1,7 +1,8 @@
 // A 1280 x 800 window on a private X server with the GPU renderer on
 // lavapipe: the time to draw and present one frame of a full window straight
 // into the surface's image, as the windows draw, against drawing it into a
-// render target copied into the image.
+// render target copied into the image; and a whole frame of a window host,
+// from a posted message that changes one row to the frame presented.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,6 +26,7 @@
 #include "kelp/windows/surface/swapchain.h"
 #include "kelp/windows/surface_stats.h"
 #include "kelp/windows/testing/window_run.h"
+#include "kelp/windows/window/host.h"
 
 namespace {
 
@@ -137,5 +139,48 @@ void BM_FullWindowFrame(benchmark::State& state) {
       static_cast<double>(w.swapchain->copies() - copies) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FullWindowFrame)->Arg(0)->Arg(1)->ArgName("through_copy")->Unit(benchmark::kMillisecond);
+
+// The rows again, the first showing how many messages the window ran.
+el::El counted_rows_view(el::StateRef state) {
+  const std::size_t count = state.as<windows::testing::TestState>().heard.size();
+  el::El list = el::El::column().key("rows").padding(12).gap(2).background({1, 1, 1, 1});
+  for (int i = 0; i < 40; ++i) {
+    const std::string text = i == 0 ? "Messages: " + std::to_string(count)
+                                    : "Row " + std::to_string(i) + ": the quick brown fox jumps over the lazy dog";
+    list = std::move(list).child(el::El::text(text)
+                                     .key("r" + std::to_string(i))
+                                     .color({0.05f, 0.1f, 0.3f, 1})
+                                     .padding_x(8)
+                                     .height(17)
+                                     .background(i % 2 == 0 ? el::Color{0.92f, 0.95f, 1.0f, 1} : el::Color{1, 1, 1, 1}));
+  }
+  return list;
+}
+
+// A window host's frame as the main window runs one: the message posted to
+// the application, the pump that runs it, the runtime's frame, the GPU's
+// prepare, encode and present, until the host has presented it and rests.
+void BM_HostWindowFrame(benchmark::State& state) {
+  windows::testing::WindowRun run(
+      {.key = "main", .title = "bench", .size = {static_cast<float>(kWidth), static_cast<float>(kHeight)}},
+      counted_rows_view);
+  if (!run.failure().empty() ||
+      !run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); })) {
+    state.SkipWithError(run.failure().empty() ? "the window never launched" : run.failure().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const std::uint64_t before = run.host()->presented_frames();
+    run.app().send([](const el::HandlerStates& states, runtime::Tx&) {
+      states.primary.as<windows::testing::TestState>().heard.emplace_back("one more");
+      return true;
+    });
+    if (!run.until([&] { return run.host()->presented_frames() > before && run.host()->idle(); })) {
+      state.SkipWithError("the frame was never presented");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_HostWindowFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
