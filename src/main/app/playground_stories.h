@@ -1,7 +1,8 @@
 #pragma once
 // What Talvo's main window shows in kelp's playground beside its scenes:
 // every control of the widget kit as a story, and stories that record,
-// play and tape through kelp's media and tooling.
+// play and tape through kelp's media and tooling, and stories of what text
+// does under the pointer: selection, links and marks.
 
 #include <filesystem>
 #include <memory>
@@ -24,5 +25,8 @@ kelp::el::El stage_page(const kelp_kit::KitTheme& theme, kelp::el::El content);
 std::vector<kelp::playground::RegisteredStory> media_stories();
 // Where the recorder story writes and the audio player story plays from.
 std::filesystem::path playground_recording();
+
+// The text stories: selectable text, links inside a text and marked words.
+std::vector<kelp::playground::RegisteredStory> text_stories();
 
 }  // namespace talvo::main
