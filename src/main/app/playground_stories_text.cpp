@@ -100,12 +100,14 @@ class LinksStory final : public kelp::playground::Story {
     El linked = words(std::string(kLinked), t)
                     .key("linked")
                     .wrap()
+                    // Links read in the accent colour, underlined.
+                    .spans({{.color = t.colors.accent, .underline = t.colors.accent, .start = guide_start, .end = guide_end},
+                            {.color = t.colors.accent, .underline = t.colors.accent, .start = notes_start, .end = notes_end}})
                     .link(guide_start, guide_end, "guide")
                     .link(notes_start, notes_end, "privacy")
                     .on_link([](LinksModel& m, std::string_view target, kelp::runtime::Tx&) { open_link(m, target); })
                     .on_link_secondary([](LinksModel&, std::string_view target, kelp::runtime::Tx& tx,
                                           kelp::el::Point at) { link_menu(target, at, tx); });
-    for (kelp::el::TextLink& link : linked.text_mut().links) link.color = t.colors.accent;
     return stage_page(t, El::column()
                              .width(kTextWidth)
                              .gap(20)

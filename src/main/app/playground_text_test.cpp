@@ -13,6 +13,7 @@
 #include <csignal>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -89,45 +90,71 @@ std::optional<std::string> clipboard() {
   return read->out;
 }
 
+// The application's window on an X server of the test's own, its playground
+// opened by its shortcut at the one story the list's filter leaves for `filter`.
+class StoryWindow {
+ public:
+  explicit StoryWindow(std::string_view filter) {
+    started_ = xvfb_.start("1280x1024x24").empty();
+    if (!started_) return;
+    main::testing::write_finished_setup(home_.data_dir());
+    app_.emplace(std::vector<std::string>{},
+                 std::map<std::string, std::optional<std::string>>{
+                     {"XAUTHORITY", (home_.root() / "Xauthority").string()},
+                     {"TALVO_API_URL", "http://127.0.0.1:9"},
+                     {"TALVO_CLERK_ISSUER", "https://127.0.0.1:9"},
+                     {"TALVO_CLERK_CLIENT_ID", "talvo-test"},
+                     {"XDG_CONFIG_HOME", (home_.root() / "config").string()}});
+    input_.emplace();
+    xcb_connection_t* c = input_->connection();
+    if (!eventually([&] { return (window_ = main::testing::find_main_window(c, input_->root())) != XCB_NONE; })) return;
+    const kelp::pixels::RgbaImage main_window = main::testing::settled_image(c, window_);
+    // Ctrl+Alt+Shift+P opens the playground; the filter leaves the story's row alone below its group's.
+    input_->move_to(900, 600);
+    for (const std::uint32_t k : {kControl, kAlt, kShift}) input_->key(k, true);
+    input_->tap('p');
+    for (const std::uint32_t k : {kShift, kAlt, kControl}) input_->key(k, false);
+    input_->sync();
+    if (!eventually([&] { return image().pixels != main_window.pixels; })) return;
+    const kelp::pixels::RgbaImage opened = settled();
+    click(100, 50);
+    for (const char letter : filter) input_->tap(static_cast<std::uint32_t>(letter));
+    input_->sync();
+    if (!eventually([&] { return image().pixels != opened.pixels; })) return;
+    const kelp::pixels::RgbaImage filtered = settled();
+    click(80, 112);
+    staged_ = eventually([&] { return image().pixels != filtered.pixels; });
+  }
+  ~StoryWindow() {
+    if (!app_) return;
+    app_->signal(SIGTERM);
+    (void)app_->finish(30s);
+  }
+  bool staged() const { return started_ && staged_; }
+  kelp::platform::testing::FakeInput& input() { return *input_; }
+  kelp::pixels::RgbaImage image() { return main::testing::window_image(input_->connection(), window_); }
+  kelp::pixels::RgbaImage settled() { return main::testing::settled_image(input_->connection(), window_); }
+  void click(int x, int y, std::uint8_t button = 1) {
+    input_->move_to(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+    input_->button(button, true);
+    input_->button(button, false);
+    input_->sync();
+  }
+
+ private:
+  fixtures::Xvfb xvfb_;
+  base::testing::DataHome home_;
+  std::optional<main::testing::TalvoProcess> app_;
+  std::optional<kelp::platform::testing::FakeInput> input_;
+  xcb_window_t window_ = XCB_NONE;
+  bool started_ = false, staged_ = false;
+};
+
 TEST(PlaygroundText, DraggingAcrossSelectableTextAndPressingCtrlCCopiesWhatWasDragged) {
-  fixtures::Xvfb xvfb;
-  ASSERT_EQ(xvfb.start("1280x1024x24"), "") << "the test needs its own X server";
-  base::testing::DataHome home;
-  main::testing::write_finished_setup(home.data_dir());
-  main::testing::TalvoProcess app({},
-                                  {{"XAUTHORITY", (home.root() / "Xauthority").string()},
-                                   {"TALVO_API_URL", "http://127.0.0.1:9"},
-                                   {"TALVO_CLERK_ISSUER", "https://127.0.0.1:9"},
-                                   {"TALVO_CLERK_CLIENT_ID", "talvo-test"},
-                                   {"XDG_CONFIG_HOME", (home.root() / "config").string()}});
-  kelp::platform::testing::FakeInput input;
-  xcb_connection_t* c = input.connection();
-  xcb_window_t window = XCB_NONE;
-  ASSERT_TRUE(eventually([&] { return (window = main::testing::find_main_window(c, input.root())) != XCB_NONE; }));
-  const kelp::pixels::RgbaImage main_window = main::testing::settled_image(c, window);
-  const auto click = [&](std::int16_t x, std::int16_t y) {
-    input.move_to(x, y);
-    input.button(1, true);
-    input.button(1, false);
-    input.sync();
-  };
-  // Ctrl+Alt+Shift+P opens the playground; the story list's filter, given
-  // "selectable", leaves the story's row alone below its group's.
-  input.move_to(900, 600);
-  for (const std::uint32_t k : {kControl, kAlt, kShift}) input.key(k, true);
-  input.tap('p');
-  for (const std::uint32_t k : {kShift, kAlt, kControl}) input.key(k, false);
-  input.sync();
-  ASSERT_TRUE(eventually([&] { return main::testing::window_image(c, window).pixels != main_window.pixels; }));
-  const kelp::pixels::RgbaImage opened = main::testing::settled_image(c, window);
-  click(100, 50);
-  for (const char letter : std::string_view("selectable")) input.tap(static_cast<std::uint32_t>(letter));
-  input.sync();
-  ASSERT_TRUE(eventually([&] { return main::testing::window_image(c, window).pixels != opened.pixels; }));
-  const kelp::pixels::RgbaImage filtered = main::testing::settled_image(c, window);
-  click(80, 112);
-  ASSERT_TRUE(eventually([&] { return main::testing::window_image(c, window).pixels != filtered.pixels; }));
-  const std::vector<Line> lines = lines_on_stage(main::testing::settled_image(c, window));
+  StoryWindow shown("selectable");
+  ASSERT_TRUE(shown.staged()) << "the story is on the stage";
+  kelp::platform::testing::FakeInput& input = shown.input();
+  const std::vector<Line> lines = lines_on_stage(shown.settled());
   // The paragraph's two lines, then the four rows.
   ASSERT_EQ(lines.size(), 6u);
 
@@ -166,9 +193,6 @@ TEST(PlaygroundText, DraggingAcrossSelectableTextAndPressingCtrlCCopiesWhatWasDr
     EXPECT_TRUE(eventually([&] { return (copied = clipboard()) == k.copied; }))
         << "lines " << k.from << " to " << k.to << " copied " << copied.value_or("nothing");
   }
-
-  app.signal(SIGTERM);
-  (void)app.finish(30s);
 }
 
 json::Value read_json(const std::filesystem::path& path) {
@@ -240,6 +264,69 @@ TEST(PlaygroundText, ALinkRunsWithItsTargetAndItsSecondaryPressOpensItsMenu) {
       dir, "Links", R"([{"t":0.2,"type":"secondary-click","key":"links-status"},{"t":0.5,"type":"menu-pick","id":"open"}])");
   EXPECT_NE(beside.status, 0);
   EXPECT_NE(beside.err.find("no pop-up menu is open"), std::string::npos) << beside.err;
+}
+
+// The columns of one line of a stage's picture, in the stage's own
+// coordinates: `x_offset` is where the stage starts in `image`. The stage's
+// edges, where its focus ring may show, are left out.
+std::vector<std::array<std::uint8_t, 4>> line_pixels(const kelp::pixels::RgbaImage& image, int x_offset, const Line& line) {
+  std::vector<std::array<std::uint8_t, 4>> out;
+  for (int y = line.top - 2; y <= line.bottom + 2; ++y)
+    for (int x = 4; x < kStageWidth - 4; ++x)
+      out.push_back(kelp::pixels::testing::pixel_at(image, static_cast<std::uint32_t>(x + x_offset), static_cast<std::uint32_t>(y)));
+  return out;
+}
+
+// Whether two lines of pixels show the same, each channel within 2/255.
+bool alike(const std::vector<std::array<std::uint8_t, 4>>& a, const std::vector<std::array<std::uint8_t, 4>>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t ch = 0; ch < 3; ++ch)
+      if (std::abs(int{a[i][ch]} - int{b[i][ch]}) > 2) return false;
+  return true;
+}
+
+// A press on a link in the window, found by its accent colour, shows the
+// link's name below the text, as the tooling's run shows it when its script
+// presses the link aimed at by its target.
+TEST(PlaygroundText, APressOnALinkInTheWindowShowsWhichLinkRan) {
+  const base::testing::TempDir dir("talvo-playground-link-window");
+  std::map<std::string, kelp::pixels::RgbaImage> expected;
+  for (const std::string target : {"guide", "privacy"}) {
+    const main::testing::ProcessResult ran =
+        run_story(dir, "Links", R"([{"t":0.2,"type":"click","key":")" + target + R"("}])");
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    expected[target] = kelp::pixels::testing::read_png_or_fail(dir.path() / "stage.png");
+  }
+
+  StoryWindow shown("links");
+  ASSERT_TRUE(shown.staged()) << "the story is on the stage";
+  const kelp::pixels::RgbaImage resting = shown.settled();
+  const std::vector<Line> lines = lines_on_stage(resting);
+  ASSERT_EQ(lines.size(), 3u) << "the text's two lines and the line below it";
+  const Line& status = lines[2];
+  // The links' columns on the text's first line: runs of the accent's blue.
+  std::vector<std::array<int, 2>> links;
+  for (int x = kStageLeft; x < kStageLeft + kStageWidth; ++x) {
+    bool blue = false;
+    for (int y = lines[0].top; y <= lines[0].bottom && !blue; ++y) {
+      const auto p = kelp::pixels::testing::pixel_at(resting, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+      blue = p[2] > p[0] + 60;
+    }
+    if (!blue) continue;
+    if (links.empty() || x - links.back()[1] > 12) links.push_back({x, x});
+    links.back()[1] = x;
+  }
+  ASSERT_EQ(links.size(), 2u) << "the shortcut guide and the privacy notes";
+  EXPECT_FALSE(alike(line_pixels(resting, kStageLeft, status), line_pixels(expected["guide"], 0, status)));
+
+  const std::pair<std::string, std::array<int, 2>> presses[] = {{"guide", links[0]}, {"privacy", links[1]}};
+  for (const auto& [target, columns] : presses) {
+    shown.click((columns[0] + columns[1]) / 2, lines[0].middle());
+    EXPECT_TRUE(eventually([&] {
+      return alike(line_pixels(shown.image(), kStageLeft, status), line_pixels(expected[target], 0, status));
+    })) << target;
+  }
 }
 
 // The middle of an element's rectangle in the tree, in the stage's snapshot.
