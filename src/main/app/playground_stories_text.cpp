@@ -21,6 +21,8 @@ using kelp_kit::KitTheme;
 using kelp::playground::StoryCx;
 
 constexpr float kTextWidth = 420;
+// The list's viewport holds all its rows.
+constexpr float kListHeight = 120;
 
 El words(std::string text, const KitTheme& t, float size = 14) {
   return El::text(std::move(text)).text_style(kelp::el::TextStyle{.size = size, .weight = 400}).color(t.colors.text);
@@ -47,13 +49,26 @@ constexpr std::string_view kParagraph =
     "Hold the shortcut, speak, and let go: what you said is written where the cursor was.";
 constexpr std::string_view kRows[] = {"Buy oat milk", "Call the dentist", "Send the invoice", "Water the plants"};
 
+// The rows are a virtual stack, built from the story's state as they come
+// into view, as the application's long lists are.
+struct SelectableModel {};
+
 class SelectableStory final : public kelp::playground::Story {
  public:
-  El view(kelp::el::StateRef, const StoryCx& cx) const override {
+  bool stateful() const override { return true; }
+  kelp::playground::StoryState make_state(kelp::el::StateRef, std::uint64_t) const override {
+    return kelp::runtime::app_state(SelectableModel{});
+  }
+  El state_view(kelp::runtime::AppState&, const StoryCx& cx) const override {
     const KitTheme t = KitTheme::base(cx.dark);
-    El rows = El::column().key("selectable-rows").gap(8);
-    for (std::size_t i = 0; i < std::size(kRows); ++i)
-      rows = std::move(rows).child(selectable(words(std::string(kRows[i]), t).key("row-" + std::to_string(i)), t));
+    El rows = El::column().key("selectable-rows").gap(8).virtual_rows(
+        [](const SelectableModel&, std::uint64_t i) { return "row-" + std::to_string(i); },
+        [t](const SelectableModel&, std::uint64_t i) {
+          return selectable(words(std::string(kRows[i]), t).key("row-" + std::to_string(i)), t);
+        },
+        std::size(kRows), 18)
+                 // The rows never change: nothing grows into place.
+                 .growth({});
     // One scope: a drag that starts in the paragraph runs on into the rows.
     return stage_page(t, El::column()
                              .key("selectable-page")
@@ -61,7 +76,11 @@ class SelectableStory final : public kelp::playground::Story {
                              .width(kTextWidth)
                              .gap(20)
                              .child(selectable(words(std::string(kParagraph), t).key("paragraph").wrap(), t))
-                             .child(std::move(rows)));
+                             .child(El::column()
+                                        .key("selectable-list")
+                                        .height(kListHeight)
+                                        .scroll(kelp::el::ScrollKind::Plain, kelp::el::ScrollAxes::Vertical)
+                                        .child(std::move(rows))));
   }
 };
 

@@ -1,10 +1,11 @@
 // The playground's text stories. In the real application's window on an X
-// server of the test's own, a drag across the selectable paragraph and rows
-// and Ctrl+C put the dragged text on the server's clipboard, read back by
-// xclip. Through talvo --playground --script, a press on a link aimed at by
-// its target shows which link ran, a secondary press on another opens its
-// menu, whose pick opens that link, and a double click aimed at a marked word
-// by the mark's name selects that word and no other.
+// server of the test's own, a drag across the selectable paragraph and the
+// rows of its list and Ctrl+C put the dragged text on the server's clipboard,
+// read back by xclip, and a press on a link shows which link ran. Through
+// talvo --playground --script, a press on a link aimed at by its target shows
+// which link ran, a secondary press on another opens its menu, whose pick
+// opens that link, and a double click aimed at a marked word by the mark's
+// name selects that word and no other.
 #include <xcb/xcb.h>
 #include <gtest/gtest.h>
 
