@@ -46,7 +46,7 @@ void BM_TranscriptsSearchPerKeystroke(benchmark::State& state) {
   std::size_t at = 0;
   for (auto _ : state) {
     at = at % typed.size() + 1;
-    w.transcripts.search_input = kelp::el::EditState::from_text(typed.substr(0, at));
+    w.transcripts.search = kelp::el::EditState::from_text(typed.substr(0, at));
     w.search_changed();
     benchmark::DoNotOptimize(w.transcripts.feed.size());
   }
