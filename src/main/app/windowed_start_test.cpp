@@ -19,6 +19,7 @@
 #include "main/testing/run_talvo.h"
 #include "base/testing/data_home.h"
 #include "platform/linux/x11.h"
+#include "platform/linux_wayland/testing/hanging_up_compositor.h"
 #include "platform/linux_wayland/testing/headless_sway.h"
 #include "platform/testing/x_clients.h"
 #include "platform/testing/x_server_test.h"
@@ -243,6 +244,34 @@ TEST(WindowedStartOnWayland, TheCompositorGoingAwayEndsTheRunAndFreesTheLock) {
                                  {"TALVO_CLERK_CLIENT_ID", "talvo-test"}});
   ASSERT_TRUE(sway_shows_talvo(*sway, 60s)) << "the window opened";
   expect_clean_end_when_the_display_goes(app, home.data_dir() / "app.lock", [&] { sway.reset(); });
+}
+
+// The compositor crashes as the pill is made: just after it hands the pill's
+// layer surface its first configure, or as the GPU driver asks it for the
+// registry while it queries the pill's surface (three times before the
+// swapchain is made). Talvo must make no GPU surface or swapchain on the dead
+// connection, tells of no failure of the pill's own, and ends as it does
+// whenever the display goes away.
+TEST(WindowedStartOnWayland, TheCompositorGoingAwayAsThePillIsMadeEndsTheRunAndFreesTheLock) {
+  for (std::size_t registries_after = 0; registries_after <= 3; ++registries_after) {
+    SCOPED_TRACE("hung up after " + std::to_string(registries_after) + " registries");
+    base::testing::DataHome home;
+    platform::fixtures::HeadlessSway sway;
+    platform::fixtures::HangingUpCompositor crashing(sway.display(), sway.runtime_dir() + "/wayland-crashing",
+                                                     "Talvo", registries_after);
+    testing::TalvoProcess app({}, {{"WAYLAND_DISPLAY", crashing.display()}, {"XDG_RUNTIME_DIR", sway.runtime_dir()},
+                                   {"DISPLAY", std::nullopt}, {"XDG_SESSION_TYPE", std::nullopt},
+                                   {"TALVO_API_URL", "http://127.0.0.1:9"}, {"TALVO_CLERK_ISSUER", "https://127.0.0.1:9"},
+                                   {"TALVO_CLERK_CLIENT_ID", "talvo-test"}});
+    const auto ended = app.finish(60s);
+    ASSERT_TRUE(crashing.hung_up()) << "the pill's layer surface was configured: " << ended.err;
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    EXPECT_NE(ended.err.find("kelp: the display went away\n"), std::string::npos) << ended.err;
+    EXPECT_EQ(ended.err.find("kelp: overlay"), std::string::npos) << ended.err;
+    const std::filesystem::path lock = home.data_dir() / "app.lock";
+    EXPECT_TRUE(std::filesystem::exists(lock)) << "the run took the lock";
+    EXPECT_FALSE(locked_elsewhere(lock));
+  }
 }
 
 // Without a window, a user who started talvo from a terminal reads there what

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "kelp/platform/display_gone.h"
+
 namespace kelp::platform {
 
 VulkanSurface::VulkanSurface(Key, std::shared_ptr<gpu::vk::Instance> instance, std::shared_ptr<PlatformWindow> window,
@@ -15,6 +17,7 @@ VulkanSurface::~VulkanSurface() {
 std::expected<std::unique_ptr<VulkanSurface>, std::string> VulkanSurface::create(
     std::shared_ptr<gpu::vk::Instance> instance, std::shared_ptr<PlatformWindow> window) {
   if (!instance || !window) return std::unexpected(std::string("no window to make a surface for"));
+  if (display_gone(window->native_handle())) return std::unexpected(std::string("the display went away"));
   auto surface = window->create_vulkan_surface(instance->handle());
   if (!surface) return std::unexpected(surface.error().full());
   return std::make_unique<VulkanSurface>(Key{}, std::move(instance), std::move(window), *surface);

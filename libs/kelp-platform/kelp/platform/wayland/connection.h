@@ -35,6 +35,11 @@ struct wp_cursor_shape_device_v1;
 
 namespace kelp::platform::wayland {
 
+// Whether the compositor at the other end of `display` went away or broke the
+// connection: nothing made on it from then on can work, and a GPU surface or
+// swapchain asked for on it may take the driver down.
+bool hung_up(wl_display* display);
+
 class Connection;
 class WaylandWindow;
 

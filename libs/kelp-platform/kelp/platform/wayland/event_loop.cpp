@@ -34,7 +34,7 @@ std::optional<base::Error> WaylandEventLoop::connection_error() const {
   return base::Error("the Wayland compositor broke the connection");
 }
 
-bool WaylandEventLoop::broken() const { return wl_display_get_error(connection_->display()) != 0; }
+bool WaylandEventLoop::broken() const { return hung_up(connection_->display()); }
 
 void WaylandEventLoop::read_socket(std::optional<Instant> deadline) {
   wl_display* display = connection_->display();

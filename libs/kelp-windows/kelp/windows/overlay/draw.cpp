@@ -9,6 +9,7 @@
 
 #include "kelp/gpu/context.h"
 #include "kelp/gpu/pick.h"
+#include "kelp/platform/display_gone.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/clock.h"
 #include "kelp/runtime/timing/host_glue.h"
@@ -35,11 +36,15 @@ constexpr double kLongestStep = 0.25;
 
 std::optional<OverlaySurface> OverlayHost::configure(std::shared_ptr<platform::PlatformWindow> window, float scale) {
   notify_gpu_setup();
+  // A display that went away ends the run; the overlay has no failure of its own to report.
+  const auto report = [&](const std::string& reason) {
+    if (!platform::display_gone(window->native_handle())) report_failure(reason);
+  };
   // The overlay's own device, else the one the main window draws with, else a parked or a new one.
   std::expected<surface::ChosenGpu, std::string> chosen =
       surface::choose_gpu(gpu_, gpu_share_, window, true, surface::GpuOrder::shared_first);
   if (!chosen) {
-    report_failure("could not create its GPU surface");
+    report("could not create its GPU surface");
     return std::nullopt;
   }
   if (chosen->fresh()) {
@@ -65,8 +70,7 @@ std::optional<OverlaySurface> OverlayHost::configure(std::shared_ptr<platform::P
       surface_description("Vulkan", adapter.name, adapter.device_type, surface::alpha_mode_of(config->alpha), *format));
   swapchain->set_configuration(*config);
   if (auto configured = swapchain->configure(); !configured) {
-    report_failure("could not configure its GPU surface on Vulkan " + adapter.name + ": " +
-                   configured.error().message());
+    report("could not configure its GPU surface on Vulkan " + adapter.name + ": " + configured.error().message());
     return std::nullopt;
   }
   if (!renderer_) {

@@ -180,6 +180,8 @@ class OverlayHost final : public OverlayHostBase {
   void place_window(EventLoop& loop, platform::PlatformWindow& window);
   bool adopt_window();
   void create_layer(EventLoop& loop);
+  // Whether the loop's Wayland compositor went away (false on X11).
+  bool compositor_gone(EventLoop& loop) const;
   bool is_layer() const;
   // Creation through XWayland: a pass-through overlay, or one allowed to.
   void create_xwayland(InputMode resolved);

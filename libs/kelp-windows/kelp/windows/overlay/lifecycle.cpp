@@ -180,6 +180,9 @@ void OverlayHost::create(EventLoop& loop, bool for_show) {
     adopt_window();
   }
   if (loop.is_wayland() && platform_loop != nullptr) create_layer(loop);
+  // With the compositor gone the run ends with this iteration: nothing to fall
+  // back to, and no failure of the overlay's own to report.
+  if (!surface_ && compositor_gone(loop)) return;
   // 6. Without a layer surface a Wayland desktop may show the overlay through XWayland.
   if (!surface_ && loop.is_wayland()) create_xwayland(resolved);
   if (!surface_) {
@@ -241,6 +244,11 @@ void OverlayHost::create_xwayland(InputMode resolved) {
   surface_ = configure(std::move(window), scale);
 }
 
+bool OverlayHost::compositor_gone(EventLoop& loop) const {
+  const auto* wayland = dynamic_cast<platform::wayland::WaylandEventLoop*>(loop.platform());
+  return wayland != nullptr && platform::wayland::hung_up(wayland->connection()->display());
+}
+
 void OverlayHost::create_layer(EventLoop& loop) {
   auto* wayland = dynamic_cast<platform::wayland::WaylandEventLoop*>(loop.platform());
   if (wayland == nullptr) return;
@@ -258,7 +266,8 @@ void OverlayHost::create_layer(EventLoop& loop) {
                        .keyboard = spec_.keyboard,
                        .waker = waker ? *waker : std::function<void()>()};
   auto layer = LayerSurface::create(wayland->connection()->display(), layer_spec);
-  if (!layer) return;
+  // A compositor that went away as it configured the layer surface gets no GPU surface made on it.
+  if (!layer || compositor_gone(loop)) return;
   if ((*layer)->configured_width() != 0) size_.width = static_cast<float>((*layer)->configured_width());
   if ((*layer)->configured_height() != 0) size_.height = static_cast<float>((*layer)->configured_height());
   // The second value says whether the overlay reads the seat itself and can ask for the keyboard.

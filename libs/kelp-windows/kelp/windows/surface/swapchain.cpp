@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "kelp/gpu/offscreen.h"
+#include "kelp/platform/display_gone.h"
 
 namespace kelp::windows::surface {
 
@@ -209,6 +210,12 @@ std::expected<void, base::Error> Swapchain::configure() {
   if (caps.maxImageCount != 0) images = std::min(images, caps.maxImageCount);
   const VkSwapchainKHR old = swapchain_;
   if (old != VK_NULL_HANDLE) context_.device->poll(true);
+  // A driver asked for a swapchain on a dead connection may crash in its own
+  // failure path; the queries above talked to the display, which may have gone
+  // meanwhile.
+  if (surface_->window() && platform::display_gone(surface_->window()->native_handle())) {
+    return std::unexpected(base::Error("the display went away"));
+  }
   // Nothing in flight uses the old images now; their views go with them.
   views_.clear();
   const VkSwapchainCreateInfoKHR info{
