@@ -16,6 +16,7 @@
 
 #include "kelp/gpu/first_frame.h"
 #include "main/testing/file_bytes.h"
+#include "main/testing/pill_screen.h"
 #include "main/testing/run_talvo.h"
 #include "base/testing/data_home.h"
 #include "platform/linux/x11.h"
@@ -235,6 +236,42 @@ bool sway_shows_talvo(const platform::fixtures::HeadlessSway& sway, std::chrono:
   return false;
 }
 
+// The sway IPC socket in the compositor's runtime folder, if it made one.
+std::string sway_socket(const platform::fixtures::HeadlessSway& sway) {
+  for (const auto& entry : std::filesystem::directory_iterator(sway.runtime_dir())) {
+    if (entry.path().filename().string().starts_with("sway-ipc")) return entry.path().string();
+  }
+  return {};
+}
+
+// The first number after `"name": ` in `json`, from `from` on.
+std::optional<int> json_number_after(const std::string& json, const std::string& name, std::size_t from) {
+  const std::size_t at = json.find("\"" + name + "\": ", from);
+  if (at == std::string::npos) return std::nullopt;
+  return std::atoi(json.c_str() + at + name.size() + 4);
+}
+
+// Whether sway's output shows the pill's capsule (its dot, its bars or a bubble
+// over it) within `limit`: the pill sits centred, 28 points above the output's
+// bottom, on the output's current mode.
+bool sway_shows_the_pill(const platform::fixtures::HeadlessSway& sway, std::chrono::seconds limit) {
+  const std::string outputs = fixtures::run_program({"swaymsg", "-s", sway_socket(sway), "-t", "get_outputs"}).out;
+  const std::size_t mode = outputs.find("\"current_mode\"");
+  const std::optional<int> width = json_number_after(outputs, "width", mode);
+  const std::optional<int> height = json_number_after(outputs, "height", mode);
+  if (mode == std::string::npos || !width || !height) return false;
+  const int left = (*width - 440) / 2, top = *height - 28 - 112;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (const std::optional<testing::PillShot> shot = testing::sway_shot(sway.display(), sway.runtime_dir(), left, top)) {
+      const testing::PillLook look = testing::look_of(*shot);
+      if (look.dot || look.bubble || look.accent_bars > 0) return true;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
 TEST(WindowedStartOnWayland, TheCompositorGoingAwayEndsTheRunAndFreesTheLock) {
   base::testing::DataHome home;
   std::optional<platform::fixtures::HeadlessSway> sway(std::in_place);
@@ -243,6 +280,11 @@ TEST(WindowedStartOnWayland, TheCompositorGoingAwayEndsTheRunAndFreesTheLock) {
                                  {"TALVO_API_URL", "http://127.0.0.1:9"}, {"TALVO_CLERK_ISSUER", "https://127.0.0.1:9"},
                                  {"TALVO_CLERK_CLIENT_ID", "talvo-test"}});
   ASSERT_TRUE(sway_shows_talvo(*sway, 60s)) << "the window opened";
+  // The compositor goes once the pill is on the screen too: a compositor that dies
+  // while the GPU driver itself is making the pill's swapchain stops the driver
+  // inside that call, which no program can step in; the moments around it are the
+  // next test's.
+  ASSERT_TRUE(sway_shows_the_pill(*sway, 60s)) << "the pill was drawn";
   expect_clean_end_when_the_display_goes(app, home.data_dir() / "app.lock", [&] { sway.reset(); });
 }
 
