@@ -58,7 +58,7 @@ void BM_LiveFanOut(benchmark::State& state) {
     kelp::el::Binding b;
     b.source = source;
     b.kind = kelp::el::BoundProperty::opacity;
-    kelp::commit::visual_mut(node).bindings.push_back(std::move(b));
+    kelp::commit::visual_mut(node).paint_tracks.push_back(std::move(b));
   }
   rt->set_waker([] {});
   float v = 0.0f;

@@ -97,7 +97,7 @@ MemoEnv env_of(const FlattenArgs& args, const FlatList& list, const FlattenConte
   if (element.spring()) el::visual_mut(visual).spring_spec = element.spring();
   if (visual && visual->matched_id && element.spring()) el::visual_mut(visual).matched_spring = element.spring();
   if (element.growth()) el::visual_mut(visual).growth = element.growth();
-  if (!element.bindings().empty()) el::visual_mut(visual).bindings = element.bindings();
+  if (!element.bindings().empty()) el::visual_mut(visual).paint_tracks = element.bindings();
   return visual;
 }
 

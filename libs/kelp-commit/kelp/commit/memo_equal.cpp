@@ -116,7 +116,7 @@ bool same_visual(const el::VisualRecord& a, const el::VisualRecord& b) {
   return same_identity(a.text_layout, b.text_layout) && same_spring(a.spring_spec, b.spring_spec) &&
          same_rc(a.matched_id, b.matched_id) && same_spring(a.matched_spring, b.matched_spring) &&
          a.scene_label == b.scene_label && a.inherited_scene_labels == b.inherited_scene_labels &&
-         a.paint_tracks == b.paint_tracks && a.rect_out == b.rect_out && a.label == b.label &&
+         same_bindings(a.paint_tracks, b.paint_tracks) && a.rect_out == b.rect_out && a.label == b.label &&
          same_anchor(a.anchor, b.anchor) &&
          a.second_text == b.second_text && a.access == b.access && a.image_aspect == b.image_aspect &&
          same_loop(a.loop, b.loop) && same_motion(a.prop_motion, b.prop_motion) &&

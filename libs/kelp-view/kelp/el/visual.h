@@ -92,14 +92,6 @@ struct StickySpec {
   bool operator==(const StickySpec&) const = default;
 };
 
-// One paint-property animation of an element; `source` is the shared value
-// the runtime binds to its frame time.
-struct PaintTrack {
-  std::uint32_t property = 0;
-  std::shared_ptr<const void> source;  // compared by identity
-  bool operator==(const PaintTrack&) const = default;
-};
-
 // A fill element keeps its weight and its style as set by the view.
 struct PreFill {
   float weight = 0;
@@ -149,8 +141,10 @@ struct VisualRecord {
   std::optional<Spring> matched_spring;
   std::string_view scene_label;
   std::array<std::string_view, 2> inherited_scene_labels{};
-  std::vector<PaintTrack> paint_tracks;
-  std::vector<Binding> bindings;  // live values the runtime copies into the node
+  // The element's paint-property animations, each bound to a live value whose
+  // running state the runtime writes as it plays; a commit carries that state
+  // over to the next declaration of the same track.
+  std::vector<Binding> paint_tracks;
   // A cell that each paint writes the element's window rectangle into (x, y, width,
   // height, points), for readers on any thread.
   std::shared_ptr<runtime::live::Live<runtime::live::Lanes>> rect_out;

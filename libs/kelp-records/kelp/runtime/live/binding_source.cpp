@@ -13,7 +13,8 @@ Lanes mix(const Lanes& a, const Lanes& b, float t) {
 }
 
 LiveSample timed_step(const BindingSource& source, SampleState& state, double time) {
-  const double elapsed = time - state.start;
+  if (!state.start) state.start = time;
+  const double elapsed = time - *state.start;
   const bool done = !(source.duration > 0.0f) || elapsed >= source.duration;
   const float t = done ? 1.0f : static_cast<float>(std::max(0.0, elapsed) / source.duration);
   state.last = done ? state.to : mix(state.from, state.to, t);

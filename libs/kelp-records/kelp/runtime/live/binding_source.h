@@ -39,10 +39,11 @@ struct SampleState {
   std::uint64_t seen = 0;  // the cell's generation
   Lanes last{};            // last emitted value
   bool started = false;
-  // A timed move in progress: from, to, start time.
+  // A timed move in progress: from, to, start time (none: the move starts
+  // again at the next sample, as after a commit that resets motion).
   Lanes from{};
   Lanes to{};
-  double start = 0.0;
+  std::optional<double> start;
   bool moving = false;
 };
 

@@ -145,8 +145,8 @@ void refresh_text(Runtime& rt, commit::FlatNode& node) {
 }
 
 void refresh_bindings(Runtime& rt, commit::FlatNode& node) {
-  if (!node.visual || node.visual->bindings.empty()) return;
-  for (el::Binding& b : commit::visual_mut(node).bindings) {
+  if (!node.visual || node.visual->paint_tracks.empty()) return;
+  for (el::Binding& b : commit::visual_mut(node).paint_tracks) {
     if (!b.source) continue;
     const std::optional<LiveSample> s = live::sample(*b.source, b.state, rt.clock);
     if (!s) continue;

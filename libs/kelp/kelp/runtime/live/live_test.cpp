@@ -43,7 +43,7 @@ el::Binding binding(std::shared_ptr<const Live<Lanes>> cell, el::BoundProperty k
   return b;
 }
 
-void bind(commit::FlatNode& node, el::Binding b) { commit::visual_mut(node).bindings.push_back(std::move(b)); }
+void bind(commit::FlatNode& node, el::Binding b) { commit::visual_mut(node).paint_tracks.push_back(std::move(b)); }
 
 TEST(WakeHandle, WakesOncePerRisingEdgeOfRequestedWhileActive) {
   int wakes = 0;

@@ -12,11 +12,11 @@ const Live<std::string>* live_text(const commit::FlatNode& node) {
 
 const std::vector<el::Binding>& bindings(const commit::FlatNode& node) {
   static const std::vector<el::Binding> none;
-  return node.visual ? node.visual->bindings : none;
+  return node.visual ? node.visual->paint_tracks : none;
 }
 
 bool reads_live(const commit::FlatNode& node) {
-  return (node.text && node.text->live_source) || (node.visual && !node.visual->bindings.empty());
+  return (node.text && node.text->live_source) || (node.visual && !node.visual->paint_tracks.empty());
 }
 
 }  // namespace kelp::runtime::live

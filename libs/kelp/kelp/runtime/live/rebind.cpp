@@ -31,8 +31,8 @@ void Runtime::rebind_nodes() {
   // Timed sources are read once so their moves start from the current value.
   for (const std::uint32_t i : readers) {
     commit::FlatNode& node = nodes[i];
-    if (!node.visual || node.visual->bindings.empty()) continue;
-    for (el::Binding& b : commit::visual_mut(node).bindings) {
+    if (!node.visual || node.visual->paint_tracks.empty()) continue;
+    for (el::Binding& b : commit::visual_mut(node).paint_tracks) {
       if (b.source && b.source->timed) live::sample(*b.source, b.state, clock);
     }
   }

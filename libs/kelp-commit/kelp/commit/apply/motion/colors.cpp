@@ -170,7 +170,7 @@ void colour_motions(PassContext& cx, std::uint32_t i, const FlatNode* old, const
   // What is left of a taken node is no colour to move from.
   if (old && old->taken) old = &n;
   const bool q = quiet.paint;
-  const bool fill_tracked = declares_track(n, TrackKind::Fill);
+  const bool fill_tracked = declares_track(n, el::BoundProperty::fill);
   if (!fill_tracked)
     colour(cx, n.id, prop_id(MotionProp::fill), old ? std::optional(paint_of(*old).background) : std::nullopt,
            paint_of(n).background, q, springs.paint);

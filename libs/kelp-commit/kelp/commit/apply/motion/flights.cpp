@@ -103,12 +103,12 @@ void fly(kelp_motion::Scene& scene, FlightState& state, const ApplyPlan& plan, N
   travel.x = kelp_motion::Transition::of(spec);
   travel.y = kelp_motion::Transition::of(spec);
   scene.travel_to(from, to.id, travel, correction[0], correction[1]);
-  if (!(colour == paint_of(to).background) && !declares_track(to, TrackKind::Fill)) {
+  if (!(colour == paint_of(to).background) && !declares_track(to, el::BoundProperty::fill)) {
     scene.retarget_color(to.id, prop_id(MotionProp::fill), Invalidation::Colors, colour);
     scene.animate4(to.id, prop_id(MotionProp::fill), Invalidation::Colors, paint_of(to).background, spring.duration,
                    spring.bounce);
   }
-  if (opacity && *opacity != paint_of(to).opacity && !declares_track(to, TrackKind::Opacity)) {
+  if (opacity && *opacity != paint_of(to).opacity && !declares_track(to, el::BoundProperty::opacity)) {
     scene.retarget1(to.id, prop::Opacity, Invalidation::Opacity, *opacity);
     scene.spring1(to.id, prop::Opacity, Invalidation::Opacity, paint_of(to).opacity, spring.duration, spring.bounce);
   }

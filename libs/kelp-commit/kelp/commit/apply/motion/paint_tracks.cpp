@@ -11,30 +11,42 @@
 namespace kelp::commit::apply::motion {
 namespace {
 
+using el::BoundProperty;
 using kelp_motion::Invalidation;
 namespace prop = kelp_motion::prop;
 
 bool has_tracks(const FlatNode& n) { return n.visual && !n.visual->paint_tracks.empty(); }
 
-// The same fill track (kind and identity) in both commits.
-bool same_fill_track(const FlatNode& old, const FlatNode& now) {
-  if (!now.visual) return false;
-  constexpr auto fill = static_cast<std::uint32_t>(TrackKind::Fill);
-  for (const el::PaintTrack& t : now.visual->paint_tracks)
-    if (t.property == fill && std::ranges::any_of(old.visual->paint_tracks, [&](const el::PaintTrack& o) {
-          return o.property == fill && o.source == t.source;
-        }))
-      return true;
-  return false;
+// Two declarations of one track: the same property bound to the same source.
+const el::Binding* same_track(const std::vector<el::Binding>& old_tracks, const el::Binding& t) {
+  const auto it = std::ranges::find_if(
+      old_tracks, [&](const el::Binding& o) { return o.kind == t.kind && o.source == t.source; });
+  return it == old_tracks.end() ? nullptr : &*it;
 }
 
-void rest(kelp_motion::Scene& scene, NodeId id, TrackKind kind) {
+// Each track the new node declares again takes over the old one's running state,
+// so it plays on where it was; a reset starts its current run again from its
+// beginning. True when the fill track was among them.
+bool take_running_states(const FlatNode& old, FlatNode& now, bool reset) {
+  if (!now.visual) return false;
+  bool fill = false;
+  for (el::Binding& t : visual_mut(now).paint_tracks) {
+    const el::Binding* before = same_track(old.visual->paint_tracks, t);
+    if (!before) continue;
+    t.state = before->state;
+    if (reset) t.state.start.reset();
+    fill |= t.kind == BoundProperty::fill;
+  }
+  return fill;
+}
+
+void rest(kelp_motion::Scene& scene, NodeId id, BoundProperty kind) {
   switch (kind) {
-    case TrackKind::Offset:
+    case BoundProperty::offset:
       return scene.retarget2(id, prop::Offset, Invalidation::Offset, {0, 0});
-    case TrackKind::Scale:
+    case BoundProperty::scale:
       return scene.retarget1(id, prop::Scale, Invalidation::Scale, 1.0f);
-    case TrackKind::Trim:
+    case BoundProperty::trim:
       return scene.release(id, el::prop_id(el::MotionProp::trim));
     default:
       return;
@@ -43,10 +55,9 @@ void rest(kelp_motion::Scene& scene, NodeId id, TrackKind kind) {
 
 }  // namespace
 
-bool declares_track(const FlatNode& n, TrackKind kind) {
-  return n.visual && std::ranges::any_of(n.visual->paint_tracks, [&](const el::PaintTrack& t) {
-           return t.property == static_cast<std::uint32_t>(kind);
-         });
+bool declares_track(const FlatNode& n, BoundProperty kind) {
+  return n.visual &&
+         std::ranges::any_of(n.visual->paint_tracks, [&](const el::Binding& t) { return t.kind == kind; });
 }
 
 void carry_paint_tracks(kelp_motion::Scene& scene, const ApplyPlan& plan) {
@@ -60,9 +71,9 @@ void carry_paint_tracks(kelp_motion::Scene& scene, const ApplyPlan& plan) {
     const auto it = index.find(old.id);
     if (it == index.end()) return;  // it leaves with its exit
     FlatNode& now = plan.new_nodes[it->second];
-    if (same_fill_track(old, now)) paint_mut(now).background = paint_of(old).background;
-    for (const el::PaintTrack& t : old.visual->paint_tracks)
-      if (!declares_track(now, TrackKind{t.property})) rest(scene, now.id, TrackKind{t.property});
+    if (take_running_states(old, now, plan.tx.reset)) paint_mut(now).background = paint_of(old).background;
+    for (const el::Binding& t : old.visual->paint_tracks)
+      if (!declares_track(now, t.kind)) rest(scene, now.id, t.kind);
   };
   // A run that moved its nodes out of the old list left placeholders, whose visual
   // records went with the move: only the old nodes between such runs are read.

@@ -15,6 +15,14 @@ namespace {
 namespace prop = kelp_motion::prop;
 constexpr NodeId kTrackedNode = 3;
 
+using Source = std::shared_ptr<const runtime::live::BindingSource>;
+Source new_track_source() { return std::make_shared<runtime::live::BindingSource>(); }
+
+el::Binding track(el::BoundProperty kind, Source source) { return {.source = std::move(source), .kind = kind}; }
+constexpr auto kOffsetTrack = el::BoundProperty::offset;
+constexpr auto kScaleTrack = el::BoundProperty::scale;
+constexpr auto kFillTrack = el::BoundProperty::fill;
+
 FlatNode filled(el::Color fill) {
   FlatNode n;
   n.id = kTrackedNode;
@@ -23,22 +31,22 @@ FlatNode filled(el::Color fill) {
 }
 
 TEST(PaintTracks, KeptTracksKeepTheirFillAndDroppedOnesReturnToRest) {
-  const auto source = std::make_shared<int>(1);
-  const auto other = std::make_shared<int>(2);
+  const Source source = new_track_source();
+  const Source other = new_track_source();
   const el::Color old_fill{1, 0, 0, 1}, new_fill{0, 1, 0, 1};
   struct Case {
     const char* name;
-    std::vector<el::PaintTrack> before, after;
+    std::vector<el::Binding> before, after;
     el::Color fill;        // the new node's fill after the step
     bool offset_at_rest;   // the offset was set back to (0, 0)
     bool scale_at_rest;    // the scale was set back to 1
   };
   const std::vector<Case> cases{
-      {"the same fill track keeps the old fill", {{3, source}}, {{3, source}}, old_fill, false, false},
-      {"a fill track of another identity does not", {{3, source}}, {{3, other}}, new_fill, false, false},
-      {"a dropped offset track puts the offset back", {{1, source}}, {}, new_fill, true, false},
-      {"a dropped scale track puts the scale back", {{2, source}}, {}, new_fill, false, true},
-      {"an offset track of another identity is still declared", {{1, source}}, {{1, other}}, new_fill, false,
+      {"the same fill track keeps the old fill", {track(kFillTrack, source)}, {track(kFillTrack, source)}, old_fill, false, false},
+      {"a fill track of another identity does not", {track(kFillTrack, source)}, {track(kFillTrack, other)}, new_fill, false, false},
+      {"a dropped offset track puts the offset back", {track(kOffsetTrack, source)}, {}, new_fill, true, false},
+      {"a dropped scale track puts the scale back", {track(kScaleTrack, source)}, {}, new_fill, false, true},
+      {"an offset track of another identity is still declared", {track(kOffsetTrack, source)}, {track(kOffsetTrack, other)}, new_fill, false,
        false},
   };
   for (const Case& c : cases) {
@@ -80,8 +88,8 @@ TEST(PaintTracks, OnlyTheOldNodesOutsideMovedRunsAreReadAndTheOutcomeIsTheFullPa
         {.new_start = 2, .old_start = 2, .count = 2, .same_paths = true, .moved = false}}},
   };
   const el::Color old_fill{1, 0, 0, 1}, new_fill{0, 1, 0, 1};
-  std::vector<std::shared_ptr<int>> sources;
-  for (int k = 0; k < 4; ++k) sources.push_back(std::make_shared<int>(k));
+  std::vector<Source> sources;
+  for (int k = 0; k < 4; ++k) sources.push_back(new_track_source());
   struct World {
     kelp_motion::Scene scene;
     FlatList old_nodes, new_nodes;
@@ -94,11 +102,11 @@ TEST(PaintTracks, OnlyTheOldNodesOutsideMovedRunsAreReadAndTheOutcomeIsTheFullPa
     for (std::uint32_t k = 0; k < 4; ++k) {
       FlatNode n = filled(old_fill);
       n.id = k + 1;
-      visual_mut(n).paint_tracks = {{1, sources[k]}, {3, sources[k]}};
+      visual_mut(n).paint_tracks = {track(kOffsetTrack, sources[k]), track(kFillTrack, sources[k])};
       w.old_nodes.push_back(n);
       n = filled(new_fill);
       n.id = k + 1;
-      visual_mut(n).paint_tracks = {{3, sources[k]}};
+      visual_mut(n).paint_tracks = {track(kFillTrack, sources[k])};
       w.new_nodes.push_back(n);
     }
     for (const SpliceRun& r : runs) {

@@ -28,7 +28,7 @@ void radii(PassContext& cx, const FlatNode& n, const NodeSprings& s, bool quiet)
 }
 
 void opacity(PassContext& cx, const FlatNode& n, const NodeSprings& s, bool quiet) {
-  if (declares_track(n, TrackKind::Opacity)) return;
+  if (declares_track(n, el::BoundProperty::opacity)) return;
   const float v = paint_of(n).opacity;
   if (quiet) return cx.scene.retarget1(n.id, prop::Opacity, Invalidation::Opacity, v);
   if (n.visual && n.visual->prop_motion) {
@@ -57,7 +57,7 @@ void scalar(PassContext& cx, NodeId id, kelp_motion::PropId p, Invalidation inv,
 }
 
 void blur(PassContext& cx, const FlatNode& n, const NodeSprings& s, bool quiet, bool entered) {
-  if (declares_track(n, TrackKind::Blur)) return;
+  if (declares_track(n, el::BoundProperty::blur)) return;
   const float v = paint_of(n).blur;
   if (v == 0.0f && !cx.scene.track_of(n.id, prop::Blur)) return;
   if (quiet || entered) return cx.scene.retarget1(n.id, prop::Blur, Invalidation::Blur, v);
@@ -78,7 +78,7 @@ std::optional<float> held_drift(const PassContext& cx, std::uint32_t i) {
 void offset(PassContext& cx, std::uint32_t i, const NodeSprings& s, const Slide& slide, bool quiet) {
   FlatNode& n = cx.plan.new_nodes[i];
   if (n.parent && cx.shifted(*n.parent)) cx.mark_shift(i);
-  if ((n.visual && n.visual->loop) || declares_track(n, TrackKind::Offset)) return;
+  if ((n.visual && n.visual->loop) || declares_track(n, el::BoundProperty::offset)) return;
   const std::array<float, 2> v = paint_of(n).offset;
   const std::optional<float> drift = held_drift(cx, i);
   const bool tracked = cx.scene.track_of(n.id, prop::Offset);

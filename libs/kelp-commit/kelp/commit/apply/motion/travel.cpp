@@ -134,8 +134,7 @@ void place_in_flight(PassContext& cx, const FlatNode& node, const NodeSprings& s
 }
 
 bool declares_placement_track(const el::VisualRecord& v) {
-  constexpr std::uint32_t kPlacementTrack = 4;
-  return std::ranges::any_of(v.paint_tracks, [](const el::PaintTrack& t) { return t.property == kPlacementTrack; });
+  return std::ranges::any_of(v.paint_tracks, [](const el::Binding& t) { return t.kind == el::BoundProperty::frame; });
 }
 
 // Where the node's frame is now (its track, else its layout rect); NaN outside the scene.
