@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/visual.h"
@@ -65,6 +66,38 @@ TEST(PaintTracks, KeptTracksKeepTheirFillAndDroppedOnesReturnToRest) {
     scene.frame();
     EXPECT_EQ(*scene.store.value1(kTrackedNode, prop::Offset) == 0.0f, c.offset_at_rest) << c.name;
     EXPECT_EQ(*scene.store.value1(kTrackedNode, prop::Scale) == 1.0f, c.scale_at_rest) << c.name;
+  }
+}
+
+// The new node's record is shared with another holder (an element value keeps the
+// declaration): the running state goes into the node's own copy, never into the
+// shared declaration. A reset keeps what the old run moved between and clears when it
+// began, so the move plays again from its start.
+TEST(PaintTracks, TheRunningStateGoesIntoTheNodesOwnRecordAndAResetClearsItsStart) {
+  const Source source = new_track_source();
+  const runtime::live::SampleState running{
+      .seen = 4, .last = {0.5f}, .started = true, .from = {0.2f}, .to = {1.0f}, .start = 2.0, .moving = true};
+  for (const bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "no reset");
+    kelp_motion::Scene scene;
+    scene.insert(kTrackedNode, {}, false, 0);
+    FlatList old_nodes{filled({1, 1, 1, 1})};
+    visual_mut(old_nodes[0]).paint_tracks = {track(el::BoundProperty::opacity, source)};
+    visual_mut(old_nodes[0]).paint_tracks[0].state = running;
+    FlatList new_nodes{filled({1, 1, 1, 1})};
+    visual_mut(new_nodes[0]).paint_tracks = {track(el::BoundProperty::opacity, source)};
+    const Rc<el::VisualRecord> declared = new_nodes[0].visual;  // the other holder
+    runtime::Tx tx;
+    tx.reset = reset;
+    const LandingHold hold;
+    carry_paint_tracks(scene, {.old_nodes = old_nodes, .new_nodes = new_nodes, .tx = tx, .mode = {}, .hold = hold});
+    const runtime::live::SampleState& taken = new_nodes[0].visual->paint_tracks[0].state;
+    EXPECT_EQ(taken.seen, running.seen);
+    EXPECT_EQ(taken.last, running.last);
+    EXPECT_EQ(taken.to, running.to);
+    EXPECT_TRUE(taken.moving);
+    EXPECT_EQ(taken.start, reset ? std::nullopt : running.start);
+    EXPECT_FALSE(declared->paint_tracks[0].state.started) << "the shared declaration is left as it was";
   }
 }
 
