@@ -109,11 +109,14 @@ inline void end_and_wait(int& held) {
 // as a desktop's is.
 class SpiDesktop {
  public:
-  SpiDesktop() {
+  // `session_address`: a session bus the test already has, for an application
+  // that finds its other desktop services there too; none: a private one.
+  explicit SpiDesktop(std::optional<std::string> session_address = std::nullopt) {
+    session_address_ = session_address ? *session_address : own_session_.emplace().address();
     const std::vector<std::string> env = environment_with(
         {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS", "XDG_RUNTIME_DIR",
          "GSETTINGS_BACKEND"},
-        {"DBUS_SESSION_BUS_ADDRESS=" + session_.address(), "XDG_RUNTIME_DIR=" + runtime_.path().string(),
+        {"DBUS_SESSION_BUS_ADDRESS=" + session_address_, "XDG_RUNTIME_DIR=" + runtime_.path().string(),
          "GSETTINGS_BACKEND=memory"});
     launcher_ = start_process({kLauncher, "--launch-immediately"}, env, log("launcher.out"), log("launcher.err"));
     if (launcher_ < 0) {
@@ -141,7 +144,7 @@ class SpiDesktop {
   SpiDesktop& operator=(const SpiDesktop&) = delete;
 
   const std::string& failure() const { return failure_; }
-  const std::string& session_address() const { return session_.address(); }
+  const std::string& session_address() const { return session_address_; }
   const std::filesystem::path& folder() const { return runtime_.path(); }
 
   // Turns the screen reader on as a screen reader does, through the
@@ -157,7 +160,7 @@ class SpiDesktop {
   // Finds the accessibility bus through the launcher, starts the registry on
   // it, and notes both processes, which the launcher and the bus started.
   std::string connect() {
-    calls_ = sdbus::createSessionBusConnectionWithAddress(session_.address());
+    calls_ = sdbus::createSessionBusConnectionWithAddress(session_address_);
     if (!wait_for_launcher()) return "the bus launcher never took org.a11y.Bus: " + file_text(log("launcher.err"));
     auto bus = sdbus::createProxy(*calls_, "org.a11y.Bus", "/org/a11y/bus");
     bus->callMethod("GetAddress").onInterface("org.a11y.Bus").storeResultsTo(a11y_address_);
@@ -179,7 +182,7 @@ class SpiDesktop {
     std::mutex mutex;
     std::condition_variable changed;
     bool owned = false;
-    auto events = sdbus::createSessionBusConnectionWithAddress(session_.address());
+    auto events = sdbus::createSessionBusConnectionWithAddress(session_address_);
     const sdbus::Slot match = events->addMatch(
         "type='signal',sender='org.freedesktop.DBus',member='NameOwnerChanged',arg0='org.a11y.Bus'",
         [&](sdbus::Message&) {
@@ -210,7 +213,8 @@ class SpiDesktop {
     return pid;
   }
 
-  dbus_layer::fixtures::PrivateBus session_;
+  std::optional<dbus_layer::fixtures::PrivateBus> own_session_;
+  std::string session_address_;
   base::testing::TempDir runtime_{"a11y-desktop"};
   std::string failure_;
   pid_t launcher_ = -1;

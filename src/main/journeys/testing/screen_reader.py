@@ -1,0 +1,130 @@
+#!/usr/bin/python3
+"""A screen reader's view of an application, asked again and again: the
+desktop's accessibility services read through pyatspi, as a screen reader
+does, by one long-lived client.
+
+usage: screen_reader.py APPLICATION-NAME PATIENCE-SECONDS
+
+Waits, on the desktop's change events, until an application of that name
+shows a window, then answers each line "read" on standard input with one JSON
+object per accessible of its windows, depth first, and a line "end": the
+window it is in (the index of the top-level window), its depth, its key (the
+accessible id), role name, name, state names, its extents in its window's
+pixels (x, y, width, height) and, where it has them, its text and its value
+(current, minimum, maximum). A read that meets an accessible as it goes away
+is read again. Exits with status 1 and a reason on standard error when
+no such application shows within the patience; ends at the end of its input.
+"""
+
+import json
+import sys
+
+import pyatspi
+from gi.repository import Atspi, GLib
+
+
+def application(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    desktop.clear_cache()
+    for app in desktop:
+        if app is not None and app.name == name and app.childCount > 0:
+            return app
+    return None
+
+
+def wait_for(name, patience):
+    found = []
+
+    def look(*_):
+        app = application(name)
+        if app is not None and not found:
+            found.append(app)
+            pyatspi.Registry.stop()
+        return False
+
+    def give_up():
+        pyatspi.Registry.stop()
+        return False
+
+    # Listening first, then looking once: an application that showed before
+    # the listener was in place is found by the first look.
+    pyatspi.Registry.registerEventListener(look, "object:children-changed")
+    GLib.idle_add(look)
+    GLib.timeout_add_seconds(patience, give_up)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(look, "object:children-changed")
+    return found[0] if found else None
+
+
+def described(acc, window, depth):
+    extents = acc.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    line = {
+        "window": window,
+        "depth": depth,
+        "key": acc.get_accessible_id() or "",
+        "role": acc.getRoleName(),
+        "name": acc.name or "",
+        "states": sorted(pyatspi.stateToString(s) for s in acc.getState().getStates()),
+        "extents": [extents.x, extents.y, extents.width, extents.height],
+    }
+    interfaces = acc.get_interfaces()
+    if "Text" in interfaces:
+        line["text"] = acc.queryText().getText(0, -1)
+    if "Value" in interfaces:
+        value = acc.queryValue()
+        line["value"] = [value.currentValue, value.minimumValue, value.maximumValue]
+    return line
+
+
+def walk(acc, window, depth, out):
+    for child in acc:
+        if child is None:
+            continue
+        out.append(json.dumps(described(child, window, depth)))
+        walk(child, window, depth + 1, out)
+
+
+def read_once(name):
+    # Every read asks the application afresh, found again by its name: an
+    # application that published its tree anew is read as it is now, and
+    # nothing a read saw before stands in for what the window shows.
+    app = application(name)
+    if app is None:
+        return []
+    app.clear_cache()
+    out = []
+    for index, window in enumerate(app):
+        if window is None:
+            continue
+        out.append(json.dumps(described(window, index, 0)))
+        walk(window, index, 1, out)
+    return out
+
+
+def read(name):
+    # A read that meets an accessible as it goes away is read again.
+    for _ in range(10):
+        try:
+            return read_once(name)
+        except GLib.Error:
+            continue
+    return []
+
+
+def main():
+    name, patience = sys.argv[1], int(sys.argv[2])
+    Atspi.set_timeout(patience * 1000, patience * 1000)
+    app = wait_for(name, patience)
+    if app is None:
+        sys.stderr.write("no application named %r showed a window on the desktop within %d s\n" % (name, patience))
+        return 1
+    for command in sys.stdin:
+        if command.strip() == "read":
+            lines = read(name)
+            sys.stdout.write("".join(line + "\n" for line in lines) + "end\n")
+            sys.stdout.flush()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,174 @@
+#include "main/journeys/testing/user.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace talvo::journeys::testing {
+namespace {
+
+// How often the user looks again while waiting for the window.
+constexpr std::chrono::milliseconds kLookAgain{100};
+
+const Accessible* window_of(const Screenful& screen, const Accessible& a) {
+  for (const Accessible& w : screen.all()) {
+    if (w.window == a.window && w.depth == 0) return &w;
+  }
+  return nullptr;
+}
+
+std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+}  // namespace
+
+bool in_view(const Screenful& screen, const Accessible& a) {
+  const Accessible* w = window_of(screen, a);
+  if (w == nullptr || !a.has("showing") || a.extents.empty()) return false;
+  const Extents bounds{.width = w->extents.width, .height = w->extents.height};
+  return bounds.holds(a.extents);
+}
+
+User::User(Desk& desk, ScreenReader& reader, std::string window_title)
+    : desk_(desk), reader_(reader), title_(std::move(window_title)) {}
+
+Screenful User::look() {
+  std::optional<Screenful> read = reader_.read();
+  return read ? std::move(*read) : Screenful();
+}
+
+std::optional<Screenful> User::until(const Sight& sight, std::string& missing, std::chrono::seconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    std::optional<Screenful> read = reader_.read();
+    if (!read) {
+      missing = "the screen reader could not read the window: " + reader_.failure();
+      return std::nullopt;
+    }
+    missing = sight(*read);
+    if (missing.empty()) return read;
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(kLookAgain);
+  }
+}
+
+std::optional<Extents> User::window() { return desk_.window_titled(title_); }
+
+std::optional<Extents> User::on_screen(const Accessible& a) {
+  const std::optional<Extents> w = window();
+  if (!w) return std::nullopt;
+  return Extents{.x = w->x + a.extents.x, .y = w->y + a.extents.y, .width = a.extents.width, .height = a.extents.height};
+}
+
+std::optional<Shot> User::pixels_of(const Accessible& a) {
+  const std::optional<Extents> e = on_screen(a);
+  if (!e) return std::nullopt;
+  return desk_.grab(*e);
+}
+
+std::optional<Extents> User::reachable(std::string_view label) {
+  const Sight ready = [&](const Screenful& screen) -> std::string {
+    const Accessible* c = screen.control(label);
+    if (c == nullptr) return in_quotes(label) + " is not in the window";
+    if (!in_view(screen, *c)) return in_quotes(label) + " is outside the window's view";
+    if (!c->enabled()) return in_quotes(label) + " is disabled";
+    return "";
+  };
+  std::optional<Screenful> screen = until(ready, trouble_);
+  if (!screen) return std::nullopt;
+  const std::optional<Extents> place = on_screen(*screen->control(label));
+  if (!place) trouble_ = "the window " + in_quotes(title_) + " is not on the screen";
+  return place;
+}
+
+bool User::point_at(std::string_view label) {
+  const std::optional<Extents> place = reachable(label);
+  if (!place) return false;
+  desk_.move_to(place->centre_x(), place->centre_y());
+  return true;
+}
+
+bool User::click(std::string_view label, int button) {
+  if (!point_at(label)) return false;
+  desk_.button(button, true);
+  desk_.button(button, false);
+  return true;
+}
+
+bool User::scroll_over(std::string_view label, int steps) {
+  if (!point_at(label)) return false;
+  desk_.wheel(steps);
+  return true;
+}
+
+namespace sight {
+
+Sight shows(std::string text) {
+  return [text](const Screenful& screen) -> std::string {
+    for (const Accessible& a : screen.all()) {
+      if ((a.name == text || a.text == text) && in_view(screen, a)) return "";
+    }
+    return in_quotes(text) + (screen.shows(text) ? " is outside the window's view" : " is not shown");
+  };
+}
+
+Sight shows_all(std::vector<std::string> texts) {
+  std::vector<Sight> each;
+  for (std::string& t : texts) each.push_back(shows(std::move(t)));
+  return all(std::move(each));
+}
+
+Sight hides(std::string text) {
+  return [text](const Screenful& screen) -> std::string {
+    return screen.shows(text) ? in_quotes(text) + " is still shown" : "";
+  };
+}
+
+Sight enabled(std::string label) {
+  return [label](const Screenful& screen) -> std::string {
+    const Accessible* c = screen.control(label);
+    if (c == nullptr) return in_quotes(label) + " is not in the window";
+    return c->enabled() ? "" : in_quotes(label) + " is disabled";
+  };
+}
+
+Sight disabled(std::string label) {
+  return [label](const Screenful& screen) -> std::string {
+    const Accessible* c = screen.control(label);
+    if (c == nullptr) return in_quotes(label) + " is not in the window";
+    return c->enabled() ? in_quotes(label) + " takes presses" : "";
+  };
+}
+
+Sight reads(std::string key, std::string text) {
+  return [key, text](const Screenful& screen) -> std::string {
+    const Accessible* a = screen.keyed(key);
+    if (a == nullptr) return in_quotes(key) + " is not in the window";
+    // A control without a text of its own reads as the texts inside it.
+    std::string read = a->shown();
+    if (read.empty()) {
+      for (const std::string& t : screen.texts_below(*a)) read += (read.empty() ? "" : " ") + t;
+    }
+    return read == text ? "" : in_quotes(key) + " reads " + in_quotes(read) + ", not " + in_quotes(text);
+  };
+}
+
+Sight state(std::string label, std::string state, bool set) {
+  return [label, state, set](const Screenful& screen) -> std::string {
+    const Accessible* c = screen.control(label);
+    if (c == nullptr) return in_quotes(label) + " is not in the window";
+    if (c->has(state) == set) return "";
+    return in_quotes(label) + (set ? " is not " : " is still ") + state;
+  };
+}
+
+Sight all(std::vector<Sight> sights) {
+  return [sights](const Screenful& screen) -> std::string {
+    for (const Sight& s : sights) {
+      if (std::string missing = s(screen); !missing.empty()) return missing;
+    }
+    return "";
+  };
+}
+
+}  // namespace sight
+
+}  // namespace talvo::journeys::testing

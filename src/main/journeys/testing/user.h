@@ -1,0 +1,95 @@
+#pragma once
+// A user in front of the desk: looks at the application's window through a
+// screen reader's eyes (names, texts, states and extents of its accessibles)
+// and at the screen's pixels, and acts with the mouse and the keyboard where
+// the window shows its controls.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "main/journeys/testing/accessibles.h"
+#include "main/journeys/testing/desk.h"
+#include "main/journeys/testing/screen_reader.h"
+
+namespace talvo::journeys::testing {
+
+// What a user looks for in the window: empty when the window shows it,
+// otherwise what it shows instead.
+using Sight = std::function<std::string(const Screenful&)>;
+
+// How long a user waits for the window to show something before the journey
+// fails: long enough for a loaded machine, short of the test runner's limit.
+inline constexpr std::chrono::seconds kPatience{60};
+
+class User {
+ public:
+  User(Desk& desk, ScreenReader& reader, std::string window_title);
+
+  Desk& desk() { return desk_; }
+
+  // The window as it is now; an empty reading when it cannot be read.
+  Screenful look();
+  // Looks again until `sight` finds what it looks for: the reading that
+  // showed it, or none when it never came within the patience (`missing`
+  // then says what the last look showed instead).
+  std::optional<Screenful> until(const Sight& sight, std::string& missing,
+                                 std::chrono::seconds patience = kPatience);
+
+  // Where the window's content lies on the screen; none while it is not shown.
+  std::optional<Extents> window();
+  // An accessible's extents on the screen.
+  std::optional<Extents> on_screen(const Accessible& a);
+  // The screen's pixels over an accessible.
+  std::optional<Shot> pixels_of(const Accessible& a);
+
+  // Moves the pointer onto the control `label` names (Screenful::control)
+  // once it shows, enabled and within the window; false when it never did.
+  bool point_at(std::string_view label);
+  // Points at the control and presses and releases `button` on it.
+  bool click(std::string_view label, int button = 1);
+  // Points at the control and turns the wheel over it.
+  bool scroll_over(std::string_view label, int steps);
+  void press(const std::vector<std::uint32_t>& chord) { desk_.chord(chord); }
+  void type(std::string_view text) { desk_.type(text); }
+
+  // Why the last action could not be done.
+  const std::string& trouble() const { return trouble_; }
+
+ private:
+  // The control once it shows, enabled and within the window, in screen pixels.
+  std::optional<Extents> reachable(std::string_view label);
+
+  Desk& desk_;
+  ScreenReader& reader_;
+  std::string title_;
+  std::string trouble_;
+};
+
+// The sights journeys look for.
+namespace sight {
+// The text is shown in the window (within its bounds).
+Sight shows(std::string text);
+// Each text is shown.
+Sight shows_all(std::vector<std::string> texts);
+// The text is nowhere in the window.
+Sight hides(std::string text);
+// The control the label names shows and takes presses / shows and takes none.
+Sight enabled(std::string label);
+Sight disabled(std::string label);
+// The accessible keyed `key` shows `text`, as its name or text.
+Sight reads(std::string key, std::string text);
+// The accessible the label names has `state` ("checked", "selected", ...), or has it not.
+Sight state(std::string label, std::string state, bool set = true);
+// Every sight holds.
+Sight all(std::vector<Sight> sights);
+}  // namespace sight
+
+// Whether an accessible lies within its window's bounds and is showing.
+bool in_view(const Screenful& screen, const Accessible& a);
+
+}  // namespace talvo::journeys::testing
