@@ -109,6 +109,16 @@ void Journey::TearDown() {
   ServiceTest::TearDown();
 }
 
+Sight Journey::pixels(std::string label, std::function<std::string(const Shot&)> judge) {
+  return [this, label, judge](const Screenful& screen) -> std::string {
+    const Accessible* a = screen.control(label);
+    if (a == nullptr) return "\"" + label + "\" is not in the window";
+    const std::optional<Shot> shot = user_->pixels_of(*a);
+    if (!shot) return "the screen could not be read";
+    return judge(*shot);
+  };
+}
+
 std::string Journey::scope() const {
   return latency::account_scope(std::string(auth::testing::kSubject)).value_or("");
 }
@@ -151,12 +161,16 @@ void Journey::start_talvo(const std::optional<history::Saved>& saved) {
   ASSERT_TRUE(talvo_->started()) << "could not start " << main::testing::talvo_test_program();
   reader_.emplace(kTitle, access_->session_address(), dir_.path());
   user_.emplace(*desk_, *reader_, kTitle);
-  // Shown once the screen reader finds its window and the desk shows it.
+  // A first start, or setup still to do, opens the window by itself; with
+  // setup done Talvo starts in the tray, and the user opens it from there.
+  const bool in_tray = saved && saved->setup.status == history::SetupStatus::complete;
   const auto deadline = std::chrono::steady_clock::now() + 2 * kPatience;
+  bool asked = false;
   while (!user_->window() || user_->look().empty()) {
     if (!talvo_->running() || std::chrono::steady_clock::now() > deadline) {
       FAIL() << "the window never showed; " << talvo_said() << "\nthe screen reader: " << reader_->failure();
     }
+    if (in_tray && !asked) asked = tray_activate();
     std::this_thread::sleep_for(100ms);
   }
 }

@@ -69,7 +69,8 @@ class Journey : public transcription::testing::ServiceTest, public ::testing::Wi
   // signed-in account, newest first.
   history::Saved finished_setup(const std::vector<Dictated>& dictated = {}) const;
   // Starts talvo on the desk as a user starts it, with `saved` as its
-  // history.json (none: a first start), and waits until its window shows.
+  // history.json (none: a first start), and waits until its window shows;
+  // with setup done Talvo starts in the tray, whose icon the user clicks.
   void start_talvo(const std::optional<history::Saved>& saved);
   // Runs the steps in order: each acts, then waits until what it looks for
   // shows. The first that cannot act or whose sight never comes fails the
@@ -80,6 +81,9 @@ class Journey : public transcription::testing::ServiceTest, public ::testing::Wi
   std::string history() const;
   // A sight of history.json holding `text`.
   Sight history_holds(std::string text) const;
+  // A sight of the screen's pixels over the control `label` names:
+  // `judge` answers what is wrong with them, or nothing.
+  Sight pixels(std::string label, std::function<std::string(const Shot&)> judge);
   // The account scope of the signed-in user, which history entries carry.
   std::string scope() const;
 
