@@ -52,11 +52,12 @@ std::optional<Accessible> parse_line(const std::string& line) {
   return a;
 }
 
-// Roles a press acts on: what a user aims at when a text labels it.
+// Roles a press acts on: what a user aims at when a text labels it (fields
+// take the press that puts the keys in them).
 bool pressable(const Accessible& a) {
   static const std::set<std::string> roles = {"push button", "toggle button", "page tab", "option", "list item",
                                               "menu item", "check box", "radio button", "check menu item",
-                                              "radio menu item", "combo box", "link", "switch"};
+                                              "radio menu item", "combo box", "link", "switch", "entry", "text"};
   return roles.contains(a.role);
 }
 
@@ -90,13 +91,37 @@ const Accessible* Screenful::parent_of(const Accessible& child) const {
 
 const Accessible* Screenful::control(std::string_view label) const {
   if (const Accessible* k = keyed(label)) return k;
-  const Accessible* text = showing(label);
-  if (text == nullptr) return nullptr;
-  for (const Accessible* a = text; a != nullptr; a = parent_of(*a)) {
-    if (pressable(*a)) return a;
+  // A control named so, then a control holding a text that reads so, then the text itself.
+  for (const Accessible& a : all_) {
+    if (pressable(a) && a.name == label) return &a;
   }
-  return text;
+  const Accessible* first = nullptr;
+  for (const Accessible& a : all_) {
+    if (a.name != label && a.text != label) continue;
+    for (const Accessible* c = parent_of(a); c != nullptr; c = parent_of(*c)) {
+      if (pressable(*c)) return c;
+    }
+    if (first == nullptr) first = &a;
+  }
+  return first;
 }
+
+const Accessible* Screenful::control_near(std::string_view context, std::string_view label) const {
+  const Accessible* text = showing(context);
+  for (const Accessible* around = text == nullptr ? nullptr : parent_of(*text); around != nullptr;
+       around = parent_of(*around)) {
+    for (const Accessible* a : below(*around)) {
+      if (a->name != label && a->text != label) continue;
+      for (const Accessible* c = a; c != nullptr && c->depth > around->depth; c = parent_of(*c)) {
+        if (pressable(*c)) return c;
+      }
+      return a;
+    }
+  }
+  return nullptr;
+}
+
+bool Screenful::is_control(const Accessible& a) { return pressable(a); }
 
 std::vector<const Accessible*> Screenful::below(const Accessible& parent) const {
   std::vector<const Accessible*> out;
@@ -123,7 +148,9 @@ std::string Screenful::summary() const {
     out += std::string(static_cast<std::size_t>(a.depth) * 2, ' ') + a.role;
     if (!a.key.empty()) out += " [" + a.key + "]";
     if (!a.shown().empty()) out += " \"" + a.shown() + "\"";
-    out += "\n";
+    const Extents& e = a.extents;
+    out += " at " + std::to_string(e.x) + "," + std::to_string(e.y) + " " + std::to_string(e.width) + "x" +
+           std::to_string(e.height) + "\n";
   }
   return out;
 }

@@ -56,10 +56,16 @@ class Screenful {
   const Accessible* keyed(std::string_view key) const;
   // The first accessible whose name or text is `text`, or none.
   const Accessible* showing(std::string_view text) const;
-  // The pressable element a user means by `label`: an element keyed so, else
-  // the nearest ancestor with a press action (a button, a tab, an option...)
-  // of the text shown as `label`, else that text itself.
+  // The element a user means by `label`: an element keyed so, else a control
+  // (a button, a tab, an option...) named so, else the nearest control around
+  // a text that reads so, else that text itself.
   const Accessible* control(std::string_view label) const;
+  // The control `label` names among the accessibles around the text
+  // `context`: the nearest ancestor of that text holding such a control
+  // (the Copy button of the row that reads `context`, say).
+  const Accessible* control_near(std::string_view context, std::string_view label) const;
+  // Whether the accessible is a control: something a press acts on.
+  static bool is_control(const Accessible& a);
   // The accessibles below `parent` in the tree, depth first.
   std::vector<const Accessible*> below(const Accessible& parent) const;
   // Every text shown below `parent` (names and texts, in order).

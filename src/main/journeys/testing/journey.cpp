@@ -42,6 +42,10 @@ std::function<bool(User&)> click(std::string label, int button) {
   return [label, button](User& u) { return u.click(label, button); };
 }
 
+std::function<bool(User&)> click_near(std::string context, std::string label) {
+  return [context, label](User& u) { return u.click_near(context, label); };
+}
+
 std::function<bool(User&)> type_into(std::string label, std::string text) {
   return [label, text](User& u) {
     if (!u.click(label)) return false;

@@ -44,6 +44,9 @@ struct Step {
 namespace act {
 // Clicks the control the label names (a key or a text it shows), with `button`.
 std::function<bool(User&)> click(std::string label, int button = 1);
+// Clicks the control the label names near the text `context`, once the
+// pointer on it has made it draw (User::click_near).
+std::function<bool(User&)> click_near(std::string context, std::string label);
 // Clicks into the control and types `text`.
 std::function<bool(User&)> type_into(std::string label, std::string text);
 std::function<bool(User&)> type(std::string text);

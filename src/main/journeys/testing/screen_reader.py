@@ -57,7 +57,11 @@ def wait_for(name, patience):
 
 
 def described(acc, window, depth):
-    extents = acc.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    interfaces = acc.get_interfaces()
+    extents = [0, 0, 0, 0]
+    if "Component" in interfaces:
+        e = acc.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        extents = [e.x, e.y, e.width, e.height]
     line = {
         "window": window,
         "depth": depth,
@@ -65,9 +69,8 @@ def described(acc, window, depth):
         "role": acc.getRoleName(),
         "name": acc.name or "",
         "states": sorted(pyatspi.stateToString(s) for s in acc.getState().getStates()),
-        "extents": [extents.x, extents.y, extents.width, extents.height],
+        "extents": extents,
     }
-    interfaces = acc.get_interfaces()
     if "Text" in interfaces:
         line["text"] = acc.queryText().getText(0, -1)
     if "Value" in interfaces:
@@ -106,7 +109,7 @@ def read(name):
     for _ in range(10):
         try:
             return read_once(name)
-        except GLib.Error:
+        except (GLib.Error, NotImplementedError):
             continue
     return []
 

@@ -64,25 +64,51 @@ std::optional<Shot> User::pixels_of(const Accessible& a) {
   return desk_.grab(*e);
 }
 
-std::optional<Extents> User::reachable(std::string_view label) {
+std::optional<Extents> User::reachable(const std::function<const Accessible*(const Screenful&)>& find,
+                                       const std::string& what) {
   const Sight ready = [&](const Screenful& screen) -> std::string {
-    const Accessible* c = screen.control(label);
-    if (c == nullptr) return in_quotes(label) + " is not in the window";
-    if (!in_view(screen, *c)) return in_quotes(label) + " is outside the window's view";
-    if (!c->enabled()) return in_quotes(label) + " is disabled";
+    const Accessible* c = find(screen);
+    if (c == nullptr) return what + " is not in the window";
+    if (!in_view(screen, *c)) return what + " is outside the window's view";
+    if (!c->enabled()) return what + " is disabled";
     return "";
   };
   std::optional<Screenful> screen = until(ready, trouble_);
   if (!screen) return std::nullopt;
-  const std::optional<Extents> place = on_screen(*screen->control(label));
+  const std::optional<Extents> place = on_screen(*find(*screen));
   if (!place) trouble_ = "the window " + in_quotes(title_) + " is not on the screen";
   return place;
 }
 
 bool User::point_at(std::string_view label) {
-  const std::optional<Extents> place = reachable(label);
+  const std::optional<Extents> place =
+      reachable([label](const Screenful& s) { return s.control(label); }, in_quotes(label));
   if (!place) return false;
   desk_.move_to(place->centre_x(), place->centre_y());
+  return true;
+}
+
+bool User::click_near(std::string_view context, std::string_view label) {
+  const std::string what = in_quotes(label) + " by " + in_quotes(context);
+  const std::optional<Extents> place =
+      reachable([&](const Screenful& s) { return s.control_near(context, label); }, what);
+  if (!place) return false;
+  desk_.move_to(place->centre_x(), place->centre_y());
+  // Drawn once something in it stands apart from its background.
+  const Sight drawn = [&](const Screenful&) -> std::string {
+    const std::optional<Shot> shot = desk_.grab(*place);
+    if (!shot) return "the screen could not be read";
+    std::vector<int> lumas;
+    for (int y = place->y; y < place->y + place->height; ++y) {
+      for (int x = place->x; x < place->x + place->width; ++x) lumas.push_back(shot->at(x, y).luma());
+    }
+    std::ranges::sort(lumas);
+    const int median = lumas[lumas.size() / 2];
+    return std::max(median - lumas.front(), lumas.back() - median) > 60 ? "" : what + " is not drawn under the pointer";
+  };
+  if (!until(drawn, trouble_)) return false;
+  desk_.button(1, true);
+  desk_.button(1, false);
   return true;
 }
 
@@ -126,6 +152,7 @@ Sight enabled(std::string label) {
   return [label](const Screenful& screen) -> std::string {
     const Accessible* c = screen.control(label);
     if (c == nullptr) return in_quotes(label) + " is not in the window";
+    if (!Screenful::is_control(*c) && c->key != label) return in_quotes(label) + " is no control";
     return c->enabled() ? "" : in_quotes(label) + " is disabled";
   };
 }
@@ -134,7 +161,9 @@ Sight disabled(std::string label) {
   return [label](const Screenful& screen) -> std::string {
     const Accessible* c = screen.control(label);
     if (c == nullptr) return in_quotes(label) + " is not in the window";
-    return c->enabled() ? in_quotes(label) + " takes presses" : "";
+    // Shown, and nothing there takes a press: a disabled control, or its bare label.
+    const bool takes = (Screenful::is_control(*c) || c->key == label) && c->enabled();
+    return takes ? in_quotes(label) + " takes presses" : "";
   };
 }
 

@@ -52,6 +52,10 @@ class User {
   bool point_at(std::string_view label);
   // Points at the control and presses and releases `button` on it.
   bool click(std::string_view label, int button = 1);
+  // Clicks the control `label` names near the text `context`
+  // (Screenful::control_near), once the pointer resting on it has made it
+  // draw: the actions a row shows only under the pointer.
+  bool click_near(std::string_view context, std::string_view label);
   // Points at the control and turns the wheel over it.
   bool scroll_over(std::string_view label, int steps);
   void press(const std::vector<std::uint32_t>& chord) { desk_.chord(chord); }
@@ -61,8 +65,10 @@ class User {
   const std::string& trouble() const { return trouble_; }
 
  private:
-  // The control once it shows, enabled and within the window, in screen pixels.
-  std::optional<Extents> reachable(std::string_view label);
+  // The control `find` gives once it shows, enabled and within the window, in
+  // screen pixels; `what` names it for the trouble.
+  std::optional<Extents> reachable(const std::function<const Accessible*(const Screenful&)>& find,
+                                   const std::string& what);
 
   Desk& desk_;
   ScreenReader& reader_;
