@@ -65,7 +65,7 @@ TEST_P(TranscriptsJourney, SearchesCopiesDeletesAndReports) {
                s::disabled("Send")})},
       {"writes what they meant",
        [](User& u) {
-         if (!u.click("What you meant")) return false;
+         if (!u.click_into("What you meant")) return false;
          u.press({keys::control, 'a'});
          u.type("Call the dentist on Friday");
          return true;

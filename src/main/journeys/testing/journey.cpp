@@ -48,7 +48,7 @@ std::function<bool(User&)> click_near(std::string context, std::string label) {
 
 std::function<bool(User&)> type_into(std::string label, std::string text) {
   return [label, text](User& u) {
-    if (!u.click(label)) return false;
+    if (!u.click_into(label)) return false;
     u.type(text);
     return true;
   };

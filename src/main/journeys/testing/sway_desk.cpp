@@ -1,16 +1,17 @@
 // The Wayland desk: a headless sway, its windows floating at the size they
-// ask for; input through the wlroots virtual pointer and (through wtype) the
-// virtual keyboard, the screen read back through its screencopy (grim).
+// ask for; input through the wlroots virtual pointer and the virtual
+// keyboard, the screen read back through its screencopy (grim).
 #include <unistd.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "base/run_program.h"
 #include "main/journeys/testing/desks.h"
+#include "main/journeys/testing/virtual_keyboard.h"
 #include "json/reader.h"
 #include "json/value.h"
 #include "kelp/platform/wayland/testing/headless_sway.h"
@@ -23,22 +24,6 @@ namespace wl = kelp::platform::wayland::testing;
 
 constexpr int kOutputWidth = 1400, kOutputHeight = 1000;
 constexpr std::uint32_t kButtonLeft = 0x110, kButtonRight = 0x111;
-
-// What wtype calls a modifier key, or none for another key.
-std::optional<std::string> modifier_name(std::uint32_t keysym) {
-  switch (keysym) {
-    case keys::control: return "ctrl";
-    case keys::shift: return "shift";
-    case keys::alt: return "alt";
-    case keys::super: return "logo";
-    default: return std::nullopt;
-  }
-}
-
-std::string keysym_name(std::uint32_t keysym) {
-  char name[64];
-  return xkb_keysym_get_name(keysym, name, sizeof name) > 0 ? std::string(name) : std::string();
-}
 
 int number(const json::Value::Object& o, const char* key) {
   const auto it = o.find(key);
@@ -104,9 +89,9 @@ class SwayDesk final : public Desk {
           std::vector<std::string>{"bindsym", "Mod1+F4", "kill"}}) {
       if (!sway_->swaymsg(command)) return "sway refused: " + command.front();
     }
-    sway_->hold_keyboard();
     try {
       pointer_.emplace(sway_->display());
+      keyboard_.emplace(sway_->display());
     } catch (const std::exception& e) {
       return e.what();
     }
@@ -136,11 +121,16 @@ class SwayDesk final : public Desk {
   void button(int which, bool pressed) override { pointer_->button(which == 3 ? kButtonRight : kButtonLeft, pressed); }
   void wheel(int steps) override { pointer_->wheel(steps); }
 
-  void chord(const std::vector<std::uint32_t>& keysyms) override { wtype(keysyms, std::nullopt); }
-  void hold(const std::vector<std::uint32_t>& keysyms, std::chrono::milliseconds held) override {
-    wtype(keysyms, held);
+  void chord(const std::vector<std::uint32_t>& keysyms) override {
+    for (const std::uint32_t k : keysyms) keyboard_->key(k, true);
+    for (auto k = keysyms.rbegin(); k != keysyms.rend(); ++k) keyboard_->key(*k, false);
   }
-  void type(std::string_view text) override { sway_->type(std::string(text)); }
+  void hold(const std::vector<std::uint32_t>& keysyms, std::chrono::milliseconds held) override {
+    for (const std::uint32_t k : keysyms) keyboard_->key(k, true);
+    std::this_thread::sleep_for(held);
+    for (auto k = keysyms.rbegin(); k != keysyms.rend(); ++k) keyboard_->key(*k, false);
+  }
+  void type(std::string_view text) override { keyboard_->type(text); }
 
   std::optional<Shot> grab(const Extents& area) override {
     const std::string geometry = std::to_string(area.x) + "," + std::to_string(area.y) + " " +
@@ -174,30 +164,9 @@ class SwayDesk final : public Desk {
     return done->out;
   }
 
-  // The keys pressed in order through a virtual keyboard, held for `held`
-  // when given, and released in the reverse order.
-  void wtype(const std::vector<std::uint32_t>& keysyms, std::optional<std::chrono::milliseconds> held) {
-    std::vector<std::string> argv{"wtype"};
-    for (const std::uint32_t k : keysyms) {
-      if (const auto m = modifier_name(k)) {
-        argv.insert(argv.end(), {"-M", *m});
-      } else {
-        argv.insert(argv.end(), {"-P", keysym_name(k)});
-      }
-    }
-    if (held) argv.insert(argv.end(), {"-s", std::to_string(held->count())});
-    for (auto k = keysyms.rbegin(); k != keysyms.rend(); ++k) {
-      if (const auto m = modifier_name(*k)) {
-        argv.insert(argv.end(), {"-m", *m});
-      } else {
-        argv.insert(argv.end(), {"-p", keysym_name(*k)});
-      }
-    }
-    (void)client(argv);
-  }
-
   std::optional<wl::HeadlessSway> sway_;
   std::optional<wl::VirtualPointer> pointer_;
+  std::optional<VirtualKeyboard> keyboard_;
 };
 
 }  // namespace

@@ -112,6 +112,11 @@ bool User::click_near(std::string_view context, std::string_view label) {
   return true;
 }
 
+bool User::click_into(std::string_view label) {
+  if (!click(label)) return false;
+  return until(sight::focused(std::string(label)), trouble_).has_value();
+}
+
 bool User::click(std::string_view label, int button) {
   if (!point_at(label)) return false;
   desk_.button(button, true);
@@ -148,6 +153,15 @@ Sight hides(std::string text) {
   };
 }
 
+Sight out_of_view(std::string text) {
+  return [text](const Screenful& screen) -> std::string {
+    for (const Accessible& a : screen.all()) {
+      if ((a.name == text || a.text == text) && in_view(screen, a)) return in_quotes(text) + " is still in view";
+    }
+    return "";
+  };
+}
+
 Sight enabled(std::string label) {
   return [label](const Screenful& screen) -> std::string {
     const Accessible* c = screen.control(label);
@@ -177,6 +191,31 @@ Sight reads(std::string key, std::string text) {
       for (const std::string& t : screen.texts_below(*a)) read += (read.empty() ? "" : " ") + t;
     }
     return read == text ? "" : in_quotes(key) + " reads " + in_quotes(read) + ", not " + in_quotes(text);
+  };
+}
+
+Sight focused(std::string label) {
+  return [label](const Screenful& screen) -> std::string {
+    const Accessible* c = screen.control(label);
+    if (c == nullptr) return in_quotes(label) + " is not in the window";
+    if (c->has("focused")) return "";
+    for (const Accessible* a : screen.below(*c)) {
+      if (a->has("focused")) return "";
+    }
+    return in_quotes(label) + " does not have the keyboard focus";
+  };
+}
+
+Sight field(std::string key, std::string text) {
+  return [key, text](const Screenful& screen) -> std::string {
+    const Accessible* box = screen.keyed(key);
+    if (box == nullptr) return in_quotes(key) + " is not in the window";
+    const Accessible* entry = box->text ? box : nullptr;
+    for (const Accessible* a : screen.below(*box)) {
+      if (entry == nullptr && a->role == "entry") entry = a;
+    }
+    if (entry == nullptr || !entry->text) return in_quotes(key) + " holds no text field";
+    return *entry->text == text ? "" : in_quotes(key) + " holds " + in_quotes(*entry->text) + ", not " + in_quotes(text);
   };
 }
 

@@ -52,6 +52,9 @@ class User {
   bool point_at(std::string_view label);
   // Points at the control and presses and releases `button` on it.
   bool click(std::string_view label, int button = 1);
+  // Clicks into the field `label` names and waits until it has the keyboard
+  // focus, as a user waits for the caret before typing.
+  bool click_into(std::string_view label);
   // Clicks the control `label` names near the text `context`
   // (Screenful::control_near), once the pointer resting on it has made it
   // draw: the actions a row shows only under the pointer.
@@ -84,11 +87,17 @@ Sight shows(std::string text);
 Sight shows_all(std::vector<std::string> texts);
 // The text is nowhere in the window.
 Sight hides(std::string text);
+// The text is not within the window's view (scrolled away, or gone).
+Sight out_of_view(std::string text);
 // The control the label names shows and takes presses / shows and takes none.
 Sight enabled(std::string label);
 Sight disabled(std::string label);
 // The accessible keyed `key` shows `text`, as its name or text.
 Sight reads(std::string key, std::string text);
+// The control `label` names, or a field inside it, has the keyboard focus.
+Sight focused(std::string label);
+// The field keyed `key` (or the first entry inside it) holds `text`.
+Sight field(std::string key, std::string text);
 // The accessible the label names has `state` ("checked", "selected", ...), or has it not.
 Sight state(std::string label, std::string state, bool set = true);
 // Every sight holds.
