@@ -34,7 +34,7 @@ class PaletteJourney : public Journey {
       const Accessible* card = screen.keyed("palette");
       const std::optional<Extents> window = user().window();
       if (card == nullptr || !window) return "no palette card";
-      const std::optional<Extents> at = user().on_screen(*card);
+      const std::optional<Extents> at = user().on_screen(screen, *card);
       if (!at) return "the window is not on the screen";
       const int y = at->y + at->height + 40;
       const std::optional<Shot> shot = desk().grab({.x = at->x + 10, .y = y, .width = 40, .height = 10});

@@ -23,7 +23,7 @@ class SetupJourney : public Journey {
     return [this, key](const Screenful& screen) -> std::string {
       const Accessible* item = screen.keyed(key);
       if (item == nullptr) return key + " is not in the window";
-      const std::optional<Shot> shot = user().pixels_of(*item);
+      const std::optional<Shot> shot = user().pixels_of(screen, *item);
     if (!shot) return "the screen could not be read";
     // The circle is the item's first 20 points, the accent a strong blue.
     int accent = 0;

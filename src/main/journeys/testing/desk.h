@@ -72,6 +72,9 @@ class Desk {
   // Where the content of the mapped top-level window titled `title` lies on
   // the screen; none while no such window shows.
   virtual std::optional<Extents> window_titled(std::string_view title) = 0;
+  // The application id the window manager knows that window by (X11: the
+  // class of its WM_CLASS; Wayland: its app_id); none while it is not shown.
+  virtual std::optional<std::string> app_id_of(std::string_view title) = 0;
 
   // The pointer goes to (x, y) on the screen.
   virtual void move_to(int x, int y) = 0;
@@ -81,8 +84,9 @@ class Desk {
   virtual void wheel(int steps) = 0;
   // The keys pressed in order and released in the reverse order.
   virtual void chord(const std::vector<std::uint32_t>& keysyms) = 0;
-  // The keys pressed in order, held for `held`, then released in the reverse order.
-  virtual void hold(const std::vector<std::uint32_t>& keysyms, std::chrono::milliseconds held) = 0;
+  // The keys pressed in order and left held; released in the reverse order.
+  virtual void keys_down(const std::vector<std::uint32_t>& keysyms) = 0;
+  virtual void keys_up(const std::vector<std::uint32_t>& keysyms) = 0;
   // Typed key by key as a keyboard would.
   virtual void type(std::string_view text) = 0;
 

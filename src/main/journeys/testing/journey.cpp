@@ -117,7 +117,7 @@ Sight Journey::pixels(std::string label, std::function<std::string(const Shot&)>
   return [this, label, judge](const Screenful& screen) -> std::string {
     const Accessible* a = screen.control(label);
     if (a == nullptr) return "\"" + label + "\" is not in the window";
-    const std::optional<Shot> shot = user_->pixels_of(*a);
+    const std::optional<Shot> shot = user_->pixels_of(screen, *a);
     if (!shot) return "the screen could not be read";
     return judge(*shot);
   };
@@ -165,6 +165,12 @@ void Journey::start_talvo(const std::optional<history::Saved>& saved) {
   ASSERT_TRUE(talvo_->started()) << "could not start " << main::testing::talvo_test_program();
   reader_.emplace(kTitle, access_->session_address(), dir_.path());
   user_.emplace(*desk_, *reader_, kTitle);
+  // The pill's window lies where its capsule shows, less the capsule's place in it.
+  user_->locate_overlay([this](const Extents& indicator) -> std::optional<Extents> {
+    const std::optional<PillLook> look = pill();
+    if (!look) return std::nullopt;
+    return Extents{.x = look->capsule.x - indicator.x, .y = look->capsule.y - indicator.y};
+  });
   // A first start, or setup still to do, opens the window by itself; with
   // setup done Talvo starts in the tray, and the user opens it from there.
   const bool in_tray = saved && saved->setup.status == history::SetupStatus::complete;
@@ -225,45 +231,73 @@ std::vector<std::int16_t> Journey::tone(std::chrono::milliseconds length) {
   return samples;
 }
 
-void Journey::service_writes(const std::string& text) const {
+void Journey::service_writes(const std::string& text, std::chrono::seconds delay) const {
   for (int i = 0; i < 8; ++i) {
     transcription::testing::stand_in_service().script(
-        "POST /v1/transcriptions", R"({"status": 200, "body": "{\"text\": \")" + text + R"(\", \"heard\": \"raw\"}"})");
+        "POST /v1/transcriptions", R"({"status": 200, "delay": )" + std::to_string(delay.count()) +
+                                       R"(, "body": "{\"text\": \")" + text + R"(\", \"heard\": \"raw\"}"})");
   }
 }
 
-std::function<bool(User&)> Journey::dictate() {
+namespace {
+
+constexpr auto kSpeech = 2000ms;
+const std::vector<std::uint32_t> kShortcut{keys::control, keys::shift, keys::space};
+
+}  // namespace
+
+std::function<bool(User&)> Journey::start_dictating() {
   return [this](User& u) {
-    constexpr auto kSpeech = 2000ms;
     if (desk_->kind() == DeskKind::x11) {
-      // The window in front keeps the keyboard; the shortcut is held over it.
-      if (const auto w = u.window()) desk_->move_to(w->centre_x(), w->centre_y());
+      // The shortcut goes to whichever window is in front.
+      desk_->keys_down(kShortcut);
       mic_->play(tone(kSpeech));
-      desk_->hold({keys::control, keys::shift, keys::space}, kSpeech + 300ms);
       return true;
     }
     const std::optional<PillLook> resting = pill();
-    if (!resting) return false;
-    const Extents at = resting->capsule;
-    desk_->move_to(at.centre_x(), at.centre_y());
+    if (!resting) {
+      u.note_trouble("no pill on the screen");
+      return false;
+    }
+    desk_->move_to(resting->capsule.centre_x(), resting->capsule.centre_y());
     desk_->button(1, true);
     desk_->button(1, false);
     mic_->play(tone(kSpeech));
-    // The capsule grows as the recording starts; the user speaks, then presses it again.
-    std::string missing;
-    if (!u.until(pill_shows([](const std::optional<PillLook>& p) -> std::string {
-                   return p && p->expanded() && p->accent_pixels > 0 ? "" : "the pill does not record";
-                 }),
-                 missing)) {
+    return true;
+  };
+}
+
+std::function<bool(User&)> Journey::stop_dictating() {
+  return [this](User& u) {
+    if (desk_->kind() == DeskKind::x11) {
+      desk_->keys_up(kShortcut);
+      return true;
+    }
+    const std::optional<PillLook> recording = pill();
+    if (!recording) {
+      u.note_trouble("no pill on the screen");
       return false;
     }
-    std::this_thread::sleep_for(kSpeech);
-    const std::optional<PillLook> recording = pill();
-    if (!recording) return false;
     desk_->move_to(recording->capsule.centre_x(), recording->capsule.centre_y());
     desk_->button(1, true);
     desk_->button(1, false);
     return true;
+  };
+}
+
+std::function<bool(User&)> Journey::dictate() {
+  return [this](User& u) {
+    if (!start_dictating()(u)) return false;
+    if (desk_->kind() == DeskKind::sway) {
+      // The capsule grows as the recording starts, before the user speaks on.
+      if (!u.until(pill_shows([](const std::optional<PillLook>& p) -> std::string {
+                     return p && p->expanded() && p->busy_pixels > 0 ? "" : "the pill does not record";
+                   }))) {
+        return false;
+      }
+    }
+    std::this_thread::sleep_for(kSpeech + 300ms);
+    return stop_dictating()(u);
   };
 }
 

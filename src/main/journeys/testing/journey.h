@@ -93,12 +93,18 @@ class Journey : public transcription::testing::ServiceTest, public ::testing::Wi
   // A loud 440 Hz tone of `length` at the microphone's rate: the stand-in
   // service writes its text whatever it hears.
   static std::vector<std::int16_t> tone(std::chrono::milliseconds length);
-  // The stand-in service answers the coming transcriptions with `text`.
-  void service_writes(const std::string& text) const;
+  // The stand-in service answers the coming transcriptions with `text`,
+  // `delay` after it has heard the whole recording.
+  void service_writes(const std::string& text, std::chrono::seconds delay = std::chrono::seconds(0)) const;
   // A dictation as the desk lets a user make one while the microphone plays
   // a tone: the shortcut held (X11), or the pill pressed and pressed again
   // (the headless sway has no shortcut portal, and the pill says to use it).
   std::function<bool(User&)> dictate();
+  // Its halves: the start (the shortcut pressed and held, or the pill
+  // pressed, with the tone playing) and the end (the keys let go, or the pill
+  // pressed again).
+  std::function<bool(User&)> start_dictating();
+  std::function<bool(User&)> stop_dictating();
   // The pill as the screen below the main window shows it now.
   std::optional<PillLook> pill();
   // A sight of the pill: `expect` is given what the screen shows (none: no

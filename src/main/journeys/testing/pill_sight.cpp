@@ -39,7 +39,9 @@ std::optional<PillLook> find_pill(const Shot& shot) {
   // A capsule at rest is 15 points across; a few stray pixels are not one.
   if (fill < 60) return std::nullopt;
   PillLook look{.capsule = {.x = left, .y = top, .width = right - left + 1, .height = bottom - top + 1}};
-  look.accent_pixels = shot.count_near(from_hex(kBusyAccent), 24, look.capsule);
+  look.busy_pixels = shot.count_near(from_hex(kBusyAccent), 24, look.capsule);
+  look.copied_pixels = shot.count_near(from_hex(kCopiedAccent), 24, look.capsule);
+  look.failed_pixels = shot.count_near(from_hex(kFailedAccent), 24, look.capsule);
   look.dot_pixels = shot.count_near(from_hex(kRestingDot), 24, look.capsule);
   return look;
 }

@@ -7,8 +7,9 @@ usage: screen_reader.py APPLICATION-NAME PATIENCE-SECONDS
 
 Waits, on the desktop's change events, until an application of that name
 shows a window, then answers each line "read" on standard input with one JSON
-object per accessible of its windows, depth first, and a line "end": the
-window it is in (the index of the top-level window), its depth, its key (the
+object per accessible of the windows of every application of that name (a
+program may publish each of its windows apart), depth first, and a line
+"end": the window it is in (the index of the top-level window), its depth, its key (the
 accessible id), role name, name, state names, its extents in its window's
 pixels (x, y, width, height) and, where it has them, its text and its value
 (current, minimum, maximum). A read that meets an accessible as it goes away
@@ -23,13 +24,17 @@ import pyatspi
 from gi.repository import Atspi, GLib
 
 
-def application(name):
+def applications(name):
+    """Every application of that name that shows a window: each window of
+    the program may publish itself as an application of its own."""
     desktop = pyatspi.Registry.getDesktop(0)
     desktop.clear_cache()
-    for app in desktop:
-        if app is not None and app.name == name and app.childCount > 0:
-            return app
-    return None
+    return [app for app in desktop if app is not None and app.name == name and app.childCount > 0]
+
+
+def application(name):
+    found = applications(name)
+    return found[0] if found else None
 
 
 def wait_for(name, patience):
@@ -91,16 +96,16 @@ def read_once(name):
     # Every read asks the application afresh, found again by its name: an
     # application that published its tree anew is read as it is now, and
     # nothing a read saw before stands in for what the window shows.
-    app = application(name)
-    if app is None:
-        return []
-    app.clear_cache()
     out = []
-    for index, window in enumerate(app):
-        if window is None:
-            continue
-        out.append(json.dumps(described(window, index, 0)))
-        walk(window, index, 1, out)
+    index = 0
+    for app in applications(name):
+        app.clear_cache()
+        for window in app:
+            if window is None:
+                continue
+            out.append(json.dumps(described(window, index, 0)))
+            walk(window, index, 1, out)
+            index += 1
     return out
 
 

@@ -7,7 +7,6 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "base/run_program.h"
 #include "main/journeys/testing/desks.h"
@@ -30,31 +29,37 @@ int number(const json::Value::Object& o, const char* key) {
   return it != o.end() ? static_cast<int>(it->second.as_f64().value_or(0)) : 0;
 }
 
-// The content rectangle of the visible window titled `title` in sway's tree.
-std::optional<Extents> find_titled(const json::Value& node, std::string_view title) {
+// The visible window titled `title` in sway's tree.
+const json::Value::Object* find_titled(const json::Value& node, std::string_view title) {
   const json::Value::Object* o = node.as_object();
-  if (o == nullptr) return std::nullopt;
+  if (o == nullptr) return nullptr;
   const auto name = o->find("name");
   const auto visible = o->find("visible");
   if (name != o->end() && name->second.as_string() && *name->second.as_string() == title &&
       visible != o->end() && visible->second.as_bool() && *visible->second.as_bool() && o->contains("pid")) {
-    const auto rect = o->find("rect");
-    const auto window = o->find("window_rect");
-    if (rect != o->end() && rect->second.as_object() && window != o->end() && window->second.as_object()) {
-      const json::Value::Object& r = *rect->second.as_object();
-      const json::Value::Object& w = *window->second.as_object();
-      return Extents{.x = number(r, "x") + number(w, "x"), .y = number(r, "y") + number(w, "y"),
-                     .width = number(w, "width"), .height = number(w, "height")};
-    }
+    return o;
   }
   for (const char* children : {"nodes", "floating_nodes"}) {
     const auto it = o->find(children);
     if (it == o->end() || it->second.as_array() == nullptr) continue;
     for (const json::Value& child : *it->second.as_array()) {
-      if (auto found = find_titled(child, title)) return found;
+      if (const json::Value::Object* found = find_titled(child, title)) return found;
     }
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+// The content rectangle of a window of sway's tree on the output.
+std::optional<Extents> content_of(const json::Value::Object& o) {
+  const auto rect = o.find("rect");
+  const auto window = o.find("window_rect");
+  if (rect == o.end() || !rect->second.as_object() || window == o.end() || !window->second.as_object()) {
+    return std::nullopt;
+  }
+  const json::Value::Object& r = *rect->second.as_object();
+  const json::Value::Object& w = *window->second.as_object();
+  return Extents{.x = number(r, "x") + number(w, "x"), .y = number(r, "y") + number(w, "y"),
+                 .width = number(w, "width"), .height = number(w, "height")};
 }
 
 // A binary PPM ("P6") as a shot of `area`.
@@ -108,11 +113,17 @@ class SwayDesk final : public Desk {
   Extents screen() const override { return {.width = kOutputWidth, .height = kOutputHeight}; }
 
   std::optional<Extents> window_titled(std::string_view title) override {
-    const std::string text = sway_->tree();
-    json::Reader reader(text);
-    const auto tree = json::Value::from_json(reader);
-    if (!tree) return std::nullopt;
-    return find_titled(*tree, title);
+    const std::optional<json::Value> tree = read_tree();
+    const json::Value::Object* window = tree ? find_titled(*tree, title) : nullptr;
+    return window == nullptr ? std::nullopt : content_of(*window);
+  }
+
+  std::optional<std::string> app_id_of(std::string_view title) override {
+    const std::optional<json::Value> tree = read_tree();
+    const json::Value::Object* window = tree ? find_titled(*tree, title) : nullptr;
+    if (window == nullptr) return std::nullopt;
+    const auto id = window->find("app_id");
+    return id != window->end() && id->second.as_string() ? *id->second.as_string() : std::string();
   }
 
   void move_to(int x, int y) override {
@@ -125,9 +136,10 @@ class SwayDesk final : public Desk {
     for (const std::uint32_t k : keysyms) keyboard_->key(k, true);
     for (auto k = keysyms.rbegin(); k != keysyms.rend(); ++k) keyboard_->key(*k, false);
   }
-  void hold(const std::vector<std::uint32_t>& keysyms, std::chrono::milliseconds held) override {
+  void keys_down(const std::vector<std::uint32_t>& keysyms) override {
     for (const std::uint32_t k : keysyms) keyboard_->key(k, true);
-    std::this_thread::sleep_for(held);
+  }
+  void keys_up(const std::vector<std::uint32_t>& keysyms) override {
     for (auto k = keysyms.rbegin(); k != keysyms.rend(); ++k) keyboard_->key(*k, false);
   }
   void type(std::string_view text) override { keyboard_->type(text); }
@@ -143,6 +155,14 @@ class SwayDesk final : public Desk {
   std::string clipboard() override { return client({"wl-paste", "--no-newline"}).value_or(""); }
 
  private:
+  std::optional<json::Value> read_tree() const {
+    const std::string text = sway_->tree();
+    json::Reader reader(text);
+    auto tree = json::Value::from_json(reader);
+    if (!tree) return std::nullopt;
+    return std::move(*tree);
+  }
+
   std::string runtime_dir() const { return std::filesystem::path(sway_->display()).parent_path().string(); }
 
   // A client of the compositor run to its end; its standard output, or none when it failed.

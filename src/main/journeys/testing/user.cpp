@@ -52,14 +52,23 @@ std::optional<Screenful> User::until(const Sight& sight, std::string& missing, s
 
 std::optional<Extents> User::window() { return desk_.window_titled(title_); }
 
-std::optional<Extents> User::on_screen(const Accessible& a) {
-  const std::optional<Extents> w = window();
+std::optional<Extents> User::on_screen(const Screenful& screen, const Accessible& a) {
+  std::optional<Extents> w;
+  const Accessible* indicator = nullptr;
+  for (const Accessible& other : screen.all()) {
+    if (other.window == a.window && other.key == "indicator") indicator = &other;
+  }
+  if (indicator != nullptr) {
+    if (overlay_) w = overlay_(indicator->extents);
+  } else {
+    w = window();
+  }
   if (!w) return std::nullopt;
   return Extents{.x = w->x + a.extents.x, .y = w->y + a.extents.y, .width = a.extents.width, .height = a.extents.height};
 }
 
-std::optional<Shot> User::pixels_of(const Accessible& a) {
-  const std::optional<Extents> e = on_screen(a);
+std::optional<Shot> User::pixels_of(const Screenful& screen, const Accessible& a) {
+  const std::optional<Extents> e = on_screen(screen, a);
   if (!e) return std::nullopt;
   return desk_.grab(*e);
 }
@@ -75,8 +84,8 @@ std::optional<Extents> User::reachable(const std::function<const Accessible*(con
   };
   std::optional<Screenful> screen = until(ready, trouble_);
   if (!screen) return std::nullopt;
-  const std::optional<Extents> place = on_screen(*find(*screen));
-  if (!place) trouble_ = "the window " + in_quotes(title_) + " is not on the screen";
+  const std::optional<Extents> place = on_screen(*screen, *find(*screen));
+  if (!place) trouble_ = what + " is in a window that is not on the screen";
   return place;
 }
 

@@ -39,13 +39,21 @@ class User {
   // then says what the last look showed instead).
   std::optional<Screenful> until(const Sight& sight, std::string& missing,
                                  std::chrono::seconds patience = kPatience);
+  // The same, keeping what was missing as the trouble.
+  std::optional<Screenful> until(const Sight& sight) { return until(sight, trouble_); }
 
   // Where the window's content lies on the screen; none while it is not shown.
   std::optional<Extents> window();
-  // An accessible's extents on the screen.
-  std::optional<Extents> on_screen(const Accessible& a);
+  // An accessible of `screen` on the screen: in the main window, or in the
+  // overlay (the pill), whose place `overlay` tells.
+  std::optional<Extents> on_screen(const Screenful& screen, const Accessible& a);
   // The screen's pixels over an accessible.
-  std::optional<Shot> pixels_of(const Accessible& a);
+  std::optional<Shot> pixels_of(const Screenful& screen, const Accessible& a);
+  // Tells where the overlay window lies, given where its capsule (keyed
+  // "indicator") lies in it: the display server does not name its place.
+  void locate_overlay(std::function<std::optional<Extents>(const Extents& indicator)> overlay) {
+    overlay_ = std::move(overlay);
+  }
 
   // Moves the pointer onto the control `label` names (Screenful::control)
   // once it shows, enabled and within the window; false when it never did.
@@ -66,6 +74,7 @@ class User {
 
   // Why the last action could not be done.
   const std::string& trouble() const { return trouble_; }
+  void note_trouble(std::string why) { trouble_ = std::move(why); }
 
  private:
   // The control `find` gives once it shows, enabled and within the window, in
@@ -77,6 +86,7 @@ class User {
   ScreenReader& reader_;
   std::string title_;
   std::string trouble_;
+  std::function<std::optional<Extents>(const Extents&)> overlay_;
 };
 
 // The sights journeys look for.

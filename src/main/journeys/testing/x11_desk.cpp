@@ -89,6 +89,21 @@ class X11Desk final : public Desk {
     return std::nullopt;
   }
 
+  std::optional<std::string> app_id_of(std::string_view title) override {
+    for (const xcb_window_t w : words(root_, atom("_NET_CLIENT_LIST"))) {
+      if (name_of(w) != title) continue;
+      const Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+          c_, xcb_get_property(c_, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 1024), nullptr));
+      if (!r) return std::string();
+      // Two NUL-ended strings: the instance, then the class.
+      const std::string both(static_cast<const char*>(xcb_get_property_value(r.get())),
+                             static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
+      const std::size_t end = both.find('\0');
+      return end == std::string::npos ? std::string() : std::string(both.c_str() + end + 1);
+    }
+    return std::nullopt;
+  }
+
   void move_to(int x, int y) override {
     xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, static_cast<std::int16_t>(x),
                         static_cast<std::int16_t>(y), 0);
@@ -116,10 +131,11 @@ class X11Desk final : public Desk {
     sync();
   }
 
-  void hold(const std::vector<std::uint32_t>& keysyms, std::chrono::milliseconds held) override {
+  void keys_down(const std::vector<std::uint32_t>& keysyms) override {
     for (const std::uint32_t k : keysyms) key(k, true);
     sync();
-    std::this_thread::sleep_for(held);
+  }
+  void keys_up(const std::vector<std::uint32_t>& keysyms) override {
     for (auto k = keysyms.rbegin(); k != keysyms.rend(); ++k) key(*k, false);
     sync();
   }
