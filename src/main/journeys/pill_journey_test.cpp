@@ -20,7 +20,7 @@ class PillJourney : public Journey {
     Journey::SetUp();
     if (HasFatalFailure()) return;
     // The text comes back a while after the recording ends, long enough to see it being made.
-    service_writes("Lunch at noon", 3s);
+    service_writes("Lunch at noon", 5s);
     start_talvo(finished_setup());
   }
 

@@ -56,7 +56,8 @@ TEST_P(SetupJourney, AFirstStartWalksThroughEveryStep) {
       {"starts the check and speaks",
        [this](User& u) {
          if (!u.click("Start check")) return false;
-         microphone().play(tone(8s));
+         // As long as the check listens, whenever the microphone opens.
+         microphone().play(tone(10s));
          return true;
        },
        s::all({s::shows_all({"Sound found", "Talvo hears sound from your microphone.", "Check again", "2 of 4 done"}),

@@ -251,17 +251,22 @@ std::function<bool(User&)> Journey::start_dictating() {
     if (desk_->kind() == DeskKind::x11) {
       // The shortcut goes to whichever window is in front.
       desk_->keys_down(kShortcut);
-      mic_->play(tone(kSpeech));
-      return true;
+    } else {
+      // The user finds the pill on the screen first.
+      if (!u.until(pill_shows([](const std::optional<PillLook>& p) { return p ? "" : "no pill on the screen"; }))) {
+        return false;
+      }
+      const std::optional<PillLook> resting = pill();
+      if (!resting) return false;
+      desk_->move_to(resting->capsule.centre_x(), resting->capsule.centre_y());
+      desk_->button(1, true);
+      desk_->button(1, false);
     }
-    const std::optional<PillLook> resting = pill();
-    if (!resting) {
-      u.note_trouble("no pill on the screen");
-      return false;
-    }
-    desk_->move_to(resting->capsule.centre_x(), resting->capsule.centre_y());
-    desk_->button(1, true);
-    desk_->button(1, false);
+    // The user speaks once the pill shows its level bars: the recording runs.
+    const Sight recording = [](const Screenful& screen) -> std::string {
+      return screen.keyed("wave") != nullptr ? "" : "the pill shows no recording";
+    };
+    if (!u.until(recording)) return false;
     mic_->play(tone(kSpeech));
     return true;
   };
@@ -288,14 +293,6 @@ std::function<bool(User&)> Journey::stop_dictating() {
 std::function<bool(User&)> Journey::dictate() {
   return [this](User& u) {
     if (!start_dictating()(u)) return false;
-    if (desk_->kind() == DeskKind::sway) {
-      // The capsule grows as the recording starts, before the user speaks on.
-      if (!u.until(pill_shows([](const std::optional<PillLook>& p) -> std::string {
-                     return p && p->expanded() && p->busy_pixels > 0 ? "" : "the pill does not record";
-                   }))) {
-        return false;
-      }
-    }
     std::this_thread::sleep_for(kSpeech + 300ms);
     return stop_dictating()(u);
   };

@@ -101,8 +101,8 @@ class Journey : public transcription::testing::ServiceTest, public ::testing::Wi
   // (the headless sway has no shortcut portal, and the pill says to use it).
   std::function<bool(User&)> dictate();
   // Its halves: the start (the shortcut pressed and held, or the pill
-  // pressed, with the tone playing) and the end (the keys let go, or the pill
-  // pressed again).
+  // pressed; the tone plays once the pill shows the recording) and the end
+  // (the keys let go, or the pill pressed again).
   std::function<bool(User&)> start_dictating();
   std::function<bool(User&)> stop_dictating();
   // The pill as the screen below the main window shows it now.
