@@ -72,7 +72,7 @@ TEST_P(DictationJourney, TheTextArrivesAndTopsTheFeed) {
          s::shows("No transcripts yet")},
         {"holds the shortcut and speaks", dictate(), pasted},
         {"looks at the Dictation page again", act::look(),
-         s::all({s::shows_all({written_, "1 transcript"}), s::hides("No transcripts yet"), in_history})},
+         s::all({s::shows_all({written_, "1 transcript"}), drawn(written_), s::hides("No transcripts yet"), in_history})},
     });
     return;
   }

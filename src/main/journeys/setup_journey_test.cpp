@@ -61,6 +61,7 @@ TEST_P(SetupJourney, AFirstStartWalksThroughEveryStep) {
          return true;
        },
        s::all({s::shows_all({"Sound found", "Talvo hears sound from your microphone.", "Check again", "2 of 4 done"}),
+               drawn("Talvo hears sound from your microphone."),
                s::reads("setup-next", "Continue")})},
       {"goes on", act::click("Continue"),
        s::all({s::shows_all({"Step 3 of 4", "Learn your shortcut", "Hold the keys and speak.", "Release the keys.",
@@ -70,7 +71,7 @@ TEST_P(SetupJourney, AFirstStartWalksThroughEveryStep) {
        s::all({s::shows_all({"Step 4 of 4", "Try one dictation", "Your words show here.", "Skip and finish"}),
                history_holds(R"("shortcut_checked":true)")})},
       {"dictates one sentence", dictate(),
-       s::all({s::shows_all({written, "Talvo recorded your voice.", "It works. Talvo wrote your words in the box.",
+       s::all({drawn(written), s::shows_all({written, "Talvo recorded your voice.", "It works. Talvo wrote your words in the box.",
                              "The text can be different from what you said.", "Try again"}),
                // The pill's press starts a practice that leaves the shortcut untested.
                s::shows(x11 ? "Shortcut worked." : "Not tested. Hold the keys to test it."),

@@ -42,7 +42,7 @@ TEST_P(TranscriptsJourney, SearchesCopiesDeletesAndReports) {
       {"looks at the Dictation page", act::look(),
        s::shows_all({"Dictation", "3 transcripts", "Last 7 days", "Time range", kInvoice, kMeeting, kDentist})},
       {"searches for \"MEETING\"", act::type_into("Search transcripts", "MEETING"),
-       s::all({s::shows_all({"1 of 3 transcripts", kMeeting}), s::hides(kInvoice), s::hides(kDentist)})},
+       s::all({s::shows_all({"1 of 3 transcripts", kMeeting}), drawn(kMeeting), s::hides(kInvoice), s::hides(kDentist)})},
       {"presses Escape", act::press({keys::escape}),
        s::all({s::shows_all({"3 transcripts", kInvoice, kMeeting, kDentist})})},
       {"keeps only today's", act::click("Today"),
@@ -52,7 +52,8 @@ TEST_P(TranscriptsJourney, SearchesCopiesDeletesAndReports) {
       {"copies a transcript", act::click_near(kInvoice, "Copy"), clipboard_holds(kInvoice)},
       {"opens a transcript's menu", act::click_near(kMeeting, "More"), s::shows("Delete transcript")},
       {"chooses Delete transcript", act::click("Delete transcript"),
-       s::all({s::shows("Delete this transcript? This cannot be undone."), s::hides("Delete transcript")})},
+       s::all({s::shows("Delete this transcript? This cannot be undone."),
+               drawn("Delete this transcript? This cannot be undone."), s::hides("Delete transcript")})},
       {"confirms", act::click("Delete"),
        s::all({s::hides(kMeeting), s::shows_all({"2 transcripts", kInvoice, kDentist}),
                [this](const Screenful&) -> std::string {
@@ -74,7 +75,8 @@ TEST_P(TranscriptsJourney, SearchesCopiesDeletesAndReports) {
                s::enabled("Send")})},
       {"says a word was heard wrong", act::click("Heard a word wrong"), s::enabled("Send")},
       {"sends it", act::click("Send"),
-       s::all({s::shows_all({"Report sent", "Thanks. It helps Talvo get better.", "Undo"}), s::hides("What went wrong?"),
+       s::all({s::shows_all({"Report sent", "Thanks. It helps Talvo get better.", "Undo"}), drawn("Report sent"),
+               s::hides("What went wrong?"),
                history_holds(R"("reported":true)")})},
   });
 }

@@ -123,6 +123,25 @@ Sight Journey::pixels(std::string label, std::function<std::string(const Shot&)>
   };
 }
 
+Sight Journey::drawn(std::string text) {
+  return [this, text](const Screenful& screen) -> std::string {
+    for (const Accessible& a : screen.all()) {
+      if ((a.name != text && a.text != text) || !in_view(screen, a)) continue;
+      const std::optional<Shot> shot = user_->pixels_of(screen, a);
+      if (!shot) return "the screen could not be read";
+      int low = 255, high = 0;
+      for (int y = shot->area.y; y < shot->area.y + shot->area.height; ++y) {
+        for (int x = shot->area.x; x < shot->area.x + shot->area.width; ++x) {
+          low = std::min(low, shot->at(x, y).luma());
+          high = std::max(high, shot->at(x, y).luma());
+        }
+      }
+      return high - low > 60 ? "" : "\"" + text + "\" is not drawn where the window shows it";
+    }
+    return "\"" + text + "\" is not shown";
+  };
+}
+
 std::string Journey::scope() const {
   return latency::account_scope(std::string(auth::testing::kSubject)).value_or("");
 }

@@ -87,6 +87,9 @@ class Journey : public transcription::testing::ServiceTest, public ::testing::Wi
   // A sight of the screen's pixels over the control `label` names:
   // `judge` answers what is wrong with them, or nothing.
   Sight pixels(std::string label, std::function<std::string(const Shot&)> judge);
+  // A sight of the text `text` drawn on the screen where the window shows it:
+  // its place holds ink apart from the background, not only a name.
+  Sight drawn(std::string text);
   // The account scope of the signed-in user, which history entries carry.
   std::string scope() const;
 
