@@ -202,6 +202,14 @@ void Journey::start_talvo(const std::optional<history::Saved>& saved) {
     if (in_tray && !asked) asked = tray_activate();
     std::this_thread::sleep_for(100ms);
   }
+  // What Talvo says as it starts (on the headless sway: that the desktop
+  // gives it no shortcut) shows for a few seconds in the pill and above the
+  // page, moving the page down meanwhile; the user starts once it is gone.
+  std::string missing;
+  const Sight quiet = [](const Screenful& screen) -> std::string {
+    return screen.keyed("notice") == nullptr ? "" : "Talvo still shows a notice";
+  };
+  ASSERT_TRUE(user_->until(quiet, missing)) << missing << "\n" << user_->look().summary();
 }
 
 std::string Journey::talvo_said() {

@@ -75,12 +75,17 @@ std::optional<Shot> User::pixels_of(const Screenful& screen, const Accessible& a
 
 std::optional<Extents> User::reachable(const std::function<const Accessible*(const Screenful&)>& find,
                                        const std::string& what) {
+  // A hand aims at a control that has stopped moving: the same place in two
+  // looks one after the other (a page that is still filling in moves it).
+  std::optional<Extents> last;
   const Sight ready = [&](const Screenful& screen) -> std::string {
     const Accessible* c = find(screen);
     if (c == nullptr) return what + " is not in the window";
     if (!in_view(screen, *c)) return what + " is outside the window's view";
     if (!c->enabled()) return what + " is disabled";
-    return "";
+    const bool settled = last == c->extents;
+    last = c->extents;
+    return settled ? "" : what + " is still moving";
   };
   std::optional<Screenful> screen = until(ready, trouble_);
   if (!screen) return std::nullopt;
@@ -98,11 +103,16 @@ bool User::point_at(std::string_view label) {
 }
 
 bool User::click_near(std::string_view context, std::string_view label) {
+  // The pointer rests on the text first, which shows the actions around it;
+  // then the user sees the control drawn, and moves onto it.
+  const std::optional<Extents> text =
+      reachable([&](const Screenful& s) { return s.showing(context); }, in_quotes(context));
+  if (!text) return false;
+  desk_.move_to(text->x + 4, text->centre_y());
   const std::string what = in_quotes(label) + " by " + in_quotes(context);
   const std::optional<Extents> place =
       reachable([&](const Screenful& s) { return s.control_near(context, label); }, what);
   if (!place) return false;
-  desk_.move_to(place->centre_x(), place->centre_y());
   // Drawn once something in it stands apart from its background.
   const Sight drawn = [&](const Screenful&) -> std::string {
     const std::optional<Shot> shot = desk_.grab(*place);
@@ -116,6 +126,7 @@ bool User::click_near(std::string_view context, std::string_view label) {
     return std::max(median - lumas.front(), lumas.back() - median) > 60 ? "" : what + " is not drawn under the pointer";
   };
   if (!until(drawn, trouble_)) return false;
+  desk_.move_to(place->centre_x(), place->centre_y());
   desk_.button(1, true);
   desk_.button(1, false);
   return true;

@@ -56,7 +56,8 @@ class User {
   }
 
   // Moves the pointer onto the control `label` names (Screenful::control)
-  // once it shows, enabled and within the window; false when it never did.
+  // once it shows, enabled, within the window and no longer moving; false
+  // when it never did.
   bool point_at(std::string_view label);
   // Points at the control and presses and releases `button` on it.
   bool click(std::string_view label, int button = 1);
@@ -64,8 +65,8 @@ class User {
   // focus, as a user waits for the caret before typing.
   bool click_into(std::string_view label);
   // Clicks the control `label` names near the text `context`
-  // (Screenful::control_near), once the pointer resting on it has made it
-  // draw: the actions a row shows only under the pointer.
+  // (Screenful::control_near), once the pointer resting on that text has
+  // made it draw: the actions a row shows only under the pointer.
   bool click_near(std::string_view context, std::string_view label);
   // Points at the control and turns the wheel over it.
   bool scroll_over(std::string_view label, int steps);

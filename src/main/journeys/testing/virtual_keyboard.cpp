@@ -5,7 +5,9 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <stdexcept>
 
 #include <virtual-keyboard-unstable-v1-client-protocol.h>
@@ -18,6 +20,7 @@ namespace {
 // evdev codes are the keymap's keycodes less 8.
 constexpr std::uint32_t kEvdevOffset = 8;
 constexpr std::uint32_t kShiftKeysym = 0xffe1;
+constexpr std::chrono::milliseconds kKeyPace{20};
 
 }  // namespace
 
@@ -92,6 +95,10 @@ bool VirtualKeyboard::type(std::string_view text) {
   for (const char ch : text) {
     const std::uint32_t keysym = ch == '\n' ? 0xff0d : xkb_utf32_to_keysym(static_cast<unsigned char>(ch));
     if (!key(keysym, true) || !key(keysym, false)) return false;
+    // A fast typist's pace. (Keys sent as fast as the compositor takes them
+    // can outrun a client still busy with the ones before: sway then drops
+    // it, and Talvo ends as when the display went away.)
+    std::this_thread::sleep_for(kKeyPace);
   }
   return true;
 }

@@ -31,7 +31,7 @@ class VirtualKeyboard {
   // where the layout puts it on the shifted level); returns once the
   // compositor has handled it. False when no key of the layout types it.
   bool key(std::uint32_t keysym, bool pressed);
-  // Types each character key by key.
+  // Types each character key by key, at a fast typist's pace.
   bool type(std::string_view text);
 
  private:
