@@ -21,17 +21,35 @@ using namespace std::chrono_literals;
 
 // The window's title, and the application's name on the accessibility bus.
 constexpr const char* kTitle = "Talvo";
+// How long the user speaks in a dictation, holding the shortcut Talvo starts with.
+constexpr auto kSpeech = 2000ms;
+const std::vector<std::uint32_t> kShortcut{keys::control, keys::shift, keys::space};
 
-// The screen's picture at a failure, kept beside the test program's run.
-std::filesystem::path failure_picture(int step) {
+// The screen's pictures at failures, kept beside the test program's run,
+// named by the test; a test's pictures of an earlier run go as it starts.
+std::string picture_prefix() {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(test->test_suite_name()) + "." + test->name() + "-step" + std::to_string(step) + ".png";
+  std::string name = std::string(test->test_suite_name()) + "." + test->name() + "-step";
   for (char& ch : name) {
     if (ch == '/') ch = '_';
   }
-  const std::filesystem::path folder = std::filesystem::current_path() / "journey-failures";
-  std::filesystem::create_directories(folder);
-  return folder / name;
+  return name;
+}
+
+std::filesystem::path pictures_folder() { return std::filesystem::current_path() / "journey-failures"; }
+
+std::filesystem::path failure_picture(int step) {
+  std::filesystem::create_directories(pictures_folder());
+  return pictures_folder() / (picture_prefix() + std::to_string(step) + ".png");
+}
+
+void forget_earlier_pictures() {
+  std::error_code ec;
+  std::vector<std::filesystem::path> earlier;
+  for (const auto& entry : std::filesystem::directory_iterator(pictures_folder(), ec)) {
+    if (entry.path().filename().string().starts_with(picture_prefix())) earlier.push_back(entry.path());
+  }
+  for (const auto& path : earlier) std::filesystem::remove(path, ec);
 }
 
 }  // namespace
@@ -79,6 +97,7 @@ std::function<bool(User&)> look() {
 }  // namespace act
 
 void Journey::SetUp() {
+  forget_earlier_pictures();
   ServiceTest::SetUp();
   if (HasFatalFailure()) return;
   // The program and the account scope read the service's configuration from
@@ -265,13 +284,6 @@ void Journey::service_writes(const std::string& text, std::chrono::seconds delay
                                        R"(, "body": "{\"text\": \")" + text + R"(\", \"heard\": \"raw\"}"})");
   }
 }
-
-namespace {
-
-constexpr auto kSpeech = 2000ms;
-const std::vector<std::uint32_t> kShortcut{keys::control, keys::shift, keys::space};
-
-}  // namespace
 
 std::function<bool(User&)> Journey::start_dictating() {
   return [this](User& u) {
