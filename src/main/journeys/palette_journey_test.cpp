@@ -78,9 +78,7 @@ TEST_P(PaletteJourney, FindsASettingAndATranscriptAndOpensThem) {
   });
 }
 
-// Waits for the palette's results and the Settings page to scroll: until then the
-// highlight leaves the card and "Run setup" stays below the window's edge.
-TEST_P(PaletteJourney, DISABLED_KeepsTheHighlightInViewAndRunSetupOpensItsRow) {
+TEST_P(PaletteJourney, KeepsTheHighlightInViewAndRunSetupOpensItsRow) {
   walk({
       {"presses Ctrl+K and types \"e\"",
        [](User& u) {

@@ -54,9 +54,7 @@ TEST_P(PillJourney, ShowsTheDictationAsItGoes) {
                  pill_is("showing the copied text", [](const PillLook& p) { return p.copied_pixels > 20; })})}});
 }
 
-// Waits for the pill to draw on X11: its overlay window stays without a
-// drawn pixel through a whole dictation.
-INSTANTIATE_TEST_SUITE_P(DISABLED_X11, PillJourney, ::testing::Values(DeskKind::x11));
+INSTANTIATE_TEST_SUITE_P(X11, PillJourney, ::testing::Values(DeskKind::x11));
 INSTANTIATE_TEST_SUITE_P(Sway, PillJourney, ::testing::Values(DeskKind::sway));
 
 }  // namespace

@@ -79,9 +79,7 @@ TEST_P(ReportJourney, PlaysTheRecordingAndSendsItWithTheReport) {
   });
 }
 
-// Waits for the report dialog's body to scroll: until then a long text pushes
-// the recording's checkbox below the dialog, out of the user's reach.
-TEST_P(ReportJourney, DISABLED_ALongTextLeavesTheRestOfTheDialogWithinReach) {
+TEST_P(ReportJourney, ALongTextLeavesTheRestOfTheDialogWithinReach) {
   walk({
       {"looks at the Dictation page", act::look(), s::shows_all({"Last 7 days", kHeard})},
       {"reports a problem with the transcript", act::click_near(kHeard, "Report a problem"),

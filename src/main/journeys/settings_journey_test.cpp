@@ -79,9 +79,7 @@ TEST_P(SettingsJourney, ChangesTheThemeTheShortcutAndHistory) {
   });
 }
 
-// Waits for the Settings page to scroll: until then its Setup row stays below
-// the window's edge, out of the user's reach.
-TEST_P(SettingsJourney, DISABLED_TheWheelBringsTheSetupRowIntoView) {
+TEST_P(SettingsJourney, TheWheelBringsTheSetupRowIntoView) {
   walk({
       {"opens Settings", act::click("Settings"), s::shows("How Talvo listens, sounds and saves.")},
       {"turns the wheel down the page", act::scroll_over("Theme", 15),

@@ -48,15 +48,11 @@ TEST_P(TrayJourney, ClosingKeepsTalvoInTheTrayWhichBringsTheWindowBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, TrayJourney, ::testing::Values(DeskKind::x11));
-// Waits for a window closed on Wayland to open again from the tray: today the
-// reopened window is drawn before the compositor configured it, and Talvo ends.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Sway, TrayJourney, ::testing::Values(DeskKind::sway));
+INSTANTIATE_TEST_SUITE_P(Sway, TrayJourney, ::testing::Values(DeskKind::sway));
 
 class WindowIdJourney : public Journey {};
 
-// Waits for Talvo to set its application id: the window manager knows its
-// windows by "talvo" instead.
-TEST_P(WindowIdJourney, DISABLED_TheWindowManagerKnowsTheWindowByTheApplicationsId) {
+TEST_P(WindowIdJourney, TheWindowManagerKnowsTheWindowByTheApplicationsId) {
   start_talvo(std::nullopt);
   if (HasFatalFailure()) return;
   walk({{"looks at the window", act::look(), [this](const Screenful&) -> std::string {

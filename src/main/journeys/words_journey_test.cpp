@@ -47,9 +47,7 @@ TEST_P(WordsJourney, AddsASpellingAndRefusesADuplicateAndAnInvalidOne) {
   });
 }
 
-// Waits for the Words page and its spellings list to scroll: until then
-// thirteen words spill out of their card over its footer.
-TEST_P(WordsJourney, DISABLED_ThirteenWordsScrollInsideTheirCard) {
+TEST_P(WordsJourney, ThirteenWordsScrollInsideTheirCard) {
   std::string words;
   for (int i = 1; i <= 13; ++i) words += std::string(words.empty() ? "" : ", ") + "\"Spelling" + std::to_string(i) + "\"";
   transcription::testing::stand_in_service().control(R"({"state": {"dictionary": {"revision": 3, "words": [)" + words +
