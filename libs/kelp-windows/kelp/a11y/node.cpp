@@ -209,10 +209,10 @@ void scroll_container(const runtime::Runtime& rt, std::uint32_t index, Node& out
   if (s->x.max > 0) out.scroll_x = ScrollValue{.value = s->x.offset, .min = 0, .max = s->x.max};
 }
 
-Bounds bounds_of(const runtime::Runtime& rt, std::uint32_t index, const Item& item, bool container) {
+Bounds bounds_of(const runtime::Runtime& rt, std::uint32_t index, bool container) {
   const FlatNode& n = rt.nodes[index];
-  double x = static_cast<double>(item.offset_x) + n.rect.x0;
-  double y = static_cast<double>(item.offset_y) + n.rect.y0;
+  double x = n.rect.x0;
+  double y = n.rect.y0;
   if (container) {
     const auto [ox, oy] = own_offset(rt, index);
     x += ox;
@@ -365,7 +365,7 @@ Node build(const runtime::Runtime& rt, std::uint32_t index, Role role, const Ite
   extras(rt, index, out);
   states(rt, index, out);
   scroll_container(rt, index, out);
-  out.bounds = bounds_of(rt, index, item, out.transform.has_value());
+  out.bounds = bounds_of(rt, index, out.transform.has_value());
   if (usable(rt, index)) actions(rt, index, out);
   if (item.has_offset) out.add(Action::scroll_into_view);
   field(n, is_secure(rt, index), out);

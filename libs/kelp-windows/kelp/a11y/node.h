@@ -82,10 +82,11 @@ struct Node {
   bool has(Action a) const { return (actions & (1u << static_cast<unsigned>(a))) != 0; }
 };
 
-// Where the tree build placed an element: the summed scroll offset of the
-// scroll containers around it, and whether there is one.
+// Where the tree build placed an element: whether a scroll container lies
+// around it. Its layout rectangle is already in the scrolled content's
+// coordinates (a scroll moves what is drawn, not the layout), which is where
+// its bounds live: the containers' transforms carry the scroll.
 struct Item {
-  float offset_x = 0, offset_y = 0;
   bool has_offset = false;
 };
 

@@ -103,21 +103,18 @@ std::string link_name(const el::TextBody& body, const el::TextLink& link) {
   return whole ? t.substr(link.range.start, link.range.end - link.range.start) : std::string();
 }
 
-node::Node link_node(const el::TextBody& body, std::size_t k, const commit::Rect& r, const node::Item& place) {
+node::Node link_node(const el::TextBody& body, std::size_t k, const commit::Rect& r) {
   const el::TextLink& link = body.links[k];
   node::Node out{.role = node::Role::link, .key = link.target, .name = link_name(body, link)};
   if (link.target.str().find("://") != std::string::npos) out.url = link.target.str();
-  out.bounds = node::Bounds{.x0 = node::snap(place.offset_x + r.x0),
-                            .y0 = node::snap(place.offset_y + r.y0),
-                            .x1 = node::snap(place.offset_x + r.x1),
-                            .y1 = node::snap(place.offset_y + r.y1)};
+  out.bounds = node::Bounds{
+      .x0 = node::snap(r.x0), .y0 = node::snap(r.y0), .x1 = node::snap(r.x1), .y1 = node::snap(r.y1)};
   return out;
 }
 
 }  // namespace
 
-std::vector<tree::Emitted> link_nodes(const runtime::Runtime& rt, std::uint32_t index, std::uint64_t id,
-                                      const node::Item& place) {
+std::vector<tree::Emitted> link_nodes(const runtime::Runtime& rt, std::uint32_t index, std::uint64_t id) {
   const FlatNode& n = rt.nodes[index];
   if (!n.text || n.text->links.empty() || n.text->secure) return {};
   const std::vector<input::links::LinkRect> rects = input::links::link_rects(input::hit_view(rt), index, n.rect);
@@ -130,7 +127,7 @@ std::vector<tree::Emitted> link_nodes(const runtime::Runtime& rt, std::uint32_t 
   for (std::size_t k = 0; k < n.text->links.size(); ++k) {
     const std::optional<commit::Rect> r = input::links::span_bounds(rects, k);
     if (!r) continue;
-    node::Node link = link_node(*n.text, k, *r, place);
+    node::Node link = link_node(*n.text, k, *r);
     if (reachable && activated) link.add(node::Action::click);
     if (reachable && focus) link.add(node::Action::focus);
     if (reachable && has_menu) link.add(node::Action::show_context_menu);
@@ -171,7 +168,7 @@ std::optional<Located> locate(const std::vector<Run>& runs, std::uint32_t offset
 }
 
 std::vector<tree::Emitted> run_nodes(const runtime::Runtime& rt, std::uint32_t index, std::uint64_t id,
-                                     const node::Item& place, node::Node& element) {
+                                     node::Node& element) {
   const FlatNode& n = rt.nodes[index];
   if (!gets_runs(n)) return {};
   const std::optional<std::vector<Run>> found = runs(rt, index);
@@ -184,10 +181,10 @@ std::vector<tree::Emitted> run_nodes(const runtime::Runtime& rt, std::uint32_t i
     node::Node rn{.role = node::Role::text_run};
     const bool whole = on_boundary(text, run.start) && on_boundary(text, run.end) && run.start <= run.end;
     rn.value = whole ? text.substr(run.start, run.end - run.start) : std::string();
-    rn.bounds = node::Bounds{.x0 = node::snap(place.offset_x + run.x),
-                             .y0 = node::snap(place.offset_y + run.y),
-                             .x1 = node::snap(place.offset_x + run.x + run.width),
-                             .y1 = node::snap(place.offset_y + run.y + run.height)};
+    rn.bounds = node::Bounds{.x0 = node::snap(run.x),
+                             .y0 = node::snap(run.y),
+                             .x1 = node::snap(run.x + run.width),
+                             .y1 = node::snap(run.y + run.height)};
     rn.character_lengths = run.character_lengths;
     rn.character_positions = run.character_positions;
     rn.character_widths = run.character_widths;

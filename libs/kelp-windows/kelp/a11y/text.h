@@ -35,11 +35,10 @@ struct Located {
 std::optional<Located> locate(const std::vector<Run>& runs, std::uint32_t offset);
 
 // The link nodes under element `id`: one per link of its text that lies on screen.
-std::vector<tree::Emitted> link_nodes(const runtime::Runtime& rt, std::uint32_t index, std::uint64_t id,
-                                      const node::Item& place);
+std::vector<tree::Emitted> link_nodes(const runtime::Runtime& rt, std::uint32_t index, std::uint64_t id);
 
 // The run nodes under element `id`, and on `element` its text selection.
 std::vector<tree::Emitted> run_nodes(const runtime::Runtime& rt, std::uint32_t index, std::uint64_t id,
-                                     const node::Item& place, node::Node& element);
+                                     node::Node& element);
 
 }  // namespace kelp::a11y::text

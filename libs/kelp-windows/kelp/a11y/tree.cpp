@@ -15,8 +15,8 @@ namespace {
 
 using commit::FlatNode;
 
-// Per flat node during the build: the item its children attach to and the
-// scroll offset they inherit.
+// Per flat node during the build: the item its children attach to and
+// whether a scroll container lies around them.
 struct Scratch {
   std::uint32_t item = 0;
   node::Item place;
@@ -101,12 +101,7 @@ Scratch inherit(const runtime::Runtime& rt, std::uint32_t i, const std::vector<S
   const FlatNode& n = rt.nodes[i];
   if (!n.parent) return {};
   Scratch s = scratch[*n.parent];
-  if (scroll_of(rt, rt.nodes[*n.parent]) != nullptr) {
-    const auto [x, y] = node::own_offset(rt, *n.parent);
-    s.place.offset_x += x;
-    s.place.offset_y += y;
-    s.place.has_offset = true;
-  }
+  if (scroll_of(rt, rt.nodes[*n.parent]) != nullptr) s.place.has_offset = true;
   return s;
 }
 
@@ -185,7 +180,7 @@ std::uint64_t element_fingerprint(const runtime::Runtime& rt, std::uint32_t i, n
   if (const auto* s = scroll_of(rt, n); s != nullptr && n.visual && n.visual->scrolls()) {
     f.add(s->x.offset).add(s->y.offset).add(s->x.max).add(s->y.max);
   }
-  f.add(node::snap(place.offset_x + n.rect.x0)).add(node::snap(place.offset_y + n.rect.y0));
+  f.add(node::snap(n.rect.x0)).add(node::snap(n.rect.y0));
   f.add(node::snap(std::max(n.width(), 0.0f))).add(node::snap(std::max(n.height(), 0.0f)));
   f.add(rt.scale).add(place.has_offset).add(n.scale).add(text_signature);
   if (const auto row = virtual_row_position(rt, i)) f.add(*row + 1);
@@ -317,8 +312,8 @@ std::vector<Emitted> emit(const runtime::Runtime& rt, const A11yPlan& plan, std:
     const auto stack = rt.virtual_stacks.find(rt.nodes[*item.flat_index].key_path);
     if (stack != rt.virtual_stacks.end()) n.size_of_set = static_cast<std::uint32_t>(stack->second.list.row_count());
     if (item.set_size) n.size_of_set = item.set_size;
-    std::vector<Emitted> runs = text::run_nodes(rt, *item.flat_index, item.id, item.place, n);
-    std::vector<Emitted> links = text::link_nodes(rt, *item.flat_index, item.id, item.place);
+    std::vector<Emitted> runs = text::run_nodes(rt, *item.flat_index, item.id, n);
+    std::vector<Emitted> links = text::link_nodes(rt, *item.flat_index, item.id);
     runs.insert(runs.end(), std::make_move_iterator(links.begin()), std::make_move_iterator(links.end()));
     for (const Emitted& run : runs) n.children.push_back(run.id);
     n.children.insert(n.children.end(), children[k].begin(), children[k].end());

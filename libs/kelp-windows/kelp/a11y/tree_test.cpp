@@ -183,7 +183,7 @@ TEST(AccessibilityUpdate, ScrollingAloneSendsOnlyTheScrollContainer) {
 }
 
 // While element motion runs, bounds change without a commit: a scroll then
-// takes the full build, which resends the scrolled content as well.
+// takes the full build, which resends the content that moved as well.
 TEST(AccessibilityUpdate, ScrollingWhileMotionRunsTakesTheFullBuild) {
   struct Case {
     const char* what;
@@ -215,6 +215,14 @@ TEST(AccessibilityUpdate, ScrollingWhileMotionRunsTakesTheFullBuild) {
       ASSERT_GT(store.running_count(), 0u);
     }
 
+    // The row is moved as a running motion moves it between commits: only a
+    // full build sees that.
+    for (commit::FlatNode& n : w.state().nodes) {
+      if (n.key == "row") {
+        n.rect.y0 += 12;
+        n.rect.y1 += 12;
+      }
+    }
     scrolled.y.offset = 50;
     const std::optional<TreeUpdate> after = update(w.runtime(), state);
     ASSERT_TRUE(after.has_value()) << c.what;

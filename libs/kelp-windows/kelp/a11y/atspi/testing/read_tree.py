@@ -7,8 +7,8 @@ usage: read_tree.py APPLICATION-NAME PATIENCE-SECONDS
 Waits, on the desktop's change events, until an application of that name
 shows a window, then prints one JSON object per accessible below it, depth
 first: its key (the accessible id), role name, name, description, state names
-its interfaces and, where it has them, its value (current, minimum, maximum)
-and its text.
+its interfaces and, where it has them, its extents in its window's pixels
+(x, y, width, height), its value (current, minimum, maximum) and its text.
 Exits with status 1 and a reason on standard error when no such application
 shows within the patience.
 """
@@ -61,6 +61,9 @@ def described(acc):
     }
     interfaces = acc.get_interfaces()
     line["interfaces"] = sorted(interfaces)
+    if "Component" in interfaces:
+        e = acc.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        line["extents"] = [e.x, e.y, e.width, e.height]
     if "Value" in interfaces:
         value = acc.queryValue()
         line["value"] = [value.currentValue, value.minimumValue, value.maximumValue]

@@ -231,6 +231,7 @@ struct ReadAccessible {
   std::optional<std::vector<double>> value;  // current, minimum, maximum
   std::optional<std::string> text;
   std::set<std::string> interfaces;
+  std::optional<std::vector<int>> extents;  // in its window's pixels: x, y, width, height
 };
 
 inline std::optional<ReadAccessible> parse_read_line(const std::string& line) {
@@ -254,6 +255,10 @@ inline std::optional<ReadAccessible> parse_read_line(const std::string& line) {
     for (const json::Value& v : *value->second.as_array()) out.value->push_back(v.as_f64().value_or(-1));
   }
   if (o.contains("text")) out.text = text_at("text");
+  if (const auto extents = o.find("extents"); extents != o.end() && extents->second.as_array()) {
+    out.extents.emplace();
+    for (const json::Value& v : *extents->second.as_array()) out.extents->push_back(static_cast<int>(v.as_f64().value_or(0)));
+  }
   if (const auto interfaces = o.find("interfaces"); interfaces != o.end() && interfaces->second.as_array()) {
     for (const json::Value& s : *interfaces->second.as_array()) {
       if (s.as_string()) out.interfaces.insert(*s.as_string());
