@@ -4,13 +4,11 @@
 // ends the dictation, says the text was not pasted, and its Copy puts the
 // text on the clipboard. Either way the transcript tops the Dictation page
 // and history.json.
-#include <xcb/xcb.h>
-
 #include <gtest/gtest.h>
 
 #include "history/records/output_settings.h"
+#include "main/journeys/testing/editor.h"
 #include "main/journeys/testing/journey.h"
-#include "platform/testing/x_clients.h"
 #include "spoken/transcript_rules.h"
 
 namespace talvo::journeys {
@@ -34,43 +32,15 @@ class DictationJourney : public Journey {
   const std::string written_ = spoken::apply_transcript_rules(kSpoken, history::OutputSettings{}, {});
 };
 
-// Where an X window shows on the screen.
-std::optional<Extents> x_window_on_screen(xcb_window_t window) {
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  xcb_translate_coordinates_reply_t* at =
-      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
-  xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-  std::optional<Extents> out;
-  if (at != nullptr && size != nullptr) out = Extents{.x = at->dst_x, .y = at->dst_y, .width = size->width, .height = size->height};
-  std::free(at);
-  std::free(size);
-  xcb_disconnect(c);
-  return out;
-}
-
 TEST_P(DictationJourney, TheTextArrivesAndTopsTheFeed) {
   const Sight in_history = history_holds(R"("text":")" + written_ + R"(")");
   if (GetParam() == DeskKind::x11) {
     fixtures::PasteTarget editor;
-    const Sight pasted = [&editor, this](const Screenful&) -> std::string {
-      const auto read = editor.received();
-      return read == written_ ? "" : "the editor holds \"" + read.value_or("") + "\"";
-    };
     walk({
         {"looks at the Dictation page", act::look(),
          s::shows_all({"No transcripts yet", "Hold Ctrl + Shift + Space in any app to dictate."})},
-        {"clicks into their editor",
-         [&editor](User& u) {
-           const std::optional<Extents> at = x_window_on_screen(editor.window());
-           if (!at) return false;
-           u.desk().move_to(at->centre_x(), at->centre_y());
-           u.desk().button(1, true);
-           u.desk().button(1, false);
-           return true;
-         },
-         s::shows("No transcripts yet")},
-        {"holds the shortcut and speaks", dictate(), pasted},
+        {"clicks into their editor", click_into_editor(editor), s::shows("No transcripts yet")},
+        {"holds the shortcut and speaks", dictate(), editor_holds(editor, written_)},
         {"looks at the Dictation page again", act::look(),
          s::all({s::shows_all({written_, "1 transcript"}), drawn(written_), s::hides("No transcripts yet"), in_history})},
     });

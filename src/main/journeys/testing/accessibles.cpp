@@ -90,11 +90,16 @@ const Accessible* Screenful::parent_of(const Accessible& child) const {
 }
 
 const Accessible* Screenful::control(std::string_view label) const {
-  if (const Accessible* k = keyed(label)) return k;
-  // A control named so, then a control holding a text that reads so, then the text itself.
+  // A control keyed so, then a control named so, then anything keyed so: a
+  // user clicking "Dictation" means the tab, not the Settings section keyed by
+  // its heading.
+  const Accessible* k = keyed(label);
+  if (k != nullptr && pressable(*k)) return k;
   for (const Accessible& a : all_) {
     if (pressable(a) && a.name == label) return &a;
   }
+  if (k != nullptr) return k;
+  // Then a control holding a text that reads so, then the text itself.
   const Accessible* first = nullptr;
   for (const Accessible& a : all_) {
     if (a.name != label && a.text != label) continue;

@@ -56,9 +56,9 @@ class Screenful {
   const Accessible* keyed(std::string_view key) const;
   // The first accessible whose name or text is `text`, or none.
   const Accessible* showing(std::string_view text) const;
-  // The element a user means by `label`: an element keyed so, else a control
-  // (a button, a tab, an option...) named so, else the nearest control around
-  // a text that reads so, else that text itself.
+  // The element a user means by `label`: a control (a button, a tab, an
+  // option...) keyed so, else a control named so, else any element keyed so,
+  // else the nearest control around a text that reads so, else that text itself.
   const Accessible* control(std::string_view label) const;
   // The control `label` names among the accessibles around the text
   // `context`: the nearest ancestor of that text holding such a control
