@@ -3,6 +3,8 @@
 // duplicate and a spelling it cannot take with why, adding neither.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "main/journeys/testing/journey.h"
 #include "transcription/testing/stand_in_service.h"
 
@@ -55,17 +57,27 @@ TEST_P(WordsJourney, ThirteenWordsScrollInsideTheirCard) {
   start_talvo(finished_setup());
   if (HasFatalFailure()) return;
   // No word draws outside the list's card: where a row lies beyond it, the
-  // screen shows nothing but the page there.
+  // screen shows nothing but the page there, and the texts the page itself
+  // shows there (the count below the card).
   const Sight inside_the_list = [this](const Screenful& screen) -> std::string {
     const Accessible* list = screen.keyed("dictionary-list");
     if (list == nullptr) return "no list";
     const Extents card = list->extents;
-    for (const Accessible* row : screen.below(*list)) {
+    const std::vector<const Accessible*> rows = screen.below(*list);
+    std::vector<Extents> page_texts;
+    for (const Accessible& a : screen.all()) {
+      if (a.window != list->window || &a == list || std::ranges::find(rows, &a) != rows.end()) continue;
+      if (!a.shown().empty() && !a.extents.holds(card)) page_texts.push_back(a.extents);
+    }
+    const auto of_the_page = [&](int x, int y) {
+      return std::ranges::any_of(page_texts, [&](const Extents& e) { return e.holds({.x = x, .y = y, .width = 1, .height = 1}); });
+    };
+    const std::optional<Extents> window = user().window();
+    if (!window) return "the window is not on the screen";
+    for (const Accessible* row : rows) {
       if (!row->key.starts_with("dictionary-word-") || row->extents.y + row->extents.height <= card.y + card.height) {
         continue;
       }
-      const std::optional<Extents> window = user().window();
-      if (!window) return "the window is not on the screen";
       const int top = std::max(row->extents.y, card.y + card.height + 1);
       const int bottom = std::min(row->extents.y + row->extents.height, window->height);
       if (bottom <= top) continue;
@@ -73,10 +85,12 @@ TEST_P(WordsJourney, ThirteenWordsScrollInsideTheirCard) {
           {.x = window->x + row->extents.x, .y = window->y + top, .width = row->extents.width, .height = bottom - top});
       if (!shot) return "the screen could not be read";
       int low = 255, high = 0;
-      for (int y = shot->area.y; y < shot->area.y + shot->area.height; ++y) {
-        for (int x = shot->area.x; x < shot->area.x + shot->area.width; ++x) {
-          low = std::min(low, shot->at(x, y).luma());
-          high = std::max(high, shot->at(x, y).luma());
+      for (int y = top; y < bottom; ++y) {
+        for (int x = row->extents.x; x < row->extents.x + row->extents.width; ++x) {
+          if (of_the_page(x, y)) continue;
+          const int luma = shot->at(window->x + x, window->y + y).luma();
+          low = std::min(low, luma);
+          high = std::max(high, luma);
         }
       }
       if (high - low > 40) return row->key + " draws below the list's card";
