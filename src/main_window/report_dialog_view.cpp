@@ -23,12 +23,15 @@ using kelp_kit::ControlState;
 
 El pressable_button(std::string key, std::string label, ButtonKind kind, ControlState state,
                     std::function<void(MainWindow&)> act, const KitTheme& t) {
+  // The key goes on the button itself: a disabled button drops its modifiers,
+  // and it is still the same button to a screen reader and to the next frame.
   kelp_kit::Modifiers mods;
-  mods.push_back([key, act = std::move(act)](El e) mutable {
-    return std::move(e).key(key).on_press([act](MainWindow& s, Tx&) { act(s); });
+  mods.push_back([act = std::move(act)](El e) mutable {
+    return std::move(e).on_press([act](MainWindow& s, Tx&) { act(s); });
   });
   return kelp_kit::Button::view(
-      ButtonConfig{.label = std::move(label), .modifiers = std::move(mods), .size = 2, .state = state, .kind = kind}, t);
+             ButtonConfig{.label = std::move(label), .modifiers = std::move(mods), .size = 2, .state = state, .kind = kind}, t)
+      .key(std::move(key));
 }
 
 void confirmation_card(const ReportConfirmation& c, const KitTheme& t, std::vector<El>& overlays) {

@@ -63,7 +63,7 @@ TEST_P(TranscriptsJourney, SearchesCopiesDeletesAndReports) {
                }})},
       {"reports a problem with a transcript", act::click_near(kDentist, "Report a problem"),
        s::all({s::shows_all({"Report a problem", "What you meant", "What went wrong?", "Edit the text to what you meant."}),
-               s::disabled("Send")})},
+               s::disabled("report-send"), s::reads("report-send", "Send")})},
       {"writes what they meant",
        [](User& u) {
          if (!u.click_into("What you meant")) return false;

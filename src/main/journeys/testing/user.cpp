@@ -195,9 +195,9 @@ Sight disabled(std::string label) {
   return [label](const Screenful& screen) -> std::string {
     const Accessible* c = screen.control(label);
     if (c == nullptr) return in_quotes(label) + " is not in the window";
-    // Shown, and nothing there takes a press: a disabled control, or its bare label.
-    const bool takes = (Screenful::is_control(*c) || c->key == label) && c->enabled();
-    return takes ? in_quotes(label) + " takes presses" : "";
+    // Still the control a user knows, only marked as taking no press now.
+    if (!Screenful::is_control(*c)) return in_quotes(label) + " is no control (" + c->role + ")";
+    return c->enabled() ? in_quotes(label) + " takes presses" : "";
   };
 }
 

@@ -100,7 +100,7 @@ Sight shows_all(std::vector<std::string> texts);
 Sight hides(std::string text);
 // The text is not within the window's view (scrolled away, or gone).
 Sight out_of_view(std::string text);
-// The control the label names shows and takes presses / shows and takes none.
+// The control the label names shows and takes presses / shows, marked disabled.
 Sight enabled(std::string label);
 Sight disabled(std::string label);
 // The accessible keyed `key` shows `text`, as its name or text.
