@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "kelp/a11y/contents_name.h"
+
 namespace kelp::a11y::dump {
 namespace {
 
@@ -69,25 +71,16 @@ std::vector<const char*> action_words(const Node& n) {
   return out;
 }
 
-bool named_by_contents(Role r) {
-  return r == Role::link || r == Role::menu_item || r == Role::check_box || r == Role::radio_button ||
-         r == Role::button;
+node::FindNode finder(const Context& cx) {
+  return [&cx](std::uint64_t id) -> const Node* {
+    const auto found = cx.nodes.find(id);
+    return found == cx.nodes.end() ? nullptr : found->second;
+  };
 }
 
 std::optional<std::string> name_of(const Context& cx, const Node& n) {
-  if (n.name) return n.name;
-  if (named_by_contents(n.role)) {
-    const std::vector<std::string> texts = contents_name(cx, n);
-    if (texts.empty()) return std::nullopt;
-    std::string joined;
-    for (const std::string& t : texts) {
-      if (!joined.empty()) joined += ' ';
-      joined += t;
-    }
-    return joined;
-  }
-  if (n.role == Role::label) return n.value;
-  return std::nullopt;
+  if (n.role == Role::label && !n.name) return n.value;
+  return node::name_or_contents(n, finder(cx));
 }
 
 void text_member(Value::Object& o, const char* name, const std::optional<std::string>& v) {
@@ -125,15 +118,7 @@ void put_geometry(Value::Object& o, const Node& n, std::array<double, 2> origin)
 }  // namespace
 
 std::vector<std::string> contents_name(const Context& cx, const Node& node) {
-  std::vector<std::string> out;
-  for (const std::uint64_t id : node.children) {
-    const auto found = cx.nodes.find(id);
-    if (found == cx.nodes.end()) continue;
-    const Node& child = *found->second;
-    if (child.role == Role::label && child.value) out.push_back(*child.value);
-    if (child.role == Role::image && child.name) out.push_back(*child.name);
-  }
-  return out;
+  return node::contents_name(node, finder(cx));
 }
 
 std::optional<Value> to_json(const Context& cx, std::uint64_t id, std::array<double, 2> origin, bool root) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/saturating.h"
+#include "kelp/a11y/contents_name.h"
 
 namespace kelp::a11y::atspi {
 
@@ -17,11 +18,12 @@ bool is_run_id(std::uint64_t id) {
   return (id >> 16) != 0 && low >= 1 && low <= tree::kSubLimit;
 }
 
-// A label or a heading is named by its text when it has no name of its own.
-std::string served_name(const node::Node& n, const std::optional<std::string>& text) {
+// A label or a heading is named by its text when it has no name of its own,
+// and a button, a link or a check box by the label and picture inside it.
+std::string served_name(const node::Node& n, const std::optional<std::string>& text, const node::FindNode& find) {
   if (n.name && !n.name->empty()) return *n.name;
   if ((n.role == node::Role::label || n.role == node::Role::heading) && text) return *text;
-  return n.name.value_or("");
+  return node::name_or_contents(n, find).value_or("");
 }
 
 std::vector<std::uint64_t> without_runs(const std::vector<std::uint64_t>& children) {
@@ -127,11 +129,14 @@ std::vector<Change> PublishedTree::apply(const tree::TreeUpdate& update) {
     const std::optional<std::uint64_t> owner = is_run_id(id) ? parent(id) : std::optional<std::uint64_t>(id);
     if (owner && !texts_before.contains(*owner)) texts_before.emplace(*owner, text(*owner));
   }
+  // Names before the update: a node's name may come from its children.
+  std::unordered_map<std::uint64_t, std::string> names_before;
+  for (const auto& [id, n] : before) names_before.emplace(id, name(id));
   const std::uint64_t focus_before = focus_;
   for (const auto& [id, n] : update.nodes) nodes_[id] = n;
   focus_ = update.focus;
   relink();
-  return changes(before, texts_before, focus_before);
+  return changes(before, texts_before, names_before, focus_before);
 }
 
 // Rebuilds the parent links from the root down and drops every node that no
@@ -162,7 +167,8 @@ void PublishedTree::relink() {
 
 std::vector<Change> PublishedTree::changes(
     const std::unordered_map<std::uint64_t, node::Node>& before,
-    const std::unordered_map<std::uint64_t, std::optional<std::string>>& texts_before, std::uint64_t focus_before) const {
+    const std::unordered_map<std::uint64_t, std::optional<std::string>>& texts_before,
+    const std::unordered_map<std::uint64_t, std::string>& names_before, std::uint64_t focus_before) const {
   std::vector<Change> out;
   for (const auto& [id, was] : texts_before) {
     if (find(id) == nullptr || !was) continue;
@@ -182,12 +188,12 @@ std::vector<Change> PublishedTree::changes(
   }
   for (const auto& [id, old] : before) {
     const node::Node* now = find(id);
-    if (now == nullptr || *now == old) continue;
-    const auto text_was = texts_before.find(id);
-    const std::string name_was = served_name(old, text_was != texts_before.end() ? text_was->second : text(id));
-    if (const std::string name_now = name(id); name_now != name_was) {
+    if (now == nullptr) continue;
+    // A name read from the children changes with them, the node itself alike.
+    if (const std::string name_now = name(id); name_now != names_before.at(id)) {
       out.push_back({.id = id, .member = "PropertyChange", .detail = "accessible-name", .text = name_now});
     }
+    if (*now == old) continue;
     if (now->description != old.description) {
       out.push_back({.id = id, .member = "PropertyChange", .detail = "accessible-description",
                      .text = now->description.value_or("")});
@@ -322,7 +328,7 @@ std::optional<std::string> PublishedTree::text(std::uint64_t id) const {
 
 std::string PublishedTree::name(std::uint64_t id) const {
   const node::Node* n = find(id);
-  return n == nullptr ? std::string() : served_name(*n, text(id));
+  return n == nullptr ? std::string() : served_name(*n, text(id), [this](std::uint64_t child) { return find(child); });
 }
 
 std::optional<std::int32_t> PublishedTree::caret(std::uint64_t id) const {

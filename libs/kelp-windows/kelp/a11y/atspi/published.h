@@ -66,9 +66,10 @@ class PublishedTree {
   std::optional<std::uint64_t> at_point(std::uint64_t id, std::int32_t x, std::int32_t y) const;
   // The node's text: its text runs joined, else its value.
   std::optional<std::string> text(std::uint64_t id) const;
-  // The accessible name a client reads: the node's own name, and for a
-  // label or a heading without one, its text (clients read a label's words
-  // from its name, not through the Text interface).
+  // The accessible name a client reads: the node's own name; for a label or
+  // a heading without one, its text (clients read a label's words from its
+  // name, not through the Text interface); for a button, a link, a menu item,
+  // a check box or a radio button without one, the label and picture inside.
   std::string name(std::uint64_t id) const;
   // A position in the node's runs as a character offset into `text`.
   std::optional<std::int32_t> offset_of(std::uint64_t id, const node::TextPosition& at) const;
@@ -86,6 +87,7 @@ class PublishedTree {
   Extents placed(std::uint64_t id, const node::Bounds& box) const;
   std::vector<Change> changes(const std::unordered_map<std::uint64_t, node::Node>& before,
                               const std::unordered_map<std::uint64_t, std::optional<std::string>>& texts_before,
+                              const std::unordered_map<std::uint64_t, std::string>& names_before,
                               std::uint64_t focus_before) const;
 
   std::unordered_map<std::uint64_t, node::Node> nodes_;

@@ -237,6 +237,31 @@ TEST(PublishedTree, UpdatesAnnounceWhatChanged) {
   }
 }
 
+// A button without a name of its own reads as the label inside it, and is
+// renamed when only the label changes: the update resends the button as it
+// was, beside its label's new text.
+TEST(PublishedTree, AButtonIsNamedByTheLabelInsideIt) {
+  constexpr std::uint64_t kCaption = 6ull << 16;
+  tree::TreeUpdate first = full();
+  for (auto& [id, n] : first.nodes) {
+    if (id != kButton) continue;
+    n.name.reset();
+    n.children = {kCaption};
+  }
+  first.nodes.emplace_back(kCaption, Node{.role = Role::label, .value = "Send"});
+  PublishedTree t;
+  t.apply(first);
+  EXPECT_EQ(t.name(kButton), "Send");
+
+  const tree::TreeUpdate sending{
+      .nodes = {{kButton, *t.find(kButton)}, {kCaption, Node{.role = Role::label, .value = "Sending"}}}, .focus = 1};
+  const std::vector<Change> changes = t.apply(sending);
+  EXPECT_EQ(t.name(kButton), "Sending");
+  EXPECT_NE(std::ranges::find(changes, Change{.id = kButton, .member = "PropertyChange", .detail = "accessible-name",
+                                              .text = "Sending"}),
+            changes.end());
+}
+
 // A changed stretch never starts or ends inside a character, even where two
 // characters share their first or last bytes.
 TEST(PublishedTree, TextChangesCutAtCharacters) {

@@ -116,12 +116,13 @@ TEST(KitGalleryDesktopReader, ReadsEveryControlOverTheDesktopsOwnServices) {
     std::string description = "";
     std::optional<std::string> text = std::nullopt;
   } cases[] = {
-      {"button-neutral-normal", nullptr, "push button", std::nullopt, {"sensitive", "enabled", "focusable"}, {}},
+      // A push button is named by the label inside it, disabled or not.
+      {"button-neutral-normal", nullptr, "push button", "Neutral", {"sensitive", "enabled", "focusable"}, {}},
       // A label is named by its text, as clients read it.
       {"button-neutral-normal", "label", "label", "Neutral", {}, {}, "", "Neutral"},
-      {"button-primary-hover", nullptr, "push button", std::nullopt, {"sensitive", "focusable"}, {}},
-      {"button-strong-disabled", nullptr, "push button", std::nullopt, {}, {"sensitive", "enabled", "focusable"}},
-      {"button-inert-normal", nullptr, "push button", std::nullopt, {}, {"sensitive", "focusable"}},
+      {"button-primary-hover", nullptr, "push button", "Primary", {"sensitive", "focusable"}, {}},
+      {"button-strong-disabled", nullptr, "push button", "Strong", {}, {"sensitive", "enabled", "focusable"}},
+      {"button-inert-normal", nullptr, "push button", "Inert", {}, {"sensitive", "focusable"}},
       // An icon button is named by its icon, and may stay selected.
       {"icon-copy-normal", nullptr, "push button", "Copy", {"sensitive", "focusable", "checkable"}, {"checked"}},
       {"icon-copy-selected", nullptr, "push button", "Copy", {"checked", "sensitive"}, {}},

@@ -105,13 +105,13 @@ TEST(KitGalleryScreenReader, ReadsEveryControlsRoleNameAndStates) {
     std::string description = "";
     std::optional<std::string> text = std::nullopt;
   } cases[] = {
-      // A push button's name is not collected from its label; its label is read inside it.
-      {"button-neutral-normal", nullptr, AtspiRole::push_button, std::nullopt, {State::sensitive, State::focusable}, {}},
+      // A push button is named by its label, which is read inside it as well.
+      {"button-neutral-normal", nullptr, AtspiRole::push_button, "Neutral", {State::sensitive, State::focusable}, {}},
       {"button-neutral-normal", "label", AtspiRole::label, std::nullopt, {}, {}, "", "Neutral"},
-      {"button-primary-hover", nullptr, AtspiRole::push_button, std::nullopt, {State::sensitive, State::focusable}, {}},
-      {"button-strong-disabled", nullptr, AtspiRole::push_button, std::nullopt, {},
+      {"button-primary-hover", nullptr, AtspiRole::push_button, "Primary", {State::sensitive, State::focusable}, {}},
+      {"button-strong-disabled", nullptr, AtspiRole::push_button, "Strong", {},
        {State::sensitive, State::enabled, State::focusable}},
-      {"button-inert-normal", nullptr, AtspiRole::push_button, std::nullopt, {}, {State::sensitive, State::focusable}},
+      {"button-inert-normal", nullptr, AtspiRole::push_button, "Inert", {}, {State::sensitive, State::focusable}},
       {"icon-copy-normal", nullptr, AtspiRole::push_button, std::nullopt, {State::sensitive, State::focusable}, {}},
       {"icon-close-disabled", nullptr, AtspiRole::push_button, std::nullopt, {}, {State::sensitive}},
       {"checkbox-off", nullptr, AtspiRole::check_box, "Off", {State::sensitive, State::checkable}, {State::checked}},
