@@ -374,7 +374,7 @@ void Journey::end_talvo() {
   ended_ = true;
   talvo_->end(SIGTERM, std::chrono::seconds(60));
   const std::string err = talvo_->err();
-  EXPECT_EQ(talvo_->status(), 0) << "talvo did not end cleanly; it said:\n" << err;
+  EXPECT_EQ(talvo_->status(), 0) << "talvo did not end cleanly (" << talvo_->how() << "); it said:\n" << err;
   EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
   EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
 }

@@ -33,10 +33,16 @@ class TalvoRun {
   std::optional<int> status() const { return status_; }
   // What the program wrote on standard error so far.
   std::string err() const;
+  // How it ended when it did not end by itself: the signal, or the threads'
+  // stacks of a program that did not answer the signal in time.
+  const std::string& how() const { return how_; }
 
  private:
+  std::string stacks() const;
+
   pid_t pid_ = -1;
   std::optional<int> status_;
+  std::string how_;
   std::filesystem::path out_, err_;
 };
 

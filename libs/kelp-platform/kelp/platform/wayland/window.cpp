@@ -140,6 +140,11 @@ void WaylandWindow::unmap() {
   toplevel_ = nullptr;
   xdg_surface_destroy(xdg_surface_);
   xdg_surface_ = nullptr;
+  // The compositor answers no frame of a surface it does not show: a frame
+  // still waiting would hold back every redraw of the window shown again.
+  if (frame_ != nullptr) wl_callback_destroy(frame_);
+  frame_ = nullptr;
+  redraw_after_frame_ = false;
   // Without a buffer the surface is unmapped, and may take the role again.
   wl_surface_attach(surface_, nullptr, 0, 0);
   wl_surface_commit(surface_);

@@ -110,6 +110,13 @@ class Swapchain final : public FrameSurface, public gpu::Surface {
   // Presents an image the frame was drawn into; false when the present failed.
   bool present_direct(const SwapchainTexture& image);
 
+  // Lets the swapchain and its images go while the surface stays; the next
+  // frame finds none and configures a new one. A window that hides does so:
+  // a compositor never answers the last frame of a surface it no longer
+  // shows, and a swapchain presenting in order would wait for that answer
+  // before the first frame of the window shown again, for ever.
+  void release() { release_swapchain(); }
+
   std::uint64_t presents() const { return presents_; }
   // Frames that reached the screen through a copy.
   std::uint64_t copies() const { return copies_; }

@@ -84,6 +84,7 @@ void WindowHost::hide() {
   if (window_) {
     window_->set_ime_allowed(false);
     ime_allowed_ = false;
+    if (swapchain_) swapchain_->release();
     window_->set_visible(false);
   }
   visible_ = false;

@@ -5,7 +5,7 @@
 // its spring; Control+V typed into its field pastes what another client
 // (wl-copy) put on the clipboard. Tiled after its first frame, it fills the
 // tile from the frame that takes the tile's size on; closed and activated
-// again, it comes back drawn.
+// again, or hidden the moment a frame left, it comes back drawn.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -338,14 +338,17 @@ el::El sweeping_view(el::StateRef) {
 // brings it back on the surface it had. The new role gets its configure
 // before a frame reaches the surface, and the window draws again, whether it
 // went while at rest or while it drew on (a frame of it still waiting for
-// the compositor).
+// the compositor), or was hidden by the application the moment a frame left:
+// the compositor never answers a frame of a surface it no longer shows.
 TEST(WindowOnSway, AClosedWindowActivatedAgainComesBackDrawn) {
   const struct {
     const char* name;
     runtime::RootView view;
+    bool hidden_after_a_frame = false;
   } cases[] = {
       {"closed at rest", testing::small_view},
       {"closed while it draws on", sweeping_view},
+      {"hidden as a frame leaves", sweeping_view, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,7 +367,16 @@ TEST(WindowOnSway, AClosedWindowActivatedAgainComesBackDrawn) {
     ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && drawn(); }));
     // The host goes with the loop when the compositor ends the connection: it is looked up each time.
     for (int round = 0; round < 2; ++round) {
-      ASSERT_TRUE(sway.swaymsg({"[app_id=kelp_windows_tests] kill"}));
+      if (c.hidden_after_a_frame) {
+        const std::uint64_t presented = run.host()->presented_frames();
+        ASSERT_TRUE(run.until([&] {
+          if (run.host()->presented_frames() == presented) return false;
+          run.host()->hide();
+          return true;
+        }));
+      } else {
+        ASSERT_TRUE(sway.swaymsg({"[app_id=kelp_windows_tests] kill"}));
+      }
       ASSERT_TRUE(run.until([&] { return !run.host()->visible() && !sway.view(kTileAppId); })) << "round " << round;
       const std::uint64_t before = run.host()->presented_frames();
       run.app().activate();
