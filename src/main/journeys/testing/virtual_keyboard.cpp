@@ -5,9 +5,7 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <stdexcept>
 
 #include <virtual-keyboard-unstable-v1-client-protocol.h>
@@ -20,7 +18,6 @@ namespace {
 // evdev codes are the keymap's keycodes less 8.
 constexpr std::uint32_t kEvdevOffset = 8;
 constexpr std::uint32_t kShiftKeysym = 0xffe1;
-constexpr std::chrono::milliseconds kKeyPace{20};
 
 }  // namespace
 
@@ -94,11 +91,9 @@ bool VirtualKeyboard::key(std::uint32_t keysym, bool pressed) {
 bool VirtualKeyboard::type(std::string_view text) {
   for (const char ch : text) {
     const std::uint32_t keysym = ch == '\n' ? 0xff0d : xkb_utf32_to_keysym(static_cast<unsigned char>(ch));
+    // Back to back, as fast as the compositor takes them: Talvo reads them
+    // while it is still busy with the ones before.
     if (!key(keysym, true) || !key(keysym, false)) return false;
-    // A fast typist's pace. (Keys sent as fast as the compositor takes them
-    // can outrun a client still busy with the ones before: sway then drops
-    // it, and Talvo ends as when the display went away.)
-    std::this_thread::sleep_for(kKeyPace);
   }
   return true;
 }

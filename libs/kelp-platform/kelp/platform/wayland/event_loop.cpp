@@ -7,7 +7,8 @@
 
 namespace kelp::platform::wayland {
 
-WaylandEventLoop::WaylandEventLoop(std::shared_ptr<Connection> connection) : connection_(std::move(connection)) {}
+WaylandEventLoop::WaylandEventLoop(std::shared_ptr<Connection> connection)
+    : connection_(std::move(connection)), reader_(connection_->display(), waker()) {}
 
 std::optional<Display> WaylandEventLoop::primary_display() const {
   const auto displays = connection_->displays();

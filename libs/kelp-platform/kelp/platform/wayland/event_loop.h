@@ -2,13 +2,14 @@
 // The Wayland event loop: dispatches the connection's events (whose listeners
 // queue window events), delivers them to the handler, repeats held keys, and
 // sleeps in poll() on the connection and the wake signal as the control flow
-// allows.
+// allows. A reader of its own keeps the socket read while it is busy.
 
 #include <memory>
 #include <optional>
 
 #include "kelp/platform/connection_event_loop.h"
 #include "kelp/platform/wayland/connection.h"
+#include "kelp/platform/wayland/socket_reader.h"
 
 namespace kelp::platform::wayland {
 
@@ -38,6 +39,8 @@ class WaylandEventLoop final : public ConnectionEventLoop {
   bool broken() const;
 
   std::shared_ptr<Connection> connection_;
+  // Keeps reading while this thread is busy; goes before the connection.
+  SocketReader reader_;
 };
 
 }  // namespace kelp::platform::wayland

@@ -3,7 +3,8 @@
 // of it without any input; the application's size request resizes it while
 // it floats and leaves its tile alone, and a handler's resize moves it on
 // its spring; Control+V typed into its field pastes what another client
-// (wl-copy) put on the clipboard. Tiled after its first frame, it fills the
+// (wl-copy) put on the clipboard, and a burst of keys typed while one of its
+// frames is slow lands whole. Tiled after its first frame, it fills the
 // tile from the frame that takes the tile's size on; closed and activated
 // again, or hidden the moment a frame left, it comes back drawn.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/run_program.h"
@@ -223,6 +225,38 @@ TEST(WindowOnSway, ControlVInAFieldPastesWhatWlCopyOffers) {
   const TestState& state = run.state().state_ref().as<TestState>();
   // The paste lands whole, and no "v" is typed beside it.
   EXPECT_TRUE(run.until([&] { return state.draft.text == "pasted words" && run.host()->idle(); })) << state.draft.text;
+}
+
+// A field whose build after the first key takes a long while, as a page
+// that grows with a key may on a slow machine.
+el::El slow_field_view(el::StateRef state) {
+  if (state.as<TestState>().draft.text.size() == 1) std::this_thread::sleep_for(std::chrono::seconds(1));
+  return field_view(state);
+}
+
+// Keys typed back to back while a frame of the window is slow all land in its
+// field: the compositor keeps a client's events in a small buffer and drops
+// a client that lets it fill, so the socket is read while a frame runs.
+TEST(WindowOnSway, AKeyBurstDuringSlowFramesLandsWhole) {
+  wt::HeadlessSway sway;
+  const base::testing::ScopedEnv display("WAYLAND_DISPLAY", sway.display());
+  const base::testing::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", std::nullopt);
+  sway.use();
+  sway.hold_keyboard();
+  WindowRun run(tile_spec(), slow_field_view, Desktop::environment);
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  ASSERT_TRUE(run.until([&] { return run.host()->window_focused(); }));
+  ASSERT_TRUE(ran({"wtype", "-k", "Tab"}));
+  ASSERT_TRUE(run.until([&] { return run.state().focused_key.value_or("").ends_with("field"); }));
+  std::string burst;
+  for (int i = 0; i < 60; ++i) burst += "many keys ";
+  ASSERT_TRUE(ran({"wtype", burst}));
+  const TestState& state = run.state().state_ref().as<TestState>();
+  EXPECT_TRUE(run.until([&] { return run.exited() || (state.draft.text == burst && run.host()->idle()); }))
+      << state.draft.text.size() << " of " << burst.size() << " characters";
+  EXPECT_FALSE(run.exited()) << "the compositor dropped the window's connection";
+  EXPECT_EQ(state.draft.text, burst);
 }
 
 // The content takes every paste and notes the picture it was handed.
