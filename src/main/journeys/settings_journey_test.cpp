@@ -1,6 +1,6 @@
 // The Settings page as a user works it: the dark theme turns the window dark,
-// a new shortcut is captured from the keys pressed, turning history off (once
-// confirmed) deletes the recordings and the Dictation page says so; and the
+// a new shortcut is captured from the keys pressed, turning history off
+// deletes the recordings at once and the Dictation page says so; and the
 // page scrolls down to its last row.
 #include <gtest/gtest.h>
 
@@ -69,11 +69,8 @@ TEST_P(SettingsJourney, ChangesTheThemeTheShortcutAndHistory) {
       {"presses Ctrl+Alt+D", act::press({keys::control, keys::alt, 'd'}), captured},
       {"leaves the capture", act::press({keys::escape}), s::shows("Hold to record. Release to insert.")},
       {"turns Save history off", act::click("save-history"),
-       s::all({s::shows_all({"Turn off history? Every saved recording is deleted.", "Turn off"}),
-               s::state("save-history", "checked")})},
-      {"confirms", act::click("Turn off"),
-       s::all({s::state("save-history", "checked", false), s::hides("Turn off history? Every saved recording is deleted."),
-               history_holds(R"("save_history":false)"), recordings_gone()})},
+       s::all({s::state("save-history", "checked", false), history_holds(R"("save_history":false)"),
+               recordings_gone()})},
       {"goes to the Dictation page", act::click("Dictation"),
        s::shows_all({"History is off. New transcripts are not saved.", kKept})},
   });
