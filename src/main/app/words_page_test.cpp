@@ -316,6 +316,36 @@ TEST_F(WordsPageOverService, ALateLeaveKeepsTheNextRowHoveredAndADoublePressOpen
   EXPECT_NE(node("dictionary-edit-input"), nullptr);
 }
 
+TEST_F(WordsPageOverService, ADoublePressWhileASaveRunsLeavesTheEditorClosed) {
+  service_holds({"Talvo", "Leith"}, 1);
+  open_page();
+  type_into_add("Quay");
+  press("dictionary-add");
+  ASSERT_TRUE(page().in_flight);
+  double_press(main_window::word_row_key("Leith"));
+  EXPECT_FALSE(page().editing);
+  EXPECT_EQ(node("dictionary-edit-input"), nullptr);
+  settle_request();
+  double_press(main_window::word_row_key("Leith"));
+  EXPECT_EQ(page().editing, "Leith") << "once the save ended the row opens its editor";
+}
+
+// Two presses that reach the switch before the page is drawn again both refer
+// to the value it showed: the second one is stale and changes nothing.
+TEST_F(WordsPageOverService, TwoPressesOnTheLearnSwitchBeforeItRedrawsChangeItOnce) {
+  service_holds({}, 0);
+  open_page();
+  const bool learn = store_->learn_corrections();
+  const kelp::commit::FlatNode* n = node("learn-corrections");
+  ASSERT_NE(n, nullptr);
+  rt_->events.push(kelp::runtime::InputEvent(kelp::runtime::EventKind::press, n->key_path));
+  rt_->events.push(kelp::runtime::InputEvent(kelp::runtime::EventKind::press, n->key_path));
+  frame();
+  EXPECT_EQ(store_->learn_corrections(), !learn);
+  press("learn-corrections");
+  EXPECT_EQ(store_->learn_corrections(), learn) << "a press on the redrawn switch flips it back";
+}
+
 TEST_F(WordsPageOverService, ThePalettesWordResultSelectsAndRevealsTheWord) {
   service_holds({"Talvo", "Leith", "Portobello"}, 2);
   open_page();
