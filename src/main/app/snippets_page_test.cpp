@@ -218,6 +218,41 @@ TEST_F(SnippetsPageOverStore, ASnippetIsCreatedEditedSavedAndDeletedByThePagesBu
   EXPECT_TRUE(shows("snippets", "No snippets yet"));
 }
 
+// Enter in the Text field replaces the selection, whichever way it was made,
+// by one line break; a caret inside a character's bytes breaks before it.
+TEST_F(SnippetsPageOverStore, EnterInTheTextFieldReplacesTheSelectionByALineBreak) {
+  struct Case {
+    const char* what;
+    std::uint32_t anchor, caret;
+    const char* after;
+  };
+  const std::string text = "1 Main Caf\xc3\xa9";  // the last character takes two bytes
+  const Case cases[] = {
+      {"a selection made forwards", 2, 6, "1 \n Caf\xc3\xa9"},
+      {"a selection made backwards", 6, 2, "1 \n Caf\xc3\xa9"},
+      {"a caret inside the last character", 11, 11, "1 Main Caf\n\xc3\xa9"},
+      {"a caret at the end", 12, 12, "1 Main Caf\xc3\xa9\n"},
+  };
+  open_page();
+  press("snippet-add-empty");
+  ASSERT_EQ(page().selection, SnippetSelection(sel::New{}));
+  ASSERT_TRUE(page().phrase_edit.focused);
+  key({.key = kelp::el::NamedKey::Tab});
+  ASSERT_TRUE(page().text_edit.focused) << "Tab moves the keyboard from the phrase to the text";
+  for (const Case& c : cases) {
+    kelp::el::EditState typed = kelp::el::EditState::from_text(text);
+    typed.anchor = c.anchor;
+    typed.caret = c.caret;
+    typed.focused = true;
+    page().text_edit = std::move(typed);
+    commit();
+    key({.key = kelp::el::NamedKey::Enter});
+    EXPECT_EQ(page().text_edit.text, c.after) << c.what;
+    EXPECT_TRUE(page().selection == SnippetSelection(sel::New{})) << c.what << ": Enter keeps the draft open";
+  }
+  EXPECT_TRUE(shows("snippet-draft", "1 Main Caf\xc3\xa9")) << "a final line break alone is no further line";
+}
+
 TEST_F(SnippetsPageOverStore, UnsavedEditsHoldAMoveAndThePaletteOpensASnippet) {
   transcription::testing::stand_in_service().control(
       R"({"state": {"snippets": {"revision": 3, "snippets": [)"
