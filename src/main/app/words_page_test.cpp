@@ -45,7 +45,7 @@ class DictionaryStoreLink final : public main_window::ControllerLink {
   }
   void refresh() {
     std::vector<main_window::DictionaryAnswer> arrived;
-    {
+    if (!holding_answers) {
       const std::scoped_lock lock(mutex_);
       arrived.swap(arrived_);
     }
@@ -71,6 +71,8 @@ class DictionaryStoreLink final : public main_window::ControllerLink {
   std::expected<void, std::string> copy_text(std::string_view) override { return {}; }
 
   main_window::ControllerFacts facts;
+  // While set, answers wait in the inbox: the request stays in flight however fast the service is.
+  bool holding_answers = false;
 
  private:
   history::LocalStore& store_;
@@ -320,11 +322,13 @@ TEST_F(WordsPageOverService, ADoublePressWhileASaveRunsLeavesTheEditorClosed) {
   service_holds({"Talvo", "Leith"}, 1);
   open_page();
   type_into_add("Quay");
+  link_->holding_answers = true;
   press("dictionary-add");
   ASSERT_TRUE(page().in_flight);
   double_press(main_window::word_row_key("Leith"));
   EXPECT_FALSE(page().editing);
   EXPECT_EQ(node("dictionary-edit-input"), nullptr);
+  link_->holding_answers = false;
   settle_request();
   double_press(main_window::word_row_key("Leith"));
   EXPECT_EQ(page().editing, "Leith") << "once the save ended the row opens its editor";
