@@ -195,6 +195,68 @@ function(talvo_test_support target)
   endif()
 endfunction()
 
+# _talvo_test_environment(<target> <VAR=value>...)
+# What a test program's tests need of the process, set by the program itself
+# before any test or thread of it runs: run by CTest, by hand or by a debugger,
+# it runs alike, and the programs its tests start (talvo itself) inherit the
+# variables.
+function(_talvo_test_environment target)
+  set(entries ${ARGN})
+  # The leak check at exit passes over the system libraries' own leaks: this
+  # program's own check reads the suppressions from its default options, the
+  # programs it starts from the variable.
+  set(leak_options "")
+  if(TALVO_SANITIZE)
+    set(leak_options "suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-suppressions.txt:print_suppressions=0")
+    list(APPEND entries "LSAN_OPTIONS=${leak_options}")
+  endif()
+  set(settings "")
+  foreach(entry IN LISTS entries)
+    string(FIND "${entry}" "=" split)
+    string(SUBSTRING "${entry}" 0 ${split} name)
+    math(EXPR value_start "${split} + 1")
+    string(SUBSTRING "${entry}" ${value_start} -1 value)
+    string(REPLACE "\\" "\\\\" value "${value}")
+    string(REPLACE "\"" "\\\"" value "${value}")
+    string(APPEND settings "  ::setenv(\"${name}\", \"${value}\", 1);\n")
+  endforeach()
+  set(leak_defaults "")
+  if(TALVO_SANITIZE)
+    set(leak_defaults "extern \"C\" const char* __lsan_default_options() { return \"${leak_options}\"; }\n")
+  endif()
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT [==[
+// Generated: the environment the tests of @target@ need, set at the program's
+// start.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+@leak_defaults@
+namespace {
+
+// A death test runs in a program started afresh: a child forked while other
+// threads (a GPU driver's, a window's, a D-Bus worker's) hold locks can wait
+// on them for ever. Set once the flags are read, which a static initialiser
+// may precede, and in the program started for a death test too.
+class ThreadsafeDeathTests : public ::testing::Environment {
+ public:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+const bool test_environment_set = [] {
+@settings@  ::testing::AddGlobalTestEnvironment(std::make_unique<ThreadsafeDeathTests>().release());
+  return true;
+}();
+
+}  // namespace
+]==] @ONLY)
+  target_sources(${target} PRIVATE ${source})
+  # Compiled alone: the names of a unity batch's files would meet its own.
+  set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # talvo_tests(<target> [DEPS <targets>...] [ENVIRONMENT <VAR=value>...]
 #             [SUITES_PER_PROCESS <n>])
 # One GoogleTest program from every *_test.cpp under the current folder.
@@ -237,17 +299,13 @@ function(talvo_tests target)
   if(TALVO_PCH AND TALVO_SANITIZE AND test_count GREATER_EQUAL TALVO_TEST_PCH_MIN_FILES)
     target_precompile_headers(${target} PRIVATE ${TALVO_TEST_PCH_HEADERS})
   endif()
-  # The leak check at exit passes over the system libraries' own leaks; the
-  # programs a test starts (talvo itself) inherit the setting.
-  if(TALVO_SANITIZE)
-    list(APPEND A_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-suppressions.txt:print_suppressions=0")
-  endif()
+  _talvo_test_environment(${target} ${A_ENVIRONMENT})
   # The suites are read from the program when CTest runs, so a test added or
   # renamed needs no new configure step.
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   file(GENERATE OUTPUT ${suites_file} CONTENT
 "include([==[${TALVO_SUITES_SCRIPT}]==])
-talvo_add_suites([==[$<TARGET_FILE:${target}>]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==] [==[${A_ENVIRONMENT}]==] ${A_SUITES_PER_PROCESS})
+talvo_add_suites([==[$<TARGET_FILE:${target}>]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==] ${A_SUITES_PER_PROCESS})
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${suites_file})
 endfunction()

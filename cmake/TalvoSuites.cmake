@@ -7,7 +7,7 @@
 # suite's running time. Tests of one suite share a fixture and are written to
 # run one after another; the output names each failing test. An entry of one
 # suite is named "<program>:<suite>", a group "<program>:<first>..<last>".
-function(talvo_add_suites program workdir environment per_process)
+function(talvo_add_suites program workdir per_process)
   if(NOT EXISTS "${program}")
     add_test("${program}_NOT_BUILT" "${program}")
     return()
@@ -50,13 +50,10 @@ function(talvo_add_suites program workdir environment per_process)
     endif()
     list(TRANSFORM group APPEND ".*")
     string(JOIN ":" filter ${group})
-    # A death test forks; a child forked while other threads (a GPU driver's,
-    # a window's) hold locks can wait on them for ever, so each death test
-    # starts the program afresh instead.
-    add_test("${name}" "${program}" "--gtest_filter=${filter}" "--gtest_death_test_style=threadsafe")
-    set_tests_properties("${name}" PROPERTIES
-                         WORKING_DIRECTORY "${workdir}"
-                         ENVIRONMENT "${environment}")
+    # The program sets the environment its tests need itself (see
+    # _talvo_test_environment), so an entry runs as the program run by hand does.
+    add_test("${name}" "${program}" "--gtest_filter=${filter}")
+    set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${workdir}")
     math(EXPR first "${last} + 1")
   endwhile()
 endfunction()

@@ -23,12 +23,6 @@ std::vector<std::int16_t> fixture_interleaved() {
   return out;
 }
 
-void require_test_alsa() {
-  const char* path = std::getenv("ALSA_CONFIG_PATH");
-  ASSERT_TRUE(path != nullptr && std::string(path).find("audio_test_asoundrc") != std::string::npos)
-      << "ALSA_CONFIG_PATH must name the test configuration (run through ctest)";
-}
-
 // Waits for the capture thread without a deadline of its own, which a loaded
 // machine could miss; a device that never delivers is the test runner's timeout.
 // A failure the recorder reports ends the wait at once.
@@ -41,7 +35,6 @@ bool wait_for_samples(Recorder& recorder, std::uint64_t count) {
 }
 
 TEST(Microphone, CapturesTheDeviceExactlyAsMonoPcm16) {
-  require_test_alsa();
   const auto interleaved = fixture_interleaved();
   ASSERT_EQ(interleaved.size(), 9600u);
   std::shared_ptr<Recorder> recorder;
@@ -69,7 +62,6 @@ TEST(Microphone, CapturesTheDeviceExactlyAsMonoPcm16) {
 }
 
 TEST(Microphone, LevelMeterFollowsTheSignal) {
-  require_test_alsa();
   auto mic = open_microphone(InputDevice{"alsa:talvo_half_mic", "Half-scale mic"});
   ASSERT_TRUE(mic) << mic.error().full();
   ASSERT_TRUE(wait_for_samples(*mic->recorder(), 4096));
@@ -79,7 +71,6 @@ TEST(Microphone, LevelMeterFollowsTheSignal) {
 }
 
 TEST(Microphone, OpensASelectedDeviceById) {
-  require_test_alsa();
   for (const char* id : {"alsa:talvo_stereo_mic", "ALSA:talvo_stereo_mic"}) {
     auto mic = open_microphone(InputDevice{id, "Test mic"});
     ASSERT_TRUE(mic) << id << ": " << mic.error().full();
@@ -88,7 +79,6 @@ TEST(Microphone, OpensASelectedDeviceById) {
 }
 
 TEST(Microphone, SelectionErrorsNameTheProblem) {
-  require_test_alsa();
   struct Case {
     InputDevice device;
     const char* error;

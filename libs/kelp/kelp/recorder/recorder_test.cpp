@@ -196,11 +196,6 @@ TEST_F(RecorderFrames, ANewRuntimeRestartsTheMediaTimeAndTheRecordingKeepsItsTim
 // file named when it is opened, as fast as they are asked for.
 class MicrophoneFrames : public RecorderFrames {
  protected:
-  void SetUp() override {
-    const char* config = std::getenv("ALSA_CONFIG_PATH");
-    ASSERT_TRUE(config != nullptr && std::string(config).ends_with("video/testing/asoundrc"))
-        << "ALSA_CONFIG_PATH must name the media tests' configuration (run through ctest)";
-  }
   // A microphone hearing `seconds` of a 1 kHz square wave at half scale, at 48 kHz.
   Microphone square_wave_microphone(double seconds, const std::string& pcm = "kelp_test_mic") {
     const fs::path raw = dir_.path() / "mic.raw";

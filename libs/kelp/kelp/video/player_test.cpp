@@ -242,9 +242,6 @@ TEST_F(PlayerFrames, AnAudioPlayerFollowsTheMediaTimeAndEnds) {
 // takes 48 kHz stereo floats and writes them to a file as fast as they come, so a
 // sound that stops early cannot be told apart there).
 TEST_F(PlayerFrames, AnAudioPlayerSoundsItsFileFromThePositionAtItsRate) {
-  const char* config = std::getenv("ALSA_CONFIG_PATH");
-  ASSERT_TRUE(config != nullptr && std::string(config).ends_with("video/testing/asoundrc"))
-      << "ALSA_CONFIG_PATH must name the media tests' configuration (run through ctest)";
   const fs::path tone = tone_at_48k(1.0);
   struct Case {
     double seek;
