@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "auth/testing/outcome.h"
+#include "base/run_program.h"
 #include "auth/testing/stand_in_peers.h"
 
 namespace talvo::auth {
@@ -83,35 +84,33 @@ TEST_F(SessionStorage, MovesTheOlderEntryOnFirstRead) {
   EXPECT_EQ(peek("Talvo It", loc.entry_name), std::nullopt);
 }
 
-// The result of a lock or load on a fresh store in a forked child: its message, or
-// "ok". A forked child must not reach the secret store (D-Bus state does not
-// survive fork), so loads are only asked where the lock refuses them first.
-std::string in_other_process(const StorageLocation& loc, bool load) {
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    KeyringSessionStore store(loc);
-    std::string out;
-    if (load) {
-      auto r = store.load();
-      out = r ? "ok" : r.error().message();
-    } else {
-      auto r = store.lock();
-      out = r ? "ok" : r.error().message();
-    }
-    (void)!::write(fds[1], out.data(), out.size());
-    _exit(0);
+// Another program holding the sign-in lock, as a second Talvo process does:
+// flock(1) takes the same kind of lock on the file and keeps it until its
+// standard input closes. (This process is not forked for it: a child forked
+// while the secret service's D-Bus threads hold locks can wait on them for ever.)
+class OtherProcessHolding {
+ public:
+  explicit OtherProcessHolding(const std::filesystem::path& lock_path) {
+    holder_.start({"/usr/bin/flock", "--close", lock_path.string(), "/bin/sh", "-c", "echo held && exec cat"});
+    held_ = holder_.read_line() == "held";
   }
-  ::close(fds[1]);
-  std::string out;
-  char buf[512];
-  ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return out;
+  bool held() const { return held_; }
+
+ private:
+  testing::Child holder_;
+  bool held_ = false;
+};
+
+// Whether another process can take the lock now; flock(1) gives up at once
+// on a lock that is held.
+bool free_for_another_process(const std::filesystem::path& lock_path) {
+  const auto run = base::run_program({.argv = {"flock", "--nonblock", lock_path.string(), "true"},
+                                      .environment = std::nullopt,
+                                      .input = std::nullopt,
+                                      .capture_output = false,
+                                      .deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5)});
+  EXPECT_TRUE(run && run->status) << "flock did not run";
+  return run && run->status && run->status->success();
 }
 
 TEST_F(SessionStorage, OneProcessAtATimeUsesTheStorage) {
@@ -121,14 +120,21 @@ TEST_F(SessionStorage, OneProcessAtATimeUsesTheStorage) {
     KeyringSessionStore first(loc);
     ASSERT_TRUE(first.save("mine").has_value());
     EXPECT_TRUE(std::filesystem::exists(loc.lock_path));
-    EXPECT_EQ(in_other_process(loc, false), kInUse);
-    EXPECT_EQ(in_other_process(loc, true), kInUse);
+    EXPECT_FALSE(free_for_another_process(loc.lock_path));
     // Another configuration has its own lock.
-    EXPECT_EQ(in_other_process(location(key_ + "-other", folder), false), "ok");
+    KeyringSessionStore other(location(key_ + "-other", folder));
+    EXPECT_TRUE(other.lock().has_value());
   }
   // The lock file stays behind and does not block.
   EXPECT_TRUE(std::filesystem::exists(loc.lock_path));
-  EXPECT_EQ(in_other_process(loc, false), "ok");
+  EXPECT_TRUE(free_for_another_process(loc.lock_path));
+  {
+    const OtherProcessHolding other(loc.lock_path);
+    ASSERT_TRUE(other.held());
+    KeyringSessionStore second(loc);
+    EXPECT_EQ(testing::failure_text(second.lock()), kInUse);
+    EXPECT_EQ(testing::failure_text(second.load()), kInUse);
+  }
   KeyringSessionStore again(loc);
   EXPECT_EQ(again.load().value(), "mine");
   EXPECT_TRUE(again.remove().has_value());
