@@ -1,9 +1,10 @@
 #pragma once
 // Test helper: a process's wake-ups, read from the context switches /proc
-// counts for each of its threads.
+// counts for each of its threads, and the processor time of one thread.
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -45,14 +46,31 @@ inline std::optional<std::string> task_name(const std::filesystem::path& task) {
   return line;
 }
 
-// Context switches so far of the thread of `pid` named `name` (the kernel keeps
-// 15 bytes of a thread's name); absent while no such thread runs.
-inline std::optional<std::uint64_t> thread_switches(pid_t pid, std::string_view name) {
+// The folder of the thread of `pid` named `name` (the kernel keeps 15 bytes
+// of a thread's name), whose own name is its thread id; absent while no such
+// thread runs.
+inline std::optional<std::filesystem::path> task_named(pid_t pid, std::string_view name) {
   std::error_code error;
   for (const auto& task : std::filesystem::directory_iterator(tasks_of(pid), error)) {
-    if (task_name(task.path()) == name.substr(0, 15)) return task_switches(task.path());
+    if (task_name(task.path()) == name.substr(0, 15)) return task.path();
   }
   return std::nullopt;
+}
+
+// Context switches so far of the thread of `pid` named `name`; absent while no such thread runs.
+inline std::optional<std::uint64_t> thread_switches(pid_t pid, std::string_view name) {
+  const std::optional<std::filesystem::path> task = task_named(pid, name);
+  if (!task) return std::nullopt;
+  return task_switches(*task);
+}
+
+// The time the thread at `task` has spent on a processor so far (the
+// scheduler's own account, to the nanosecond).
+inline std::chrono::nanoseconds task_cpu_time(const std::filesystem::path& task) {
+  std::ifstream schedstat(task / "schedstat");
+  std::int64_t on_cpu = 0;
+  schedstat >> on_cpu;
+  return std::chrono::nanoseconds(on_cpu);
 }
 
 // Context switches so far of the threads of `pid` whose names start with

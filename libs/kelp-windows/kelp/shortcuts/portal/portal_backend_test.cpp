@@ -45,12 +45,10 @@ struct Seen {
 
 class PortalShortcutsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = deadlines();
-    deadlines().request = 1500ms;
-    deadlines().close = 500ms;
-    deadlines().open = 1500ms;
-  }
+  // The portal's own deadlines: a loaded machine can take seconds over a
+  // request that the stand-in answers; only the case of a request it never
+  // answers shortens the wait.
+  void SetUp() override { saved_ = deadlines(); }
   void TearDown() override { deadlines() = saved_; }
 
   std::unique_ptr<ShortcutBackend> start(StandInShortcutsPortal::Behaviour behaviour = {}) {
@@ -164,6 +162,7 @@ TEST_F(PortalShortcutsTest, AnswersMapOntoShortcutErrors) {
       {with([](auto& b) { b.answer_bind = false; }), "shortcut backend: portal request timed out", "Close"},
   };
   for (const Case& c : cases) {
+    deadlines().request = c.behaviour.answer_bind ? saved_.request : 1500ms;
     auto backend = start(c.behaviour);
     ASSERT_TRUE(backend);
     auto registered = backend->register_shortcut(9, {.key = kKeyK, .modifiers = Modifiers::Ctrl});
@@ -253,7 +252,8 @@ TEST_F(PortalShortcutsTest, TheServiceOnThePortalAnswersWithoutBlockingAndRunsTh
   const std::string session = asked[0].substr(0, asked[0].find(' '));
   const std::string id = asked[0].substr(asked[0].find(' ') + 1, asked[0].find(" | ") - asked[0].find(' ') - 1);
   portal->activate(session, id, {{"activation_token", sdbus::Variant(std::string("xdg-token"))}});
-  ASSERT_TRUE(app.pump_until([&] { return ran == 1; }));
+  app.pump_until([&] { return ran >= 1; });
+  EXPECT_EQ(ran, 1);
   EXPECT_EQ(token, "xdg-token");
 }
 

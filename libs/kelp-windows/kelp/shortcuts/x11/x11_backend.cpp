@@ -59,12 +59,14 @@ bool send_byte(int fd, std::uint8_t byte) {
 // The replies to a caller's requests are read on the caller's thread, and with
 // them any key event the server sent first: xcb queues that event where the
 // listener, asleep on the socket, does not look until more data arrives (a
-// press would wait for its release). A byte on the wake socket when the caller
-// is done makes the listener read xcb's queue.
+// press would wait for its release). While the caller is at it the listener
+// leaves the connection alone; a byte on the wake socket when the caller is
+// done makes it read xcb's queue.
 class ListenerNudge {
  public:
-  explicit ListenerNudge(int wake) : wake_(wake) {}
+  ListenerNudge(int wake, std::atomic<int>& callers) : wake_(wake), callers_(callers) { ++callers_; }
   ~ListenerNudge() {
+    --callers_;
     if (wake_ >= 0) send_byte(wake_, 1);
   }
   ListenerNudge(const ListenerNudge&) = delete;
@@ -72,6 +74,7 @@ class ListenerNudge {
 
  private:
   int wake_;
+  std::atomic<int>& callers_;
 };
 
 void rollback_note(const ShortcutError& error) {
@@ -166,7 +169,7 @@ ShortcutResult X11Backend::ungrab_all(std::span<const Grab> list) {
 }
 
 ShortcutResult X11Backend::register_shortcut(std::uint32_t id, Shortcut shortcut) {
-  const ListenerNudge nudge(wake_);
+  const ListenerNudge nudge(wake_, grabs_->callers);
   xcb_connection_t* c = connection_.get();
   auto keyboard = grabs::read_keyboard_mapping(c);
   if (!keyboard) return std::unexpected(to_error(keyboard.error()));
@@ -210,7 +213,7 @@ ShortcutResult X11Backend::register_shortcut(std::uint32_t id, Shortcut shortcut
 }
 
 ShortcutResult X11Backend::unregister(std::uint32_t id) {
-  const ListenerNudge nudge(wake_);
+  const ListenerNudge nudge(wake_, grabs_->callers);
   std::vector<Grab> list;
   {
     std::lock_guard guard(grabs_->lock);
@@ -267,7 +270,10 @@ void x11_shortcut_thread(std::shared_ptr<xcb_connection_t> connection, int wake,
     }
     xcb_flush(c);
     fds[0].revents = fds[1].revents = 0;
-    const int ready = ::poll(fds.data(), fds.size(), -1);
+    // The connection's data is the caller's while one reads its replies: a
+    // wait on the socket would return at once, again and again, until it had.
+    const std::size_t watched = grabs->callers.load() > 0 ? 1 : 2;
+    const int ready = ::poll(fds.data() + (2 - watched), watched, -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       break;

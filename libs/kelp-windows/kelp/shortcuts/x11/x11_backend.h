@@ -8,6 +8,7 @@
 
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -50,6 +51,11 @@ class PressedKeys {
 struct SharedGrabs {
   std::mutex lock;
   std::unordered_map<std::uint32_t, std::vector<Grab>> by_id;
+  // How many callers are sending requests and reading their replies on the
+  // connection. Meanwhile the socket becomes readable with data that only the
+  // caller may read (xcb lets one thread read at a time), so the thread waits
+  // on its wake socket alone until the caller's byte comes.
+  std::atomic<int> callers{0};
 };
 
 class X11Backend final : public ShortcutBackend {

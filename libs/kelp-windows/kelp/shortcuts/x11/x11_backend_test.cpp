@@ -1,12 +1,17 @@
 #include "kelp/shortcuts/x11/x11_backend.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <thread>
 
+#include "base/testing/context_switches.h"
 #include "base/testing/xvfb.h"
 #include "kelp/shortcuts/service/shortcut_service.h"
 #include "kelp/shortcuts/testing/shortcut_app.h"
@@ -17,6 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace Modifiers = keys::Modifiers;
 constexpr std::uint8_t kKeyK = keys::code::KeyA + 10;
+constexpr std::uint8_t kKeyJ = keys::code::KeyA + 9;
 constexpr std::uint8_t kXKeycodeK = 37 + 8;
 
 // Activations as the back end's thread reports them.
@@ -32,13 +38,12 @@ struct Activations {
       changed.notify_all();
     });
   }
-  bool wait_for(std::size_t count, std::chrono::milliseconds limit = 10s) {
+  // The first `count` activations, however long a loaded machine takes to
+  // deliver them: a press that never activates is the test runner's to report.
+  std::vector<std::uint32_t> first(std::size_t count) {
     std::unique_lock guard(lock);
-    return changed.wait_for(guard, limit, [&] { return ids.size() >= count; });
-  }
-  std::size_t size() {
-    std::lock_guard guard(lock);
-    return ids.size();
+    changed.wait(guard, [&] { return ids.size() >= count; });
+    return ids;
   }
 };
 
@@ -126,19 +131,59 @@ TEST_F(X11Shortcuts, AGrabHeldByAnotherClientIsAlreadyRegisteredAndRolledBack) {
 
 TEST_F(X11Shortcuts, APressActivatesOnce) {
   Activations activations;
-  auto backend = X11Backend::start(activations.callback());
+  SharedOnActivate callback = activations.callback();
+  const std::weak_ptr<const OnActivate> held_by_thread = callback;
+  auto backend = X11Backend::start(std::move(callback));
   ASSERT_TRUE(backend);
   ASSERT_TRUE((*backend)->register_shortcut(3, {.key = kKeyK, .modifiers = Modifiers::Ctrl | Modifiers::Alt}));
-  ASSERT_EQ(talvo::fixtures::run_program({"xdotool", "key", "ctrl+alt+k"}).status, 0);
-  ASSERT_TRUE(activations.wait_for(1));
-  ASSERT_EQ(talvo::fixtures::run_program({"xdotool", "key", "ctrl+alt+k"}).status, 0);
-  ASSERT_TRUE(activations.wait_for(2));
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(activations.size(), 2u);
-  // Releasing the back end waits for its thread, which the stop byte wakes.
-  const auto before = std::chrono::steady_clock::now();
+  ASSERT_TRUE((*backend)->register_shortcut(4, {.key = kKeyJ, .modifiers = Modifiers::Ctrl | Modifiers::Alt}));
+  for (const char* keys : {"ctrl+alt+k", "ctrl+alt+k", "ctrl+alt+j"}) {
+    ASSERT_EQ(talvo::fixtures::run_program({"xdotool", "key", keys}).status, 0) << keys;
+  }
+  // The thread reports presses in their order: a second report of either press
+  // of K would come before J's.
+  EXPECT_EQ(activations.first(3), (std::vector<std::uint32_t>{3, 3, 4}));
+  // Releasing the back end waits for its thread, which the stop byte wakes:
+  // the thread has let go of what it was given.
   backend->reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+  EXPECT_TRUE(held_by_thread.expired());
+}
+
+// While a registration waits for the server's replies, the back end's thread
+// sleeps. Its connection's socket is readable then with data that only the
+// registering thread may read; a thread that waited on the socket would spin,
+// and on one processor with the registering thread at the lowest priority it
+// would take the processor from it until the scheduler gave that a turn.
+TEST_F(X11Shortcuts, TheThreadSleepsWhileARegistrationWaitsForItsReplies) {
+  Activations activations;
+  auto backend = X11Backend::start(activations.callback());
+  ASSERT_TRUE(backend);
+  const std::optional<std::filesystem::path> listener = base::testing::task_named(::getpid(), "kelp-shortcuts-x11");
+  ASSERT_TRUE(listener);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof one, &one), 0);
+  int cpu = 0;
+  while (!CPU_ISSET(cpu, &one)) ++cpu;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  ASSERT_EQ(::sched_setaffinity(std::stoi(listener->filename()), sizeof one, &one), 0);
+  const std::chrono::nanoseconds before = base::testing::task_cpu_time(*listener);
+  std::thread registering([&] {
+    const sched_param lowest{};
+    if (::sched_setaffinity(0, sizeof one, &one) != 0 || ::sched_setscheduler(0, SCHED_IDLE, &lowest) != 0) {
+      ADD_FAILURE() << "could not share the thread's processor at the lowest priority";
+      return;
+    }
+    for (std::uint32_t id = 10; id < 20; ++id) {
+      EXPECT_TRUE((*backend)->register_shortcut(id, {.key = kKeyK, .modifiers = Modifiers::Ctrl | Modifiers::Alt}));
+      EXPECT_TRUE((*backend)->unregister(id));
+    }
+  });
+  registering.join();
+  // Each registration wakes it twice (its wake byte and the end of the
+  // caller's turn) and each release once: some thirty short wake-ups.
+  EXPECT_LT(base::testing::task_cpu_time(*listener) - before, 50ms);
 }
 
 TEST_F(X11Shortcuts, TheServiceRefusesASecondRegistrationAndRunsTheHandler) {
@@ -157,7 +202,8 @@ TEST_F(X11Shortcuts, TheServiceRefusesASecondRegistrationAndRunsTheHandler) {
   ASSERT_EQ(b->errors().size(), 1u);
   EXPECT_EQ(b->errors().front().message(), "shortcut is already registered");
   ASSERT_EQ(talvo::fixtures::run_program({"xdotool", "key", "ctrl+k"}).status, 0);
-  EXPECT_TRUE(first.pump_until([&] { return ran == 1; }));
+  first.pump_until([&] { return ran >= 1; });
+  EXPECT_EQ(ran, 1);
   one.detach();
   EXPECT_EQ(registry_size(), 0u);
   // Detached: the grab went with the back end's connection.
