@@ -33,6 +33,8 @@ std::string_view OwnKey::value() const {
   return **this;
 }
 
+void OwnKey::count_overflow() noexcept { base::fatal("element key reference count overflow"); }
+
 void OwnKey::release(Block* block) noexcept {
   const std::size_t bytes = block_bytes(block->size);
   block->~Block();

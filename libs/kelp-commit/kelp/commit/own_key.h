@@ -23,7 +23,7 @@ class OwnKey {
   OwnKey(const std::string& key) : OwnKey(std::string_view(key)) {}
   OwnKey(const std::optional<std::string>& key);
   OwnKey(const OwnKey& other) noexcept : block_(other.block_) {
-    if (block_ != nullptr) ++block_->count;
+    if (block_ != nullptr) retain(*block_);
   }
   OwnKey(OwnKey&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
   OwnKey& operator=(const OwnKey& other) noexcept {
@@ -85,6 +85,15 @@ class OwnKey {
     std::uint32_t size = 0;
     const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
   };
+  // One more holder of the block. A count at its limit stops the program, as a
+  // shared record's does: wrapped around, it would free the block under the
+  // holders it has.
+  static void retain(Block& block) noexcept {
+    if (block.count == UINT32_MAX) [[unlikely]]
+      count_overflow();
+    ++block.count;
+  }
+  [[noreturn]] static void count_overflow() noexcept;
   static void release(Block* block) noexcept;
   Block* block_ = nullptr;
 };

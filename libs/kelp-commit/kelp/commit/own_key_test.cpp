@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -82,6 +84,23 @@ TEST(OwnKey, CopiesShareTheBlockAndOutliveTheOriginal) {
   EXPECT_FALSE(assigned.has_value());
   EXPECT_EQ(assigned.block_address(), nullptr);
   EXPECT_EQ(target, "moved");
+}
+
+// A key's count stops the program at its limit instead of wrapping round to
+// nothing, which would free the block under its other holders. The count (the
+// block's first four bytes) is set near its limit: four billion copies would
+// take minutes.
+TEST(OwnKeyDeathTest, ACountAtItsLimitStopsTheProgram) {
+  EXPECT_DEATH(
+      {
+        const OwnKey key("row");
+        const std::uint32_t near_limit = UINT32_MAX - 1;
+        std::memcpy(const_cast<void*>(key.block_address()), &near_limit, sizeof near_limit);
+        const OwnKey last(key);  // the count's largest value
+        EXPECT_EQ(last, "row");
+        const OwnKey over(key);
+      },
+      "element key reference count overflow");
 }
 
 }  // namespace
