@@ -26,6 +26,10 @@ inline constexpr std::chrono::seconds kReadPatience{3};
 // a loaded machine or a remote display.
 inline constexpr std::chrono::seconds kReadLimit{10};
 
+// Says on standard error that a read ran past kReadLimit and that what its
+// owner had not handed over by then was refused.
+void report_read_limit();
+
 struct Message {
   enum class Kind : std::uint8_t { clear, write, read, stop } kind = Kind::clear;
   runtime::ClipboardContent content;

@@ -48,15 +48,29 @@ std::optional<Format> form_of_mime(const std::vector<Format>& forms, std::string
   return std::nullopt;
 }
 
+using Instant = std::chrono::steady_clock::time_point;
+
+// How long the next wait for the peer may take: its patience, or what is left
+// until `limit` when that is less.
+int wait_ms(Instant limit) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, std::chrono::milliseconds(kReadPatience).count()));
+}
+
 // Everything the peer writes into `fd` until it closes it; none when it stops
-// sending for too long or sends too much.
-std::optional<std::string> read_to_end(int fd) {
+// sending for too long, sends too much, or is still sending at `limit`.
+std::optional<std::string> read_to_end(int fd, Instant limit) {
   std::string out;
   std::array<char, 64 * 1024> buffer{};
   for (;;) {
+    if (std::chrono::steady_clock::now() >= limit) {
+      report_read_limit();
+      break;
+    }
     pollfd p{.fd = fd, .events = POLLIN, .revents = 0};
-    const int ready = poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kReadPatience).count()));
+    const int ready = poll(&p, 1, wait_ms(limit));
     if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0 && std::chrono::steady_clock::now() >= limit) continue;  // reported and ended above
     if (ready <= 0) break;
     const ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
@@ -287,18 +301,21 @@ class WaylandWorker final : public Backend {
   }
 
   // The wanted forms of the current selection, each taken through a pipe; what
-  // the worker itself holds is answered without asking the compositor.
+  // the worker itself holds is answered without asking the compositor. A read
+  // that outlasts kReadLimit keeps the forms it took by then.
   std::optional<runtime::ClipboardContent> read_now(ReadMode mode) {
     // The selection as it stands now: events the compositor sent before this
     // read (another client's copy, the end of the worker's own) are taken first.
     if (wl_display_roundtrip(display_) < 0) return std::nullopt;
     if (owned_) return read_back(*owned_, mode);
     if (selection_ == nullptr) return std::nullopt;
+    const Instant limit = std::chrono::steady_clock::now() + kReadLimit;
     Gathered gathered;
     for (const Format f : wanted(mode)) {
+      if (std::chrono::steady_clock::now() >= limit) break;
       const std::optional<std::string> mime = offered_mime(f);
       if (!mime) continue;
-      std::optional<std::string> bytes = receive(*mime);
+      std::optional<std::string> bytes = receive(*mime, limit);
       if (!bytes) continue;
       std::optional<std::string>& slot = f == Format::html  ? gathered.html
                                          : f == Format::png ? gathered.png
@@ -321,13 +338,13 @@ class WaylandWorker final : public Backend {
     return std::nullopt;
   }
 
-  std::optional<std::string> receive(const std::string& mime) {
+  std::optional<std::string> receive(const std::string& mime, Instant limit) {
     std::array<int, 2> fds{};
     if (pipe2(fds.data(), O_CLOEXEC) != 0) return std::nullopt;
     zwlr_data_control_offer_v1_receive(selection_->offer, mime.c_str(), fds[1]);
     close(fds[1]);
     wl_display_flush(display_);
-    std::optional<std::string> bytes = read_to_end(fds[0]);
+    std::optional<std::string> bytes = read_to_end(fds[0], limit);
     close(fds[0]);
     return bytes;
   }

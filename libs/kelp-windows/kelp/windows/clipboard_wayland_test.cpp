@@ -5,14 +5,24 @@
 #include "kelp/windows/clipboard_worker.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+#include <wayland-client.h>
 
+#include <wlr-data-control-unstable-v1-client-protocol.h>
+
+#include <atomic>
 #include <condition_variable>
+#include <cstring>
+#include <thread>
 
 #include "base/run_program.h"
 #include "kelp/input/queue.h"
 #include "kelp/input/testing/window.h"
 #include "kelp/platform/wayland/testing/headless_sway.h"
 #include "kelp/window_state/window_state.h"
+#include "kelp/windows/clipboard_backend.h"
 #include "kelp/windows/window_requests.h"
 #include "kelp/windows/testing/asked_until.h"
 #include "kelp/windows/testing/waiting_proxy.h"
@@ -48,6 +58,97 @@ void copy_with_wl_copy(const std::string& type, const std::string& bytes) {
   const auto out = base::run_program(run);
   ASSERT_TRUE(out && out->status && out->status->success()) << "wl-copy failed";
 }
+
+// Another client that owns the selection through the data control and, asked
+// for its text, sends one byte every `interval`, each well within a read's
+// patience, for as long as it lives.
+class TricklingOwner {
+ public:
+  explicit TricklingOwner(std::chrono::milliseconds interval) : interval_(interval) {
+    display_ = wl_display_connect(nullptr);
+    if (display_ == nullptr) return;
+    registry_ = wl_display_get_registry(display_);
+    static constexpr wl_registry_listener kRegistry{.global = &TricklingOwner::on_global,
+                                                    .global_remove = [](void*, wl_registry*, std::uint32_t) {}};
+    wl_registry_add_listener(registry_, &kRegistry, this);
+    if (wl_display_roundtrip(display_) < 0 || seat_ == nullptr || manager_ == nullptr) return;
+    device_ = zwlr_data_control_manager_v1_get_data_device(manager_, seat_);
+    source_ = zwlr_data_control_manager_v1_create_data_source(manager_);
+    static constexpr zwlr_data_control_source_v1_listener kSource{.send = &TricklingOwner::on_send,
+                                                                  .cancelled = [](void*, zwlr_data_control_source_v1*) {}};
+    zwlr_data_control_source_v1_add_listener(source_, &kSource, this);
+    zwlr_data_control_source_v1_offer(source_, "text/plain;charset=utf-8");
+    zwlr_data_control_device_v1_set_selection(device_, source_);
+    // The selection is the compositor's once it has answered what came before.
+    owns_ = wl_display_roundtrip(display_) >= 0;
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~TricklingOwner() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+    if (source_ != nullptr) zwlr_data_control_source_v1_destroy(source_);
+    if (device_ != nullptr) zwlr_data_control_device_v1_destroy(device_);
+    if (manager_ != nullptr) zwlr_data_control_manager_v1_destroy(manager_);
+    if (seat_ != nullptr) wl_seat_destroy(seat_);
+    if (registry_ != nullptr) wl_registry_destroy(registry_);
+    if (display_ != nullptr) wl_display_disconnect(display_);
+  }
+  TricklingOwner(const TricklingOwner&) = delete;
+  TricklingOwner& operator=(const TricklingOwner&) = delete;
+
+  bool owns() const { return owns_; }
+
+ private:
+  static void on_global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+    auto* self = static_cast<TricklingOwner*>(data);
+    if (std::strcmp(interface, wl_seat_interface.name) == 0 && self->seat_ == nullptr) {
+      self->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+    } else if (std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0) {
+      self->manager_ = static_cast<zwlr_data_control_manager_v1*>(
+          wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
+    }
+  }
+  static void on_send(void* data, zwlr_data_control_source_v1*, const char*, std::int32_t fd) {
+    auto* self = static_cast<TricklingOwner*>(data);
+    if (self->fd_ >= 0) close(self->fd_);
+    self->fd_ = fd;
+  }
+
+  // Dispatches the compositor's events and trickles into the pipe it was
+  // given; a reader that gave up leaves a broken pipe, which ends the writes.
+  void serve() {
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+    auto next_byte = std::chrono::steady_clock::now();
+    while (!stop_) {
+      wl_display_flush(display_);
+      pollfd p{.fd = wl_display_get_fd(display_), .events = POLLIN, .revents = 0};
+      if (poll(&p, 1, 20) > 0 && wl_display_dispatch(display_) < 0) return;
+      wl_display_dispatch_pending(display_);
+      if (fd_ < 0 || std::chrono::steady_clock::now() < next_byte) continue;
+      if (write(fd_, "t", 1) != 1) {
+        close(fd_);
+        fd_ = -1;
+      }
+      next_byte = std::chrono::steady_clock::now() + interval_;
+    }
+  }
+
+  std::chrono::milliseconds interval_;
+  wl_display* display_ = nullptr;
+  wl_registry* registry_ = nullptr;
+  wl_seat* seat_ = nullptr;
+  zwlr_data_control_manager_v1* manager_ = nullptr;
+  zwlr_data_control_device_v1* device_ = nullptr;
+  zwlr_data_control_source_v1* source_ = nullptr;
+  int fd_ = -1;
+  bool owns_ = false;
+  std::atomic<bool> stop_ = false;
+  std::thread thread_;
+};
 
 using testing::WaitingProxy;
 
@@ -149,6 +250,39 @@ TEST_F(WaylandClipboard, ReadsAndPastesGetWhatWlCopyOwns) {
   window.frame(0.080, 0.080);
   ASSERT_EQ(answers.size(), 3u);
   EXPECT_EQ(answers[2].files, (std::vector<std::string>{"/srv/one", "/srv/té"}));
+}
+
+// An owner that trickles its text, each byte within the read's patience, is
+// cut off at the read's limit: the paste brings nothing, and the next paste,
+// from an owner that answers, arrives.
+TEST_F(WaylandClipboard, ATricklingOwnerIsCutOffAtTheReadsLimit) {
+  // A window with the input service, which dispatches queued events to handlers.
+  input::testing::TestWindow window;
+  window_state::WindowState& rt = window.state();
+  const auto handle = std::make_shared<WindowHandle>();
+  const auto proxy = std::make_shared<WaitingProxy>();
+  handle->attach(proxy, 0);
+  WindowRequests requests(handle);
+  {
+    const TricklingOwner owner(std::chrono::milliseconds(500));
+    ASSERT_TRUE(owner.owns()) << "the trickling client could not take the selection";
+    rt.input.paste_request.emplace(std::nullopt);
+    requests.drain(window.runtime());
+    // Bounded, for a read that would otherwise never end: the limit and a loaded machine's delay.
+    ASSERT_TRUE(proxy->wait_for_within(1, clipboard::kReadLimit + std::chrono::seconds(30)))
+        << "the trickled paste was never answered";
+    ASSERT_TRUE(requests.deliver(window.runtime()));
+    EXPECT_TRUE(rt.events.records().empty()) << "the cut-off paste brought something";
+  }
+  copy_with_wl_copy("text/plain;charset=utf-8", "after the cut");
+  rt.input.paste_request.emplace(std::nullopt);
+  requests.drain(window.runtime());
+  proxy->wait_for(2);
+  ASSERT_TRUE(requests.deliver(window.runtime()));
+  ASSERT_EQ(rt.events.records().size(), 1u) << "the paste after the cut brought nothing";
+  const auto* paste = dynamic_cast<const input::PastePayload*>(rt.events.records()[0].event.payload.get());
+  ASSERT_NE(paste, nullptr);
+  EXPECT_EQ(paste->request.text, "after the cut");
 }
 
 }  // namespace

@@ -200,10 +200,7 @@ class X11Worker final : public Backend {
   // The owner did not answer in time: the read gives what it has so far.
   void give_up_read() {
     if (!converting_) return;
-    if (read_limit_ && std::chrono::steady_clock::now() >= *read_limit_) {
-      std::fprintf(stderr, "kelp: the clipboard's owner took more than %lld s to hand over a paste; the rest was refused\n",
-                   static_cast<long long>(kReadLimit.count()));
-    }
+    if (read_limit_ && std::chrono::steady_clock::now() >= *read_limit_) report_read_limit();
     if (incoming_) el::wipe(incoming_->bytes);
     incoming_.reset();
     converting_.reset();
