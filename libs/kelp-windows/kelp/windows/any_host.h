@@ -126,6 +126,12 @@ class AnyHost {
   virtual bool step(EventLoop& loop) = 0;
   virtual bool is_closed() const = 0;
   virtual void on_exit(EventLoop& loop) = 0;
+  // Lets go of the swapchains that present on the host's windows. At the
+  // loop's end every host does so before any window goes: a window's
+  // teardown writes to the display's connection, which on a display that
+  // went away marks the connection broken, and libxcb keeps for good the
+  // event registrations a swapchain then gives back on a broken connection.
+  virtual void release_presentation() = 0;
   virtual void destroy() = 0;
   virtual bool blocks_exit() const = 0;
   virtual std::optional<std::string_view> key() const = 0;

@@ -218,6 +218,7 @@ void Windows::about_to_wait(EventLoop& loop) {
 }
 
 void Windows::loop_exiting(EventLoop& loop) {
+  each_host([](AnyHost& h) { h.release_presentation(); });
   if (!exit_asked_) each_host([&](AnyHost& h) { h.on_exit(loop); });
   each_host([](AnyHost& h) { h.destroy(); });
   hosts_.clear();

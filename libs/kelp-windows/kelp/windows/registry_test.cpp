@@ -71,6 +71,7 @@ struct Host : OverlayHostBase {
   bool step(EventLoop&) override { return polls; }
   bool is_closed() const override { return closed; }
   void on_exit(EventLoop&) override { note("on_exit"); }
+  void release_presentation() override { note("release"); }
   void destroy() override { note("destroy"); }
   bool blocks_exit() const override { return keeps_open; }
   std::optional<std::string_view> key() const override {
@@ -246,16 +247,20 @@ TEST(WindowRegistry, ClosingTheLastBlockingHostEndsTheApplicationAtThatPump) {
 
   // The loop then exits: the host that was told already is not told again.
   h.windows->loop_exiting(h.loop);
-  EXPECT_EQ(h.take(), (Log{"main-overlay.destroy", "clipboard"}));
+  EXPECT_EQ(h.take(), (Log{"main-overlay.release", "main-overlay.destroy", "clipboard"}));
   EXPECT_EQ(h.windows->slot_count(), 0u);
 }
 
+// Every host lets go of its swapchains before any host is told anything else:
+// a window's teardown writes to the display's connection, which breaks it when
+// the display went away, and a swapchain given back on a broken X connection
+// leaves libxcb's registration behind.
 TEST(WindowRegistry, LoopExitNobodyAskedForTellsEveryHost) {
   Harness h;
   h.start({"a", "b"});
   h.take();
   h.windows->loop_exiting(h.loop);
-  EXPECT_EQ(h.take(), (Log{"a.on_exit", "b.on_exit", "a.destroy", "b.destroy", "clipboard"}));
+  EXPECT_EQ(h.take(), (Log{"a.release", "b.release", "a.on_exit", "b.on_exit", "a.destroy", "b.destroy", "clipboard"}));
 }
 
 TEST(WindowRegistry, AboutToWaitPollsWaitsForTheEarliestWakeOrWaitsWithoutLimit) {

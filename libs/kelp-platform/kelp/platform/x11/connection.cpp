@@ -1,12 +1,15 @@
 #include "kelp/platform/x11/connection.h"
 
+#include <unistd.h>
 #include <xcb/randr.h>
 #include <xcb/render.h>
 #include <xcb/shape.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "kelp/platform/x11/displays.h"
 #include "kelp/platform/x11/properties.h"
@@ -64,16 +67,40 @@ std::uint16_t font_glyph(CursorIcon icon) {
   return 68;  // left_ptr
 }
 
+// libxcb gives back a special-event registration (a swapchain's, made by the
+// GPU driver) only on a connection that works, and xcb_disconnect does not
+// free the ones a broken connection still holds: disconnected, they would be
+// lost. A broken connection is kept instead, its socket closed, until the
+// process ends, which a display that went away soon brings about. The place
+// that keeps them is never destroyed, so they stay reachable to the end.
+void keep_broken_connection(xcb_connection_t* xcb) {
+  static std::mutex lock;
+  static std::array<xcb_connection_t*, 16> kept{};
+  static std::size_t count = 0;
+  const std::lock_guard guard(lock);
+  if (count == kept.size()) {
+    xcb_disconnect(xcb);
+    return;
+  }
+  ::close(xcb_get_file_descriptor(xcb));
+  kept[count++] = xcb;
+}
+
 }  // namespace
 
 Connection::Connection(Key, xcb_connection_t* xcb, int screen_number)
     : xcb_(xcb), screen_(screen_of(xcb, screen_number)) {}
 
 Connection::~Connection() {
+  if (xcb_connection_has_error(xcb_) != 0) {
+    keep_broken_connection(xcb_);
+    return;
+  }
   for (const auto& [icon, cursor] : cursors_) xcb_free_cursor(xcb_, cursor);
   if (cursor_font_ != XCB_NONE) xcb_close_font(xcb_, cursor_font_);
   xcb_disconnect(xcb_);
 }
+
 
 std::expected<std::shared_ptr<Connection>, base::Error> Connection::open() {
   const char* name = std::getenv("DISPLAY");

@@ -128,7 +128,12 @@ void X11EventLoop::read_events() {
   // Reading a hung-up connection would only mark it broken, and libxcb
   // unregisters special events (the windows' swapchains hold some) only on a
   // connection that works: the loop ends unread, and the windows' teardown
-  // lets them go before the connection closes.
+  // lets them go before the connection closes. A server that went away while
+  // the loop was busy is seen here, before xcb reads the end of its stream.
+  if (!hung_up_) {
+    pollfd p{xcb_get_file_descriptor(connection_->xcb()), POLLIN, 0};
+    hung_up_ = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0;
+  }
   if (hung_up_) return;
   while (xcb_generic_event_t* e = xcb_poll_for_event(connection_->xcb())) pending_.push_back(e);
 }

@@ -205,6 +205,11 @@ bool OverlayHost::open_popups() {
 
 bool OverlayHost::popups_pending() const { return !runtime_->popups.queue.empty() || popups_.pending != nullptr; }
 
+void OverlayHost::release_presentation() {
+  target_.reset();
+  if (surface_) surface_->swapchain.reset();
+}
+
 void OverlayHost::destroy() { popups_.window_gone(*runtime_); }
 
 void OverlayHost::schedule(pacing::NoFrame mode, bool skip_runtime) {

@@ -104,6 +104,7 @@ class OverlayHost final : public OverlayHostBase {
   bool step(EventLoop& loop) override;
   bool is_closed() const override { return false; }
   void on_exit(EventLoop&) override {}
+  void release_presentation() override;
   void destroy() override;
   bool blocks_exit() const override { return false; }
   std::optional<std::string_view> key() const override { return std::nullopt; }

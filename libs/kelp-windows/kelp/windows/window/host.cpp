@@ -81,11 +81,15 @@ WindowHost::WindowHost(WindowSpec spec, std::size_t host_index, std::shared_ptr<
 
 WindowHost::~WindowHost() {
   // GPU objects go before the surface's window and the device that made them.
+  release_presentation();
+  window_.reset();
+}
+
+void WindowHost::release_presentation() {
   target_.reset();
   straight_alpha_.reset();
   renderer_.reset();
   swapchain_.reset();
-  window_.reset();
 }
 
 bool WindowHost::owns_window(WindowId id) const { return window_ && window_->id() == id; }

@@ -178,6 +178,7 @@ class WindowHost final : public AnyHost {
   bool step(EventLoop& loop) override;
   bool is_closed() const override { return closed_; }
   void on_exit(EventLoop& loop) override;
+  void release_presentation() override;
   void destroy() override;
   bool blocks_exit() const override { return spec_.keep_alive; }
   std::optional<std::string_view> key() const override { return spec_.key; }
