@@ -138,6 +138,24 @@ TEST_F(WindowedStart, TheXServerGoingAwayEndsTheRunAndFreesTheLock) {
   expect_clean_end_when_the_display_goes(app, home_.data_dir() / "app.lock", [&] { xvfb_.stop(); });
 }
 
+// Under X11 the terminal hears Talvo's own lines only: without XDG_RUNTIME_DIR
+// the Vulkan loader's device-select layer, asking libwayland for a compositor
+// as each GPU instance is made, would add libwayland's complaint about it.
+TEST_F(WindowedStart, UnderX11WithoutARuntimeFolderNothingIsSaidOfWayland) {
+  FirstWindow window;
+  auto x11_only = env();
+  x11_only["XDG_RUNTIME_DIR"] = std::nullopt;
+  x11_only["WAYLAND_DISPLAY"] = std::nullopt;
+  testing::TalvoProcess app({}, x11_only);
+  // However long a loaded machine takes: a window that never draws is the runner's to report.
+  ASSERT_TRUE(window.wait_drawn(std::chrono::hours(1))) << "the window opened and drew";
+  app.signal(SIGTERM);
+  const auto ended = app.finish(30s);
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_EQ(ended.err.find("XDG_RUNTIME_DIR"), std::string::npos) << ended.err;
+  EXPECT_EQ(ended.err.find("Wayland"), std::string::npos) << ended.err;
+}
+
 // The windows compile their pipelines through a cache kept in the application's
 // cache folder: the first start writes it as it ends, the next start loads it.
 TEST_F(WindowedStart, TheNextStartLoadsThePipelinesTheFirstKept) {

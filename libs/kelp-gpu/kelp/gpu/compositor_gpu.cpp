@@ -11,6 +11,8 @@
 #include <linux-dmabuf-unstable-v1-client-protocol.h>
 #include <wayland-client.h>
 
+#include "kelp/gpu/wayland_messages.h"
+
 namespace kelp::gpu {
 namespace {
 
@@ -79,6 +81,7 @@ std::optional<std::vector<std::byte>> main_device_of(wl_display* display) {
 std::optional<std::vector<std::byte>> probe_compositor_gpu() {
   // Without a Wayland display (an X11 session) there is no compositor to ask.
   if (std::getenv("WAYLAND_DISPLAY") == nullptr) return std::nullopt;
+  route_wayland_messages();
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) return std::nullopt;
   auto device = main_device_of(display);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "kelp/el/wipe.h"
+#include "kelp/gpu/wayland_messages.h"
 #include "kelp/windows/clipboard_backend.h"
 #include "kelp/windows/clipboard_owner.h"
 
@@ -111,6 +112,7 @@ struct Offer {
 class WaylandWorker final : public Backend {
  public:
   static std::shared_ptr<WaylandWorker> connect() {
+    gpu::route_wayland_messages();
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) return nullptr;
     auto worker = std::make_shared<WaylandWorker>(display);

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 
 #include "base/fatal.h"
+#include "kelp/gpu/wayland_messages.h"
 
 namespace kelp::gpu::vk {
 namespace {
@@ -162,6 +162,8 @@ void set_validation_handler(ValidationHandler h) {
 }
 
 std::shared_ptr<Instance> Instance::create() {
+  // The loader's device-select layer connects to Wayland as the instance is made.
+  route_wayland_messages();
   auto self = std::make_shared<Instance>(Key{});
   self->validation_ = validation_wanted();
   const VkApplicationInfo app{

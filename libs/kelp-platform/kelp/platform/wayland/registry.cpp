@@ -10,6 +10,7 @@
 #include <xdg-decoration-unstable-v1-client-protocol.h>
 #include <xdg-shell-client-protocol.h>
 
+#include "kelp/gpu/wayland_messages.h"
 #include "kelp/platform/wayland/connection.h"
 #include "kelp/platform/wayland/window.h"
 
@@ -71,6 +72,7 @@ const wl_output_listener output_listener{
 
 std::expected<std::shared_ptr<Connection>, base::Error> Connection::open(const char* name) {
   std::shared_ptr<Connection> c(new Connection());
+  gpu::route_wayland_messages();
   c->display_ = wl_display_connect(name);
   if (c->display_ == nullptr) return std::unexpected(base::Error("could not connect to the Wayland compositor"));
   c->registry_ = wl_display_get_registry(c->display_);
