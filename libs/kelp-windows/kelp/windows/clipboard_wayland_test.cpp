@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "base/run_program.h"
 #include "kelp/input/queue.h"
@@ -73,6 +74,15 @@ class TricklingOwner {
     wl_registry_add_listener(registry_, &kRegistry, this);
     if (wl_display_roundtrip(display_) < 0 || seat_ == nullptr || manager_ == nullptr) return;
     device_ = zwlr_data_control_manager_v1_get_data_device(manager_, seat_);
+    // The compositor announces every selection, this client's own among them, as an offer it makes for us.
+    static constexpr zwlr_data_control_device_v1_listener kDevice{
+        .data_offer = [](void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* offer) {
+          static_cast<TricklingOwner*>(data)->offers_.push_back(offer);
+        },
+        .selection = [](void*, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1*) {},
+        .finished = [](void*, zwlr_data_control_device_v1*) {},
+        .primary_selection = [](void*, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1*) {}};
+    zwlr_data_control_device_v1_add_listener(device_, &kDevice, this);
     source_ = zwlr_data_control_manager_v1_create_data_source(manager_);
     static constexpr zwlr_data_control_source_v1_listener kSource{.send = &TricklingOwner::on_send,
                                                                   .cancelled = [](void*, zwlr_data_control_source_v1*) {}};
@@ -87,6 +97,7 @@ class TricklingOwner {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
     if (fd_ >= 0) close(fd_);
+    for (zwlr_data_control_offer_v1* offer : offers_) zwlr_data_control_offer_v1_destroy(offer);
     if (source_ != nullptr) zwlr_data_control_source_v1_destroy(source_);
     if (device_ != nullptr) zwlr_data_control_device_v1_destroy(device_);
     if (manager_ != nullptr) zwlr_data_control_manager_v1_destroy(manager_);
@@ -144,6 +155,7 @@ class TricklingOwner {
   zwlr_data_control_manager_v1* manager_ = nullptr;
   zwlr_data_control_device_v1* device_ = nullptr;
   zwlr_data_control_source_v1* source_ = nullptr;
+  std::vector<zwlr_data_control_offer_v1*> offers_;
   int fd_ = -1;
   bool owns_ = false;
   std::atomic<bool> stop_ = false;
