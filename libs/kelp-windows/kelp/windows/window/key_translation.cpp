@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "base/utf8.h"
+#include "kelp/shortcuts/keys/shortcut.h"
 #include "kelp/windows/overlay/physical_key.h"
 
 namespace kelp::windows {
@@ -70,6 +71,22 @@ bool printable(char32_t c) { return c > 32 && !(c >= 127 && c <= 159); }
 // xkb key codes are Linux key codes plus 8.
 constexpr std::uint32_t kXkbOffset = 8;
 
+// The physical key's code; none for keys without one.
+std::optional<std::uint8_t> physical_code(const platform::KeyEvent& event) {
+  if (event.keycode < kXkbOffset) return std::nullopt;
+  return overlay::physical_key(event.keycode - kXkbOffset);
+}
+
+// The character of a command chord: on a non-Latin layout, the character of
+// the physical key, so that Ctrl+C copies whatever the layout puts on that
+// key; a key without one (or outside the key table) keeps the layout's.
+char32_t command_character(char32_t c, const platform::KeyEvent& event) {
+  if (c <= 127) return c;
+  const std::optional<std::uint8_t> code = physical_code(event);
+  if (!code) return c;
+  return shortcuts::keys::key_character(*code).value_or(c);
+}
+
 }  // namespace
 
 el::KeyEvent with_modifiers(el::Key key, platform::Modifiers m) {
@@ -88,12 +105,12 @@ std::optional<el::Key> translate_key(const platform::KeyEvent& event, platform::
           if (!modifiers.control()) return el::TextKey{key.text};
           const std::optional<char32_t> c = first_char(key.text);
           if (!c) return std::nullopt;
-          return el::CommandKey{*c};
+          return el::CommandKey{command_character(*c, event)};
         } else if constexpr (std::is_same_v<K, platform::UnidentifiedKey>) {
           if (!modifiers.control()) return std::nullopt;
           const std::optional<char32_t> c = first_char(event.unmodified_text);
           if (!c || !printable(*c)) return std::nullopt;
-          return el::CommandKey{*c};
+          return el::CommandKey{command_character(*c, event)};
         } else {
           return std::nullopt;  // dead keys
         }
@@ -106,7 +123,7 @@ input::KeyWord key_word(const platform::KeyEvent& event, platform::Modifiers m) 
       .modifiers = {.shift = m.shift(), .ctrl = m.control(), .alt = m.alt(), .command = m.control(), .super = m.super()},
       .pressed = event.state == platform::KeyState::Pressed,
       .repeat = event.repeat,
-      .code = event.keycode >= kXkbOffset ? overlay::physical_key(event.keycode - kXkbOffset) : std::nullopt};
+      .code = physical_code(event)};
 }
 
 }  // namespace kelp::windows

@@ -1,6 +1,7 @@
 #include "kelp/windows/window/key_translation.h"
 
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 
 #include <string>
 
@@ -17,6 +18,13 @@ constexpr std::uint8_t kShift = static_cast<std::uint8_t>(Modifier::Shift);
 
 platform::KeyEvent key(platform::LogicalKey logical, std::string unmodified = "") {
   return {.logical = std::move(logical), .unmodified_text = std::move(unmodified)};
+}
+
+// The same on a physical key, given by its Linux key code.
+platform::KeyEvent key_on(std::uint32_t linux_key, platform::LogicalKey logical, std::string unmodified = "") {
+  platform::KeyEvent e = key(std::move(logical), std::move(unmodified));
+  e.keycode = linux_key + 8;
+  return e;
 }
 
 platform::KeyEvent modifier_key(NamedKey which, platform::KeyLocation side, platform::KeyState state) {
@@ -51,6 +59,15 @@ TEST(KeyTranslation, PlatformKeysBecomeKelpKeys) {
       {"a character types its text", key(CharacterKey{"é"}), kShift, el::TextKey{"é"}},
       {"control makes a chord of the first character", key(CharacterKey{"V"}), kCtrl | kShift, el::CommandKey{U'v'}},
       {"a chord keeps other letters", key(CharacterKey{"ж"}), kCtrl, el::CommandKey{U'ж'}},
+      // A Russian layout: the chord names the physical key's character.
+      {"Ctrl+С on the C key is Ctrl+C", key_on(KEY_C, CharacterKey{"С"}), kCtrl, el::CommandKey{U'c'}},
+      {"Ctrl+ж on the semicolon key", key_on(KEY_SEMICOLON, CharacterKey{"ж"}), kCtrl, el::CommandKey{U';'}},
+      {"a Latin chord stays", key_on(KEY_C, CharacterKey{"x"}), kCtrl, el::CommandKey{U'x'}},
+      {"the key left of Z is outside the key table: the layout's character stays",
+       key_on(KEY_102ND, CharacterKey{"ё"}), kCtrl, el::CommandKey{U'ё'}},
+      {"a key of the table without a character keeps it", key_on(KEY_SPACE, CharacterKey{"ё"}), kCtrl,
+       el::CommandKey{U'ё'}},
+      {"unidentified on the Q key", key_on(KEY_Q, platform::UnidentifiedKey{}, "й"), kCtrl, el::CommandKey{U'q'}},
       {"unidentified without control", key(platform::UnidentifiedKey{}, "q"), 0, std::nullopt},
       {"unidentified with control uses the bare key", key(platform::UnidentifiedKey{}, "Q"), kCtrl,
        el::CommandKey{U'q'}},

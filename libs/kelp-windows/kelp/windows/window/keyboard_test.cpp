@@ -17,6 +17,7 @@
 #include <variant>
 
 #include "base/run_program.h"
+#include "base/testing/xvfb.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/text/positions.h"
@@ -93,7 +94,8 @@ WindowSpec keyboard_spec() {
 }
 
 struct KeysFixture {
-  explicit KeysFixture(runtime::RootView view = key_release_view) : run(keyboard_spec(), std::move(view)) {}
+  explicit KeysFixture(runtime::RootView view = key_release_view, testing::Desktop desktop = testing::Desktop::own_x_server)
+      : run(keyboard_spec(), std::move(view), desktop) {}
   WindowRun run;
   platform::testing::FakeInput input;
 
@@ -197,6 +199,28 @@ TEST(WindowKeys, ControlVPastesTheClipboardIntoTheFocusedField) {
   f.input.sync();
   // The paste lands whole, and no "v" is typed beside it.
   EXPECT_TRUE(f.run.until([&] { return f.state().draft.text == "pasted words" && f.idle(); })) << f.state().draft.text;
+}
+
+// On a Russian layout a command chord is the physical key's: Control with the
+// key that types "ф" (the A key) selects the whole field, as Control+A does
+// on a Latin layout, and the next letter replaces it.
+TEST(WindowKeys, AChordOnANonLatinLayoutNamesThePhysicalKey) {
+  talvo::fixtures::Xvfb xvfb;
+  ASSERT_EQ(xvfb.start(), "");
+  ASSERT_EQ(talvo::fixtures::run_program({"setxkbmap", "-layout", "ru"}).status, 0);
+  KeysFixture f(key_release_view, testing::Desktop::environment);
+  ASSERT_TRUE(f.focus_field()) << f.run.failure();
+  const AutoRepeatOff no_repeat(f.input.connection());
+  f.input.tap(XKB_KEY_Cyrillic_de);
+  f.input.tap(XKB_KEY_Cyrillic_a);
+  f.input.sync();
+  ASSERT_TRUE(f.run.until([&] { return f.state().draft.text == "да" && f.idle(); })) << f.state().draft.text;
+  f.input.key(XKB_KEY_Control_L, true);
+  f.input.tap(XKB_KEY_Cyrillic_ef);
+  f.input.key(XKB_KEY_Control_L, false);
+  f.input.tap(XKB_KEY_Cyrillic_ya);
+  f.input.sync();
+  EXPECT_TRUE(f.run.until([&] { return f.state().draft.text == "я" && f.idle(); })) << f.state().draft.text;
 }
 
 // The committed field's layout and the visual line its caret is on.
