@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -159,17 +161,24 @@ TEST(WindowTrace, ARealWindowIsTracedOnTheWallClockForItsFramesAndItsStatisticsC
 }
 
 TEST(WindowTraceDeathTest, ATraceThatCannotBeWrittenEndsTheWindowsRunWithItsReason) {
-  // The run ends its process without stopping the X server, so the server is
-  // the parent's and the child is forked beside it.
-  GTEST_FLAG_SET(death_test_style, "fast");
-  talvo::fixtures::Xvfb xvfb;
-  ASSERT_EQ(xvfb.start(), "");
   ToolingArgs options;
   options.native = true;
   options.trace = "/dev/full";
   options.frames = 3;
-  EXPECT_EXIT((void)app::App::run(notes_spec(), options), ::testing::ExitedWithCode(2),
-              "/dev/full: No space left on device");
+  // The child is a program started afresh (a fork of this one, whose other
+  // threads may hold locks, could wait on them for ever) and brings its own X
+  // server. The run ends the process, and the server goes with the child's
+  // static objects at that exit.
+  EXPECT_EXIT(
+      {
+        static talvo::fixtures::Xvfb xvfb;
+        if (const std::string failed = xvfb.start(); !failed.empty()) {
+          std::fprintf(stderr, "%s\n", failed.c_str());
+          std::exit(3);
+        }
+        (void)app::App::run(notes_spec(), options);
+      },
+      ::testing::ExitedWithCode(2), "/dev/full: No space left on device");
 }
 
 }  // namespace
