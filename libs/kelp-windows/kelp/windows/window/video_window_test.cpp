@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/testing/temp_dir.h"
 #include "json/reader.h"
@@ -66,9 +67,14 @@ WindowSpec spec_of() {
 
 enum class Shown : std::uint8_t { red, green, blue, other };
 
-// Each colour lasts two seconds: a click waits for the window's next frame, which on
-// a loaded machine may come well after the colour it follows first showed.
+// Red and green last two seconds each: a click waits for the window's next
+// frame, which on a loaded machine may come well after the colour it follows
+// first showed. Blue lasts long enough that however late the click on Pause
+// lands, it lands before the end; the run then seeks near the end rather than
+// waiting for it.
 constexpr double kSegment = 2.0;
+constexpr int kBlueSegments = 15;
+constexpr double kDuration = (2 + kBlueSegments) * kSegment;
 
 // The colour the video shows at `time`.
 Shown colour_at(double time) {
@@ -76,11 +82,25 @@ Shown colour_at(double time) {
   return time < 2 * kSegment ? Shown::green : Shown::blue;
 }
 
+// The video's colours, each shown for one segment.
+std::vector<std::string> colours() {
+  std::vector<std::string> out = {"red", "0x00ff00"};
+  out.insert(out.end(), kBlueSegments, "blue");
+  return out;
+}
+
+// The tooling JSON of the player's state, its duration and size before `rest`.
+std::string reported_as(const std::string& rest) {
+  std::string duration;
+  json::Value(kDuration).to_json(duration);
+  return R"({"duration":)" + duration + R"(,"kind":"video","looping":false,"muted":false,"rate":1.0,"size":[64,36])" + rest;
+}
+
 class VideoWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::filesystem::path file = dir_.path() / "rgb.mp4";
-    video::testing::write_colour_video(file, {"red", "0x00ff00", "blue"}, 10, kSegment);
+    video::testing::write_colour_video(file, colours(), 10, kSegment);
     shown_surface = std::make_shared<draw::NativeSurface>();
     shown_player = video::Player::create({.source = file});
     shown_player->attach(*shown_surface);
@@ -167,9 +187,7 @@ TEST_F(VideoWindow, PlaysPausesAndReportsItsStateAsJson) {
   ASSERT_TRUE(run_->until([&] { return run_->host() && run_->host()->launched() && shown() == Shown::red; })) << seen();
   json::Value playing = reported();
   EXPECT_EQ(state_of(playing), "playing");
-  EXPECT_EQ(reported_text().find(R"("duration":6.0,"kind":"video","looping":false,"muted":false,"rate":1.0,"size":[64,36])"),
-            1u)
-      << reported_text();
+  EXPECT_TRUE(reported_text().starts_with(reported_as(""))) << reported_text();
   // It plays on by itself: the frames keep coming and the picture changes.
   ASSERT_TRUE(run_->until([&] { return shown() == Shown::green; })) << seen();
   EXPECT_GE(time_of(reported()), kSegment);
@@ -179,7 +197,7 @@ TEST_F(VideoWindow, PlaysPausesAndReportsItsStateAsJson) {
   pump_for(0.2);  // the frame after the click shows the held picture
   const double held = time_of(reported());
   EXPECT_GE(held, kSegment);
-  EXPECT_LT(held, 3 * kSegment);
+  EXPECT_LT(held, kDuration);
   const Shown at_held = colour_at(held);
   EXPECT_EQ(shown(), at_held) << "held at " << held << "; " << seen();
   pump_for(1.2);
@@ -187,16 +205,16 @@ TEST_F(VideoWindow, PlaysPausesAndReportsItsStateAsJson) {
   EXPECT_EQ(shown(), at_held) << seen();
   std::string held_text;
   json::Value(held).to_json(held_text);
-  EXPECT_EQ(reported_text(),
-            R"({"duration":6.0,"kind":"video","looping":false,"muted":false,"rate":1.0,"size":[64,36],"state":"ready","time":)" +
-                held_text + "}");
+  EXPECT_EQ(reported_text(), reported_as(R"(,"state":"ready","time":)" + held_text + "}"));
 
   click(166, 121);  // Play
-  ASSERT_TRUE(run_->until([&] { return shown() == Shown::blue; })) << seen();
+  ASSERT_TRUE(run_->until([&] { return shown() == Shown::blue && time_of(reported()) > held; })) << seen();
   EXPECT_EQ(state_of(reported()), "playing");
+  shown_player->seek(kDuration - 0.5);
   ASSERT_TRUE(run_->until([&] { return state_of(reported()) == "ended"; }));
-  EXPECT_EQ(reported_text(),
-            R"({"duration":6.0,"kind":"video","looping":false,"muted":false,"rate":1.0,"size":[64,36],"state":"ended","time":6.0})");
+  std::string end_text;
+  json::Value(kDuration).to_json(end_text);
+  EXPECT_EQ(reported_text(), reported_as(R"(,"state":"ended","time":)" + end_text + "}"));
   EXPECT_EQ(shown(), Shown::blue);  // the last picture stays
 }
 
