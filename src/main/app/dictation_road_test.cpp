@@ -146,19 +146,27 @@ class DictationRoad : public transcription::testing::ServiceTest {
             {"TALVO_TEST_PASTE_READ_WAIT_MS", "600000"}};
   }
 
-  // Holds the shortcut while the speech plays, releases it and waits at most
-  // `wait` for the target to read a text.
-  Dictation dictate(fixtures::PasteTarget& target, std::chrono::milliseconds wait) {
+  // Holds the shortcut while the speech plays, releases it and waits for the
+  // target to read a text, however long a loaded machine takes; no text when
+  // the program ended first.
+  Dictation dictate(testing::TalvoProcess& app, fixtures::PasteTarget& target) {
     target.reset();
     target.activate();
     const auto down = keys_->press();
     mic_->play(speech_);
     std::this_thread::sleep_for(std::chrono::milliseconds(speech_.size() * 1000 / 48000 + 300));
     const auto up = keys_->release();
-    const auto until = fixtures::Clock::now() + wait;
-    while (!target.read_at() && fixtures::Clock::now() < until) std::this_thread::sleep_for(5ms);
+    (void)app.until([&] { return target.read_at().has_value(); });
     const auto read_at = target.read_at();
     return Dictation{ms_between(down, up), read_at ? std::optional(ms_between(up, *read_at)) : std::nullopt};
+  }
+
+  // Whether the stand-in service has been asked for `request` ("GET /v1/stats").
+  static bool asked_for(const std::string& request) {
+    for (const auto& r : transcription::testing::stand_in_service().received()) {
+      if (r.method + " " + r.path == request) return true;
+    }
+    return false;
   }
 
   fixtures::Xvfb xvfb_;
@@ -181,7 +189,7 @@ TEST_F(DictationRoad, HoldingTheShortcutDictatesIntoTheFocusedWindow) {
   ASSERT_TRUE(screenshot) << screenshot.error().message();
   const std::vector<EarlierOwner> owners = earlier_owners(*screenshot);
   const int rounds = measured_runs > 0 ? measured_runs : 1;
-  for (std::size_t i = 0; i < 5 + owners.size() * rounds; ++i) {
+  for (std::size_t i = 0; i < 1 + owners.size() * rounds; ++i) {
     service.script("POST /v1/transcriptions",
                    R"({"status": 200, "body": "{\"text\": \")" + spoken + R"(\", \"heard\": \"raw\"}"})");
   }
@@ -195,16 +203,13 @@ TEST_F(DictationRoad, HoldingTheShortcutDictatesIntoTheFocusedWindow) {
   fixtures::PasteTarget target;
 
   testing::TalvoProcess app({}, env(), std::nullopt, testing::talvo_test_program());
-  // The program reads its sign-in on a worker; the shortcut does nothing
-  // before that, so it is held again until a text arrives.
-  std::vector<Dictation> dictations;
-  const auto until = std::chrono::steady_clock::now() + 60s;
-  while (!target.received() && std::chrono::steady_clock::now() < until) dictations.push_back(dictate(target, 4s));
-  if (!target.received()) {
-    app.signal(SIGTERM);
-    const auto ended = app.finish(30s);
-    FAIL() << "no text was pasted; the program (exit status " << ended.status << ") said: " << ended.err << ended.out;
-  }
+  // The program reads its sign-in on a worker, and the shortcut does nothing
+  // before that; then it fetches the account's snippets, settings and
+  // figures, the last of them once the others were asked for.
+  ASSERT_TRUE(app.until([] { return asked_for("GET /v1/stats"); })) << "the program ended: " << app.finish().err;
+  const Dictation first = dictate(app, target);
+  ASSERT_TRUE(first.release_to_text) << "the program ended before a text was pasted: " << app.finish().err;
+  std::vector<Dictation> dictations{first};
   const std::vector<api::snippet_model::Snippet> snippets{snippet};
   const std::string expected = spoken::apply_transcript_rules(spoken, history::OutputSettings{}, snippets);
   EXPECT_EQ(*target.received(), expected);
@@ -233,9 +238,9 @@ TEST_F(DictationRoad, HoldingTheShortcutDictatesIntoTheFocusedWindow) {
       const EarlierOwner& owner = owners[(static_cast<std::size_t>(round) + k) % owners.size()];
       std::optional<fixtures::ClipboardPeer> peer;
       ASSERT_TRUE(hold_clipboard(owner, peer)) << owner.name << " never held the clipboard";
-      const Dictation measured = dictate(target, 30s);
-      ASSERT_TRUE(measured.release_to_text) << "the paste over " << owner.name << " in round " << round
-                                            << " pasted nothing";
+      const Dictation measured = dictate(app, target);
+      ASSERT_TRUE(measured.release_to_text) << "the program ended before the paste over " << owner.name
+                                            << " in round " << round << ": " << app.finish().err;
       EXPECT_EQ(target.received(), expected);
       std::printf("paste figures: {\"owner\": \"%s\", \"release_to_text_ms\": %lld}\n", owner.name.c_str(),
                   static_cast<long long>(measured.release_to_text->count()));
@@ -312,15 +317,15 @@ TEST_F(DictationRoad, APressWhileTheProgramIsBusyRecordsFromThePress) {
   }
   fixtures::PasteTarget target;
   testing::TalvoProcess app({}, env(), std::nullopt, testing::talvo_test_program());
-  const auto until = std::chrono::steady_clock::now() + 60s;
-  while (!target.received() && std::chrono::steady_clock::now() < until) dictate(target, 4s);
-  ASSERT_TRUE(target.received()) << "no text was pasted";
+  // Once the program has read its sign-in (it then asks for the account's figures).
+  ASSERT_TRUE(app.until([] { return asked_for("GET /v1/stats"); })) << "the program ended: " << app.finish().err;
+  ASSERT_TRUE(dictate(app, target).release_to_text) << "the program ended: " << app.finish().err;
 
   // The next press follows the read at once, while the paste still settles.
-  const Dictation settling = dictate(target, 30s);
-  ASSERT_TRUE(settling.release_to_text);
-  const Dictation pressed_then = dictate(target, 30s);
-  ASSERT_TRUE(pressed_then.release_to_text) << "the press during the paste recorded nothing";
+  const Dictation settling = dictate(app, target);
+  ASSERT_TRUE(settling.release_to_text) << "the program ended: " << app.finish().err;
+  const Dictation pressed_then = dictate(app, target);
+  ASSERT_TRUE(pressed_then.release_to_text) << "the program ended: " << app.finish().err;
 
   app.signal(SIGTERM);
   const auto ended = app.finish(30s);

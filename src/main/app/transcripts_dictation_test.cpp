@@ -33,7 +33,7 @@ namespace talvo::main {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::eventually;
+using testing::wait_until;
 
 // The top row's Copy button in the 1180 x 800 main window at device scale 1,
 // on a Dictation page without the setup banner, under the account's figures.
@@ -122,10 +122,8 @@ class TranscriptsDictation : public transcription::testing::ServiceTest {
 TEST_F(TranscriptsDictation, ADictationIsTheTopRowAndItsCopyButtonCopiesIt) {
   const std::string spoken = "lunch at noon with the design team";
   const auto& service = transcription::testing::stand_in_service();
-  for (int i = 0; i < 20; ++i) {
-    service.script("POST /v1/transcriptions",
-                   R"({"status": 200, "body": "{\"text\": \")" + spoken + R"(\", \"heard\": \"raw\"}"})");
-  }
+  service.script("POST /v1/transcriptions",
+                 R"({"status": 200, "body": "{\"text\": \")" + spoken + R"(\", \"heard\": \"raw\"}"})");
   const std::string expected = spoken::apply_transcript_rules(spoken, history::OutputSettings{}, {});
 
   fixtures::PasteTarget target;
@@ -133,55 +131,46 @@ TEST_F(TranscriptsDictation, ADictationIsTheTopRowAndItsCopyButtonCopiesIt) {
   kelp::platform::testing::FakeInput input;
   xcb_connection_t* c = input.connection();
   xcb_window_t window = XCB_NONE;
-  ASSERT_TRUE(eventually([&] { return (window = testing::find_main_window(c, input.root())) != XCB_NONE; }, 60s));
+  wait_until([&] { return (window = testing::find_main_window(c, input.root())) != XCB_NONE; });
   // A new main window takes the focus once it shows; the target takes it back
-  // before each hold, and the paste goes where the focus is.
-  EXPECT_TRUE(eventually([&] { return focused_window(c) == window; }, 60s));
+  // before the hold, and the paste goes where the focus is.
+  wait_until([&] { return focused_window(c) == window; });
+  // The program reads its sign-in on a worker, and the shortcut does nothing
+  // before that; then it fetches the account's snippets, settings and
+  // figures, the last of them once the others were asked for.
+  wait_until([&] {
+    return std::ranges::any_of(service.received(), [](const auto& r) { return r.method == "GET" && r.path == "/v1/stats"; });
+  });
   // Once the start's notices are gone the program sleeps: the dictation
   // below has to start its tick again.
-  ASSERT_TRUE(eventually([&] { return testing::process_sits_idle(app.pid()); }, 60s)) << "the program never sat idle";
+  wait_until([&] { return testing::process_sits_idle(app.pid()); });
 
-  // The program reads its sign-in on a worker; the shortcut does nothing
-  // before that, so it is held again until a text arrives.
-  const auto until = std::chrono::steady_clock::now() + 90s;
-  while (!target.received() && std::chrono::steady_clock::now() < until) {
-    dictate(input, target);
-    eventually([&] { return target.received().has_value(); }, 5s);
-  }
-  if (!target.received()) {
-    app.signal(SIGTERM);
-    const auto ended = app.finish(30s);
-    const std::size_t asked = std::ranges::count_if(service.received(), [](const auto& r) {
-      return r.path.starts_with("/v1/transcriptions");
-    });
-    FAIL() << "no text was pasted after " << asked << " transcriptions; the program (exit status " << ended.status
-           << ") said: " << ended.err << ended.out;
-  }
+  dictate(input, target);
+  wait_until([&] { return target.received().has_value(); });
   EXPECT_EQ(*target.received(), expected);
 
   // Something else on the clipboard, once the program has put back what it
   // held before the paste; then the top row's Copy button.
-  ASSERT_TRUE(eventually([&] { return fixtures::xclip_read("UTF8_STRING").out != expected; }, 60s));
+  wait_until([&] { return fixtures::xclip_read("UTF8_STRING").out != expected; });
   fixtures::ClipboardPeer other(
       fixtures::PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, "something else"}}});
-  ASSERT_TRUE(eventually([&] { return fixtures::xclip_read("UTF8_STRING").out == "something else"; }));
+  EXPECT_EQ(fixtures::xclip_read("UTF8_STRING").out, "something else");
   // The row is there once its text is drawn whole (rows fade in). Its actions
   // show only while the pointer is over the row: until then the Copy button's
   // place holds the row's own fill.
-  ASSERT_TRUE(eventually([&] { return darkest(c, window, kTextLeft, kTextRight) < 100; })) << "the dictation's row";
+  wait_until([&] { return darkest(c, window, kTextLeft, kTextRight) < 100; });
   testing::Pixel fill;
-  EXPECT_TRUE(eventually([&] {
+  wait_until([&] {
     fill = testing::pixel(c, window, kRowFillX, kTopRowY);
     return copy_shows_only(c, window, fill);
-  }, 5s)) << "the Copy button is hidden before the row is hovered";
+  });
   input.move_to(kRowFillX, kTopRowY);
   input.sync();
-  EXPECT_TRUE(eventually([&] { return testing::pixel(c, window, kCopyStrokeX, kTopRowY).luma() < 100; }, 5s))
-      << "hovering the row shows its Copy button";
-  // The fill follows the same hover value as the icon, which may reach the icon's
-  // threshold a frame before the fill's pixel is read back changed.
-  EXPECT_TRUE(eventually([&] { return testing::pixel(c, window, kRowFillX, kTopRowY) != fill; }, 5s))
-      << "the hovered row takes the hover fill";
+  // Hovering the row shows its Copy button, and the row takes the hover fill:
+  // the fill follows the same hover value as the icon, which may reach the
+  // icon's threshold a frame before the fill's pixel is read back changed.
+  wait_until([&] { return testing::pixel(c, window, kCopyStrokeX, kTopRowY).luma() < 100; });
+  wait_until([&] { return testing::pixel(c, window, kRowFillX, kTopRowY) != fill; });
   // The pointer rests on the button before the press, as a hand's does.
   input.move_to(kCopyX, kTopRowY);
   input.sync();
@@ -189,11 +178,10 @@ TEST_F(TranscriptsDictation, ADictationIsTheTopRowAndItsCopyButtonCopiesIt) {
   input.button(1, true);
   input.button(1, false);
   input.sync();
-  const bool copied = eventually([&] { return fixtures::xclip_read("UTF8_STRING").out == expected; });
-  EXPECT_TRUE(copied) << fixtures::xclip_read("UTF8_STRING").out;
+  wait_until([&] { return fixtures::xclip_read("UTF8_STRING").out == expected; });
 
   app.signal(SIGTERM);
-  const auto ended = app.finish(30s);
+  const auto ended = app.finish();
   EXPECT_EQ(ended.status, 0) << ended.err;
 }
 

@@ -251,8 +251,9 @@ TEST_F(WordsPageOverService, AListChangedOnAnotherDeviceShowsTheConflictAndTheLa
   service_holds({"Talvo", "Mira"}, 2);  // another device
   type_into_add("Leith");
   press("dictionary-add");
-  // The refused save marks the list stale and reads it again at once.
-  for (int i = 0; i < 1000 && page().change_error == std::nullopt; ++i) {
+  // The refused save marks the list stale and reads it again at once. However
+  // long a loaded machine takes to answer: a hang is the test runner's to report.
+  while (page().change_error == std::nullopt) {
     frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
