@@ -12,6 +12,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "base/run_program.h"
@@ -266,6 +269,85 @@ class OtherOwner {
   xcb_connection_t* c_ = nullptr;
   xcb_window_t window_ = 0;
   xcb_atom_t clipboard_ = 0;
+};
+
+// Another client that asks for the clipboard's text and hears whether the owner answered.
+class Requestor {
+ public:
+  Requestor() : c_(xcb_connect(nullptr, nullptr)) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    window_ = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+  }
+  ~Requestor() { xcb_disconnect(c_); }
+  Requestor(const Requestor&) = delete;
+  Requestor& operator=(const Requestor&) = delete;
+
+  // Asks for UTF8_STRING; returns once the server has handled the request,
+  // so that the owner's connection has it.
+  void ask() {
+    xcb_convert_selection(c_, window_, atom("CLIPBOARD"), atom("UTF8_STRING"), atom("REQUESTED"), XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+  }
+  // Whether the owner's answer came within `bound` (a worker that left the
+  // request unseen never answers it on its own).
+  bool answered_within(std::chrono::seconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+      while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+        const bool notify = (e->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
+        std::free(e);
+        if (notify) return true;
+      }
+      pollfd p{.fd = xcb_get_file_descriptor(c_), .events = POLLIN, .revents = 0};
+      static_cast<void>(poll(&p, 1, 20));
+    }
+    return false;
+  }
+
+ private:
+  xcb_atom_t atom(const char* name) {
+    auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                                    nullptr);
+    const xcb_atom_t a = r->atom;
+    std::free(r);
+    return a;
+  }
+
+  xcb_connection_t* c_;
+  xcb_window_t window_ = 0;
+};
+
+// A read's answer that holds the worker's thread until the test lets it go.
+class HeldAnswer {
+ public:
+  clipboard::ReadAnswer answer() {
+    return [self = self_](std::optional<runtime::ClipboardContent>) {
+      std::unique_lock lock(self->mutex);
+      self->entered = true;
+      self->changed.notify_all();
+      self->changed.wait(lock, [&] { return self->released; });
+    };
+  }
+  void wait_entered() {
+    std::unique_lock lock(self_->mutex);
+    self_->changed.wait(lock, [&] { return self_->entered; });
+  }
+  void release() {
+    const std::lock_guard lock(self_->mutex);
+    self_->released = true;
+    self_->changed.notify_all();
+  }
+  ~HeldAnswer() { release(); }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, released = false;
+  };
+  std::shared_ptr<State> self_ = std::make_shared<State>();
 };
 
 // A real PNG file of a small grey picture.
@@ -642,6 +724,28 @@ TEST_F(Clipboard, ACopyIsOfferedInTheFormsOfItsContent) {
     for (const Form& f : c.found) EXPECT_NE(targets.find(f.target), std::string::npos) << targets;
     for (const std::string& a : c.absent) EXPECT_EQ(targets.find(a + "\n"), std::string::npos) << targets;
   }
+}
+
+// Another client's request that reaches the worker while it answers a read,
+// before it sends the claim of the copy that came with that read, is read
+// into xcb's queue by that send; the worker answers it from there.
+TEST_F(Clipboard, ARequestThatComesWhileTheWorkerTakesItsMessagesIsAnswered) {
+  clipboard::Worker* worker = clipboard::start();
+  ASSERT_NE(worker, nullptr);
+  worker->write(runtime::ClipboardContent{.text = "first"});
+  ASSERT_EQ(pasted_once_on_x11("first"), "first");
+  HeldAnswer before, during;
+  worker->read(clipboard::ReadMode::text, before.answer());
+  before.wait_entered();
+  // Taken together once the first answer returns: a read of the worker's own copy, answered at once, then a copy.
+  worker->read(clipboard::ReadMode::text, during.answer());
+  worker->write(runtime::ClipboardContent{.text = "second"});
+  before.release();
+  during.wait_entered();
+  Requestor other;
+  other.ask();
+  during.release();
+  EXPECT_TRUE(other.answered_within(std::chrono::seconds(30))) << "the request was left in the worker's queue";
 }
 
 // A copy larger than one request may carry goes out in pieces; the worker's

@@ -78,6 +78,14 @@ class X11Worker final : public Backend {
       }
       if (xcb_connection_has_error(c_) != 0) break;
       if (!take_messages()) break;
+      // A flush while taking the messages reads what the server sent meanwhile
+      // (another client's request, say) into xcb's queue, where poll() does
+      // not see it: the request would wait until something else woke the worker.
+      if (xcb_generic_event_t* e = xcb_poll_for_queued_event(c_)) {
+        on_event(*e);
+        std::free(e);
+        continue;
+      }
       std::array<pollfd, 2> fds{pollfd{.fd = xcb_get_file_descriptor(c_), .events = POLLIN, .revents = 0},
                                 pollfd{.fd = mailbox_.fd(), .events = POLLIN, .revents = 0}};
       if (poll(fds.data(), fds.size(), poll_timeout_ms()) < 0 && errno != EINTR) break;
