@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/shortcut_grab.h"
@@ -147,6 +148,12 @@ class Loop {
 
   void wait() {
     xcb_flush(c());
+    // The flush reads what the server sent meanwhile into xcb's queue, where
+    // poll() does not see it: such an event is taken now, without a wait.
+    if (xcb_generic_event_t* queued = xcb_poll_for_queued_event(c())) {
+      flushed_.emplace_back(queued, &std::free);
+      return;
+    }
     int timeout = -1;
     if (cycling()) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(next_cycle_ - Clock::now());
@@ -158,10 +165,14 @@ class Loop {
   }
 
   Step take_events(Events source) {
+    for (EventPtr& event : std::exchange(flushed_, {})) {
+      auto step = on_event(*event);
+      if (!step || *step == Flow::UiGone) return step;
+    }
     while (true) {
       xcb_generic_event_t* raw = source == Events::ReadSocket ? xcb_poll_for_event(c()) : xcb_poll_for_queued_event(c());
       if (raw == nullptr) break;
-      std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
+      const EventPtr event(raw, &std::free);
       auto step = on_event(*raw);
       if (!step || *step == Flow::UiGone) return step;
     }
@@ -294,6 +305,8 @@ class Loop {
     return {};
   }
 
+  using EventPtr = std::unique_ptr<xcb_generic_event_t, decltype(&std::free)>;
+
   const base::Sender<HotkeyEvent>& events_;
   const ListenerFlags& flags_;
   base::Receiver<RebindRequest>& rebinds_;
@@ -313,6 +326,7 @@ class Loop {
   bool escape_down_ = false;
   bool capturing_now_ = false;
   Clock::time_point next_cycle_ = Clock::now();
+  std::vector<EventPtr> flushed_;  // events the last flush read into xcb's queue
 };
 
 }  // namespace

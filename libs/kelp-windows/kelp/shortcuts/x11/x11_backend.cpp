@@ -242,6 +242,9 @@ void x11_shortcut_thread(std::shared_ptr<xcb_connection_t> connection, int wake,
   std::array<pollfd, 2> fds = {{{xcb_get_file_descriptor(c), POLLIN, 0}, {wake, POLLIN, 0}}};
   bool running = true;
   while (running) {
+    // Flushed before the events are looked at: a flush reads what the server
+    // sent meanwhile into xcb's queue, where the wait below would not see it.
+    xcb_flush(c);
     xcb_generic_event_t* event = xcb_poll_for_event(c);
     if (event == nullptr && xcb_connection_has_error(c) != 0) break;
     if (event != nullptr) {
@@ -268,7 +271,6 @@ void x11_shortcut_thread(std::shared_ptr<xcb_connection_t> connection, int wake,
       }
       continue;
     }
-    xcb_flush(c);
     fds[0].revents = fds[1].revents = 0;
     // The connection's data is the caller's while one reads its replies: a
     // wait on the socket would return at once, again and again, until it had.
