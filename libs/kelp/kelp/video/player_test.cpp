@@ -283,35 +283,56 @@ TEST_F(PlayerFrames, AnAudioPlayerSoundsItsFileFromThePositionAtItsRate) {
 }
 
 // Pausing or muting a sounding player stops its sound: the test speaker writes into
-// a pipe that the test drains at its own pace, so the output can only run as far
-// ahead as the pipe holds; after the stop the pipe ends well before the file would.
+// a pipe that the test drains as a speaker would, at 48 kHz, so the output can only
+// run as far ahead as the pipe holds; after the stop the pipe ends well before the
+// file would. The drain takes nothing past the first tenth of a second until the
+// player has taken the pause or the mute, so however late a loaded machine runs
+// the test's own thread, the sound cannot have run on meanwhile.
 TEST_F(PlayerFrames, PausingOrMutingAnAudioPlayerStopsItsSound) {
   const fs::path tone = tone_at_48k(2.0);
-  constexpr std::size_t whole = 96'000 * 2 * sizeof(float);  // two seconds of stereo floats
+  constexpr std::size_t kSecond = 48'000 * 2 * sizeof(float);  // stereo floats
+  constexpr std::size_t whole = 2 * kSecond;
+  constexpr std::size_t tenth = kSecond / 10;
   struct Case {
     const char* name;
     std::function<void(Player&)> silence;  // none: the sound plays to its end
+    std::function<bool(const MediaSnapshot&)> taken;  // whether the player took the silence
   };
-  const Case cases[] = {{"pause", [](Player& p) { p.pause(); }}, {"mute", [](Player& p) { p.set_muted(true); }}, {"none", {}}};
+  const Case cases[] = {
+      {"pause", [](Player& p) { p.pause(); }, [](const MediaSnapshot& s) { return s.state.kind == MediaStateKind::Ready; }},
+      {"mute", [](Player& p) { p.set_muted(true); }, [](const MediaSnapshot& s) { return s.muted; }},
+      {"none", {}, {}}};
   for (const Case& c : cases) {
     const fs::path speaker = dir_.path() / (std::string(c.name) + ".pipe");
     ASSERT_EQ(::mkfifo(speaker.c_str(), 0600), 0);
     std::atomic<std::size_t> drained{0};
+    std::atomic<bool> held{static_cast<bool>(c.silence)};
     std::thread drain([&] {
       const int fd = ::open(speaker.c_str(), O_RDONLY | O_CLOEXEC);  // waits for the output to open it
       if (fd < 0) return;
+      const auto start = std::chrono::steady_clock::now();
       std::array<char, 4096> chunk;
-      for (ssize_t got; (got = ::read(fd, chunk.data(), chunk.size())) > 0;) {
+      while (true) {
+        if (held && drained >= tenth) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          continue;
+        }
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got <= 0) break;
         drained += static_cast<std::size_t>(got);
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        if (c.silence) std::this_thread::sleep_until(start + std::chrono::microseconds(drained * 1'000'000 / kSecond));
       }
       ::close(fd);
     });
     const auto player = Player::create({.source = tone, .audio = true, .sound_output = "kelp_test_speaker:FILE=" + speaker.string()});
     player->play();
     if (c.silence) {
-      while (drained < 4'800 * 2 * sizeof(float)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      c.silence(*player);  // returns once the output is closed, which ends the pipe
+      while (drained < tenth) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // Returns once the output is closed, which ends the pipe; the output waits on the held drain meanwhile.
+      std::thread silencing([&] { c.silence(*player); });
+      while (!c.taken(player->snapshot())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      held = false;
+      silencing.join();
       drain.join();
       EXPECT_LT(drained.load(), whole / 2) << c.name;
       EXPECT_EQ(player->snapshot().state.kind, c.name == std::string("pause") ? MediaStateKind::Ready : MediaStateKind::Playing);

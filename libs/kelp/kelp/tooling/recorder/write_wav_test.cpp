@@ -3,16 +3,14 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "base/testing/file_size_limit.h"
 #include "base/testing/temp_dir.h"
 #include "kelp/video/testing/media_files.h"
 
@@ -104,20 +102,13 @@ TEST(WriteWav, AWriteThatStopsEarlyLeavesAHeaderThatMatchesItsData) {
   const base::testing::TempDir dir("kelp-wav");
   const fs::path wav = dir.path() / "cut.wav";
   constexpr rlim_t limit = 10'001;
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit small{.rlim_cur = limit, .rlim_max = limit};
-    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(3);
+  {
+    // In this process: a fork of it, whose other threads may hold locks, could wait on them for ever.
+    const base::testing::FileSizeLimit small(limit);
     const auto written = write_wav(wav, Tone{}, 48'000, 48'000);
-    const bool reported = !written && written.error().message() == "couldn't write " + wav.string() + ": File too large";
-    ::_exit(reported ? 0 : 1);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().message(), "couldn't write " + wav.string() + ": File too large");
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failure was not reported as the file's error";
   const std::string b = bytes_of(wav);
   const std::uint64_t kept = (limit - 44) / 2;
   ASSERT_EQ(b.size(), 44 + 2 * kept);
