@@ -22,6 +22,7 @@
 #include "main/testing/file_bytes.h"
 #include "main/testing/paced_microphone.h"
 #include "base/testing/data_home.h"
+#include "base/testing/scoped_env.h"
 #include "base/testing/temp_dir.h"
 #include "platform/linux/x11_paste.h"
 #include "platform/testing/x_clients.h"
@@ -67,7 +68,8 @@ class ControllerTest : public transcription::testing::ServiceTest {
     ::setenv("XAUTHORITY", (home_.root() / "Xauthority").c_str(), 1);
     mic_.emplace(mic_dir_.path());
     ASSERT_TRUE(mic_->ready()) << "the paced microphone's pipe could not be made";
-    ::setenv("ALSA_CONFIG_PATH", mic_->config().c_str(), 1);
+    // The microphone's configuration while this fixture lives: the program's own comes back after it.
+    alsa_.emplace("ALSA_CONFIG_PATH", mic_->config().string());
     ::setenv("TALVO_API_URL", config_.api_origin.c_str(), 1);
     ::setenv("TALVO_CLERK_ISSUER", config_.issuer.c_str(), 1);
     ::setenv("TALVO_CLERK_CLIENT_ID", config_.client_id.c_str(), 1);
@@ -170,6 +172,7 @@ class ControllerTest : public transcription::testing::ServiceTest {
   base::testing::DataHome home_;
   base::testing::TempDir mic_dir_{"mic"};
   std::optional<main::testing::PacedMicrophone> mic_;
+  std::optional<base::testing::ScopedEnv> alsa_;
   kelp::windows::AppHandle app_;
   std::optional<LoopWake> wake_;
   std::optional<base::Receiver<sounds::CueKind>> cues_;
@@ -501,7 +504,8 @@ TEST_F(ControllerTest, AnswersOfAnOldSignInAttemptAreDropped) {
 }
 
 TEST_F(ControllerTest, WithoutATrayHostTheMainWindowKeepsTheApplicationReachable) {
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/talvo-test-bus", 1);
+  // For this test only: the later tests of the program reach the session bus of its secret store.
+  const base::testing::ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/talvo-test-bus");
   c().tray_tried = false;
   c().notice.reset();
   (void)app_.shared().take_messages();

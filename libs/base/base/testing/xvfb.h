@@ -3,7 +3,6 @@
 // stopped when the fixture goes away. Also runs outside X clients (xclip, xdotool).
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -11,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
@@ -76,13 +76,13 @@ class Xvfb {
       pid_ = 0;
       return "could not start Xvfb (is the xvfb package installed?)";
     }
+    // However long a loaded machine takes to start it: a server that fails
+    // closes the pipe, and one that hangs is the test runner's to report.
     std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      if (poll(&p, 1, 100) <= 0) continue;
+    while (number.find('\n') == std::string::npos) {
       char c[16];
       const ssize_t n = read(fds[0], c, sizeof c);
+      if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       number.append(c, static_cast<std::size_t>(n));
     }

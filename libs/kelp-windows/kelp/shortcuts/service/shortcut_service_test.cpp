@@ -164,11 +164,11 @@ TEST(ShortcutService, RegistrationAnswersWithoutBlockingTheCaller) {
   std::promise<void> open;
   log->gate = open.get_future().share();
   std::atomic<int> wakes{0};
-  const auto before = std::chrono::steady_clock::now();
   ShortcutAttachment attachment = attach_shortcuts(
       shortcuts, app.shared, {.waker = [&] { ++wakes; }, .no_platform = false, .start = fake_start(log)});
-  // The back end is still deciding: attach has returned all the same.
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
+  // The back end is still deciding, and goes on only once the gate opens
+  // below: attach has returned all the same (one that waited for the answer
+  // would never return), and nothing has been answered yet.
   EXPECT_EQ(wakes.load(), 0);
   open.set_value();
   attachment.settle();

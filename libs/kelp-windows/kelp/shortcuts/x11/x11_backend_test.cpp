@@ -77,10 +77,7 @@ class OtherClient {
 
 class X11Shortcuts : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string failed = xvfb_.start();
-    if (!failed.empty()) GTEST_SKIP() << failed;
-  }
+  void SetUp() override { ASSERT_EQ(xvfb_.start(), "") << "the test needs its own X server"; }
   talvo::fixtures::Xvfb xvfb_;
 };
 
