@@ -33,7 +33,6 @@ namespace talvo::main {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::wait_until;
 
 // The top row's Copy button in the 1180 x 800 main window at device scale 1,
 // on a Dictation page without the setup banner, under the account's figures.
@@ -131,46 +130,48 @@ TEST_F(TranscriptsDictation, ADictationIsTheTopRowAndItsCopyButtonCopiesIt) {
   kelp::platform::testing::FakeInput input;
   xcb_connection_t* c = input.connection();
   xcb_window_t window = XCB_NONE;
-  wait_until([&] { return (window = testing::find_main_window(c, input.root())) != XCB_NONE; });
+  // Each wait below ends with the program, if it ends first.
+  const auto ended = [&] { return "the program ended: " + app.finish().err; };
+  ASSERT_TRUE(app.until([&] { return (window = testing::find_main_window(c, input.root())) != XCB_NONE; })) << ended();
   // A new main window takes the focus once it shows; the target takes it back
   // before the hold, and the paste goes where the focus is.
-  wait_until([&] { return focused_window(c) == window; });
+  ASSERT_TRUE(app.until([&] { return focused_window(c) == window; })) << ended();
   // The program reads its sign-in on a worker, and the shortcut does nothing
   // before that; then it fetches the account's snippets, settings and
   // figures, the last of them once the others were asked for.
-  wait_until([&] {
+  ASSERT_TRUE(app.until([&] {
     return std::ranges::any_of(service.received(), [](const auto& r) { return r.method == "GET" && r.path == "/v1/stats"; });
-  });
+  })) << ended();
   // Once the start's notices are gone the program sleeps: the dictation
   // below has to start its tick again.
-  wait_until([&] { return testing::process_sits_idle(app.pid()); });
+  ASSERT_TRUE(app.until([&] { return testing::process_sits_idle(app.pid()); })) << ended();
 
   dictate(input, target);
-  wait_until([&] { return target.received().has_value(); });
+  ASSERT_TRUE(app.until([&] { return target.received().has_value(); })) << ended();
   EXPECT_EQ(*target.received(), expected);
 
   // Something else on the clipboard, once the program has put back what it
   // held before the paste; then the top row's Copy button.
-  wait_until([&] { return fixtures::xclip_read("UTF8_STRING").out != expected; });
+  ASSERT_TRUE(app.until([&] { return fixtures::xclip_read("UTF8_STRING").out != expected; })) << ended();
   fixtures::ClipboardPeer other(
       fixtures::PeerOptions{.targets = {{"UTF8_STRING", "UTF8_STRING", 8, "something else"}}});
   EXPECT_EQ(fixtures::xclip_read("UTF8_STRING").out, "something else");
   // The row is there once its text is drawn whole (rows fade in). Its actions
   // show only while the pointer is over the row: until then the Copy button's
   // place holds the row's own fill.
-  wait_until([&] { return darkest(c, window, kTextLeft, kTextRight) < 100; });
+  ASSERT_TRUE(app.until([&] { return darkest(c, window, kTextLeft, kTextRight) < 100; })) << ended();
   testing::Pixel fill;
-  wait_until([&] {
+  ASSERT_TRUE(app.until([&] {
     fill = testing::pixel(c, window, kRowFillX, kTopRowY);
     return copy_shows_only(c, window, fill);
-  });
+  })) << ended();
   input.move_to(kRowFillX, kTopRowY);
   input.sync();
   // Hovering the row shows its Copy button, and the row takes the hover fill:
   // the fill follows the same hover value as the icon, which may reach the
   // icon's threshold a frame before the fill's pixel is read back changed.
-  wait_until([&] { return testing::pixel(c, window, kCopyStrokeX, kTopRowY).luma() < 100; });
-  wait_until([&] { return testing::pixel(c, window, kRowFillX, kTopRowY) != fill; });
+  ASSERT_TRUE(app.until([&] { return testing::pixel(c, window, kCopyStrokeX, kTopRowY).luma() < 100; })) << ended();
+  ASSERT_TRUE(app.until([&] { return testing::pixel(c, window, kRowFillX, kTopRowY) != fill; })) << ended();
   // The pointer rests on the button before the press, as a hand's does.
   input.move_to(kCopyX, kTopRowY);
   input.sync();
@@ -178,11 +179,11 @@ TEST_F(TranscriptsDictation, ADictationIsTheTopRowAndItsCopyButtonCopiesIt) {
   input.button(1, true);
   input.button(1, false);
   input.sync();
-  wait_until([&] { return fixtures::xclip_read("UTF8_STRING").out == expected; });
+  ASSERT_TRUE(app.until([&] { return fixtures::xclip_read("UTF8_STRING").out == expected; })) << ended();
 
   app.signal(SIGTERM);
-  const auto ended = app.finish();
-  EXPECT_EQ(ended.status, 0) << ended.err;
+  const auto result = app.finish();
+  EXPECT_EQ(result.status, 0) << result.err;
 }
 
 }  // namespace

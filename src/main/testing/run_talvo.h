@@ -16,10 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 #include "talvo_build_paths.h"
 
@@ -118,6 +120,24 @@ class TalvoProcess {
     return true;
   }
 
+  // Whether the program still runs, reading what it wrote meanwhile without
+  // waiting: false once it has closed its output (it ended) or never started.
+  bool running() {
+    if (pid_ <= 0) return false;
+    while (open_fds_ > 0 && ::poll(fds_, 2, 0) > 0) read_ready();
+    return open_fds_ > 0;
+  }
+
+  // Waits until `done` holds, however long a loaded machine takes; false when
+  // the program ended first (finish() then says what it wrote).
+  bool until(const std::function<bool()>& done) {
+    while (!done()) {
+      if (!running()) return done();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
   // Collects the output until the program exits; kills it after `limit`.
   ProcessResult finish(std::chrono::seconds limit = kRunLimit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -174,6 +194,12 @@ class TalvoProcess {
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     if (::poll(fds_, 2, static_cast<int>(left.count())) <= 0) return true;
+    read_ready();
+    return true;
+  }
+
+  // One read from each pipe that the last poll found ready; a closed pipe is let go.
+  void read_ready() {
     for (int i = 0; i < 2; ++i) {
       if (fds_[i].fd < 0 || !(fds_[i].revents & (POLLIN | POLLHUP))) continue;
       char buffer[4096];
@@ -186,7 +212,6 @@ class TalvoProcess {
         (i == 0 ? result_.out : result_.err).append(buffer, static_cast<std::size_t>(n));
       }
     }
-    return true;
   }
 
   pid_t pid_ = -1;

@@ -51,12 +51,6 @@ inline Pixel pixel(xcb_connection_t* c, xcb_window_t window, std::int16_t x, std
   return {bgrx[2], bgrx[1], bgrx[0]};
 }
 
-// Waits until `done` holds, reading again every 20 ms, however long a loaded
-// machine takes: a state that never comes is the test runner's to report.
-inline void wait_until(const std::function<bool()>& done) {
-  while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
-
 // Waits until `done` holds, reading again every 20 ms, for at most `limit`.
 inline bool eventually(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
