@@ -82,10 +82,13 @@ void Controller::handle_account(AccountEvent event) {
 }
 
 void Controller::settle() {
-  store->settle();
-  const auto deadline = MonoClock::now() + std::chrono::seconds(2);
+  // However long a loaded machine takes: a scene that stopped waiting would
+  // show "Checking…" or an empty history by chance, and change under the run
+  // when the answer came. Each of these ends on its own: the storage thread
+  // answers the load, and the workers send their result, a failure included.
+  while (store->loading()) store->settle();
   while (client_starting || auth == AuthState::Checking) {
-    auto event = account_events.recv_for(deadline - MonoClock::now());
+    std::optional<AccountEvent> event = account_events.recv();
     if (!event) break;
     handle_account(std::move(*event));
   }

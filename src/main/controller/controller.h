@@ -64,10 +64,10 @@ class Controller {
   void quit();
 
   // Sign-in and the pill's buttons.
-  // What a scene of the tooling or the playground starts from: waits, at
-  // most 2 seconds each, for the stored records to load and for the service
-  // client to start and read the stored sign-in, then applies the account
-  // scope they come to.
+  // What a scene of the tooling or the playground starts from: waits for the
+  // stored records to load and for the service client to start and read the
+  // stored sign-in, however long they take, then applies the account scope
+  // they come to.
   void settle();
   void begin_sign_in();
   void sign_out();

@@ -16,6 +16,7 @@
 
 #include "base/testing/temp_dir.h"
 #include "kelp/pixels/image_decode.h"
+#include "main/testing/late_bus.h"
 #include "main/testing/run_talvo.h"
 #include "main/testing/signed_out_home.h"
 #include "main_window/views.h"
@@ -98,6 +99,25 @@ TEST(ToolingModeScript, AClickOrTheShortcutOfAPageShowsItInTheSnapshot) {
   EXPECT_EQ(tab.width, 196u);
   EXPECT_EQ(tab.height, 30u);
   EXPECT_TRUE(find_region(read_png(dir.path() / "click.json.png"), tab).has_value());
+}
+
+// A scene shows the sign-in as read, however slow the secret store is to
+// answer: over a session bus that lets each connection through only after
+// three seconds, the scene's snapshot is the one taken over the bus itself.
+TEST(ToolingModeScript, ASceneWaitsForTheSignInReadOfASlowSecretStore) {
+  const testing::SignedOutHome home;
+  const base::testing::TempDir dir("talvo-late-bus");
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  ASSERT_NE(bus, nullptr) << "the tests' secret store has no bus";
+  const testing::LateBus late(bus, dir.path().string(), 3.0);
+  ASSERT_TRUE(late.address().starts_with("unix:path=")) << late.address();
+
+  std::map<std::string, std::optional<std::string>> env = home.env();
+  const Pixels prompt = scene_snapshot("snippets", env, dir.path());
+  env["DBUS_SESSION_BUS_ADDRESS"] = late.address();
+  const Pixels late_read = scene_snapshot("snippets", env, dir.path());
+  ASSERT_FALSE(prompt.pixels.empty());
+  EXPECT_EQ(channels_apart(late_read, prompt), 0u);
 }
 
 // The run's appearance (--theme) is the system's for the window: a window
