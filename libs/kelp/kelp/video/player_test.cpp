@@ -458,7 +458,11 @@ TEST(PlayerSoundDeathTest, InAWindowedRunTheSoundIsTheAudioPlayersClock) {
         const auto player =
             Player::create({.source = long_tone, .audio = true, .sound_output = "kelp_test_speaker:FILE=" + speaker.string()});
         player->play();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // However slowly a loaded machine plays it: the clock is the sound's.
+        for (MediaSnapshot s = player->snapshot(); s.state.kind == MediaStateKind::Playing && s.time < 0.3;
+             s = player->snapshot()) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         player->pause();
         const MediaSnapshot paused = player->snapshot();
         if (paused.state.kind != MediaStateKind::Ready || !(paused.time >= 0.3 && paused.time < 10.0)) {
@@ -479,7 +483,7 @@ TEST(PlayerSoundDeathTest, InAWindowedRunTheSoundIsTheAudioPlayersClock) {
         }
         const auto ending = Player::create({.source = short_tone, .audio = true, .sound_output = "null"});
         ending->play();
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        while (ending->snapshot().state.kind == MediaStateKind::Playing) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         const MediaSnapshot ended = ending->snapshot();
         if (ended.state.kind != MediaStateKind::Ended || ended.time != 0.25) fail("the short sound did not end the player");
         std::exit(0);
