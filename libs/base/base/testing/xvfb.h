@@ -54,8 +54,10 @@ class Xvfb {
 
   // Starts the server and points DISPLAY at it (before the test starts threads).
   // Returns an empty text on success, otherwise why the server could not start.
-  // `screen` is the screen's width x height x depth.
-  std::string start(std::string screen = "640x480x24") {
+  // `screen` is the screen's width x height x depth. A server that
+  // `ends_with_its_clients` ends when its last client hangs up, for a process
+  // that ends without stopping it (a death test's child).
+  std::string start(std::string screen = "640x480x24", bool ends_with_its_clients = false) {
     int fds[2];
     if (pipe(fds) != 0) return "could not create a pipe for Xvfb";
     posix_spawn_file_actions_t actions;
@@ -63,8 +65,11 @@ class Xvfb {
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // Nothing else of the test's: a server holding a pipe's end (a death
+    // test's report) would keep its reader waiting as long as the server runs.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
     std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp",
-                                     "-noreset"};
+                                     ends_with_its_clients ? "-terminate" : "-noreset"};
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);

@@ -3,6 +3,8 @@
 // reports the window surface's frame statistics and the application's summary.
 #include "kelp/tooling/trace/window_trace.h"
 
+#include <xcb/xcb.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -167,15 +169,18 @@ TEST(WindowTraceDeathTest, ATraceThatCannotBeWrittenEndsTheWindowsRunWithItsReas
   options.frames = 3;
   // The child is a program started afresh (a fork of this one, whose other
   // threads may hold locks, could wait on them for ever) and brings its own X
-  // server. The run ends the process, and the server goes with the child's
-  // static objects at that exit.
+  // server. The run ends the process at once, past every destructor, so the
+  // server ends when its clients hang up: the child holds one connection for
+  // its whole life, which the run's own connections come and go beside.
   EXPECT_EXIT(
       {
         static talvo::fixtures::Xvfb xvfb;
-        if (const std::string failed = xvfb.start(); !failed.empty()) {
+        if (const std::string failed = xvfb.start("640x480x24", true); !failed.empty()) {
           std::fprintf(stderr, "%s\n", failed.c_str());
           std::exit(3);
         }
+        static xcb_connection_t* const held = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(held) != 0) std::exit(3);
         (void)app::App::run(notes_spec(), options);
       },
       ::testing::ExitedWithCode(2), "/dev/full: No space left on device");
