@@ -2,9 +2,10 @@
 // loopback, as a windowed run does, only when KELP_PERF=1 asks: a scripted
 // press reaches the collector as a "ui.interaction" span; a collector named
 // without KELP_PERF hears nothing from a tooling run.
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -57,16 +58,27 @@ std::vector<fixtures::LoopbackCollector::Request> run_with(const std::optional<s
   return heard;
 }
 
-TEST(HeadlessTelemetry, AScriptedPressReachesTheCollectorWhenKelpPerfAsks) {
-  // Every interaction is reported, however fast.
-  const base::testing::ScopedEnv slow("KELP_PERF_SLOW_MS", "0.001");
-  const auto heard = run_with("1");
-  ASSERT_FALSE(heard.empty());
-  EXPECT_TRUE(heard.front().head.starts_with("POST /v1/traces HTTP/1.1\r\n")) << heard.front().head;
-  std::string bodies;
-  for (const auto& r : heard) bodies += r.body;
-  EXPECT_THAT(bodies, ::testing::HasSubstr("\"name\":\"ui.interaction\""));
-  EXPECT_THAT(bodies, ::testing::HasSubstr("\"kelp.action\",\"value\":{\"stringValue\":\"on_press\"}"));
+// The slow threshold is read once per process, at the first interaction: the
+// run is a program started afresh, whose first read sees it, whatever tests
+// ran before in this one.
+TEST(HeadlessTelemetryDeathTest, AScriptedPressReachesTheCollectorWhenKelpPerfAsks) {
+  EXPECT_EXIT(
+      {
+        // Every interaction is reported, however fast.
+        ::setenv("KELP_PERF_SLOW_MS", "0.001", 1);
+        const auto heard = run_with("1");
+        std::string bodies;
+        for (const auto& r : heard) bodies += r.body;
+        const bool posted = !heard.empty() && heard.front().head.starts_with("POST /v1/traces HTTP/1.1\r\n");
+        const bool reported = bodies.find("\"name\":\"ui.interaction\"") != std::string::npos &&
+                              bodies.find("\"kelp.action\",\"value\":{\"stringValue\":\"on_press\"}") != std::string::npos;
+        if (!posted || !reported) {
+          std::fprintf(stderr, "heard %zu requests: %s\n", heard.size(), bodies.c_str());
+          std::exit(1);
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(HeadlessTelemetry, ACollectorAloneHearsNothingFromAToolingRun) {
