@@ -174,7 +174,10 @@ void Driver::commit(runtime::Runtime& rt, runtime::Tx& tx) {
     // What the focus carry looks at in the installed list, before the view moves nodes out of it.
     focus_lists_.find_installed(rt, retained.list, replaced_generation);
     // Choose the road and run it.
-    const bool unchanged = std::exchange(rt.view_unchanged, false) | std::exchange(partial_ok, false);
+    // Both marks are spent by this commit, whichever of them holds.
+    const bool view_unchanged = std::exchange(rt.view_unchanged, false);
+    const bool partial = std::exchange(partial_ok, false);
+    const bool unchanged = view_unchanged || partial;
     last_road = commit::choose_road(facts(rt, tx, unchanged && !memos_forgotten));
     ViewRun run = prepare(rt, tx, last_road);
     // The focus as the view saw it, for the focus upkeep after the apply.
