@@ -28,8 +28,8 @@
 #include "base/run_program.h"
 #include "base/testing/data_home.h"
 #include "base/testing/temp_dir.h"
-#include "json/reader.h"
 #include "json/value.h"
+#include "main/testing/tree_dump.h"
 #include "kelp/pixels/testing/golden_image.h"
 #include "kelp/platform/testing/fake_input.h"
 #include "main/testing/finished_setup.h"
@@ -196,37 +196,10 @@ TEST(PlaygroundText, DraggingAcrossSelectableTextAndPressingCtrlCCopiesWhatWasDr
   }
 }
 
-json::Value read_json(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  const std::string text{std::istreambuf_iterator<char>(in), {}};
-  json::Reader reader(text);
-  auto value = json::Value::from_json(reader);
-  EXPECT_TRUE(value.has_value()) << text;
-  return value ? *value : json::Value();
-}
-
-const json::Value* member_of(const json::Value& v, const std::string& key) {
-  const json::Value::Object* o = v.as_object();
-  if (o == nullptr) return nullptr;
-  const auto it = o->find(key);
-  return it == o->end() ? nullptr : &it->second;
-}
-
-// The tree's element whose key is `key` (an element's, a link's target or a mark's name).
-const json::Value* keyed(const json::Value& tree, const std::string& key) {
-  const json::Value* elements = member_of(tree, "elements");
-  if (elements == nullptr || elements->as_array() == nullptr) return nullptr;
-  for (const json::Value& e : *elements->as_array()) {
-    const json::Value* k = member_of(e, "key");
-    if (k && k->as_string() && *k->as_string() == key) return &e;
-  }
-  return nullptr;
-}
-
-std::string text_of(const json::Value* element) {
-  const json::Value* t = element ? member_of(*element, "text") : nullptr;
-  return t && t->as_string() ? *t->as_string() : std::string();
-}
+using main::testing::keyed;
+using main::testing::member_of;
+using main::testing::read_json;
+using main::testing::text_of;
 
 // Runs the playground at `story` with `script`, writing the stage's snapshot
 // and the tree into `dir`.
