@@ -104,14 +104,14 @@ void palette_view(const MainWindow& w, const kelp_kit::KitTheme& t, std::vector<
     });
   });
   box.modifiers.push_back([](El e) {
-    return std::move(e).on_edit_change([](MainWindow& s, Tx& tx) {
+    return std::move(e).on_change([](MainWindow& s, Tx& tx) {
       if (!s.palette) return;
       s.palette_selection = 0;
       reveal_palette_highlight(0, tx);
     });
   });
   box.modifiers.push_back([](El e) {
-    return std::move(e).on_edit_key([](MainWindow& s, const KeyEvent& k, Tx& tx) { return s.palette_key(k, tx); });
+    return std::move(e).on_field_key([](MainWindow& s, const KeyEvent& k, Tx& tx) { return s.palette_key(k, tx); });
   });
   El query = kelp_kit::TextBox::view(std::move(box), t).key("palette-query").flex(1);
 

@@ -149,7 +149,7 @@ void report_dialog(const MainWindow& w, const KitTheme& t, std::vector<El>& over
     return std::move(e).bind_edit([](MainWindow& s) -> EditState& { return s.reports.report_text; });
   });
   area.modifiers.push_back([](El e) {
-    return std::move(e).on_edit_submit([](MainWindow& s, Tx&) {
+    return std::move(e).on_submit([](MainWindow& s, Tx&) {
       EditState& edit = s.reports.report_text;
       static_cast<void>(kelp::edit::replace_selection(edit, "\n"));
     });

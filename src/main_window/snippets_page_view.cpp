@@ -232,14 +232,14 @@ El phrase_field(const SnippetsPage& p, const KitTheme& t) {
   kelp_kit::TextBox box{.edit = p.phrase_edit, .placeholder = "Enter a phrase", .label = "Phrase", .large = true};
   box.modifiers.push_back([](El e) { return std::move(e).bind_edit([](MainWindow& s) -> EditState& { return s.snippets.phrase_edit; }); });
   box.modifiers.push_back([](El e) {
-    return std::move(e).on_edit_key([](MainWindow& s, const KeyEvent& k, Tx& tx) {
+    return std::move(e).on_field_key([](MainWindow& s, const KeyEvent& k, Tx& tx) {
       const bool taken = s.snippets.on_key(k);
       s.post_snippets(tx);
       return taken;
     });
   });
   box.modifiers.push_back([](El e) {
-    return std::move(e).on_edit_change([](MainWindow& s, Tx&) {
+    return std::move(e).on_change([](MainWindow& s, Tx&) {
       s.snippets.message.reset();
       s.snippets.list_active = false;
     });
@@ -253,21 +253,21 @@ El text_field(const SnippetsPage& p, const KitTheme& t) {
                           .label = "Text", .max_height = 100000};
   area.modifiers.push_back([](El e) { return std::move(e).bind_edit([](MainWindow& s) -> EditState& { return s.snippets.text_edit; }); });
   area.modifiers.push_back([](El e) {
-    return std::move(e).on_edit_key([](MainWindow& s, const KeyEvent& k, Tx& tx) {
+    return std::move(e).on_field_key([](MainWindow& s, const KeyEvent& k, Tx& tx) {
       const bool taken = s.snippets.on_key(k);
       s.post_snippets(tx);
       return taken;
     });
   });
   area.modifiers.push_back([](El e) {
-    return std::move(e).on_edit_change([](MainWindow& s, Tx&) {
+    return std::move(e).on_change([](MainWindow& s, Tx&) {
       s.snippets.message.reset();
       s.snippets.list_active = false;
     });
   });
   // The field holds several lines: Enter replaces the selection by a line break.
   area.modifiers.push_back([](El e) {
-    return std::move(e).on_edit_submit([](MainWindow& s, Tx&) {
+    return std::move(e).on_submit([](MainWindow& s, Tx&) {
       static_cast<void>(kelp::edit::replace_selection(s.snippets.text_edit, "\n"));
     });
   });

@@ -64,9 +64,9 @@ El search_box(const MainWindow& w, const KitTheme& t) {
   box.modifiers.push_back([](El e) {
     return std::move(e).bind_edit([](MainWindow& s) -> EditState& { return s.transcripts.search; });
   });
-  box.modifiers.push_back([](El e) { return std::move(e).on_edit_change([](MainWindow& s, Tx&) { s.search_changed(); }); });
+  box.modifiers.push_back([](El e) { return std::move(e).on_change([](MainWindow& s, Tx&) { s.search_changed(); }); });
   box.modifiers.push_back([](El e) {
-    return std::move(e).on_edit_key([](MainWindow& s, const KeyEvent& k, Tx& tx) { return s.search_key(k, tx); });
+    return std::move(e).on_field_key([](MainWindow& s, const KeyEvent& k, Tx& tx) { return s.search_key(k, tx); });
   });
   box.action_modifiers.push_back([](El e) { return std::move(e).on_press([](MainWindow& s, Tx&) { s.clear_search(); }); });
   return El().flex(1).min_width(240).child(kelp_kit::TextBox::view(std::move(box), t).key("search"));

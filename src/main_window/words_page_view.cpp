@@ -117,7 +117,7 @@ template <class Bind>
 void field_handlers(kelp_kit::TextBox& box, Bind bind, ErrorPlace place) {
   box.modifiers.push_back([bind](El e) { return std::move(e).bind_edit(bind); });
   box.modifiers.push_back([](El e) {
-    return std::move(e).on_edit_key([](MainWindow& s, const KeyEvent& k, Tx& tx) {
+    return std::move(e).on_field_key([](MainWindow& s, const KeyEvent& k, Tx& tx) {
       const bool escape = std::holds_alternative<kelp::el::NamedKey>(k.key) &&
                           std::get<kelp::el::NamedKey>(k.key) == kelp::el::NamedKey::Escape;
       const bool taken = escape && s.words.escape();
@@ -126,7 +126,7 @@ void field_handlers(kelp_kit::TextBox& box, Bind bind, ErrorPlace place) {
     });
   });
   box.modifiers.push_back([place](El e) {
-    return std::move(e).on_edit_change([place](MainWindow& s, Tx&) {
+    return std::move(e).on_change([place](MainWindow& s, Tx&) {
       if (s.words.change_error && s.words.change_error->place == place) s.words.change_error.reset();
       s.words.list_active = false;
     });
@@ -137,7 +137,7 @@ El add_block(const DictionaryPage& p, const KitTheme& t) {
   kelp_kit::TextBox box{.edit = p.add_edit, .placeholder = "Add a word"};
   field_handlers(box, [](MainWindow& s) -> EditState& { return s.words.add_edit; }, ErrorPlace::AddInput);
   box.modifiers.push_back([](El e) {
-    return std::move(e).on_edit_submit([](MainWindow& s, Tx& tx) {
+    return std::move(e).on_submit([](MainWindow& s, Tx& tx) {
       s.words.submit_add();
       s.post_words(tx);
     });
@@ -159,7 +159,7 @@ El word_editor_row(const DictionaryPage& p, const KitTheme& t) {
   kelp_kit::TextBox box{.edit = p.edit_edit, .placeholder = "Enter the spelling"};
   field_handlers(box, [](MainWindow& s) -> EditState& { return s.words.edit_edit; }, ErrorPlace::Editor);
   box.modifiers.push_back([](El e) {
-    return std::move(e).on_edit_submit([](MainWindow& s, Tx& tx) {
+    return std::move(e).on_submit([](MainWindow& s, Tx& tx) {
       s.words.save_edit();
       s.post_words(tx);
     });

@@ -359,7 +359,7 @@ el::El fields_view(el::StateRef state) {
   const auto field = [](const el::EditState& edit, const char* key, auto bind, auto seen) {
     el::El input = el::El::text_input(edit, el::TextStyle{}).key(key).size(200, 24);
     input.edit_mut()->rich = 1;
-    return std::move(input).bind_edit(bind).on_edit_change(seen);
+    return std::move(input).bind_edit(bind).on_change(seen);
   };
   return el::El::column()
       .key("fields")

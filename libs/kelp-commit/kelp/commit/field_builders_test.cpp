@@ -28,9 +28,9 @@ El input() { return El::text_input(EditState::from_text("hello"), TextStyle{}); 
 El bound(El el) {
   return std::move(el)
       .bind_edit([](App& a) -> EditState& { return a.draft; })
-      .on_edit_change([](App& a, Tx&) { ++a.changes; })
-      .on_edit_key([](App&, const KeyEvent&, Tx&) { return true; })
-      .on_edit_submit([](App& a, Tx& tx) {
+      .on_change([](App& a, Tx&) { ++a.changes; })
+      .on_field_key([](App&, const KeyEvent&, Tx&) { return true; })
+      .on_submit([](App& a, Tx& tx) {
         ++a.submits;
         tx.request_commit();
       });

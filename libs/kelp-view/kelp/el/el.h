@@ -561,14 +561,14 @@ class El {
   }
   // After an edit that changed the text: `[](AppState& s, Tx& tx) {...}`.
   template <class F>
-  El on_edit_change(F f) && {
+  El on_change(F f) && {
     if (EditField* e = edit_mut()) e->field_callbacks.on_change = states::erase<void(Tx&)>(std::move(f));
     return std::move(*this);
   }
   // A key offered to the field before editing:
   // `[](AppState& s, const KeyEvent& k, Tx& tx) { return consumed; }`.
   template <class F>
-  El on_edit_key(F f) && {
+  El on_field_key(F f) && {
     if (EditField* e = edit_mut()) {
       e->field_callbacks.key_filter = states::erase<bool(const KeyEvent&, Tx&)>(std::move(f));
     }
@@ -576,7 +576,7 @@ class El {
   }
   // An edit asked to submit the field: `[](AppState& s, Tx& tx) {...}`.
   template <class F>
-  El on_edit_submit(F f) && {
+  El on_submit(F f) && {
     if (EditField* e = edit_mut()) e->field_callbacks.on_submit = states::erase<void(Tx&)>(std::move(f));
     return std::move(*this);
   }
