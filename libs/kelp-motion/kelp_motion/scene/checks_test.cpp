@@ -196,20 +196,31 @@ TEST(PlacementScan, AGuessedSlotNeverChangesTheAnswer) {
 TEST(NodeInMotion, TracksThenLoops) {
   Store store;
   Loops loops;
-  const PropId owner[] = {300};  // the owner's properties whose motion counts
-  EXPECT_FALSE(node_in_motion(store, loops, false, 1, owner));
+  EXPECT_FALSE(node_in_motion(store, loops, false, 1));
   loops.emplace(1, looping::Loop::create({curve::Spin{}, 1.0, 0.0}, 0.0));
   loops.at(1).intensity().goals[0] = 1.0f;
-  EXPECT_TRUE(node_in_motion(store, loops, false, 1, owner));
-  EXPECT_FALSE(node_in_motion(store, loops, true, 1, owner));  // a loop alone never counts under reduced motion
-  const auto h = store.jump1(2, 91, ValueKind::Length, 0.0f);
-  Transition tr = Transition::of(MotionSpec::spring(0.3f, 0));
-  const float one[1] = {1};
-  store.animate(h.track, one, tr);
-  EXPECT_FALSE(node_in_motion(store, loops, true, 2, owner));
-  const auto r = store.jump1(2, prop::Rotation, ValueKind::Turn, 0.0f);
-  store.animate(r.track, one, tr);
-  EXPECT_TRUE(node_in_motion(store, loops, true, 2, owner));
+  EXPECT_TRUE(node_in_motion(store, loops, false, 1));
+  EXPECT_FALSE(node_in_motion(store, loops, true, 1));  // a loop alone never counts under reduced motion
+  // One running track per node: layout, presence and transforms (press and declared
+  // scale among them), an icon's turn, the shadow colours and the first shadow count;
+  // other element properties (the second shadow, 91 to 93) do not.
+  struct Case {
+    PropId prop;
+    bool moving;
+  };
+  const Case cases[] = {{prop::Frame, true},  {prop::Travel, true}, {prop::Presence, true}, {prop::Offset, true},
+                        {prop::Scale, true},  {79, true},           {89, true},             {prop::Rotation, true},
+                        {88, true},           {69, true},           {72, true},             {90, true},
+                        {91, false},          {93, false},          {prop::Opacity, false}, {prop::Blur, false}};
+  NodeId id = 10;
+  for (const Case& c : cases) {
+    const auto h = store.jump1(id, c.prop, ValueKind::Length, 0.0f);
+    Transition tr = Transition::of(MotionSpec::spring(0.3f, 0));
+    const float one[1] = {1};
+    store.animate(h.track, one, tr);
+    EXPECT_EQ(node_in_motion(store, loops, true, id), c.moving) << c.prop;
+    ++id;
+  }
 }
 
 }  // namespace

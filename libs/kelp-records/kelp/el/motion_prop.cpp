@@ -1,7 +1,5 @@
 #include "kelp/el/motion_prop.h"
 
-#include <array>
-
 #include "kelp_motion/store/tracks.h"
 
 namespace kelp::el {
@@ -13,15 +11,6 @@ bool in_slots(kelp_motion::PropId prop, MotionProp first, std::size_t count) {
 }
 
 }  // namespace
-
-std::span<const kelp_motion::PropId> moving_props() {
-  static constexpr std::array<kelp_motion::PropId, 8> props{
-      prop_id(MotionProp::press_scale),      prop_id(MotionProp::element_scale),    prop_id(MotionProp::icon_turn),
-      prop_id(MotionProp::shadow_colour, 0), prop_id(MotionProp::shadow_colour, 1), prop_id(MotionProp::shadow_colour, 2),
-      prop_id(MotionProp::shadow_colour, 3), prop_id(MotionProp::shadow, 0)};
-  static_assert(shadow_slots == 4, "every shadow colour is listed");
-  return props;
-}
 
 std::string_view prop_name(kelp_motion::PropId prop) {
   if (in_slots(prop, MotionProp::shadow_colour, shadow_slots)) return "shadow-color";

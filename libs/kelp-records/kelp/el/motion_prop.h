@@ -7,7 +7,6 @@
 // (frame, offset, opacity, ...) keep their names in kelp_motion::prop.
 
 #include <cstddef>
-#include <span>
 #include <string_view>
 
 #include "kelp_motion/value.h"
@@ -48,10 +47,6 @@ constexpr kelp_motion::PropId prop_id(MotionProp p) { return static_cast<kelp_mo
 constexpr kelp_motion::PropId prop_id(MotionProp first, std::size_t slot) {
   return static_cast<kelp_motion::PropId>(prop_id(first) + slot);
 }
-
-// The properties whose running motion keeps an element in motion: the press and
-// element scales, an icon's turn, every shadow colour and the first shadow.
-std::span<const kelp_motion::PropId> moving_props();
 
 // A property's name in track listings: an element property's own, else the scene's.
 std::string_view prop_name(kelp_motion::PropId prop);

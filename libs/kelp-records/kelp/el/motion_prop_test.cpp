@@ -69,9 +69,10 @@ TEST(MotionProp, ShadowsAndIconTurnsKeepAnElementMoving) {
     PropId prop;
     bool want;
   };
-  const Case cases[] = {{prop_id(MotionProp::icon_turn), true},     {prop_id(MotionProp::shadow_colour), true},
+  const Case cases[] = {{prop_id(MotionProp::icon_turn), true},        {prop_id(MotionProp::shadow_colour), true},
                         {prop_id(MotionProp::shadow_colour, 3), true}, {prop_id(MotionProp::shadow), true},
-                        {prop_id(MotionProp::shadow, 1), false},       {prop_id(MotionProp::shadow, 3), false}};
+                        {prop_id(MotionProp::shadow, 1), false},       {prop_id(MotionProp::shadow, 3), false},
+                        {prop_id(MotionProp::press_scale), false},     {prop_id(MotionProp::element_scale), false}};
   kelp_motion::Store store;
   kelp_motion::NodeId id = 50;
   for (const Case& c : cases) {
@@ -79,7 +80,7 @@ TEST(MotionProp, ShadowsAndIconTurnsKeepAnElementMoving) {
     kelp_motion::Transition tr = kelp_motion::Transition::of(kelp_motion::MotionSpec::spring(0.3f, 0.0f));
     const float one[1] = {1.0f};
     store.animate(h.track, one, tr);
-    EXPECT_EQ(store.any_running(id, moving_props()), c.want) << c.prop;
+    EXPECT_EQ(store.shadow_or_icon_running(id), c.want) << c.prop;
     ++id;
   }
 }

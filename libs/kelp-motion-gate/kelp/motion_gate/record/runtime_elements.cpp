@@ -62,7 +62,7 @@ bool at_or_under(const runtime::Runtime& rt, std::optional<std::uint32_t> node,
 bool in_motion(const runtime::Runtime& rt, std::optional<std::uint32_t> node, bool loops) {
   if (loops) return true;
   if (!rt.motion || !node || *node >= rt.nodes.size()) return false;
-  return kelp_motion::node_in_motion(rt.motion->store, rt.loops, rt.reduced_motion, rt.nodes[*node].id, {});
+  return kelp_motion::node_in_motion(rt.motion->store, rt.loops, rt.reduced_motion, rt.nodes[*node].id);
 }
 
 // How far the element's own travel has it from where it lands, points.

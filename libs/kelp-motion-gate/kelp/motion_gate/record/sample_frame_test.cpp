@@ -218,5 +218,47 @@ TEST(SampleFrame, IconGlyphsDrawnWithAnApronAreMarkedForTheFramesPicture) {
   EXPECT_EQ(plain.road.marked_glyphs(), nullptr);
 }
 
+// A card whose declared scale or icon turn a commit changes.
+struct MoveCase {
+  const char* name;
+  void (*style)(el::El&, bool moved);
+};
+const MoveCase* g_move = nullptr;
+bool g_moved = false;
+
+el::El moving_view(el::StateRef) {
+  static const text::IconSource square{"<rect width=\"16\" height=\"16\"/>", 16};
+  el::El card = el::El::icon(square, 24).key("card").color({1, 1, 1, 1});
+  g_move->style(card, g_moved);
+  return el::El::column().key("app").size(320, 200).child(std::move(card));
+}
+
+TEST(SampleFrame, AnElementWhoseDeclaredScaleOrIconTurnAnimatesIsSampledAsAnimatingUntilItRests) {
+  const MoveCase cases[] = {
+      {"declared scale", [](el::El& e, bool moved) { e = std::move(e).scale(moved ? 0.5f : 1.0f); }},
+      {"icon turn", [](el::El& e, bool moved) { e = std::move(e).icon_turn(moved ? 0.5f : 0.0f); }},
+  };
+  for (const MoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_move = &c;
+    g_moved = false;
+    Recorder r(moving_view);
+    r.frame(0);
+    r.frame(1);
+    const auto animating = [&] {
+      return (r.track(r.w.node("card").key_path).samples.back().flags & sample_flag::animating) != 0;
+    };
+    EXPECT_FALSE(animating()) << "at rest before the change";
+    g_moved = true;
+    r.w.commit_next_frame();
+    r.frame(1.0 / 60);
+    r.frame(1.0 / 60);
+    EXPECT_TRUE(animating());
+    for (int i = 0; i < 180; ++i) r.frame(1.0 / 60);
+    EXPECT_FALSE(animating()) << "at rest after the change";
+  }
+  g_move = nullptr;
+}
+
 }  // namespace
 }  // namespace kelp::motion_gate
