@@ -1938,7 +1938,8 @@ void run_help(Walk& w) {
   ex.help->shown = ShownHelp{.text = el::strip_unit_separators(*text), .rect = {g.x, g.y, g.w, g.h}};
 }
 
-// Pending rows of virtual lists that were not seen start their entry.
+// Pending rows of virtual lists that were not seen are present at once: an entry
+// nobody has seen yet finishes instead of playing off screen.
 void run_unseen(Walk& w) {
   const EffectInputs& ex = w.ex;
   if (ex.pending_rows.empty()) return;
@@ -1959,7 +1960,7 @@ void run_unseen(Walk& w) {
                         .scale = w.in.scale};
   w.out.effects.unseen = unseen_rows(ex.pending_rows, in);
   if (ex.entering_scene) {
-    for (const commit::NodeId id : w.out.effects.unseen) ex.entering_scene->ensure_entered(id);
+    for (const commit::NodeId id : w.out.effects.unseen) ex.entering_scene->skip_unseen_enter(id);
   }
 }
 

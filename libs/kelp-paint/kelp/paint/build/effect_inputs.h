@@ -86,7 +86,7 @@ struct EffectInputs {
   // Unseen rows.
   std::span<PendingRows> pending_rows;
   const std::unordered_map<std::string, commit::NodeId>* key_index = nullptr;
-  kelp_motion::Scene* entering_scene = nullptr;  // starts the entries of unseen rows
+  kelp_motion::Scene* entering_scene = nullptr;  // finishes the unseen entries of unseen rows
 };
 
 // How the build shifted a scroll container's children (points), and whether the vertical
