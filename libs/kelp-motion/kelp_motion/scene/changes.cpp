@@ -1,18 +1,9 @@
 // The property changes a commit asks of the scene, under the names the commit
 // uses: each is one of the typed writes, and each change that took effect is
 // recorded with what it invalidates.
-#include "kelp_motion/color.h"
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp_motion {
-namespace {
-
-Transition spring_of(float duration, float bounce) {
-  return Transition::of(MotionSpec::spring_or_jump(duration, bounce));
-}
-
-}  // namespace
-
 ValueKind value_kind_of(PropId p, Invalidation inv) {
   switch (p) {
     case prop::Opacity: return ValueKind::Fraction;
@@ -42,46 +33,41 @@ ValueKind value_kind_of(PropId p, Invalidation inv) {
 }
 
 void Scene::retarget1(NodeId id, PropId prop, Invalidation inv, float v) {
-  const float l[1] = {v};
-  invalidate(jump_write(id, prop, value_kind_of(prop, inv), l, 0), id, inv);
+  invalidate(set1(id, prop, value_kind_of(prop, inv), v), id, inv);
 }
 void Scene::retarget2(NodeId id, PropId prop, Invalidation inv, std::array<float, 2> v) {
-  invalidate(jump_write(id, prop, value_kind_of(prop, inv), v, 0), id, inv);
+  invalidate(set2(id, prop, value_kind_of(prop, inv), v), id, inv);
 }
 void Scene::retarget_color(NodeId id, PropId prop, Invalidation inv, Color c) {
-  invalidate(jump_write(id, prop, ValueKind::Color, color::lanes_linear(c), 2), id, inv);
+  invalidate(set_color(id, prop, ValueKind::Color, c), id, inv);
 }
 void Scene::retarget_radius(NodeId id, PropId prop, Invalidation inv, std::array<float, 4> v) {
-  invalidate(jump_write(id, prop, ValueKind::Length, v, 0), id, inv);
+  invalidate(set4(id, prop, ValueKind::Length, v), id, inv);
 }
 void Scene::retarget_shadow(NodeId id, PropId prop, Invalidation inv, std::array<float, 4> v) {
-  invalidate(jump_write(id, prop, ValueKind::Point, v, 0), id, inv);
+  invalidate(set4(id, prop, ValueKind::Point, v), id, inv);
 }
 
 void Scene::spring1(NodeId id, PropId prop, Invalidation inv, float v, float duration, float bounce) {
-  animate1(id, prop, inv, MotionSpec::spring_or_jump(duration, bounce), v);
+  invalidate(spring1(id, prop, value_kind_of(prop, inv), v, duration, bounce), id, inv);
 }
 void Scene::spring_radius(NodeId id, PropId prop, Invalidation inv, std::array<float, 4> v, float duration,
                           float bounce) {
-  const Transition tr = spring_of(duration, bounce);
-  invalidate(motion_write(id, prop, ValueKind::Length, v, 0, tr, duration), id, inv);
+  invalidate(spring4(id, prop, ValueKind::Length, v, duration, bounce), id, inv);
 }
 void Scene::spring_shadow(NodeId id, PropId prop, Invalidation inv, std::array<float, 4> v, float duration,
                           float bounce) {
-  const Transition tr = spring_of(duration, bounce);
-  invalidate(motion_write(id, prop, ValueKind::Point, v, 0, tr, duration), id, inv);
+  invalidate(spring4(id, prop, ValueKind::Point, v, duration, bounce), id, inv);
 }
 
 void Scene::animate1(NodeId id, PropId prop, Invalidation inv, const MotionSpec& spec, float v) {
-  const float l[1] = {v};
-  invalidate(motion_write(id, prop, value_kind_of(prop, inv), l, 0, Transition::of(spec), spec.a), id, inv);
+  invalidate(animate1(id, prop, value_kind_of(prop, inv), Transition::of(spec), v), id, inv);
 }
 void Scene::animate2(NodeId id, PropId prop, Invalidation inv, const MotionSpec& spec, std::array<float, 2> v) {
-  invalidate(motion_write(id, prop, value_kind_of(prop, inv), v, 0, Transition::of(spec), spec.a), id, inv);
+  invalidate(animate2(id, prop, value_kind_of(prop, inv), Transition::of(spec), v), id, inv);
 }
 void Scene::animate4(NodeId id, PropId prop, Invalidation inv, Color c, float duration, float bounce) {
-  const Transition tr = spring_of(duration, bounce);
-  invalidate(motion_write(id, prop, ValueKind::Color, color::lanes_linear(c), 2, tr, duration), id, inv);
+  invalidate(spring_color(id, prop, ValueKind::Color, c, duration, bounce), id, inv);
 }
 
 void Scene::release(NodeId id, PropId prop) {

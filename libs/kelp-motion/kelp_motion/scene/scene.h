@@ -321,19 +321,20 @@ class Scene {
   std::optional<std::array<float, 4>> builtin_lanes(const SceneNode& n, PropId prop) const;
 
   // --- typed writes ---
-  void set1(NodeId id, PropId prop, ValueKind kind, float v);
-  void set2(NodeId id, PropId prop, ValueKind kind, std::array<float, 2> v);
-  void set4(NodeId id, PropId prop, ValueKind kind, std::array<float, 4> v);
-  void set_rect(NodeId id, PropId prop, ValueKind kind, Rect r);
-  void set_color(NodeId id, PropId prop, ValueKind kind, Color c);
-  void animate1(NodeId id, PropId prop, ValueKind kind, const Transition& tr, float v);
-  void animate2(NodeId id, PropId prop, ValueKind kind, const Transition& tr, std::array<float, 2> v);
-  void animate_color(NodeId id, PropId prop, ValueKind kind, Color c, const Transition& tr);
-  void spring1(NodeId id, PropId prop, ValueKind kind, float v, float duration, float bounce);
-  void spring2(NodeId id, PropId prop, ValueKind kind, std::array<float, 2> v, float duration, float bounce);
-  void spring4(NodeId id, PropId prop, ValueKind kind, std::array<float, 4> v, float duration, float bounce);
-  void spring_rect(NodeId id, PropId prop, ValueKind kind, Rect r, float duration, float bounce);
-  void spring_color(NodeId id, PropId prop, ValueKind kind, Color c, float duration, float bounce);
+  // Each reports whether the store changed.
+  bool set1(NodeId id, PropId prop, ValueKind kind, float v);
+  bool set2(NodeId id, PropId prop, ValueKind kind, std::array<float, 2> v);
+  bool set4(NodeId id, PropId prop, ValueKind kind, std::array<float, 4> v);
+  bool set_rect(NodeId id, PropId prop, ValueKind kind, Rect r);
+  bool set_color(NodeId id, PropId prop, ValueKind kind, Color c);
+  bool animate1(NodeId id, PropId prop, ValueKind kind, const Transition& tr, float v);
+  bool animate2(NodeId id, PropId prop, ValueKind kind, const Transition& tr, std::array<float, 2> v);
+  bool animate_color(NodeId id, PropId prop, ValueKind kind, Color c, const Transition& tr);
+  bool spring1(NodeId id, PropId prop, ValueKind kind, float v, float duration, float bounce);
+  bool spring2(NodeId id, PropId prop, ValueKind kind, std::array<float, 2> v, float duration, float bounce);
+  bool spring4(NodeId id, PropId prop, ValueKind kind, std::array<float, 4> v, float duration, float bounce);
+  bool spring_rect(NodeId id, PropId prop, ValueKind kind, Rect r, float duration, float bounce);
+  bool spring_color(NodeId id, PropId prop, ValueKind kind, Color c, float duration, float bounce);
 
   // --- changes the commit asks for, each recorded with what it invalidates ---
   // Jumps: goal = value = the new value, velocity 0, running motion dropped.

@@ -156,52 +156,52 @@ float transition_duration(const Transition& tr) {
 
 }  // namespace
 
-void Scene::set1(NodeId id, PropId prop, ValueKind kind, float v) {
+bool Scene::set1(NodeId id, PropId prop, ValueKind kind, float v) {
   const float l[1] = {v};
-  jump_write(id, prop, kind, l, Values);
+  return jump_write(id, prop, kind, l, Values);
 }
-void Scene::set2(NodeId id, PropId prop, ValueKind kind, std::array<float, 2> v) {
-  jump_write(id, prop, kind, v, Values);
+bool Scene::set2(NodeId id, PropId prop, ValueKind kind, std::array<float, 2> v) {
+  return jump_write(id, prop, kind, v, Values);
 }
-void Scene::set4(NodeId id, PropId prop, ValueKind kind, std::array<float, 4> v) {
-  jump_write(id, prop, kind, v, Values);
+bool Scene::set4(NodeId id, PropId prop, ValueKind kind, std::array<float, 4> v) {
+  return jump_write(id, prop, kind, v, Values);
 }
-void Scene::set_rect(NodeId id, PropId prop, ValueKind kind, Rect r) {
-  jump_write(id, prop, kind, rect_edges(r), RectForm);
+bool Scene::set_rect(NodeId id, PropId prop, ValueKind kind, Rect r) {
+  return jump_write(id, prop, kind, rect_edges(r), RectForm);
 }
-void Scene::set_color(NodeId id, PropId prop, ValueKind kind, Color c) {
-  jump_write(id, prop, kind, color::lanes_linear(c), ColorForm);
+bool Scene::set_color(NodeId id, PropId prop, ValueKind kind, Color c) {
+  return jump_write(id, prop, kind, color::lanes_linear(c), ColorForm);
 }
-void Scene::animate1(NodeId id, PropId prop, ValueKind kind, const Transition& tr, float v) {
+bool Scene::animate1(NodeId id, PropId prop, ValueKind kind, const Transition& tr, float v) {
   const float l[1] = {v};
-  motion_write(id, prop, kind, l, Values, tr, transition_duration(tr));
+  return motion_write(id, prop, kind, l, Values, tr, transition_duration(tr));
 }
-void Scene::animate2(NodeId id, PropId prop, ValueKind kind, const Transition& tr, std::array<float, 2> v) {
-  motion_write(id, prop, kind, v, Values, tr, transition_duration(tr));
+bool Scene::animate2(NodeId id, PropId prop, ValueKind kind, const Transition& tr, std::array<float, 2> v) {
+  return motion_write(id, prop, kind, v, Values, tr, transition_duration(tr));
 }
-void Scene::animate_color(NodeId id, PropId prop, ValueKind kind, Color c, const Transition& tr) {
-  motion_write(id, prop, kind, color::lanes_linear(c), ColorForm, tr, transition_duration(tr));
+bool Scene::animate_color(NodeId id, PropId prop, ValueKind kind, Color c, const Transition& tr) {
+  return motion_write(id, prop, kind, color::lanes_linear(c), ColorForm, tr, transition_duration(tr));
 }
-void Scene::spring1(NodeId id, PropId prop, ValueKind kind, float v, float duration, float bounce) {
+bool Scene::spring1(NodeId id, PropId prop, ValueKind kind, float v, float duration, float bounce) {
   const float l[1] = {v};
   const Transition tr = spring_transition(duration, bounce);
-  motion_write(id, prop, kind, l, Values, tr, transition_duration(tr));
+  return motion_write(id, prop, kind, l, Values, tr, transition_duration(tr));
 }
-void Scene::spring2(NodeId id, PropId prop, ValueKind kind, std::array<float, 2> v, float duration, float bounce) {
+bool Scene::spring2(NodeId id, PropId prop, ValueKind kind, std::array<float, 2> v, float duration, float bounce) {
   const Transition tr = spring_transition(duration, bounce);
-  motion_write(id, prop, kind, v, Values, tr, transition_duration(tr));
+  return motion_write(id, prop, kind, v, Values, tr, transition_duration(tr));
 }
-void Scene::spring4(NodeId id, PropId prop, ValueKind kind, std::array<float, 4> v, float duration, float bounce) {
+bool Scene::spring4(NodeId id, PropId prop, ValueKind kind, std::array<float, 4> v, float duration, float bounce) {
   const Transition tr = spring_transition(duration, bounce);
-  motion_write(id, prop, kind, v, Values, tr, transition_duration(tr));
+  return motion_write(id, prop, kind, v, Values, tr, transition_duration(tr));
 }
-void Scene::spring_rect(NodeId id, PropId prop, ValueKind kind, Rect r, float duration, float bounce) {
+bool Scene::spring_rect(NodeId id, PropId prop, ValueKind kind, Rect r, float duration, float bounce) {
   const Transition tr = spring_transition(duration, bounce);
-  motion_write(id, prop, kind, rect_edges(r), RectForm, tr, transition_duration(tr));
+  return motion_write(id, prop, kind, rect_edges(r), RectForm, tr, transition_duration(tr));
 }
-void Scene::spring_color(NodeId id, PropId prop, ValueKind kind, Color c, float duration, float bounce) {
+bool Scene::spring_color(NodeId id, PropId prop, ValueKind kind, Color c, float duration, float bounce) {
   const Transition tr = spring_transition(duration, bounce);
-  motion_write(id, prop, kind, color::lanes_linear(c), ColorForm, tr, transition_duration(tr));
+  return motion_write(id, prop, kind, color::lanes_linear(c), ColorForm, tr, transition_duration(tr));
 }
 
 }  // namespace kelp_motion
