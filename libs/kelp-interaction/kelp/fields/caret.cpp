@@ -1,5 +1,6 @@
 #include "kelp/fields/caret.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kelp/commit/flat_node.h"
@@ -54,6 +55,46 @@ commit::Rect shown_rect(const window_state::WindowState& rt, std::span<const com
   return r;
 }
 
+// What animated stack `q` (one whose rows the paint lays at their animated
+// extents) adds to the offset of its row `c`: the rows listed
+// before it that have a follower, at their shown extents, each with the gap,
+// from where the stack starts, against where the layout put the row.
+float stack_step(const runtime::CommitService& commits, const commit::FlatNode& q, const commit::FlatNode& c) {
+  if (!q.visual || !q.visual->growth) return 0.0f;
+  const std::optional<runtime::StackMotion> stack = commits.stack_motion(q.id);
+  if (!stack) return 0.0f;
+  const auto at = std::ranges::find(stack->children, c.id);
+  if (at == stack->children.end()) return 0.0f;
+  std::size_t k = 0;
+  float shown = 0;
+  for (auto s = stack->children.begin(); s != at; ++s) {
+    if (const std::optional<float> extent = commits.extent_follower(*s)) {
+      ++k;
+      shown += *extent;
+    }
+  }
+  const auto laid = stack->offsets->find(c.id);
+  const float laid_out = laid == stack->offsets->end() ? 0.0f : laid->second;
+  return static_cast<float>(k) * stack->gap + shown + stack->base - laid_out;
+}
+
+// How far the rows above it in animated stacks place the node from where the
+// layout put it: each stack the walk meets lays its rows at their shown extents
+// (the row followers) with its gap between them. The walk ends at a node placed
+// outside its parent's flow (anchored to another element). Only the runtime's
+// own list is matched with the records, which describe that list.
+float row_offset(const window_state::WindowState& rt, std::span<const commit::FlatNode> nodes,
+                 const commit::FlatNode& n) {
+  const runtime::CommitService* commits = rt.services.commit.get();
+  if (!commits || nodes.data() != rt.nodes.data()) return 0.0f;
+  float dy = 0;
+  for (const commit::FlatNode* c = &n; c->parent; c = &nodes[*c->parent]) {
+    dy += stack_step(*commits, nodes[*c->parent], *c);
+    if (c->anchor_key()) break;
+  }
+  return dy;
+}
+
 // Where the line starts: at the left inset, or shifted by a non-wrapping text's alignment.
 float origin_x(const el::TextBody& body, const text::ParaLayout& layout, float left, float right, float scale) {
   if (body.wrap != 0 || body.align == el::TextAlign::start) return left;
@@ -95,7 +136,8 @@ std::optional<el::Rect> caret_rect(const window_state::WindowState& rt, std::spa
   const float x0 = origin_x(*n.text, *n.text_layout, left, right, scale) - text_scroll(rt, n, left, right);
   const Cursor c = cursor(*n.text_layout, shown_offset(n.edit->state));
   const float height = c.y1 > c.y0 ? (c.y1 - c.y0) / scale : n.text->style.resolved_line_height();
-  return el::Rect{.x = c.x0 / scale + x0, .y = c.y0 / scale + box.y0 + n.insets.top, .width = kCaretWidth,
+  const float dy = row_offset(rt, nodes, n);
+  return el::Rect{.x = c.x0 / scale + x0, .y = c.y0 / scale + box.y0 + dy + n.insets.top, .width = kCaretWidth,
                   .height = height};
 }
 

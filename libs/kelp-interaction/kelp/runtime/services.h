@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/error.h"
@@ -53,6 +54,16 @@ struct HeldPress {
 // Selection rectangles: x, y, width, height.
 using SelectionRect = std::array<float, 4>;
 
+// The record of a stack whose rows' extents animate, as the caret reads it: its
+// rows in order with where the layout put each (from the stack's top), where
+// the first row starts and the gap between rows.
+struct StackMotion {
+  std::span<const commit::NodeId> children;
+  const std::unordered_map<commit::NodeId, float>* offsets = nullptr;
+  float base = 0;
+  float gap = 0;
+};
+
 class CommitService {
  public:
   virtual ~CommitService() = default;
@@ -76,6 +87,10 @@ class CommitService {
   // descendant was visible) or painted all but transparent, by their place in
   // `nodes`; empty when that paint does not describe `nodes`.
   virtual std::vector<std::uint8_t> unseen_nodes(std::span<const commit::FlatNode> /*nodes*/) const { return {}; }
+  // The record of the animated stack at node `id`; none when it is not one.
+  virtual std::optional<StackMotion> stack_motion(commit::NodeId /*id*/) const { return std::nullopt; }
+  // The extent a row of an animated stack shows now; none without its follower.
+  virtual std::optional<float> extent_follower(commit::NodeId /*id*/) const { return std::nullopt; }
 };
 
 class PaintService {

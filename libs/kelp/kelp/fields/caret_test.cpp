@@ -260,6 +260,63 @@ TEST(SecureCaret, TheCaretAndSelectionOfASecureFieldFollowItsCharactersThroughTh
   }
 }
 
+// A following stack: a row on top whose height a commit changes, then a row
+// holding a focused field. While the top row grows the rows below it slide down
+// with its shown extent, and the caret goes with the drawn field.
+float g_top_height = 20;
+el::EditState g_grown_field = el::EditState::from_text("note");
+
+el::El growing_stack(el::StateRef) {
+  el::TextStyle style;
+  style.size = 16;
+  el::EditField* f = nullptr;
+  el::El input = el::El::text_input(g_grown_field, style).key("field").size(240, 30);
+  f = input.edit_mut();
+  f->text_color = kCaret;
+  f->text_color_set = 1;
+  el::El list = el::El::column()
+                    .key("list")
+                    .gap(6)
+                    .follow({})
+                    .growth({})
+                    .child(el::El().key("top").size(240, g_top_height).background({0, 0, 0, 1}))
+                    .child(el::El::column().key("row").child(std::move(input)));
+  return el::El::column().key("app").size(320, 300).padding(10).child(std::move(list));
+}
+
+TEST(Caret, AFieldInARowOfAnAnimatedStackHasItsCaretWhereTheRowIsDrawnWhileTheRowsAboveGrow) {
+  g_top_height = 20;
+  g_grown_field.anchor = g_grown_field.caret = 2;
+  runtime::paint::testing::Window w(growing_stack);
+  w.frame(0);
+  w.rt.focused_key = w.node("field").key_path;
+  for (int i = 0; i < 30; ++i) w.frame(1.0 / 60);
+  const auto drawn_caret = [&w] {
+    const auto carets = rects_of(w, kCaret);
+    EXPECT_EQ(carets.size(), 1u);
+    return carets.empty() ? 0.0f : carets[0].rect.y;
+  };
+  const auto record = [&w] {
+    const std::optional<el::Rect> r = caret_rect(w.rt, w.rt.nodes, w.index("field"));
+    EXPECT_TRUE(r);
+    return r ? r->y : 0.0f;
+  };
+  const float rest = record();
+  const float drawn_at_rest = drawn_caret();  // the caret's own place, set apart from the record's line top
+
+  g_top_height = 120;
+  w.commit_next_frame();
+  bool between = false;
+  for (int i = 0; i < 90; ++i) {
+    w.frame(1.0 / 60);
+    const float drawn = drawn_caret() - drawn_at_rest;  // how far the drawn caret has moved
+    between = between || (drawn > 5 && drawn < 95);
+    EXPECT_NEAR(record() - rest, drawn, 0.5f) << "frame " << i;
+  }
+  EXPECT_TRUE(between) << "the field must be seen sliding for this test to tell";
+  EXPECT_NEAR(record(), rest + 100, 0.5f) << "at rest where the layout put it";
+}
+
 TEST(CaretDeathTest, ANodePastTheListStops) {
   keys::testing::KeyTree t = caret_tree({}, 1);
   EXPECT_DEATH(caret_rect(t.state(), t.state().nodes, 7), "index out of bounds: the len is 2 but the index is 7");

@@ -32,6 +32,8 @@ class Driver final : public runtime::CommitService {
   void layout_label(runtime::Runtime& rt, commit::FlatNode& node) override;
   const runtime::virtual_window::Scrolls* scroll_states() const override { return &state.scroll_states; }
   bool moves_by_commit(commit::NodeId id) const override;
+  std::optional<runtime::StackMotion> stack_motion(commit::NodeId id) const override;
+  std::optional<float> extent_follower(commit::NodeId id) const override;
   bool any_motion_by_commit() const override;
   std::vector<std::uint8_t> unseen_nodes(std::span<const commit::FlatNode> nodes) const override;
 

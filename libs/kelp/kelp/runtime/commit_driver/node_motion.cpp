@@ -1,6 +1,7 @@
-// What the commits' own motion says for hover: whether a node, or anything in
-// the window, moves by a flight, a following stack or a row follower, and
-// which nodes the last paint left unseen.
+// What the commits' own motion says for hover and the caret: whether a node, or
+// anything in the window, moves by a flight, a following stack or a row
+// follower, the records of the following stacks with their rows' shown extents,
+// and which nodes the last paint left unseen.
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,23 @@ bool Driver::any_motion_by_commit() const {
   if (!scene->flight_state().settle.empty()) return true;
   if (std::ranges::any_of(scene->follow_stacks(), [](const auto& s) { return s.second.growing; })) return true;
   return std::ranges::any_of(scene->row_followers(), [](const auto& f) { return !settled(f.second); });
+}
+
+std::optional<runtime::StackMotion> Driver::stack_motion(commit::NodeId id) const {
+  const auto* scene = dynamic_cast<const commit::apply::motion::SceneMotion*>(motion_.get());
+  if (scene == nullptr) return std::nullopt;
+  const auto s = scene->follow_stacks().find(id);
+  if (s == scene->follow_stacks().end()) return std::nullopt;
+  const commit::apply::motion::FollowStackState& st = s->second;
+  return runtime::StackMotion{.children = st.rows, .offsets = &st.row_tops, .base = st.top_inset, .gap = st.gap};
+}
+
+std::optional<float> Driver::extent_follower(commit::NodeId id) const {
+  const auto* scene = dynamic_cast<const commit::apply::motion::SceneMotion*>(motion_.get());
+  if (scene == nullptr) return std::nullopt;
+  const auto f = scene->row_followers().find(id);
+  if (f == scene->row_followers().end()) return std::nullopt;
+  return f->second.value;
 }
 
 std::vector<std::uint8_t> Driver::unseen_nodes(std::span<const commit::FlatNode> nodes) const {
