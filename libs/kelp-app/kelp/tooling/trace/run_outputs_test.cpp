@@ -206,6 +206,84 @@ TEST(TraceRun, AScrollBackToTheTopIsWrittenOnceAsZeroAndThenNotAgain) {
   EXPECT_EQ(std::ranges::count(offsets, std::pair<double, double>{0.0, 0.0}), 1);
 }
 
+// A stage with a box drawn at half its size until a function key takes it away.
+struct Stage {
+  bool box = true;
+};
+
+el::El stage_view(el::StateRef state) {
+  el::El stage = el::El::column().key("stage").size(100, 60);
+  if (state.as<Stage>().box) stage = std::move(stage).child(el::El().key("box").size(20, 20).scale(0.5f).background({0, 0, 1, 1}));
+  return stage;
+}
+
+bool drop_box(el::StateRef state, const el::KeyEvent& event, el::Tx& tx) {
+  if (!std::holds_alternative<el::FunctionKey>(event.key)) return false;
+  state.as<Stage>().box = false;
+  tx.request_commit();
+  return true;
+}
+
+TEST(TraceRun, EachElementsScaleAndBlurAreChannelsDeclaredOnceWithTheirOwnerAndRetiredWhenItVanishes) {
+  const base::testing::TempDir dir("kelp-trace-channels");
+  const std::filesystem::path script = dir.path() / "script.json";
+  std::ofstream(script) << R"([{"t":0.05,"type":"key","name":"F2"}])";
+  ToolingArgs options;
+  options.trace = (dir.path() / "run.jsonl").string();
+  options.script = script.string();
+  options.frames = 60;  // time for the box to fade out
+  ::testing::internal::CaptureStderr();
+  headless::run({.title = "Stage",
+                 .view = stage_view,
+                 .initial_state = [] { return runtime::app_state(Stage{}); },
+                 .geometry = {.width = 100, .height = 60},
+                 .on_runtime = [](runtime::Runtime& rt) { rt.key_hook = drop_box; }},
+                options, false);
+  ::testing::internal::GetCapturedStderr();
+  const std::vector<json::Value> lines = read_lines(*options.trace);
+  ASSERT_EQ(lines.size(), 61u);
+  // The box's element id, from its declaration on the first frame line.
+  std::optional<double> box;
+  std::string box_name;
+  for (const json::Value& d : *member(lines[1], "m")->as_array()) {
+    if (!member(d, "nm")->as_string()->ends_with("/box")) continue;
+    box = *member(d, "id")->as_f64();
+    box_name = *member(d, "nm")->as_string();
+  }
+  ASSERT_TRUE(box);
+  // Its two channels: declared with the box as owner and their units, valued on the same line.
+  std::map<std::string, double> ids;
+  for (const json::Value& c : *member(lines[1], "cm")->as_array()) {
+    const std::string& name = *member(c, "name")->as_string();
+    EXPECT_EQ(*member(c, "kind")->as_string(), "position") << name;
+    if (!name.starts_with(box_name + ".")) continue;
+    ids[name.substr(box_name.size() + 1)] = *member(c, "id")->as_f64();
+    EXPECT_EQ(*member(c, "owner")->as_f64(), *box) << name;
+    EXPECT_EQ(*member(c, "unit")->as_string(), name.ends_with(".scale") ? "ratio" : "pt") << name;
+  }
+  ASSERT_EQ(ids.size(), 2u);
+  std::map<double, double> values;
+  for (const json::Value& c : *member(lines[1], "c")->as_array())
+    values[*(*c.as_array())[0].as_f64()] = *(*c.as_array())[1].as_f64();
+  EXPECT_EQ(values.at(ids.at("scale")), 0.5);
+  EXPECT_EQ(values.at(ids.at("blur")), 0.0);
+  // Its scale and blur do not change while it fades out, so no line writes them again;
+  // the line on which it has gone retires both channels, once.
+  std::vector<double> gone;
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(member(lines[i], "cm"), nullptr);
+    EXPECT_EQ(member(lines[i], "c"), nullptr);
+    if (const json::Value* cg = member(lines[i], "cg")) {
+      std::vector<double> vanished;
+      for (const json::Value& id : *member(lines[i], "g")->as_array()) vanished.push_back(*id.as_f64());
+      EXPECT_THAT(vanished, ::testing::ElementsAre(*box));
+      for (const json::Value& id : *cg->as_array()) gone.push_back(*id.as_f64());
+    }
+  }
+  EXPECT_THAT(gone, ::testing::UnorderedElementsAre(ids.at("scale"), ids.at("blur")));
+}
+
 TEST(TreeRun, TheTreeShowsThePopUpMenuThatAFieldsSecondaryClickOpened) {
   const base::testing::TempDir dir("kelp-tree-menu");
   std::ofstream(dir.path() / "script.json") << R"([{"t":0.05,"type":"secondary-click","key":"name"}])";
