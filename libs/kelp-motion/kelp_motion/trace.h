@@ -43,9 +43,6 @@ class Trace {
   void set_name(NodeId id, std::optional<std::string> name);
   // Stores (or removes) a node's (cls, host) pair; true when that changed what was stored.
   bool set_names(NodeId id, std::optional<std::pair<std::string, std::string>> names);
-  bool set_info(NodeId id, std::optional<std::pair<std::string, std::string>> info) {
-    return set_names(id, std::move(info));
-  }
 
   // Builds and writes the line of one frame; `t` is the store clock in seconds.
   void frame_samples(double t, std::span<const ResolvedNode> nodes, std::span<const NodeId> removed,

@@ -170,7 +170,6 @@ std::optional<std::span<const float>> Scene::prop_lanes(std::uint32_t slot, Prop
 }
 
 void Scene::attach_trace(std::unique_ptr<trace::Trace> t) { trace_ = std::move(t); }
-std::unique_ptr<trace::Trace> Scene::detach_trace() { return std::move(trace_); }
 
 void Scene::push_trace(NodeId id, std::uint32_t bits, float duration) {
   if (trace_) trace_events_.push_back(TraceEvent{id, bits, duration});

@@ -376,7 +376,6 @@ class Scene {
 
   // --- trace ---
   void attach_trace(std::unique_ptr<trace::Trace> trace);
-  std::unique_ptr<trace::Trace> detach_trace();
   trace::Trace* trace() { return trace_.get(); }
   std::span<const TraceEvent> trace_events() const { return trace_events_; }
 
