@@ -143,17 +143,6 @@ Transition spring_transition(float duration, float bounce) {
   return Transition::of(MotionSpec::spring_or_jump(duration, bounce));
 }
 
-float transition_duration(const Transition& tr) {
-  switch (tr.spec.kind) {
-    case MotionSpec::Decay:
-      return 1.0f / (tr.spec.a > 0.001f ? tr.spec.a : 0.001f);
-    case MotionSpec::Jump:
-      return 0.0f;
-    default:
-      return tr.spec.a;
-  }
-}
-
 }  // namespace
 
 bool Scene::set1(NodeId id, PropId prop, ValueKind kind, float v) {
@@ -174,34 +163,34 @@ bool Scene::set_color(NodeId id, PropId prop, ValueKind kind, Color c) {
 }
 bool Scene::animate1(NodeId id, PropId prop, ValueKind kind, const Transition& tr, float v) {
   const float l[1] = {v};
-  return motion_write(id, prop, kind, l, Values, tr, transition_duration(tr));
+  return motion_write(id, prop, kind, l, Values, tr, tr.spec.duration());
 }
 bool Scene::animate2(NodeId id, PropId prop, ValueKind kind, const Transition& tr, std::array<float, 2> v) {
-  return motion_write(id, prop, kind, v, Values, tr, transition_duration(tr));
+  return motion_write(id, prop, kind, v, Values, tr, tr.spec.duration());
 }
 bool Scene::animate_color(NodeId id, PropId prop, ValueKind kind, Color c, const Transition& tr) {
-  return motion_write(id, prop, kind, color::lanes_linear(c), ColorForm, tr, transition_duration(tr));
+  return motion_write(id, prop, kind, color::lanes_linear(c), ColorForm, tr, tr.spec.duration());
 }
 bool Scene::spring1(NodeId id, PropId prop, ValueKind kind, float v, float duration, float bounce) {
   const float l[1] = {v};
   const Transition tr = spring_transition(duration, bounce);
-  return motion_write(id, prop, kind, l, Values, tr, transition_duration(tr));
+  return motion_write(id, prop, kind, l, Values, tr, tr.spec.duration());
 }
 bool Scene::spring2(NodeId id, PropId prop, ValueKind kind, std::array<float, 2> v, float duration, float bounce) {
   const Transition tr = spring_transition(duration, bounce);
-  return motion_write(id, prop, kind, v, Values, tr, transition_duration(tr));
+  return motion_write(id, prop, kind, v, Values, tr, tr.spec.duration());
 }
 bool Scene::spring4(NodeId id, PropId prop, ValueKind kind, std::array<float, 4> v, float duration, float bounce) {
   const Transition tr = spring_transition(duration, bounce);
-  return motion_write(id, prop, kind, v, Values, tr, transition_duration(tr));
+  return motion_write(id, prop, kind, v, Values, tr, tr.spec.duration());
 }
 bool Scene::spring_rect(NodeId id, PropId prop, ValueKind kind, Rect r, float duration, float bounce) {
   const Transition tr = spring_transition(duration, bounce);
-  return motion_write(id, prop, kind, rect_edges(r), RectForm, tr, transition_duration(tr));
+  return motion_write(id, prop, kind, rect_edges(r), RectForm, tr, tr.spec.duration());
 }
 bool Scene::spring_color(NodeId id, PropId prop, ValueKind kind, Color c, float duration, float bounce) {
   const Transition tr = spring_transition(duration, bounce);
-  return motion_write(id, prop, kind, color::lanes_linear(c), ColorForm, tr, transition_duration(tr));
+  return motion_write(id, prop, kind, color::lanes_linear(c), ColorForm, tr, tr.spec.duration());
 }
 
 }  // namespace kelp_motion
