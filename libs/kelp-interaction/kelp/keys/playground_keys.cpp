@@ -27,11 +27,6 @@ runtime::PlaygroundLive* open(window_state::WindowState& rt) {
 
 void focus_visible(window_state::WindowState& rt, std::optional<std::string> key) { focus::set_focus(rt, std::move(key), true); }
 
-void leave_to(window_state::WindowState& rt, pg::FocusArea area) {
-  focus_visible(rt, std::nullopt);
-  window::publish_focus(rt, area);
-}
-
 std::optional<std::string_view> own_key(KeyTurn& t) {
   const std::optional<std::uint32_t> node = t.focused();
   if (!node || !t.rt.nodes[*node].key) return std::nullopt;
@@ -74,7 +69,7 @@ bool slot(KeyTurn& t, runtime::PlaygroundLive& p) {
   const std::optional<std::string_view> key = own_key(t);
   if (!key || !key->starts_with(commit::playground::kSlotPrefix)) return false;
   if (is_named(t.event, NamedKey::Escape) || is_named(t.event, NamedKey::Tab)) {
-    leave_to(t.rt, pg::FocusArea::Elsewhere);
+    window::playground_blur(t.rt);
     return true;
   }
   return p.story_key(t.event, t.tx);
@@ -117,7 +112,8 @@ struct PlaygroundOutcome {
     return true;
   }
   bool operator()(const pg::EnterStage&) const {
-    leave_to(t.rt, pg::FocusArea::Stage);
+    focus_visible(t.rt, std::nullopt);
+    window::publish_focus(t.rt, pg::FocusArea::Stage);
     return true;
   }
   bool operator()(const pg::FocusFilter&) const {
@@ -127,7 +123,7 @@ struct PlaygroundOutcome {
     return true;
   }
   bool operator()(const pg::LeaveToList&) const {
-    leave_to(t.rt, pg::FocusArea::Elsewhere);
+    window::playground_blur(t.rt);
     return true;
   }
   bool operator()(const pg::MoveInSide& m) const {
@@ -179,7 +175,7 @@ bool playground_escape(KeyTurn& t) {
   if (p->record.focus_area == pg::FocusArea::Elsewhere) {
     t.tx.playground.push_back({.kind = PlaygroundRequestKind::Close});
   } else {
-    leave_to(t.rt, pg::FocusArea::Elsewhere);
+    window::playground_blur(t.rt);
   }
   return true;
 }

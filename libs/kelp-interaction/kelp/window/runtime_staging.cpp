@@ -1,5 +1,6 @@
 #include "kelp/window/runtime_staging.h"
 
+#include "kelp/keys/focus.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::window {
@@ -21,10 +22,7 @@ bool playground_key_dispatch(window_state::WindowState& rt, const std::function<
 }
 
 void playground_blur(window_state::WindowState& rt) {
-  commit::playground::playground_blur(playground_scope(rt), [&] {
-    rt.focused_key.reset();
-    rt.pointer_focus = false;  // every focus change through the focus operation clears it
-  });
+  commit::playground::playground_blur(playground_scope(rt), [&] { kelp::focus::set_focus(rt, std::nullopt, true); });
 }
 
 std::vector<std::string> playground_side_targets(window_state::WindowState& rt, const std::function<bool(std::uint32_t)>& focusable) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
+#include "base/testing/file_size_limit.h"
 #include "base/testing/scoped_env.h"
 #include "base/testing/temp_dir.h"
 #include "kelp/playground/testing/sessions.h"
@@ -82,6 +84,52 @@ TEST_F(PrefsFile, AFailedSaveIsToldOnce) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.find("kelp: the playground's column widths were not saved: "), 0u) << err;
   EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+}
+
+// What a stored width reads as: numbers of every JSON kind by the nearest f32,
+// anything else as no value (so the default width).
+TEST_F(PrefsFile, OnlyNumbersReadAsWidths) {
+  const struct {
+    const char* stored;
+    float width;
+  } cases[] = {{"\"240\"", 200},   {"300", 300},       {"-7", -7},          {"0.1", 0.1f},
+               {"null", 200},       {"true", 200},      {"16777217", 16777216}, {"[240]", 200},
+               {"{\"w\": 240}", 200}};
+  for (const auto& c : cases) {
+    write(file(), std::string(R"({"playground_sidebar_w": )") + c.stored + "}");
+    EXPECT_EQ(prefs::sidebar_widths("Talvo").first, c.width) << c.stored;
+  }
+}
+
+// Widths are stored as the f32 widened exactly; a width that is no finite
+// number is stored as null and reads back as the default.
+TEST_F(PrefsFile, WidthsAreStoredWidenedAndInfinityAsNull) {
+  ASSERT_TRUE(prefs::save_sidebar_widths("Talvo", 240.5f, std::numeric_limits<float>::infinity()));
+  EXPECT_EQ(read(file()),
+            "{\n"
+            "  \"playground_side_w\": null,\n"
+            "  \"playground_sidebar_w\": 240.5\n"
+            "}");
+  EXPECT_EQ(prefs::sidebar_widths("Talvo"), (std::pair{240.5f, 264.0f}));
+  ASSERT_TRUE(prefs::save_sidebar_widths("Talvo", 0.1f, 300));
+  EXPECT_NE(read(file()).find("\"playground_sidebar_w\": 0.10000000149011612"), std::string::npos) << read(file());
+}
+
+// A full disk while saving: the earlier file stays whole, nothing is left
+// beside it, and the error names the file.
+TEST_F(PrefsFile, AFailedSaveKeepsTheEarlierFile) {
+  ASSERT_TRUE(prefs::save_sidebar_widths("Talvo", 300, 400));
+  const std::string before = read(file());
+  std::expected<void, base::Error> saved;
+  {
+    const base::testing::FileSizeLimit full_disk(before.size());  // binds root too, unlike permission bits
+    saved = prefs::save_sidebar_widths("Talvo", 350.25f, 450.75f);
+  }
+  ASSERT_FALSE(saved);
+  EXPECT_NE(saved.error().message().find(file().string()), std::string::npos) << saved.error().message();
+  EXPECT_EQ(read(file()), before);
+  EXPECT_EQ(prefs::sidebar_widths("Talvo"), (std::pair{300.0f, 400.0f}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file().parent_path()), {}), 1) << "no temporary file";
 }
 
 TEST(PrefsFolder, NamesAreCleaned) {

@@ -33,7 +33,10 @@ TEST(Key, Equality) {
   const Key down = ModifierChange{ModifierKey::AltLeft, true};
   const Key up = ModifierChange{ModifierKey::AltLeft, false};
   EXPECT_NE(down, up);
-  EXPECT_EQ(Key{TextKey{"c"}}, Key{TextKey{"c"}});
+  // Text keys compare by their text, not by where it is kept.
+  const std::string typed = "abc";
+  EXPECT_EQ(Key{TextKey{typed.substr(2)}}, Key{TextKey{"c"}});
+  EXPECT_NE(Key{TextKey{typed.substr(1)}}, Key{TextKey{"c"}});
   EXPECT_TRUE(is_text_key(TextKey{"x"}));
   EXPECT_FALSE(is_text_key(NamedKey::Tab));
 }

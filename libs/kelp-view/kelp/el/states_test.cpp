@@ -27,7 +27,9 @@ struct Same {};  // same spelling as above inside this file's anonymous namespac
 }  // namespace
 
 TEST(TypeIdentity, DistinctPerTypeStableWithinProcess) {
-  EXPECT_EQ(type_id_of<App>(), type_id_of<App>());
+  // The identity a state carries is the one the handler's type names.
+  App app;
+  EXPECT_EQ(StateRef::of(app).type_id(), type_id_of<App>());
   EXPECT_EQ(type_id_of<const App&>(), type_id_of<App>());
   EXPECT_NE(type_id_of<App>(), type_id_of<Story>());
   EXPECT_NE(type_id_of<one::Same>(), type_id_of<Same>());
