@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "kelp/el/cursor_cache.h"
 #include "kelp/tooling/interaction/exporter.h"
 #include "kelp/tooling/perf_warn/launch.h"
 
@@ -73,6 +74,12 @@ void Runner::window_event(platform::EventLoop&, platform::WindowId id, const pla
 void Runner::about_to_wait(platform::EventLoop&) { registry_.about_to_wait(view_); }
 
 void Runner::loop_exiting(platform::EventLoop&) { registry_.loop_exiting(view_); }
+
+// A loop without a platform side (a registry under test) has nothing to make
+// cursors with; their requests wait for a loop that has.
+void PlainRegistryServices::serve_pending_cursors(EventLoop& loop) {
+  if (platform::EventLoop* platform_loop = loop.platform()) el::cursor::apply_pending(*platform_loop);
+}
 
 LoopAppHandle::LoopAppHandle(platform::EventLoop& loop, AppHandle app) : AppLink(std::move(app)) {
   auto [sender, receiver] = base::channel<WakeEvent>();

@@ -83,16 +83,17 @@ class LoopAppHandle final : public AppLink {
 };
 
 // Shared application data with nothing in it yet, and the registry's
-// services at its fixed points: incoming links let go once the windows
-// exist, closed overlays' parked GPU objects discarded, the clipboard worker
-// stopped at the end. (No cursor is made on request yet.)
+// services at its fixed points: image cursors that could not be made while a
+// frame ran converted and applied once the loop goes idle, incoming links let
+// go once the windows exist, closed overlays' parked GPU objects discarded,
+// the clipboard worker stopped at the end.
 class PlainAppData final : public AppData {
  public:
   std::unique_ptr<AppData> clone() const override { return std::make_unique<PlainAppData>(); }
 };
 class PlainRegistryServices final : public RegistryServices {
  public:
-  void serve_pending_cursors(EventLoop&) override {}
+  void serve_pending_cursors(EventLoop& loop) override;
   void clear_incoming_links() override { open_url::incoming::clear(); }
   void discard_parked_gpu() override { render::warm::discard(); }
   void shutdown_clipboard() override { clipboard::stop_worker(); }
