@@ -11,7 +11,7 @@
 #include "kelp/text/color.h"
 #include "kelp/text/hash.h"
 #include "kelp/text/raster.h"
-#include "kelp/text/svg_library.h"
+#include "kelp/text/svg_image.h"
 #include "kelp/text/svg_path.h"
 
 namespace kelp::text {
@@ -424,48 +424,19 @@ std::shared_ptr<const pixels::Pixels> recolor_svg(ColorIconCache& cache, const I
   }
   std::string doc = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 " +
                     std::to_string(icon.size) + " " + std::to_string(icon.size) + "\">" + markup + "</svg>";
-  const SvgLibrary* svg = svg_library();
-  if (svg == nullptr) return nullptr;
-  GError* err = nullptr;
-  RsvgHandle* handle = svg->handle_new_from_data(reinterpret_cast<const guint8*>(doc.data()), doc.size(), &err);
-  if (!handle) {
-    if (err) svg->error_free(err);
-    return nullptr;
+  auto drawn = image::rasterize_svg(doc, size);
+  if (!drawn) return nullptr;
+  std::vector<std::uint8_t> rgba = std::move(drawn->pixels);
+  if (one_color) {
+    const auto channel = [](float c) {
+      return static_cast<std::uint8_t>(std::clamp(std::round(encode_srgb(c) * 255), 0.0f, 255.0f));
+    };
+    const std::uint8_t tint_rgb[3] = {channel(tint.r), channel(tint.g), channel(tint.b)};
+    for (std::size_t at = 0; at < rgba.size(); at += 4) std::copy(tint_rgb, tint_rgb + 3, rgba.begin() + at);
   }
-  cairo_surface_t* surface = svg->image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size), static_cast<int>(size));
-  cairo_t* cr = svg->create(surface);
-  RsvgRectangle viewport{0, 0, double(size), double(size)};
-  bool ok = svg->handle_render_document(handle, cr, &viewport, &err);
-  if (err) svg->error_free(err);
-  svg->surface_flush(surface);
-  std::vector<std::uint8_t> rgba;
-  if (ok) {
-    rgba.resize(std::size_t(size) * size * 4);
-    const unsigned char* data = svg->image_surface_get_data(surface);
-    int stride = svg->image_surface_get_stride(surface);
-    std::uint8_t tr = static_cast<std::uint8_t>(std::clamp(std::round(encode_srgb(tint.r) * 255), 0.0f, 255.0f));
-    std::uint8_t tg = static_cast<std::uint8_t>(std::clamp(std::round(encode_srgb(tint.g) * 255), 0.0f, 255.0f));
-    std::uint8_t tb = static_cast<std::uint8_t>(std::clamp(std::round(encode_srgb(tint.b) * 255), 0.0f, 255.0f));
-    for (std::uint32_t y = 0; y < size; ++y) {
-      for (std::uint32_t x = 0; x < size; ++x) {
-        const unsigned char* p = data + static_cast<std::ptrdiff_t>(y) * stride + x * 4;  // premultiplied BGRA
-        std::uint8_t a = p[3];
-        std::uint8_t* o = rgba.data() + (std::size_t(y) * size + x) * 4;
-        auto un = [a](unsigned char c) { return a ? static_cast<std::uint8_t>(std::min(255, (c * 255 + a / 2) / a)) : 0; };
-        o[0] = one_color ? tr : un(p[2]);
-        o[1] = one_color ? tg : un(p[1]);
-        o[2] = one_color ? tb : un(p[0]);
-        o[3] = a;
-      }
-    }
-  }
-  svg->destroy(cr);
-  svg->surface_destroy(surface);
-  svg->object_unref(handle);
-  if (!ok) return nullptr;
   cache.bytes += rgba.size();
   auto image = std::make_shared<pixels::Pixels>();
-  image->set(size, size, std::move(rgba));
+  image->set(drawn->width, drawn->height, std::move(rgba));
   cache.images[key] = {.image = image, .used = true};
   return image;
 }

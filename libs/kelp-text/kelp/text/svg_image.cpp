@@ -1,4 +1,4 @@
-#include "kelp/el/svg.h"
+#include "kelp/text/svg_image.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "kelp/text/svg_library.h"
 
-namespace kelp::el::image {
+namespace kelp::image {
 namespace {
 
 // Half away from zero; NaN and negatives give 0, values beyond u32 saturate.
@@ -50,7 +50,7 @@ void intrinsic_size(const SvgLibrary& svg, RsvgHandle* handle, double& w, double
 
 }  // namespace
 
-std::expected<RgbaImage, base::Error> rasterize_svg(std::string_view document, std::uint32_t target) {
+std::expected<pixels::RgbaImage, base::Error> rasterize_svg(std::string_view document, std::uint32_t target) {
   if (document.size() > kMaxSvgBytes) return std::unexpected(base::Error("SVG is too large"));
 
   const SvgLibrary* svg = text::svg_library();
@@ -96,12 +96,12 @@ std::expected<RgbaImage, base::Error> rasterize_svg(std::string_view document, s
   }
   svg->surface_flush(surface.get());
 
-  RgbaImage out{pw, ph, std::vector<std::uint8_t>(static_cast<std::size_t>(pw) * ph * 4)};
+  pixels::RgbaImage out{pw, ph, std::vector<std::uint8_t>(static_cast<std::size_t>(pw) * ph * 4)};
   const unsigned char* data = svg->image_surface_get_data(surface.get());
   const int stride = svg->image_surface_get_stride(surface.get());
   for (std::uint32_t y = 0; y < ph; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    std::uint8_t* o = out.rgba.data() + static_cast<std::size_t>(y) * pw * 4;
+    std::uint8_t* o = out.pixels.data() + static_cast<std::size_t>(y) * pw * 4;
     for (std::uint32_t x = 0; x < pw; ++x, o += 4) {
       // Premultiplied ARGB in a native 32-bit word.
       const std::uint32_t px = row[x];
@@ -120,4 +120,4 @@ std::expected<RgbaImage, base::Error> rasterize_svg(std::string_view document, s
   return out;
 }
 
-}  // namespace kelp::el::image
+}  // namespace kelp::image

@@ -1,11 +1,11 @@
 // SVG rasterising through librsvg: pixel sizes, pixel format and the error texts.
-#include "kelp/el/svg.h"
+#include "kelp/text/svg_image.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace kelp::el::image {
+namespace kelp::image {
 namespace {
 
 std::string doc(const std::string& w, const std::string& h, const std::string& body = "") {
@@ -25,7 +25,7 @@ TEST(RasterizeSvg, PixelSizes) {
     ASSERT_TRUE(image) << image.error().message();
     EXPECT_EQ(image->width, c.want_w) << c.w << "x" << c.h << " @" << c.target;
     EXPECT_EQ(image->height, c.want_h) << c.w << "x" << c.h << " @" << c.target;
-    EXPECT_EQ(image->rgba.size(), std::size_t{c.want_w} * c.want_h * 4);
+    EXPECT_EQ(image->pixels.size(), std::size_t{c.want_w} * c.want_h * 4);
   }
   // A document sized only by its view box.
   const auto boxed = rasterize_svg(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 12"/>)", 0);
@@ -43,7 +43,7 @@ TEST(RasterizeSvg, StraightAlphaPixels) {
                                    4);
   ASSERT_TRUE(image);
   auto px = [&](int x, int y) {
-    const auto* p = &image->rgba[(static_cast<std::size_t>(y) * image->width + x) * 4];
+    const auto* p = &image->pixels[(static_cast<std::size_t>(y) * image->width + x) * 4];
     return std::array<int, 4>{p[0], p[1], p[2], p[3]};
   };
   EXPECT_EQ(px(0, 0), (std::array<int, 4>{255, 128, 0, 255}));
@@ -84,4 +84,4 @@ TEST(RasterizeSvg, Errors) {
 }
 
 }  // namespace
-}  // namespace kelp::el::image
+}  // namespace kelp::image
