@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 
+#include "kelp/el/composites.h"
 #include "kelp_kit/controls/button.h"
 #include "kelp_kit/controls/progress.h"
 #include "main_window/formats.h"
@@ -42,10 +43,9 @@ AccountRow account_row(AccountStage stage) {
 }
 
 El title_and_note(std::string_view title, std::string_view note, kelp_kit::Color note_color, const kelp_kit::KitTheme& t) {
-  return El::column()
-      .gap(2)
-      .child(styled_text(title, t.text_styles.body_strong, t.colors.label))
-      .child(El::text(note).text_style(kelp_kit::with_line_height(t.text_styles.small, 16)).color(note_color).wrap());
+  const kelp::el::RailTheme rail{
+      .title_style = t.text_styles.body_strong, .detail_style = t.text_styles.small, .title_color = t.colors.label};
+  return kelp::el::rail_status_block(title, std::string(note), note_color, rail);
 }
 
 El rail_card(const kelp_kit::KitTheme& t) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/rc.h"
+#include "kelp/el/composites.h"
 #include "kelp/runtime/tx.h"
 #include "kelp/window_state/popup_state.h"
 #include "kelp_kit/controls/progress.h"
@@ -223,8 +224,7 @@ El pill_view(const PillModel& m) {
                   .child(kelp_kit::Spinner::view(kelp_kit::Loader{.color = accent, .size = 12}, main_window::kit_theme(true)))
                   .child(El::text("Writing").text_style(pill_text(600)).color(accent));
   } else {
-    content = El().key("wave").gap(3).align_items(center).size(39, 24);
-    for (float bar : m.bars) content = std::move(content).child(El().size(3, bar).radius(1.5f).background(accent));
+    content = El().key("wave").gap(3).align_items(center).size(39, 24).children(kelp::el::level_bars(m.bars, accent));
   }
   // What the capsule holds, in a row that fills the capsule, rounded like it, and clips:
   // it stays within the capsule as that grows from the dot to the wave (a clip on the

@@ -1,5 +1,7 @@
 #include "pill/pill.h"
 
+#include "kelp/runtime/paint/testing/window.h"
+#include "main_window/look.h"
 #include "kelp/window_state/popup_state.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +105,33 @@ TEST(PillModel, SuggestionCountsDownOverTenSeconds) {
   EXPECT_TRUE(pill_model(c, kT0 + 10s).suggestion->stale);
   c.notice = NoticeFacts{"x", kT0, NoticeKind::Info};
   EXPECT_FALSE(pill_model(c, kT0).suggestion) << "not while any bubble text shows";
+}
+
+// While recording, the capsule shows one bar per level: 3 points wide and as
+// tall as its level, 3 points apart, centred on one line, rounded, in the accent.
+TEST(Pill, TheWaveShowsOneRoundedBarPerLevel) {
+  static PillModel shown{.expanded = true, .recording = true};
+  shown.bars = {4, 8, 12, 18, 12, 8, 4};
+  kelp::runtime::paint::testing::Window w{[](kelp::el::StateRef) { return pill_view(shown); }};
+  w.frame(1.0 / 60);
+  const std::uint32_t wave = w.index("wave");
+  std::vector<const kelp::commit::FlatNode*> bars;
+  for (const kelp::commit::FlatNode& n : w.rt.nodes) {
+    if (n.parent == wave) bars.push_back(&n);
+  }
+  ASSERT_EQ(bars.size(), shown.bars.size());
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    const kelp::commit::FlatNode& bar = *bars[i];
+    EXPECT_EQ(bar.width(), 3.0f) << i;
+    EXPECT_EQ(bar.height(), shown.bars[i]) << i;
+    EXPECT_EQ(bar.rect.y0 + bar.rect.y1, bars[0]->rect.y0 + bars[0]->rect.y1) << i;
+    if (i > 0) {
+      EXPECT_EQ(bar.rect.x0 - bars[i - 1]->rect.x1, 3.0f) << i;
+    }
+    ASSERT_TRUE(bar.props) << i;
+    EXPECT_EQ(bar.props->background, main_window::srgb(shown.accent)) << i;
+    EXPECT_EQ(bar.props->radii[0], 1.5f) << i;
+  }
 }
 
 TEST(Pill, UpdateAnswersWhetherTheModelChanged) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -164,6 +165,25 @@ TEST_F(RailCheckout, CancelEndsTheWaitForACheckoutWithoutAskingTheService) {
   EXPECT_TRUE(shows("rail-billing", "Upgrade"));
   EXPECT_TRUE(shows("plan-card", "1,204 of 2,000 words today"));
   EXPECT_EQ(billing_requests(), asked) << "nothing reaches the service";
+}
+
+// The plan card's notice: its title above its note, 2 points apart, both
+// wrapping; the note's lines are 16 points high.
+TEST_F(RailCheckout, ThePlanCardsTitleSitsAboveItsNoteOnSixteenPointLines) {
+  const kelp::commit::FlatNode* title = nullptr;
+  const kelp::commit::FlatNode* note = nullptr;
+  for (const auto& n : rt_->nodes) {
+    if (!n.text) continue;
+    if (n.text->text == "Free plan") title = &n;
+    if (n.text->text == "1,204 of 2,000 words today") note = &n;
+  }
+  ASSERT_TRUE(title && note);
+  EXPECT_EQ(note->parent, title->parent);
+  EXPECT_FLOAT_EQ(note->rect.y0 - title->rect.y1, 2.0f);
+  EXPECT_GT(note->height(), 0.0f);
+  EXPECT_FLOAT_EQ(std::fmod(note->height(), 16.0f), 0.0f) << note->height();
+  EXPECT_EQ(title->text->wrap, 1);
+  EXPECT_EQ(note->text->wrap, 1);
 }
 
 TEST_F(RailCheckout, ACancelOutsideAWaitingCheckoutChangesNothing) {

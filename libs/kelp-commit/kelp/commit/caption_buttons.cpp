@@ -99,40 +99,34 @@ std::vector<el::Point> to_points(std::vector<el::Point> pixels, float s) {
   return pixels;
 }
 
-void add_stroke(std::vector<el::Stroke>& out, std::vector<el::Point> pixels, float width, bool closed,
-                const Grid& g, el::Color color) {
-  if (!(width > 0) || pixels.size() < 2) return;
-  out.push_back({.points = to_points(std::move(pixels), g.s), .color = color, .width = width / g.s, .closed = closed});
+// A stroke of `width` device pixels through `pixels`, added in points.
+el::Shape add_stroke(el::Shape shape, std::vector<el::Point> pixels, float width, bool closed, const Grid& g,
+                     el::Color color) {
+  return std::move(shape).stroke(to_points(std::move(pixels), g.s), closed, false, color, width / g.s);
 }
 
-std::vector<el::Stroke> icon_strokes(CaptionButton kind, bool maximized, const Grid& g, el::Color color) {
-  std::vector<el::Stroke> out;
+el::Shape icon_shape(CaptionButton kind, bool maximized, const Grid& g, el::Color color) {
+  el::Shape out;
   const float S = g.size, T = g.stroke, h = g.half, R = g.radius, O = g.offset;
   switch (kind) {
     case CaptionButton::minimize: {
       // The filled bar from (0, m) to (S, m + T): a butt-capped line along its middle.
       const float m = std::floor(S / 2);
-      add_stroke(out, {{0, m + T / 2}, {S, m + T / 2}}, T, false, g, color);
-      break;
+      return add_stroke(std::move(out), {{0, m + T / 2}, {S, m + T / 2}}, T, false, g, color);
     }
     case CaptionButton::maximize:
-      if (!maximized) {
-        add_stroke(out, rounded_square(h, h, S - h, S - h, R), T, true, g, color);
-        break;
-      }
-      add_stroke(out, rounded_square(h, O + h, S - O - h, S - h, R), T, true, g, color);
+      if (!maximized) return add_stroke(std::move(out), rounded_square(h, h, S - h, S - h, R), T, true, g, color);
+      out = add_stroke(std::move(out), rounded_square(h, O + h, S - O - h, S - h, R), T, true, g, color);
       {
         // Of the back square only what the front one does not cover.
         std::vector<el::Point> back;
         for (const el::Point p : rounded_square(O + h, h, S - h, S - O - h, R))
           if (p.y < O || p.x > S - O) back.push_back(p);
-        add_stroke(out, std::move(back), T, false, g, color);
+        return add_stroke(std::move(out), std::move(back), T, false, g, color);
       }
-      break;
     case CaptionButton::close:
-      add_stroke(out, {{0, 0}, {S, S}}, 1.05f * T, false, g, color);
-      add_stroke(out, {{S, 0}, {0, S}}, 1.05f * T, false, g, color);
-      break;
+      out = add_stroke(std::move(out), {{0, 0}, {S, S}}, 1.05f * T, false, g, color);
+      return add_stroke(std::move(out), {{S, 0}, {0, S}}, 1.05f * T, false, g, color);
   }
   return out;
 }
@@ -156,7 +150,7 @@ el::El caption_buttons(CaptionButton kind, const runtime::CaptionState& state, e
   el::El icon = el::El::group()
                     .absolute(x0 / scale, y0 / scale, std::nullopt, std::nullopt)
                     .size(g.size / scale, g.size / scale)
-                    .shape(icon_strokes(kind, state.maximized, g, look.icon));
+                    .shape(icon_shape(kind, state.maximized, g, look.icon));
   el::El button = el::El::group()
                       .key(k.key)
                       .label(k.label)

@@ -9,6 +9,7 @@
 #include "kelp/commit/node_paint.h"
 #include "kelp/commit/remount/build_row.h"
 #include "kelp/commit/retained.h"
+#include "kelp/el/composites.h"
 #include "kelp/el/visual.h"
 
 namespace kelp::commit {
@@ -355,8 +356,11 @@ std::vector<std::string> virtual_row_keys(const el::El& stack) {
 void dedupe_row_keys(ViewCx& cx, std::vector<std::string>& keys, std::string_view stack_path) {
   std::unordered_set<std::string> all(keys.begin(), keys.end());
   if (all.size() == keys.size()) return;
-  std::unordered_set<std::string> seen;
   std::vector<DuplicateKey> records;
+  for (auto& [message, key] : el::duplicate_row_key_messages(keys, stack_path)) {
+    records.push_back({std::move(key), std::move(message)});
+  }
+  std::unordered_set<std::string> seen;
   for (std::string& key : keys) {
     if (seen.insert(key).second) continue;
     std::string renamed;
@@ -364,8 +368,6 @@ void dedupe_row_keys(ViewCx& cx, std::vector<std::string>& keys, std::string_vie
       renamed = key + "#dup" + std::to_string(n);
       if (!all.contains(renamed) && !seen.contains(renamed)) break;
     }
-    records.push_back({key, "duplicate virtual row key " + key + " under " + std::string(stack_path) +
-                                "; give rows unique keys"});
     all.insert(renamed);
     seen.insert(renamed);
     key = std::move(renamed);

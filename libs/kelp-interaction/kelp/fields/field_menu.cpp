@@ -5,6 +5,7 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
+#include "kelp/el/composites.h"
 #include "kelp/el/wipe.h"
 #include "kelp/fields/cluster_at_point.h"
 #include "kelp/fields/edit_ops.h"
@@ -68,9 +69,7 @@ std::optional<std::string> misspelled_word(const el::EditState& s, bool checking
 }
 
 void spelling_items(window_state::PopupMenu& m, const std::vector<std::string>& kept) {
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    m = std::move(m).push(item("suggestion-" + std::to_string(i), kept[i]));
-  }
+  for (el::SuggestionItem& s : el::suggestion_items(kept)) m = std::move(m).push(item(std::move(s.id), std::move(s.label)));
   if (kept.empty()) m = std::move(m).push(item("no-guesses", "No Guesses Found", false));
   m = std::move(m).push(window_state::Separator{}).push(item("learn-spelling", "Learn Spelling")).push(window_state::Separator{});
 }

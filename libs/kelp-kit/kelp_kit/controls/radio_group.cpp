@@ -75,6 +75,7 @@ El radio_segment(const std::string& text, const Segment& s, const RadioWidth& wi
               .selected(s.selected)
               .interaction_values(t.colors.focus_ring, 2, 1)
               .element_flag(disabled)
+              .control_byte(s.state)
               .label(text)
               .set_position(static_cast<std::uint32_t>(s.index + 1), static_cast<std::uint32_t>(s.count))
               .flex(1)

@@ -6,6 +6,7 @@
 
 #include "base/utf8.h"
 
+#include "kelp/el/composites.h"
 #include "kelp/playground/chrome.h"
 #include "kelp/playground/keys.h"
 #include "kelp/playground/live_session.h"
@@ -139,39 +140,22 @@ std::vector<std::string> variant_list(const LiveSession& s) {
   return r != nullptr && r->story->stateful() ? r->story->variants() : std::vector<std::string>{};
 }
 
-El key_cap(std::string label, const chrome::Palette& p) {
-  return El::group()
-      .key("cap")
-      .direction(el::FlexDirection::Row)
-      .height(20)
-      .min_width(22)
-      .padding_x(6)
-      .align_items(align::center)
-      .justify_content(el::content_align::center)
-      .background(p[6])
-      .radius(4)
-      .child(text(label, 12, 500, p[3]));
+// A chip of the variant or trigger list: the list row of the framework,
+// queueing `request` when pressed; `highlight` is the tint it shows while it
+// has the keyboard's focus.
+El chip(const el::PlaygroundRow& row, const el::PlaygroundRowTheme& theme, Color highlight,
+        runtime::PlaygroundRequest request) {
+  El c = el::playground_row(row, theme, [request](Chrome&, runtime::Tx& tx) { tx.playground.push_back(request); })
+             .further_color(0, Color{});  // no hover look
+  c.control_mut().focus_tint = highlight;
+  return c;
 }
 
-// `highlight`: the tint the chip shows while it has the keyboard's focus.
-El chip(std::string key, std::string cap, const std::string& label, Color label_color, Color highlight,
-        const chrome::Palette& p) {
-  El row = El::group()
-               .key(std::move(key))
-               .direction(el::FlexDirection::Row)
-               .width_percent(1)
-               .height(28)
-               .padding_x(4)
-               .gap(8)
-               .align_items(align::center)
-               .radius(8)
-               .role("button")
-               .label(label)
-               .interaction_flag(true)
-               .child(key_cap(std::move(cap), p))
-               .child(text(label, 13, 400, label_color).truncate());
-  row.control_mut().focus_tint = highlight;
-  return chrome::press_look(std::move(row), {0, 0, 0, 0}, p[11]);
+// The lists' colours: the selected variant's fill and label, the others'
+// label, the pressed fill and the key cap's.
+el::PlaygroundRowTheme row_theme(const chrome::Palette& p, bool dark, Color text) {
+  return {.selection = dark ? p[7] : p[6], .selected_text = p[3], .text = text, .row = p[11],
+          .cap = {.fill = p[6], .text = p[3]}};
 }
 
 El chip_box(std::string key, std::vector<El> chips, const chrome::Palette& p) {
@@ -269,24 +253,25 @@ El side_column(LiveSession& s, el::StateRef app, const chrome::Palette& p, bool 
   if (slot) column = std::move(column).child(std::move(*slot));
   if (!variants.empty()) {
     std::vector<El> chips;
+    const el::PlaygroundRowTheme theme = row_theme(p, dark, p[4]);
     for (std::size_t j = 0; j < std::min<std::size_t>(variants.size(), 9); ++j) {
-      const bool current = j == v;
-      El c = chip("playground-variant-" + std::to_string(j), std::to_string(j + 1), variants[j], current ? p[3] : p[4],
-                  highlight, p);
-      if (current) c = std::move(c).background(dark ? p[7] : p[6]);
-      chips.push_back(chrome::queues(std::move(c), {.kind = Kind::SetVariant, .value = j}));
+      const el::PlaygroundRow row{.list = el::PlaygroundList::Variants, .item = std::to_string(j), .selected = j == v,
+                                  .shortcut = el::variant_shortcut(j), .label = variants[j]};
+      chips.push_back(chip(row, theme, highlight, {.kind = Kind::SetVariant, .value = j}));
     }
     column = std::move(column).child(chip_box("playground-variants", std::move(chips), p));
   }
   if (!triggers.empty()) {
     std::vector<El> chips;
+    const el::PlaygroundRowTheme theme = row_theme(p, dark, p[3]);
     for (const TriggerItem& t : triggers) {
       std::string ch;
       base::append_utf8(ch, t.key);
       const runtime::PlaygroundRequest r = t.key == 'r' ? runtime::PlaygroundRequest{.kind = Kind::Restage}
                                                         : runtime::PlaygroundRequest{.kind = Kind::Fire, .value = t.key};
-      chips.push_back(
-          chrome::queues(chip("playground-trigger-" + ch, shortcuts::keys::key_label(t.key), t.label, p[3], highlight, p), r));
+      const el::PlaygroundRow row{.list = el::PlaygroundList::Triggers, .item = std::move(ch), .selected = false,
+                                  .shortcut = shortcuts::keys::key_label(t.key), .label = t.label};
+      chips.push_back(chip(row, theme, highlight, r));
     }
     column = std::move(column).child(chip_box("playground-triggers", std::move(chips), p));
   }

@@ -61,6 +61,54 @@ TEST(PlaygroundWindow, OpensAtLaunchOnTheNamedStory) {
   EXPECT_TRUE(p.shows("app")) << "a scene draws the application's view on the stage";
 }
 
+// The side column's lists: one chip per variant and per trigger, each a
+// 28-point button named by its label with a key cap (20 points high, at least
+// 22 wide) that shows its shortcut; the current variant's chip alone is
+// filled, and a press on another chip picks that variant.
+TEST(PlaygroundWindow, ChipsShowTheirShortcutsOnKeyCapsAndAPressPicksAVariant) {
+  Declared d{.scenes = {"Home"}};
+  for (const char* name : {"Default", "Disabled"}) d.spec.scene_variants.push_back({.scene = "Home", .name = name, .apply = [](StateRef) {}});
+  d.spec.triggers = {{.scene = "Home",
+                      .label = "Knock",
+                      .action = std::make_shared<const StageAction>([](StateRef, StageCx&, double) {}),
+                      .key = 'k'}};
+  Playground p(std::move(d));
+  const auto& nodes = p.w.rt.nodes;
+  const auto only_child = [&](std::uint32_t parent, std::string_view key) -> const commit::FlatNode* {
+    for (const commit::FlatNode& n : nodes) {
+      if (n.parent == parent && (key.empty() || n.key == key)) return &n;
+    }
+    return nullptr;
+  };
+  struct Case {
+    const char* chip;
+    const char* label;
+    const char* cap;
+    bool filled;
+  };
+  for (const Case& c : {Case{"playground-variant-0", "Default", "1", true}, Case{"playground-variant-1", "Disabled", "2", false},
+                        Case{"playground-trigger-r", "Replay", "R", false}, Case{"playground-trigger-k", "Knock", "K", false}}) {
+    const commit::FlatNode& chip = p.w.node(c.chip);
+    EXPECT_EQ(chip.height(), 28.0f) << c.chip;
+    EXPECT_EQ(chip.role, "button") << c.chip;
+    ASSERT_TRUE(chip.visual_record() && chip.visual_record()->label) << c.chip;
+    EXPECT_EQ(*chip.visual_record()->label, c.label);
+    EXPECT_EQ(chip.props && chip.props->background.a > 0, c.filled) << c.chip;
+    const commit::FlatNode* cap = only_child(p.w.index(c.chip), "cap");
+    ASSERT_NE(cap, nullptr) << c.chip;
+    EXPECT_EQ(cap->height(), 20.0f) << c.chip;
+    EXPECT_GE(cap->width(), 22.0f) << c.chip;
+    const commit::FlatNode* cap_text = only_child(static_cast<std::uint32_t>(cap - nodes.data()), "");
+    ASSERT_TRUE(cap_text && cap_text->text_layout) << c.chip;
+    EXPECT_EQ(cap_text->text_layout->text, c.cap) << c.chip;
+  }
+  const commit::FlatNode& second = p.w.node("playground-variant-1");
+  p.click((second.rect.x0 + second.rect.x1) / 2, (second.rect.y0 + second.rect.y1) / 2);
+  p.frames(1);
+  EXPECT_EQ(p.s->selected_variant.at(p.s->selected), 1u);
+  EXPECT_GT(p.w.node("playground-variant-1").props->background.a, 0.0f) << "the picked chip is filled";
+}
+
 TEST(PlaygroundWindow, ShiftRRestagesAndAHeldRRestagesOnce) {
   Playground p(Declared{.scenes = {"Home"}});
   const std::uint32_t first = p.s->stage_generation;

@@ -150,7 +150,7 @@ TEST(Builders, Shape) {
   El el = El::group().shape({line});
   ASSERT_TRUE(el.decoration()->shape);
   EXPECT_EQ(el.decoration()->shape->items.size(), 1u);
-  el = std::move(el).shape({});
+  el = std::move(el).shape(std::vector<Stroke>{});
   ASSERT_TRUE(el.decoration());
   EXPECT_FALSE(el.decoration()->shape);
 }
@@ -228,26 +228,6 @@ TEST(Builders, HandlerOption) {
   EXPECT_EQ(layer.handlers().on_dismiss->dismiss_flag, DismissFlag::Off);
 }
 
-TEST(Composites, KeyCap) {
-  const KeyCapColors theme{Color{0.1f, 0.1f, 0.1f, 1}, Color{0.9f, 0.9f, 0.9f, 1}};
-  const El cap = key_cap(theme, "K");
-  EXPECT_EQ(*cap.key(), "cap");
-  EXPECT_EQ(cap.style().height, 20.0f);
-  EXPECT_EQ(cap.style().min_width, 22.0f);
-  EXPECT_EQ(cap.style().padding_left, 6.0f);
-  EXPECT_EQ(cap.style().padding_right, 6.0f);
-  EXPECT_EQ(cap.style().align_items, item_align::center);
-  EXPECT_EQ(cap.paint().radii, (Radii{4, 4, 4, 4}));
-  EXPECT_EQ(cap.paint().background, theme.fill);
-  ASSERT_EQ(cap.children().size(), 1u);
-  const TextBody& label = *cap.children()[0].text_body();
-  EXPECT_EQ(label.text, "K");
-  EXPECT_EQ(label.style.size, 12.0f);
-  EXPECT_EQ(label.style.weight, 500.0f);
-  EXPECT_EQ(label.color, theme.text);
-  EXPECT_EQ(label.color_set, 1);
-}
-
 TEST(Composites, ScrollLines) {
   struct Case {
     float line_height;
@@ -281,80 +261,6 @@ TEST(Composites, ScrollLines) {
   EXPECT_EQ(El::scroll_lines(El::group(), 1, 3).style().max_height, 0.0f);
 }
 
-TEST(Composites, RailStatusBlock) {
-  RailTheme theme;
-  theme.title_style.line_height = 19;
-  theme.title_style.weight = 600;
-  theme.detail_style.line_height = 22;
-  theme.title_color = Color{1, 1, 1, 1};
-  const Color detail_color{0.5f, 0.5f, 0.5f, 1};
-  const El block = rail_status_block("Update ready", "Restart to finish.", detail_color, theme);
-  ASSERT_EQ(block.children().size(), 2u);
-  const TextBody& title = *block.children()[0].text_body();
-  const TextBody& detail = *block.children()[1].text_body();
-  EXPECT_EQ(title.style, theme.title_style);
-  EXPECT_EQ(title.wrap, 1);
-  EXPECT_EQ(title.color, theme.title_color);
-  EXPECT_EQ(detail.style.line_height, 16.0f);
-  EXPECT_EQ(detail.wrap, 1);
-  EXPECT_EQ(detail.color, detail_color);
-  EXPECT_EQ(block.style().expand().flex_direction, FlexDirection::Column);
-}
-
-TEST(Composites, LevelBars) {
-  const float levels[] = {2, 9.5f, 0};
-  const Color c{0, 1, 0, 1};
-  const El meter = El::group().gap(2).children(level_bars(levels, c));
-  ASSERT_EQ(meter.children().size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) {
-    const El& bar = meter.children()[i];
-    EXPECT_EQ(bar.style().width, 3.0f);
-    EXPECT_EQ(bar.style().height, levels[i]);
-    EXPECT_EQ(bar.paint().radii[0], 1.5f);
-    EXPECT_EQ(bar.paint().background, c);
-  }
-}
-
-struct Playground {
-  std::size_t selected = 0;
-};
-
-TEST(Composites, PlaygroundRows) {
-  const PlaygroundRowTheme theme{Color{0, 0, 1, 1}, Color{1, 1, 1, 1}, Color{0.7f, 0.7f, 0.7f, 1},
-                                 Color{0.3f, 0.3f, 0.3f, 1}, KeyCapColors{}};
-  const std::vector<std::string> labels = {"Default", "Disabled"};
-  std::size_t i = 0;
-  const El list = El::column().children_map(labels, [&](const std::string& label) {
-    const std::size_t index = i++;
-    const PlaygroundRow row{PlaygroundList::Variants, index, index == 1, variant_shortcut(index), label, {5, 6}};
-    return playground_row(row, theme, [index](Playground& p, Tx&) { p.selected = index; });
-  });
-  ASSERT_EQ(list.children().size(), 2u);
-  const El& second = list.children()[1];
-  EXPECT_EQ(*second.key(), "playground-variant-1");
-  EXPECT_EQ(second.role(), "button");
-  EXPECT_EQ(*second.label(), "Disabled");
-  EXPECT_EQ(second.paint().background, theme.selection);
-  EXPECT_EQ(list.children()[0].paint().background, Color{});
-  EXPECT_EQ(second.paint().further_colors[1], theme.row);
-  EXPECT_EQ(second.control()->focusable, 1);
-  EXPECT_EQ(second.control()->value, (ControlValue{5, 6}));
-  EXPECT_EQ(second.children()[0].children()[0].text_body()->text, "2");
-  EXPECT_EQ(second.children()[1].text_body()->color, theme.selected_text);
-  EXPECT_EQ(second.children()[1].text_body()->truncate, 1);
-  EXPECT_EQ(second.style().height, 28.0f);
-
-  Playground p;
-  Tx tx;
-  second.handlers().on_press(HandlerStates{StateRef::of(p), std::nullopt}, tx);
-  EXPECT_EQ(p.selected, 1u);
-
-  EXPECT_EQ(trigger_shortcut(" "), "Space");
-  EXPECT_EQ(trigger_shortcut("k"), "K");
-  const PlaygroundRow trigger{PlaygroundList::Triggers, 3, false, trigger_shortcut("k"), "Press", {}};
-  EXPECT_EQ(*playground_row_base(trigger, theme).key(), "playground-trigger-3");
-}
-
 TEST(Composites, LinkTargetNormalisation) {
   const std::pair<std::string, std::string> cases[] = {
       {"HTTPS://Example.COM/A", "https://example.com/a"},
@@ -363,19 +269,6 @@ TEST(Composites, LinkTargetNormalisation) {
       {"h\u2003ttp://\u00c9", "http://\u00c9"},  // only A to Z are lower-cased
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(normalize_link_target(in), out) << in;
-}
-
-TEST(Composites, DuplicateRowKeysAndSuggestions) {
-  const std::vector<std::string> keys = {"a", "b", "a", "c", "b", "a"};
-  const auto messages = duplicate_row_key_messages(keys, "root/list");
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0].first, "duplicate virtual row key a under root/list; give rows unique keys");
-  EXPECT_EQ(messages[0].second, "a");
-  EXPECT_EQ(messages[1].second, "b");
-  EXPECT_TRUE(duplicate_row_key_messages(std::vector<std::string>{"x", "y"}, "p").empty());
-
-  const std::vector<std::string> words = {"their", "there"};
-  EXPECT_EQ(suggestion_items(words), (std::vector<SuggestionItem>{{"suggestion-0", "their"}, {"suggestion-1", "there"}}));
 }
 
 }  // namespace

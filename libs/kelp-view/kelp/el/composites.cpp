@@ -42,20 +42,11 @@ El rail_status_block(std::string_view title, std::string detail, Color color, co
 
 std::string variant_shortcut(std::size_t index) { return std::to_string(index + 1); }
 
-std::string trigger_shortcut(std::string_view key) {
-  if (key == " ") return "Space";
-  std::string out(key);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return out;
-}
-
 El playground_row_base(const PlaygroundRow& row, const PlaygroundRowTheme& theme) {
   const char* prefix = row.list == PlaygroundList::Variants ? "playground-variant-" : "playground-trigger-";
   TextStyle label_style;  // size 13, weight 400
   return El::group()
-      .key(prefix + std::to_string(row.index))
+      .key(prefix + row.item)
       .width_percent(1.0f)
       .height(28)
       .padding_x(4)

@@ -47,17 +47,15 @@ struct PlaygroundRowTheme {
 
 struct PlaygroundRow {
   PlaygroundList list = PlaygroundList::Variants;
-  std::size_t index = 0;
+  std::string item;  // follows the list's key prefix: a variant's index, a trigger's key character
   bool selected = false;
-  std::string shortcut;  // see `variant_shortcut` and `trigger_shortcut`
+  std::string shortcut;  // the key cap's text: `variant_shortcut`, or a trigger key's label
   std::string label;
   ControlValue list_value{};  // the same for every row of a list
 };
 
 // The shortcut shown on a variant row: its index plus 1.
 std::string variant_shortcut(std::size_t index);
-// The shortcut shown on a trigger row: "Space" for the space key, a letter upper-cased.
-std::string trigger_shortcut(std::string_view key);
 
 El playground_row_base(const PlaygroundRow& row, const PlaygroundRowTheme& theme);
 

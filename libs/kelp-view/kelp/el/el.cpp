@@ -318,16 +318,20 @@ El El::decor_point(float first, float second) && {
   return std::move(*this);
 }
 
-El El::shape(std::vector<Stroke> strokes) && {
-  if (strokes.empty()) {
+El El::shape(Shape shape) && {
+  if (shape.items.empty()) {
     if (decoration() != nullptr) decor_mut().shape = Rc<Shape>();
     return std::move(*this);
   }
+  decor_mut().shape = Rc<Shape>::make(std::move(shape));
+  return std::move(*this);
+}
+
+El El::shape(std::vector<Stroke> strokes) && {
   Shape s;
   s.items.reserve(strokes.size());
   for (Stroke& st : strokes) s.items.emplace_back(std::move(st));
-  decor_mut().shape = Rc<Shape>::make(std::move(s));
-  return std::move(*this);
+  return std::move(*this).shape(std::move(s));
 }
 
 El El::gradient(Color first, Color second) && {

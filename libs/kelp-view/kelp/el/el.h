@@ -375,6 +375,9 @@ class El {
   // A round hole through the element and its descendants (see `CutoutCircle`).
   El cutout_circle(float x, float y, float clear_radius, float whole_radius) &&;
   El decor_point(float first, float second) &&;
+  // A drawing of strokes and fills, shared by the decoration; one without
+  // items clears the decoration's shape (and makes no decoration).
+  El shape(Shape shape) &&;
   El shape(std::vector<Stroke> strokes) &&;
   El gradient(Color first, Color second) &&;
   // Shares the two records with the decoration, replacing its earlier pair.

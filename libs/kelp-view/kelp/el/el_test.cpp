@@ -96,7 +96,7 @@ TEST(Element, ClearingBuildersNeverCreateADecoration) {
   const Case cases[] = {
       {"border", [](Color c) { return El::group().border(2, c); }},
       {"equal sides", [](Color c) { return El::group().border_sides(1, 1, 1, 1, c); }},
-      {"empty shape", [](Color) { return El::group().shape({}); }},
+      {"empty shape", [](Color) { return El::group().shape(std::vector<Stroke>{}); }},
       {"color without icon", [](Color c) { return El::group().color(c); }},
   };
   for (const Case& c : cases) EXPECT_FALSE(c.build(ink).decoration()) << c.name;

@@ -319,6 +319,25 @@ TEST(ViewStep, RepeatedRowKeysAreRenamedAndReported) {
   EXPECT_EQ(w.at("kelp-frame/scroller/rows/a#dup2").parent, w.retained.id_map.at(w.at("kelp-frame/scroller/rows").id));
 }
 
+// A key repeated several times is reported once, in the order the keys first
+// repeat; every later copy is renamed.
+TEST(ViewStep, RowKeysRepeatedSeveralTimesAreReportedOncePerKey) {
+  Window w;
+  w.commit([] {
+    El rows = El::column().key("rows");
+    for (const char* key : {"a", "b", "a", "c", "b", "a"}) rows = std::move(rows).child(El::group().key(key).height(10));
+    return El::column().key("list").scroll(el::ScrollKind::Plain).height(200).child(
+        std::move(rows).virtualize(10).growth({}));
+  });
+  EXPECT_EQ(w.stacks.at("kelp-frame/list/rows").list.row_keys,
+            (std::vector<std::string>{"a", "b", "a#dup1", "c", "b#dup1", "a#dup2"}));
+  ASSERT_EQ(w.duplicates.size(), 2u);
+  EXPECT_EQ(w.duplicates[0].key, "a");
+  EXPECT_EQ(w.duplicates[0].message, "duplicate virtual row key a under kelp-frame/list/rows; give rows unique keys");
+  EXPECT_EQ(w.duplicates[1].key, "b");
+  EXPECT_EQ(w.duplicates[1].message, "duplicate virtual row key b under kelp-frame/list/rows; give rows unique keys");
+}
+
 El live_field() {
   El e = El::text_input(el::EditState{}, el::TextStyle{}).key("field").height(20);
   e.edit_mut()->live = true;

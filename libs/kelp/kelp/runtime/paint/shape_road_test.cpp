@@ -1,0 +1,48 @@
+// Shapes an element carries, through a window runtime's frame: a fill is
+// drawn as triangles and a view box stretches the shape over the element's
+// box, each axis on its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "kelp/draw/instance.h"
+#include "kelp/runtime/paint/testing/window.h"
+
+namespace kelp::runtime::paint {
+namespace {
+
+using el::El;
+
+// A 4 × 2 view box over a 40 × 20 box at (20, 10): a square covering the left
+// half and a stroke along the bottom edge.
+El shape_view(el::StateRef) {
+  el::Shape drawing{.view_box = el::ViewBox{4, 2}};
+  drawing.items.emplace_back(el::Fill{.points = {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, .color = {1, 0, 0, 1}});
+  drawing = std::move(drawing).stroke({{0, 2}, {4, 2}}, false, false, {0, 0, 1, 1}, 0.5f);
+  return El::column().key("app").child(
+      El::group().key("mark").absolute(20, 10, std::nullopt, std::nullopt).size(40, 20).shape(std::move(drawing)));
+}
+
+TEST(ShapeRoad, AFilledShapeInAViewBoxIsStretchedOverItsElement) {
+  testing::Window w(shape_view);
+  w.frame(1.0 / 60);
+  const std::vector<draw::Instance> triangles = w.of_kind(draw::InstanceKind::Triangle);
+  ASSERT_EQ(triangles.size(), 2u) << "the square's two triangles";
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (const draw::Instance& t : triangles) {
+    x0 = std::min(x0, t.rect.x);
+    y0 = std::min(y0, t.rect.y);
+    x1 = std::max(x1, t.rect.x + t.rect.z);
+    y1 = std::max(y1, t.rect.y + t.rect.w);
+  }
+  EXPECT_EQ((std::array{x0, y0, x1, y1}), (std::array{20.0f, 10.0f, 40.0f, 30.0f})) << "the left half of the box";
+
+  const std::vector<draw::Instance> strokes = w.of_kind(draw::InstanceKind::Stroke);
+  ASSERT_EQ(strokes.size(), 1u);
+  // The segment's ends, stretched: (0, 2) and (4, 2) land on the box's bottom corners.
+  EXPECT_EQ((std::array{strokes[0].radii.x, strokes[0].radii.y, strokes[0].radii.z, strokes[0].radii.w}),
+            (std::array{20.0f, 30.0f, 60.0f, 30.0f}));
+}
+
+}  // namespace
+}  // namespace kelp::runtime::paint
