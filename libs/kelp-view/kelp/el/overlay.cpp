@@ -1,7 +1,5 @@
 #include "kelp/el/overlay.h"
 
-#include "kelp/el/case_transform.h"
-
 namespace kelp::el::overlay {
 namespace {
 
@@ -108,7 +106,5 @@ El click_ripple(std::uint64_t number, float x, float y) {
       .shadow(BoxShadow{.blur = 6, .color = Color{0, 0, 0, 0.55f}})
       .presence(pop_in());
 }
-
-std::string capitalize_first(std::string_view text) { return text_case::capitalize_first(text); }
 
 }  // namespace kelp::el::overlay

@@ -38,8 +38,4 @@ El input_overlay(const OverlayState& state);
 El keycap_bubble(std::uint64_t number, std::string label, CapTheme theme);
 El click_ripple(std::uint64_t number, float x, float y);
 
-// The text with its first character upper-cased by the Unicode rules (the
-// sharp s becomes "SS") and the rest unchanged: how keys are named on caps.
-std::string capitalize_first(std::string_view text);
-
 }  // namespace kelp::el::overlay

@@ -44,6 +44,9 @@ paint::ContentNode content_node(const commit::FlatNode& n, const paint::TextCont
   const el::Decoration* d = paint_of(n).decoration.get();
   if (!d) return out;
   out.shape = d->shape.get();
+  // While its trim moves, a shape is drawn between the two fractions it has reached.
+  const kelp_motion::PropId trim = el::prop_id(el::MotionProp::trim);
+  if (out.shape && scene && paint::build::has_live_track(*scene, n.id, trim)) out.trim = scene->value2(n.id, trim);
   if (!d->icon) return out;
   out.icon = paint::ContentIcon{.source = d->icon, .tint = d->icon_tint, .rotation = d->icon_turn};
   // While its turn moves, the icon is drawn at the turn it has reached.

@@ -1,11 +1,14 @@
 // Shapes an element carries, through a window runtime's frame: a fill is
-// drawn as triangles and a view box stretches the shape over the element's
-// box, each axis on its own.
+// drawn as triangles, a view box stretches the shape over the element's box,
+// each axis on its own, and a trim bound to a live value draws only that part
+// of the strokes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "kelp/draw/instance.h"
+#include "kelp/el/binding.h"
+#include "kelp/runtime/live/live_cell.h"
 #include "kelp/runtime/paint/testing/window.h"
 
 namespace kelp::runtime::paint {
@@ -42,6 +45,39 @@ TEST(ShapeRoad, AFilledShapeInAViewBoxIsStretchedOverItsElement) {
   // The segment's ends, stretched: (0, 2) and (4, 2) land on the box's bottom corners.
   EXPECT_EQ((std::array{strokes[0].radii.x, strokes[0].radii.y, strokes[0].radii.z, strokes[0].radii.w}),
             (std::array{20.0f, 30.0f, 60.0f, 30.0f}));
+}
+
+std::shared_ptr<const live::BindingSource> trim_source;  // what the line's trim reads
+
+// A horizontal line 40 points long at (20, 20), with its trim bound.
+El trimmed_view(el::StateRef) {
+  el::Binding trim{.source = trim_source, .kind = el::BoundProperty::trim};
+  return El::column().key("app").child(El::group()
+                                           .key("line")
+                                           .absolute(20, 10, std::nullopt, std::nullopt)
+                                           .size(40, 20)
+                                           .shape(el::Shape{}.stroke({{0, 10}, {40, 10}}, false, false, {0, 0, 0, 1}, 2))
+                                           .set_binding(std::move(trim)));
+}
+
+TEST(ShapeRoad, ATrimmedStrokeDrawsOnlyThePartBetweenItsFractions) {
+  struct Case {
+    float start, end;
+    std::array<float, 4> segment;  // drawn from (x, y) to (x, y)
+  };
+  for (const Case& c : {Case{0, 0.5f, {20, 20, 40, 20}}, Case{0.25f, 1, {30, 20, 60, 20}}}) {
+    const auto cell = std::make_shared<live::Live<live::Lanes>>();
+    cell->set({c.start, c.end, 0, 0});
+    trim_source = std::make_shared<live::BindingSource>(live::BindingSource{.cell = cell});
+    testing::Window w(trimmed_view);
+    w.frame(1.0 / 60);
+    w.frame(1.0 / 60);
+    const std::vector<draw::Instance> strokes = w.of_kind(draw::InstanceKind::Stroke);
+    ASSERT_EQ(strokes.size(), 1u) << c.start << ".." << c.end;
+    EXPECT_EQ((std::array{strokes[0].radii.x, strokes[0].radii.y, strokes[0].radii.z, strokes[0].radii.w}), c.segment)
+        << c.start << ".." << c.end;
+  }
+  trim_source.reset();
 }
 
 }  // namespace
