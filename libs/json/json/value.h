@@ -40,6 +40,8 @@ class Value {
     return std::holds_alternative<std::uint64_t>(data_) || std::holds_alternative<std::int64_t>(data_) ||
            std::holds_alternative<double>(data_);
   }
+  const std::uint64_t* as_u64() const { return std::get_if<std::uint64_t>(&data_); }
+  const std::int64_t* as_i64() const { return std::get_if<std::int64_t>(&data_); }
   // Any number as a double (large integers round); none for other kinds.
   std::optional<double> as_f64() const {
     if (const auto* u = std::get_if<std::uint64_t>(&data_)) return static_cast<double>(*u);

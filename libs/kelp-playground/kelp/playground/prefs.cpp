@@ -192,6 +192,10 @@ std::expected<void, base::Error> save(const Prefs& prefs) {
 std::optional<float> get_f32(const Prefs& prefs, std::string_view key) {
   const auto at = prefs.values.find(std::string(key));
   if (at == prefs.values.end()) return std::nullopt;
+  // Each kind of number straight to its nearest f32: through a double a
+  // large integer would be rounded twice.
+  if (const std::uint64_t* u = at->second.as_u64()) return static_cast<float>(*u);
+  if (const std::int64_t* i = at->second.as_i64()) return static_cast<float>(*i);
   const std::optional<double> n = at->second.as_f64();
   if (!n) return std::nullopt;
   return static_cast<float>(*n);

@@ -94,7 +94,9 @@ TEST_F(PrefsFile, OnlyNumbersReadAsWidths) {
     float width;
   } cases[] = {{"\"240\"", 200},   {"300", 300},       {"-7", -7},          {"0.1", 0.1f},
                {"null", 200},       {"true", 200},      {"16777217", 16777216}, {"[240]", 200},
-               {"{\"w\": 240}", 200}};
+               {"{\"w\": 240}", 200},
+               // 2^60 + 2^36 + 1: the nearest f32 is 2^60 + 2^37, not the 2^60 a double would round to
+               {"1152921573326323713", 1152921642045800448.0f}};
   for (const auto& c : cases) {
     write(file(), std::string(R"({"playground_sidebar_w": )") + c.stored + "}");
     EXPECT_EQ(prefs::sidebar_widths("Talvo").first, c.width) << c.stored;

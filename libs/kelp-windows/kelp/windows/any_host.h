@@ -125,7 +125,7 @@ class AnyHost {
   // True when the host needs the loop to keep polling.
   virtual bool step(EventLoop& loop) = 0;
   virtual bool is_closed() const = 0;
-  virtual void on_exit(EventLoop& loop) = 0;
+  virtual void close_requested(EventLoop& loop) = 0;
   // Lets go of the swapchains that present on the host's windows. At the
   // loop's end every host does so before any window goes: a window's
   // teardown writes to the display's connection, which on a display that

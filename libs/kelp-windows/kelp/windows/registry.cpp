@@ -191,7 +191,7 @@ void Windows::exit_decision(EventLoop& loop) {
   each_host([&](AnyHost& h) { blocked |= h.blocks_exit(); });
   if (blocked) return;
   if (!loop.exiting()) {
-    each_host([&](AnyHost& h) { h.on_exit(loop); });
+    each_host([&](AnyHost& h) { h.close_requested(loop); });
     exit_asked_ = true;
     loop.exit();
   }
@@ -219,7 +219,7 @@ void Windows::about_to_wait(EventLoop& loop) {
 
 void Windows::loop_exiting(EventLoop& loop) {
   each_host([](AnyHost& h) { h.release_presentation(); });
-  if (!exit_asked_) each_host([&](AnyHost& h) { h.on_exit(loop); });
+  if (!exit_asked_) each_host([&](AnyHost& h) { h.close_requested(loop); });
   each_host([](AnyHost& h) { h.destroy(); });
   hosts_.clear();
   services_.shutdown_clipboard();

@@ -70,7 +70,7 @@ struct Host : OverlayHostBase {
   }
   bool step(EventLoop&) override { return polls; }
   bool is_closed() const override { return closed; }
-  void on_exit(EventLoop&) override { note("on_exit"); }
+  void close_requested(EventLoop&) override { note("close_requested"); }
   void release_presentation() override { note("release"); }
   void destroy() override { note("destroy"); }
   bool blocks_exit() const override { return keeps_open; }
@@ -243,7 +243,7 @@ TEST(WindowRegistry, ClosingTheLastBlockingHostEndsTheApplicationAtThatPump) {
   h["main"].closed = true;
   h.wake(1, WakeKind::plain);
   EXPECT_TRUE(h.loop.exit_called);
-  EXPECT_EQ(h.take(), (Log{"main.wake0", "main-overlay.wake0", "main.destroy", "main-overlay.on_exit"}));
+  EXPECT_EQ(h.take(), (Log{"main.wake0", "main-overlay.wake0", "main.destroy", "main-overlay.close_requested"}));
 
   // The loop then exits: the host that was told already is not told again.
   h.windows->loop_exiting(h.loop);
@@ -260,7 +260,7 @@ TEST(WindowRegistry, LoopExitNobodyAskedForTellsEveryHost) {
   h.start({"a", "b"});
   h.take();
   h.windows->loop_exiting(h.loop);
-  EXPECT_EQ(h.take(), (Log{"a.release", "b.release", "a.on_exit", "b.on_exit", "a.destroy", "b.destroy", "clipboard"}));
+  EXPECT_EQ(h.take(), (Log{"a.release", "b.release", "a.close_requested", "b.close_requested", "a.destroy", "b.destroy", "clipboard"}));
 }
 
 TEST(WindowRegistry, AboutToWaitPollsWaitsForTheEarliestWakeOrWaitsWithoutLimit) {

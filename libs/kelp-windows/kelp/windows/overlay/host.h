@@ -103,7 +103,7 @@ class OverlayHost final : public OverlayHostBase {
   void window_event(EventLoop& loop, WindowId id, const WindowEvent& event) override;
   bool step(EventLoop& loop) override;
   bool is_closed() const override { return false; }
-  void on_exit(EventLoop&) override {}
+  void close_requested(EventLoop&) override {}
   void release_presentation() override;
   void destroy() override;
   bool blocks_exit() const override { return false; }

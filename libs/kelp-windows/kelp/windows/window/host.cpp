@@ -208,7 +208,7 @@ void WindowHost::show(EventLoop& loop) {
   publish();
 }
 
-void WindowHost::on_exit(EventLoop&) {
+void WindowHost::close_requested(EventLoop&) {
   if (on_exit_done_) return;
   on_exit_done_ = true;
   if (!window_ || !(visible_ || !spec_.hide_on_close)) return;

@@ -177,7 +177,7 @@ class WindowHost final : public AnyHost {
   void window_event(EventLoop& loop, WindowId id, const WindowEvent& event) override;
   bool step(EventLoop& loop) override;
   bool is_closed() const override { return closed_; }
-  void on_exit(EventLoop& loop) override;
+  void close_requested(EventLoop& loop) override;
   void release_presentation() override;
   void destroy() override;
   bool blocks_exit() const override { return spec_.keep_alive; }
