@@ -15,6 +15,13 @@
 # BINARY=path overrides the program, SETTLE=seconds the wait before reading memory.
 # The peer: BINARY=build/bench/bench/gtk4_window (a GTK 4 window of the same size
 # writing the same launch record), with GSK_RENDERER=cairo or gl passed through.
+# PEER=path runs that peer too, right after the program in every round, on the
+# same server, so that both see the same load (PEER_RENDERER is its GSK_RENDERER,
+# cairo by default); the medians are then given for each.
+# CACHE=cold starts every run with an empty cache folder, the driver's shader
+# cache (MESA_SHADER_CACHE_DIR) inside it: each run is a first start on a machine.
+# SETUP=complete starts the program as after a finished setup (the default, pending,
+# is a first start with the setup flow open).
 set -euo pipefail
 
 runs=${1:-9}
@@ -74,43 +81,79 @@ rss_split() {
     "/proc/$1/smaps"
 }
 
-mkdir -p "$work/cache"
-printf '%-4s %10s %10s %10s %8s %8s %8s %8s\n' run ready_ms rss_mb peak_mb anon llvm libs fonts
-for run in $(seq "$runs"); do
-  home="$work/run$run"
-  mkdir -p "$home/home" "$home/config" "$home/data" "$home/state" "$home/runtime" "$home/ready"
+programs=("$binary")
+[ -n "${PEER:-}" ] && programs+=("$PEER")
+[ -z "${PEER:-}" ] || [ -x "$PEER" ] || { echo "window_start: $PEER is missing" >&2; exit 1; }
+
+# One start of program $2 as run $1, its line appended to the program's runs file $3,
+# with GSK_RENDERER $4 when it is not empty.
+start_one() {
+  local run=$1 program=$2 runs_file=$3 renderer=$4
+  local name home cache
+  name=$(basename "$runs_file")
+  home="$work/run$run-$name"
+  cache="$work/cache-$name"
+  [ "${CACHE:-kept}" = cold ] && cache="$home/cache"
+  mkdir -p "$home/home" "$home/config" "$home/data" "$home/state" "$home/runtime" "$home/ready" "$cache"
   chmod 700 "$home/runtime"
+  if [ "${SETUP:-pending}" = complete ]; then
+    mkdir -p "$home/data/talvo"
+    # The store reads a file with its required fields only: a partial one is
+    # unreadable, and its notice would be drawn too.
+    echo '{"version":1,"theme":"system","save_history":true,"setup":{"status":"complete","step":"try_it","microphone_checked":true,"shortcut_checked":true,"dictation_tried":true},"entries":[]}' \
+      > "$home/data/talvo/history.json"
+  fi
   env -i PATH="$PATH" DISPLAY=":$display" HOME="$home/home" \
-    XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$work/cache" \
+    XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$cache" \
+    MESA_SHADER_CACHE_DIR="$cache/mesa_shader_cache" \
     XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/runtime" LANG=C.UTF-8 KELP_READY_DIR="$home/ready" \
-    ${GSK_RENDERER:+GSK_RENDERER="$GSK_RENDERER"} dbus-run-session -- "$binary" > "$home/talvo.log" 2>&1 &
+    ${renderer:+GSK_RENDERER="$renderer"} dbus-run-session -- "$program" > "$home/talvo.log" 2>&1 &
   app_pid=$!
-  record=
+  local record=
   for _ in $(seq 600); do
     record=$(find "$home/ready" -maxdepth 1 -type f ! -name '.*' | head -n1)
     [ -n "$record" ] && break
     kill -0 "$app_pid" 2> /dev/null || break
     sleep 0.05
   done
-  [ -n "$record" ] || { echo "window_start: run $run showed no window" >&2; cat "$home/talvo.log" >&2; exit 1; }
+  [ -n "$record" ] || { echo "window_start: run $run of $program showed no window" >&2; cat "$home/talvo.log" >&2; exit 1; }
+  local ready
   ready=$(sed -n 's/.*"ready_ms":\([0-9]*\).*/\1/p' "$record")
   pid=$(sed -n 's/^{"pid":\([0-9]*\).*/\1/p' "$record")
   sleep "$settle"
-  kill -0 "$pid" 2> /dev/null || { echo "window_start: run $run exited" >&2; cat "$home/talvo.log" >&2; exit 1; }
+  kill -0 "$pid" 2> /dev/null || { echo "window_start: run $run of $program exited" >&2; cat "$home/talvo.log" >&2; exit 1; }
+  local rss peak split
   rss=$(kb_of VmRSS "$pid")
   peak=$(kb_of VmHWM "$pid")
   split=$(rss_split "$pid")
   stop_app
   # shellcheck disable=SC2086 # the split is four numbers
-  printf '%-4s %10s %10.1f %10.1f %8s %8s %8s %8s\n' "$run" "$ready" "$(echo "$rss / 1024" | bc -l)" \
-    "$(echo "$peak / 1024" | bc -l)" $split | tee -a "$work/runs"
+  printf '%-4s %-14s %10s %10.1f %10.1f %8s %8s %8s %8s\n' "$run" "$(basename "$program")" "$ready" \
+    "$(echo "$rss / 1024" | bc -l)" "$(echo "$peak / 1024" | bc -l)" $split | tee -a "$runs_file"
+  rm -rf "$home"
+}
+
+printf '%-4s %-14s %10s %10s %10s %8s %8s %8s %8s\n' run program ready_ms rss_mb peak_mb anon llvm libs fonts
+for run in $(seq "$runs"); do
+  for i in "${!programs[@]}"; do
+    renderer=${GSK_RENDERER:-}
+    [ "$i" -gt 0 ] && renderer=${PEER_RENDERER:-cairo}
+    start_one "$run" "${programs[$i]}" "$work/runs$i" "$renderer"
+  done
 done
 
-first=$(head -n1 "$work/runs" | awk '{print $2}')
-printf 'first (cold cache) start: %s ms\n' "$first"
-printf 'later starts, median: %s ms; resident memory, median: %s MB (peak %s MB)\n' \
-  "$(tail -n +2 "$work/runs" | awk '{print $2}' | median)" \
-  "$(awk '{print $3}' "$work/runs" | median)" "$(awk '{print $4}' "$work/runs" | median)"
-printf 'resident memory by where it lies, medians: anonymous %s MB, LLVM %s MB, other libraries %s MB, fonts %s MB\n' \
-  "$(awk '{print $5}' "$work/runs" | median)" "$(awk '{print $6}' "$work/runs" | median)" \
-  "$(awk '{print $7}' "$work/runs" | median)" "$(awk '{print $8}' "$work/runs" | median)"
+for i in "${!programs[@]}"; do
+  runs_file="$work/runs$i"
+  printf '%s:\n' "${programs[$i]}"
+  if [ "${CACHE:-kept}" = cold ]; then
+    printf '  cold starts, median: %s ms\n' "$(awk '{print $3}' "$runs_file" | median)"
+  else
+    printf '  first (cold cache) start: %s ms\n' "$(head -n1 "$runs_file" | awk '{print $3}')"
+    printf '  later starts, median: %s ms\n' "$(tail -n +2 "$runs_file" | awk '{print $3}' | median)"
+  fi
+  printf '  resident memory, median: %s MB (peak %s MB)\n' \
+    "$(awk '{print $4}' "$runs_file" | median)" "$(awk '{print $5}' "$runs_file" | median)"
+  printf '  resident memory by where it lies, medians: anonymous %s MB, LLVM %s MB, other libraries %s MB, fonts %s MB\n' \
+    "$(awk '{print $6}' "$runs_file" | median)" "$(awk '{print $7}' "$runs_file" | median)" \
+    "$(awk '{print $8}' "$runs_file" | median)" "$(awk '{print $9}' "$runs_file" | median)"
+done
