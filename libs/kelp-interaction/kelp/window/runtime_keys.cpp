@@ -4,8 +4,6 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/window_state/window_state.h"
-#include "kelp_motion/scene/scene.h"
-#include "kelp_motion/trace.h"
 
 namespace kelp::window {
 namespace {
@@ -23,8 +21,6 @@ const commit::FlatNode* node_with_path(const window_state::WindowState& rt, cons
 bool interaction_tracing(const window_state::WindowState& rt) { return rt.log_lines || rt.trace_attached; }
 
 void log_interaction(window_state::WindowState& rt, std::string line) {
-  kelp_motion::trace::Trace* motion_trace = rt.motion ? rt.motion->trace() : nullptr;
-  if (motion_trace != nullptr) motion_trace->note(line);
   if (rt.trace_attached) rt.interaction_log.push(std::move(line));
 }
 

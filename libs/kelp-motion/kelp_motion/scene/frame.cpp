@@ -101,8 +101,8 @@ FrameOutput Scene::frame() {
       }
     }
   }
-  if (trace_) {
-    trace_->frame_samples(store.time(), changed_, removed_, store.events(), trace_events_);
+  if (const std::shared_ptr<trace::Trace> t = trace_.lock()) {
+    t->frame_samples(changed_, store.events(), trace_events_);
     trace_events_.clear();
   }
   return FrameOutput{changed_, removed_, store.events(), animating};
@@ -112,7 +112,7 @@ void Scene::resolve_now() {
   if (tree_changed_) rebuild_order();
   const std::size_t before = changed_.size();
   resolve();
-  if (trace_)
+  if (traced())
     pending_records_.insert(pending_records_.end(), changed_.begin() + static_cast<std::ptrdiff_t>(before),
                             changed_.end());
 }

@@ -133,29 +133,6 @@ void Scene::set_trailing(NodeId id, bool trailing) {
   }
 }
 
-void Scene::trace_label(NodeId id, std::optional<std::string_view> label) {
-  if (!trace_) return;
-  bool changed;
-  if (!label) {
-    changed = labels_.erase(id) > 0;
-  } else {
-    auto it = labels_.find(id);
-    changed = it == labels_.end() || it->second != *label;
-    labels_[id] = *label;
-  }
-  trace_->set_name(id, label ? std::optional<std::string>(std::string(*label)) : std::nullopt);
-  if (changed) {
-    if (auto s = slot_of(id)) touch(nodes_[*s]);
-  }
-}
-
-void Scene::set_trace_names(NodeId id, std::optional<std::pair<std::string, std::string>> names) {
-  if (!trace_) return;
-  if (trace_->set_names(id, std::move(names))) {
-    if (auto s = slot_of(id)) touch(nodes_[*s]);
-  }
-}
-
 std::optional<ResolvedNode> Scene::resolved(NodeId id) const {
   auto s = slot_of(id);
   if (!s) return std::nullopt;
@@ -169,10 +146,10 @@ std::optional<std::span<const float>> Scene::prop_lanes(std::uint32_t slot, Prop
   return store.values(p->track, p->version);
 }
 
-void Scene::attach_trace(std::unique_ptr<trace::Trace> t) { trace_ = std::move(t); }
+void Scene::attach_trace(std::weak_ptr<trace::Trace> t) { trace_ = std::move(t); }
 
 void Scene::push_trace(NodeId id, std::uint32_t bits, float duration) {
-  if (trace_) trace_events_.push_back(TraceEvent{id, bits, duration});
+  if (traced()) trace_events_.push_back(TraceEvent{id, bits, duration});
 }
 
 void Scene::record(std::uint32_t slot, PropId prop, TrackHandle h) {

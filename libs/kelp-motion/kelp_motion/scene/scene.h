@@ -262,8 +262,6 @@ class Scene {
   std::size_t leaving_count() const { return leaving_; }
   void set_presence_spec(NodeId id, const PresenceSpec& spec);
   void set_trailing(NodeId id, bool trailing);
-  void trace_label(NodeId id, std::optional<std::string_view> label);
-  void set_trace_names(NodeId id, std::optional<std::pair<std::string, std::string>> names);
   // (-1, 0) for an id without a scene node.
   std::pair<std::int32_t, std::uint32_t> presence_state(NodeId id) const {
     const auto s = slot_of(id);
@@ -375,8 +373,10 @@ class Scene {
   const NodeGoal& goal_of(std::uint32_t slot) const { return goals_[checked(slot)]; }
 
   // --- trace ---
-  void attach_trace(std::unique_ptr<trace::Trace> trace);
-  trace::Trace* trace() { return trace_.get(); }
+  // The trace belongs to the run that writes its file; the scene records into
+  // it while that run keeps it.
+  void attach_trace(std::weak_ptr<trace::Trace> trace);
+  bool traced() const { return !trace_.expired(); }
   std::span<const TraceEvent> trace_events() const { return trace_events_; }
 
  private:
@@ -465,9 +465,8 @@ class Scene {
   std::vector<ResolvedNode> changed_;
   std::vector<ResolvedNode> pending_records_;
   std::vector<NodeGoal> goals_;
-  std::unordered_map<NodeId, std::string_view> labels_;
   std::vector<TraceEvent> trace_events_;
-  std::unique_ptr<trace::Trace> trace_;
+  std::weak_ptr<trace::Trace> trace_;
   std::vector<Invalidated> invalidated_;
   // Nodes whose frame track was made again since the last frame: looked at again then.
   std::vector<NodeId> frames_held_;

@@ -13,7 +13,7 @@ constexpr double kFrame = 1.0 / 60.0;
 
 struct Typed : ::testing::Test {
   Scene scene;
-  std::vector<std::string> lines;
+  std::shared_ptr<trace::Trace> motion_trace = std::make_shared<trace::Trace>();
   void SetUp() override {
     SceneNodeSpec s;
     s.rect = {10, 20, 100, 50};
@@ -28,12 +28,7 @@ struct Typed : ::testing::Test {
     scene.store.set_time(scene.store.time() + kFrame);
     scene.frame();
   }
-  void attach() {
-    scene.attach_trace(std::make_unique<trace::Trace>([this](std::string_view l) {
-      lines.emplace_back(l);
-      return true;
-    }));
-  }
+  void attach() { scene.attach_trace(motion_trace); }
   bool dirty(NodeId id) { return scene.dirty(*scene.slot_of(id)); }
 };
 

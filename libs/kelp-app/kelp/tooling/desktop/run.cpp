@@ -245,7 +245,7 @@ std::expected<void, std::string> Run::start() {
     trace_.emplace(tooling::trace::write_header(*options_.trace, "virtual", static_cast<float>(traced.frame().width),
                                                 static_cast<float>(traced.frame().height), plan_.fps, scale_));
     trace_->trace_all = options_.trace_all;
-    run_windows_[chosen_]->runtime().trace_attached = true;
+    tooling::trace::trace_window(*trace_, run_windows_[chosen_]->runtime());
   }
   strip_rects_ = tooling::strip::pixel_rects(options_.crop_rects, scale_);
   if (options_.strip)

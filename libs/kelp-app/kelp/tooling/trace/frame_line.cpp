@@ -1,5 +1,6 @@
 #include "kelp/tooling/trace/frame_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "kelp/runtime/reads/trace_reads.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/tooling/trace/json_text.h"
+#include "kelp_motion/trace.h"
 
 // Built alone at -O2, g++ 12 follows the JSON values made here into the
 // variant and tree code it inlines and reports reads of uninitialised members
@@ -269,7 +271,30 @@ Array track_values(const std::vector<kelp_motion::tracks::Listing>& tracks,
   return out;
 }
 
+// The motions the scene started since the previous line, each on its element:
+// the same seven members as an after-image, with the motion's change bits and
+// its duration in milliseconds. A node without a traced element is left out.
+void scene_starts(const TraceWriter& w, const runtime::Runtime& rt,
+                  const std::vector<kelp_motion::trace::SceneStart>& starts, Lists& out) {
+  for (const kelp_motion::trace::SceneStart& s : starts) {
+    const auto node = std::ranges::find(rt.nodes, s.node, &commit::FlatNode::id);
+    if (node == rt.nodes.end()) continue;
+    const auto id = w.ids.find(node->key_path);
+    if (id == w.ids.end()) continue;
+    Array a{json::Value(static_cast<std::uint64_t>(id->second))};
+    for (const float v : s.rect) a.push_back(rounded(v, 2));
+    a.push_back(json::Value(static_cast<std::uint64_t>(s.bits)));
+    a.push_back(json::Value(static_cast<std::uint64_t>(s.duration_ms)));
+    out.ai.push_back(json::Value(std::move(a)));
+  }
+}
+
 }  // namespace
+
+void trace_window(TraceWriter& w, runtime::Runtime& rt) {
+  rt.trace_attached = true;
+  rt.motion->attach_trace(w.motion_trace);
+}
 
 std::expected<void, std::string> write_frame(TraceWriter& w, runtime::Runtime& rt, const FrameTimes& times,
                                              double t_ms, double cpu_ms) {
@@ -281,6 +306,8 @@ std::expected<void, std::string> write_frame(TraceWriter& w, runtime::Runtime& r
   for (std::size_t i = 0; i < list.size(); ++i)
     if (traceable(list[i], w.trace_all)) trace_element(w, list, i, empty_leaves, frame, lists);
   vanished(w, frame, lists);
+  kelp_motion::trace::SceneRecord scene = w.motion_trace->take_scene_record();
+  scene_starts(w, rt, scene.starts, lists);
   retargets(w, rt, lists);
   json::Value::Object line{{"t", json::Value(round_to(t_ms, 3))},
                            {"n", json::Value(std::uint64_t{1})},
@@ -294,6 +321,7 @@ std::expected<void, std::string> write_frame(TraceWriter& w, runtime::Runtime& r
   if (rt.input.pointer.press) line.emplace("k", json::Value(std::uint64_t{1}));
   Array ev;
   for (std::string& text : rt.interaction_log.take()) ev.push_back(json::Value(std::move(text)));
+  for (std::string& text : scene.events) ev.push_back(json::Value(std::move(text)));
   put("ev", ev);
   put("m", lists.m);
   put("e", lists.e);

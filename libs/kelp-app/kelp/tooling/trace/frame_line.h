@@ -22,6 +22,11 @@ struct FrameTimes {
   bool continuous = true;                   // the frame directly follows the previous one
 };
 
+// The window's frames are traced by this writer from now on: its interaction
+// log lines and the motions its scene starts, settles and completes reach the
+// writer's lines (the only lines of its file).
+void trace_window(TraceWriter& w, runtime::Runtime& rt);
+
 // Builds and writes the frame's line; a write failure is the file's path and error.
 std::expected<void, std::string> write_frame(TraceWriter& w, runtime::Runtime& rt, const FrameTimes& times,
                                              double t_ms, double cpu_ms);

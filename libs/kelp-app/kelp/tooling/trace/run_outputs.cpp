@@ -14,7 +14,7 @@ RunOutputs::RunOutputs(const ToolingArgs& options, const RunView& view, runtime:
   runtime::trace_reads::count_retargets(rt);
   trace_.emplace(write_header(*options.trace, "virtual", view.width, view.height, view.fps, view.scale));
   trace_->trace_all = options.trace_all;
-  rt.trace_attached = true;
+  trace_window(*trace_, rt);
 }
 
 std::expected<void, std::string> RunOutputs::frame(runtime::Runtime& rt, std::uint64_t index, double seconds,

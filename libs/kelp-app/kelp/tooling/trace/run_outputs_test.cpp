@@ -284,6 +284,75 @@ TEST(TraceRun, EachElementsScaleAndBlurAreChannelsDeclaredOnceWithTheirOwnerAndR
   EXPECT_THAT(gone, ::testing::UnorderedElementsAre(ids.at("scale"), ids.at("blur")));
 }
 
+// The same stage where a function key brings in a box that fades in.
+el::El fading_in_view(el::StateRef state) {
+  el::El stage = el::El::column().key("stage").size(100, 60);
+  kelp_motion::PresenceSpec fade{.enter_duration = 0.2f};
+  fade.enter.opacity = 0;
+  if (state.as<Stage>().box)
+    stage = std::move(stage).child(el::El().key("box").size(20, 20).background({0, 0, 1, 1}).presence(fade));
+  return stage;
+}
+
+bool bring_box(el::StateRef state, const el::KeyEvent& event, el::Tx& tx) {
+  if (!std::holds_alternative<el::FunctionKey>(event.key)) return false;
+  state.as<Stage>().box = true;
+  tx.request_commit();
+  return true;
+}
+
+TEST(TraceRun, TheLineOfAnEntrysFirstFrameCarriesItsStartOnTheElementWhereItStands) {
+  const base::testing::TempDir dir("kelp-trace-scene");
+  const std::filesystem::path script = dir.path() / "script.json";
+  std::ofstream(script) << R"([{"t":0.05,"type":"key","name":"F2"}])";
+  ToolingArgs options;
+  options.trace = (dir.path() / "run.jsonl").string();
+  options.script = script.string();
+  options.frames = 30;
+  ::testing::internal::CaptureStderr();
+  headless::run({.title = "Stage",
+                 .view = fading_in_view,
+                 .initial_state = [] { return runtime::app_state(Stage{.box = false}); },
+                 .geometry = {.width = 100, .height = 60},
+                 .on_runtime = [](runtime::Runtime& rt) { rt.key_hook = bring_box; }},
+                options, false);
+  ::testing::internal::GetCapturedStderr();
+  const std::vector<json::Value> lines = read_lines(*options.trace);
+  ASSERT_EQ(lines.size(), 31u);
+  // The box's id and where it stands, from the line that declares it.
+  std::optional<double> box;
+  std::vector<double> box_state;
+  for (std::size_t i = 1; i < lines.size() && !box; ++i)
+    if (const json::Value* m = member(lines[i], "m"))
+      for (const json::Value& d : *m->as_array())
+        if (member(d, "nm")->as_string()->ends_with("/box")) box = *member(d, "id")->as_f64();
+  ASSERT_TRUE(box);
+  // Before the key nothing starts; the key's frame starts the box's entry, a presence
+  // motion with its duration, where the box stands.
+  std::optional<std::size_t> started_on;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (const json::Value* e = member(lines[i], "e"); e && box_state.empty())
+      for (const json::Value& entry : *e->as_array())
+        if (*(*entry.as_array())[0].as_f64() == *box)
+          for (const json::Value& v : *entry.as_array()) box_state.push_back(*v.as_f64());
+    if (const json::Value* ai = member(lines[i], "ai"))
+      for (const json::Value& a : *ai->as_array()) {
+        const json::Value::Array& m = *a.as_array();
+        ASSERT_EQ(m.size(), 7u);
+        if (*m[0].as_f64() != *box) continue;
+        EXPECT_FALSE(started_on) << "one start";
+        started_on = i;
+        ASSERT_GE(box_state.size(), 5u);
+        for (std::size_t k = 1; k < 5; ++k) EXPECT_EQ(*m[k].as_f64(), box_state[k]) << k;
+        EXPECT_EQ(*m[5].as_f64(), 20.0);
+        EXPECT_GE(*m[6].as_f64(), 200.0);
+      }
+  }
+  ASSERT_TRUE(started_on);
+  EXPECT_GE(*member(lines[*started_on], "t")->as_f64(), 50.0);
+}
+
 TEST(TreeRun, TheTreeShowsThePopUpMenuThatAFieldsSecondaryClickOpened) {
   const base::testing::TempDir dir("kelp-tree-menu");
   std::ofstream(dir.path() / "script.json") << R"([{"t":0.05,"type":"secondary-click","key":"name"}])";

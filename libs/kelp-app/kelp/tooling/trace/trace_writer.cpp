@@ -26,7 +26,7 @@ std::optional<std::string> read_whole(const std::string& path) {
 
 }  // namespace
 
-TraceWriter::TraceWriter(TraceFile file, std::unique_ptr<kelp_motion::trace::Trace> trace)
+TraceWriter::TraceWriter(TraceFile file, std::shared_ptr<kelp_motion::trace::Trace> trace)
     : motion_trace(std::move(trace)), file_(std::move(file)) {}
 
 TraceWriter::~TraceWriter() {
@@ -115,10 +115,7 @@ TraceWriter write_header(const std::string& path, std::string_view clock, float 
   write_compact(line, json::Value(std::move(header)));
   line += '\n';
   if (auto written = file->write(line); !written) exit_with_message(written.error());
-  // The writer samples its channels only; the lines go through the writer's own file.
-  auto motion = std::make_unique<kelp_motion::trace::Trace>([](std::string_view) { return true; }, hz, scale, "kelp",
-                                                            "kelp");
-  return TraceWriter(std::move(*file), std::move(motion));
+  return TraceWriter(std::move(*file), std::make_shared<kelp_motion::trace::Trace>());
 }
 
 }  // namespace kelp::tooling::trace

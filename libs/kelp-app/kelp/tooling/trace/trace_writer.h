@@ -42,7 +42,7 @@ struct Declaration {
 
 class TraceWriter {
  public:
-  TraceWriter(TraceFile file, std::unique_ptr<kelp_motion::trace::Trace> motion_trace);
+  TraceWriter(TraceFile file, std::shared_ptr<kelp_motion::trace::Trace> motion_trace);
   TraceWriter(TraceWriter&&) noexcept = default;
   TraceWriter& operator=(TraceWriter&&) noexcept = default;
   // Closes the trace when the owner did not; errors are lost then.
@@ -81,7 +81,9 @@ class TraceWriter {
   std::unordered_map<std::uint32_t, std::array<float, 2>> channel_values;
   std::unordered_map<std::uint32_t, std::array<std::int64_t, 7>> retargets;
   bool trace_all = false;
-  std::unique_ptr<kelp_motion::trace::Trace> motion_trace;
+  // The channels of every line, and what the traced window's scene records
+  // between lines (the scene holds it only while this writer lives).
+  std::shared_ptr<kelp_motion::trace::Trace> motion_trace;
 
  private:
   TraceFile file_;

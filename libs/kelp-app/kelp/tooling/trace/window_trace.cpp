@@ -23,7 +23,7 @@ void WindowTrace::open(runtime::Runtime& rt, const windows::TraceOpening& openin
   writer_->trace_all = options_.trace_all;
   writer_->attach_stats(opening.stats, options_.app_summary);
   if (opening.feedback) writer_->attach_present_log(present_time::PresentTimeLog(opening.base, opening.feedback));
-  rt.trace_attached = true;
+  trace_window(*writer_, rt);
   runtime::trace_reads::count_retargets(rt);
   runtime::trace_reads::keep_warnings(rt);
 }

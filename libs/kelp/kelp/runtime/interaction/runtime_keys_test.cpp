@@ -11,8 +11,6 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
-#include "kelp_motion/scene/scene.h"
-#include "kelp_motion/trace.h"
 
 namespace kelp::runtime {
 namespace {
@@ -75,20 +73,6 @@ TEST(RuntimeKeys, FrameTransactionLinesReachTheLogWhileTraced) {
   rt->pending_tx.log("copy app/text");
   rt->frame(0.0, 0.0);
   EXPECT_EQ(rt->interaction_log.lines(), std::vector<std::string>{"copy app/text"});
-}
-
-TEST(RuntimeKeys, ALoggedLineReachesAnAttachedMotionTraceWithoutATrace) {
-  auto rt = runtime_with_field(false);
-  auto written = std::make_shared<std::vector<std::string>>();
-  rt->motion->attach_trace(std::make_unique<kelp_motion::trace::Trace>([written](std::string_view line) {
-    written->emplace_back(line);
-    return true;
-  }));
-  window::log_interaction(*rt, "press row");
-  EXPECT_TRUE(rt->interaction_log.empty()) << "no tooling trace takes the log";
-  rt->motion->frame();  // the scene's frame record, which paint settles each frame
-  ASSERT_FALSE(written->empty());
-  EXPECT_NE(written->back().find(R"("ev":["press row"])"), std::string::npos) << written->back();
 }
 
 }  // namespace

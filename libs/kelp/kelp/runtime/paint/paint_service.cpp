@@ -73,8 +73,7 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   frame.window_blend = srgb_blend();
   // The scene settles the frame's motion before scrolling steps, so that scrolling
   // sees the nodes as this frame shows them; the nodes whose exits it ended go first.
-  // Before it: the motion trace learns the nodes' names, and exits nobody sees end.
-  feed_motion_trace(rt.nodes, *rt.motion);
+  // Before it: exits nobody sees end.
   if (list_owner_ && !plays_unseen_exits_) {
     drop_unseen_exits(rt.nodes, list_owner_->state.live_nodes, list_owner_->state.last_paint, *rt.motion);
   }

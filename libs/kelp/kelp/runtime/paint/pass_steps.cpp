@@ -9,7 +9,6 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/motion/tracks.h"
 #include "kelp/el/visual.h"
-#include "kelp_motion/trace.h"
 
 namespace kelp::runtime::paint {
 
@@ -17,21 +16,7 @@ namespace {
 
 constexpr float kUnseenOpacity = 1.0f / 512.0f;
 
-std::optional<std::pair<std::string, std::string>> trace_names(const el::VisualRecord* v) {
-  if (!v || (v->inherited_scene_labels[0].empty() && v->inherited_scene_labels[1].empty())) return std::nullopt;
-  return std::pair{std::string(v->inherited_scene_labels[0]), std::string(v->inherited_scene_labels[1])};
-}
-
 }  // namespace
-
-void feed_motion_trace(std::span<const commit::FlatNode> nodes, kelp_motion::Scene& scene) {
-  if (!scene.trace()) return;
-  for (const commit::FlatNode& n : nodes) {
-    const el::VisualRecord* v = n.visual.get();
-    scene.trace_label(n.id, v && !v->scene_label.empty() ? std::optional(std::string_view(v->scene_label)) : std::nullopt);
-    scene.set_trace_names(n.id, trace_names(v));
-  }
-}
 
 std::size_t drop_unseen_exits(std::span<const commit::FlatNode> nodes, std::size_t live,
                               const commit::apply::LastPaint& paint, kelp_motion::Scene& scene) {

@@ -1,7 +1,6 @@
 #pragma once
-// Two steps of the paint pass that run before the scene settles its frame: the motion
-// trace learns each node's trace names, and leaving nodes that nobody can see lose their
-// exits at once.
+// Steps of the paint pass around the scene's frame: before it, leaving nodes that nobody
+// can see lose their exits at once; after the builds, elements publish their rectangles.
 
 #include <cstddef>
 
@@ -11,11 +10,6 @@
 #include "kelp_motion/scene/scene.h"
 
 namespace kelp::runtime::paint {
-
-// While the scene records a motion trace: every node's trace label and the pair of names
-// its visual record hands down (a node without one has neither); a change marks the
-// node for sampling.
-void feed_motion_trace(std::span<const commit::FlatNode> nodes, kelp_motion::Scene& scene);
 
 // The leaving nodes among `nodes` (from `live` on, where the ghosts of removed elements
 // follow the tree's own nodes) that the last paint drew all but transparent or off

@@ -1,5 +1,5 @@
-// The steps of the paint pass before the scene's frame: a recording motion trace names
-// the nodes it samples, and a leaving element that nobody can see leaves at once.
+// The steps of the paint pass around the scene's frame: a leaving element that nobody can
+// see leaves at once, and an element's cell holds where the paint drew it.
 #include "kelp/runtime/paint/pass_steps.h"
 
 #include <gtest/gtest.h>
@@ -14,29 +14,9 @@
 #include "kelp/el/visual.h"
 #include "kelp/runtime/paint/testing/window.h"
 #include "kelp/runtime/live/live_lanes.h"
-#include "kelp_motion/trace.h"
 
 namespace kelp::runtime::paint {
 namespace {
-
-el::El labelled_view(el::StateRef) {
-  el::El dot = el::El().key("dot").size(20, 20).background({1, 1, 1, 1});
-  dot.visual_mut().scene_label = "dot";
-  return el::El::column().key("app").child(std::move(dot));
-}
-
-TEST(PaintPassSteps, ARecordingMotionTraceNamesTheNodesItSamples) {
-  testing::Window w(labelled_view);
-  std::vector<std::string> lines;
-  w.rt.motion->attach_trace(std::make_unique<kelp_motion::trace::Trace>([&](std::string_view l) {
-    lines.emplace_back(l);
-    return true;
-  }));
-  w.frame(0);
-  w.frame(1.0 / 60);
-  EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& l) { return l.contains("\"nm\":\"dot\""); }))
-      << (lines.empty() ? std::string("no line") : lines.back());
-}
 
 // Rows of 50 points in a viewport 100 points tall: rows 0 and 1 show, the others lie
 // below it. A removed row fades out over half a second.
