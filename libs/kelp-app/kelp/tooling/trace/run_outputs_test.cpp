@@ -301,14 +301,14 @@ bool bring_box(el::StateRef state, const el::KeyEvent& event, el::Tx& tx) {
   return true;
 }
 
-TEST(TraceRun, TheLineOfAnEntrysFirstFrameCarriesItsStartOnTheElementWhereItStands) {
+TEST(TraceRun, TheLineOfAnEntrysFirstFrameCarriesItsStartOnTheElementWhereItStandsAndALaterLineItsSettling) {
   const base::testing::TempDir dir("kelp-trace-scene");
   const std::filesystem::path script = dir.path() / "script.json";
   std::ofstream(script) << R"([{"t":0.05,"type":"key","name":"F2"}])";
   ToolingArgs options;
   options.trace = (dir.path() / "run.jsonl").string();
   options.script = script.string();
-  options.frames = 30;
+  options.frames = 120;  // time for the entry's spring to come to rest
   ::testing::internal::CaptureStderr();
   headless::run({.title = "Stage",
                  .view = fading_in_view,
@@ -318,7 +318,7 @@ TEST(TraceRun, TheLineOfAnEntrysFirstFrameCarriesItsStartOnTheElementWhereItStan
                 options, false);
   ::testing::internal::GetCapturedStderr();
   const std::vector<json::Value> lines = read_lines(*options.trace);
-  ASSERT_EQ(lines.size(), 31u);
+  ASSERT_EQ(lines.size(), 121u);
   // The box's id and where it stands, from the line that declares it.
   std::optional<double> box;
   std::vector<double> box_state;
@@ -328,8 +328,9 @@ TEST(TraceRun, TheLineOfAnEntrysFirstFrameCarriesItsStartOnTheElementWhereItStan
         if (member(d, "nm")->as_string()->ends_with("/box")) box = *member(d, "id")->as_f64();
   ASSERT_TRUE(box);
   // Before the key nothing starts; the key's frame starts the box's entry, a presence
-  // motion with its duration, where the box stands.
-  std::optional<std::size_t> started_on;
+  // motion with its duration, where the box stands; a later line says the entry settled
+  // (the presence property is number 10) and the frame stops animating.
+  std::optional<std::size_t> started_on, settled_on;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     SCOPED_TRACE(i);
     if (const json::Value* e = member(lines[i], "e"); e && box_state.empty())
@@ -348,9 +349,16 @@ TEST(TraceRun, TheLineOfAnEntrysFirstFrameCarriesItsStartOnTheElementWhereItStan
         EXPECT_EQ(*m[5].as_f64(), 20.0);
         EXPECT_GE(*m[6].as_f64(), 200.0);
       }
+    if (const json::Value* ev = member(lines[i], "ev"))
+      for (const json::Value& text : *ev->as_array())
+        if (text.as_string()->starts_with("settled ") && text.as_string()->ends_with(":10"))
+          settled_on = settled_on.value_or(i);
   }
   ASSERT_TRUE(started_on);
   EXPECT_GE(*member(lines[*started_on], "t")->as_f64(), 50.0);
+  ASSERT_TRUE(settled_on);
+  EXPECT_GT(*settled_on, *started_on);
+  EXPECT_FALSE(*member(*member(lines.back(), "quality"), "animating")->as_bool());
 }
 
 TEST(TreeRun, TheTreeShowsThePopUpMenuThatAFieldsSecondaryClickOpened) {
