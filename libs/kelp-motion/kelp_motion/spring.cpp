@@ -54,13 +54,15 @@ Coefficients coefficients(float duration, float bounce, float x0, float v0) {
 }
 
 // Doubling then 40 bisection steps for the first time after which `settled` holds.
+// The doubling stops at 120 s: a motion settled there is still bisected (its end is
+// where it settles, not the cap), one that is not ends at the cap.
 template <class F>
 double search(double first, F settled) {
   if (settled(0.0)) return 0.0;
   double w = first;
   while (!settled(w)) {
-    w *= 2.0;
-    if (!(w <= 120.0)) return 120.0;
+    if (w == 120.0) return 120.0;
+    w = w * 2.0 <= 120.0 ? w * 2.0 : 120.0;
   }
   double lo = 0.0;
   double hi = w;

@@ -97,6 +97,11 @@ TEST(SpringSegment, SettleTimeEdges) {
   // A spring so slow it cannot settle within the search ends 120 s after its start.
   const Segment slow = spring::segment(9000.0f, -0.9f, 1.0, 1e6f, 0.0f, 1e-6f, 1e-5f);
   EXPECT_EQ(slow.end, 121.0);
+  // A slow spring that settles between the last doubling below 120 s and 120 s ends
+  // where it settles: (1 + ωt)·e^(−ωt) falls to 0.001 at ωt ≈ 9.23, about 73 s for a
+  // 50 s period.
+  const Segment long_critical = spring::segment(50.0f, 0.0f, 1.0, 1.0f, 0.0f, 0.001f, 1.0f);
+  EXPECT_NEAR(long_critical.end - 1.0, 9.2335 * 50.0 / 6.2831855, 0.05);
 }
 
 TEST(SpringSpecCheck, StopsOnBadParameters) {
