@@ -6,6 +6,7 @@
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/measure.h"
 #include "kelp/commit/memo_reuse.h"
+#include "kelp/commit/text/shape_pending.h"
 #include "kelp/runtime/timing/phase_timer.h"
 
 namespace kelp::commit {
@@ -116,6 +117,7 @@ PreparedCommit rebuild_view(ViewCx& cx, const ViewStep& step, std::uint32_t star
     size_root(root, cx);
 
     Flattened flat = flatten_root(cx.retained, std::move(root), cx.scale, step.foreground, env_key);
+    if (step.text != nullptr) text_layout::shape_pending(flat.list, cx.retained.list, cx.retained.id_map, *step.text);
     {
       const auto layout_time = runtime::timing::PhaseTimer::start(runtime::timing::Phase::Layout);
       step.layout(cx.retained.store, flat.list);

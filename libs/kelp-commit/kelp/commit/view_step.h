@@ -16,6 +16,7 @@
 #include "kelp/commit/view_cx.h"
 #include "kelp/commit/wrap_root.h"
 #include "kelp/runtime/cx.h"
+#include "kelp/text/text_cx.h"
 
 namespace kelp::commit {
 
@@ -38,6 +39,9 @@ struct ViewStep {
   runtime::Cx* context = nullptr;
   // Where the runs of the window's memo table are counted; none: not counted.
   memo::MemoRuns* memo_runs = nullptr;
+  // The text context whose caches drop, at the frame's end, what was laid out of a
+  // replaced text before; none: no text is marked.
+  text::TextCx* text = nullptr;
   // The settings a view may change through its context, as the window has
   // them when the step starts: every pass's context starts from them.
   float time_scale = 1.0f;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <vector>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/text_body.h"
@@ -26,29 +25,18 @@ bool small_edit(std::string_view before, std::string_view after) {
   return 2 * (prefix + suffix) >= std::max(before.size(), after.size());
 }
 
-void shape_pending(std::span<FlatNode> nodes, std::span<const FlatNode> previous,
-                   const kelp_layout::store::LayoutStore& store, text::TextCx& cx, std::span<const SpliceRun> reused) {
-  std::vector<SpliceRun> ranges(reused.begin(), reused.end());
-  if (!std::is_sorted(ranges.begin(), ranges.end(), [](const SpliceRun& a, const SpliceRun& b) { return a.new_start < b.new_start; })) {
-    std::sort(ranges.begin(), ranges.end(), [](const SpliceRun& a, const SpliceRun& b) { return a.new_start < b.new_start; });
-  }
-  auto range = ranges.begin();
-  for (std::uint32_t j = 0; j < nodes.size();) {
-    while (range != ranges.end() && range->new_start + range->count <= j) ++range;
-    if (range != ranges.end() && range->new_start <= j) {
-      const std::uint32_t end = std::min<std::uint32_t>(range->new_start + range->count, static_cast<std::uint32_t>(nodes.size()));
-      for (; j < end; ++j) nodes[j].text_layout = {};
-      continue;
-    }
-    FlatNode& n = nodes[j++];
-    if (!n.text || store.ids().empty()) continue;
-    const auto slot = store.ids().find(n.id);
-    if (slot == store.ids().end() || slot->second >= store.slot_count()) continue;
-    const std::uint32_t p = store.flat_index(slot->second);
-    if (p == kelp_layout::store::kNoIndex) continue;
-    n.text_layout = {};
-    if (p >= previous.size() || previous[p].id != n.id || !previous[p].text || !n.text->layout_key) continue;
-    const el::TextBody& before = *previous[p].text;
+void shape_pending(std::span<const FlatNode> nodes, std::span<const FlatNode> previous, const IdMap& previous_ids,
+                   text::TextCx& cx) {
+  if (previous_ids.empty()) return;
+  for (const FlatNode& n : nodes) {
+    // A node that kept a layout took over its predecessor's very text record: the
+    // text did not change. Most nodes of a frame are such, or have no text.
+    if (!n.text || n.text_layout || !n.text->layout_key) continue;
+    const auto at = previous_ids.find(n.id);
+    if (at == previous_ids.end() || at->second >= previous.size()) continue;
+    const FlatNode& p = previous[at->second];
+    if (p.id != n.id || !p.text) continue;
+    const el::TextBody& before = *p.text;
     if (same_cached_key(before, *n.text)) continue;
     // A text replaced by a mostly different one leaves layouts nothing will reuse; one
     // edited in a small step (typing) keeps them, for the next layout to take its

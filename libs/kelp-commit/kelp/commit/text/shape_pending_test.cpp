@@ -4,7 +4,6 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/text_body.h"
-#include "kelp_layout/testing/flat_tree.h"
 
 namespace kelp::commit::text_layout {
 namespace {
@@ -30,30 +29,24 @@ Rc<el::TextBody> body(std::string text, std::uint64_t key) {
   return Rc<el::TextBody>::make(std::move(b));
 }
 
-TEST(ShapePending, ReleasesLayoutsAndMarksReplacedTexts) {
+TEST(ShapePending, MarksTextsReplacedByMostlyDifferentOnes) {
   text::TextCx cx({}, "Inter", "Inter");
-  const base::Rc<text::ParaLayout> laid = base::Rc<text::ParaLayout>::make(text::ParaLayout{});
-  // Five nodes: a root, a typed field, a replaced field, and two nodes memo reuse took over.
-  kelp_layout::store::LayoutStore store = kelp_layout::store::LayoutStore::with_capacity(8);
-  using kelp_layout::testing::Spec;
-  const Spec spec{1, {}, {Spec{2, {}, {}, true}, Spec{3, {}, {}, true}, Spec{4}, Spec{5, {}, {}, true}}};
-  store.begin_commit();
-  kelp_layout::testing::Flattened f;
-  kelp_layout::testing::sync(store, spec, f, kelp_layout::store::kNoIndex);
-  FlatList previous(5), nodes(5);
-  for (std::uint32_t i = 0; i < 5; ++i) {
-    previous[i].id = nodes[i].id = i + 1;
-    nodes[i].text_layout = laid;
-  }
+  // A root, a typed field, a replaced field, a replaced text that kept its layout
+  // (the flatten keeps one only for the same record), and a node that is new.
+  FlatList previous(4), nodes(5);
+  for (std::uint32_t i = 0; i < 5; ++i) nodes[i].id = i + 1;
+  for (std::uint32_t i = 0; i < 4; ++i) previous[i].id = i + 1;
   previous[1].text = body("the quick brown fox", 10);
   nodes[1].text = body("the quick brown fox!", 11);
   previous[2].text = body("first text", 20);
   nodes[2].text = body("something else entirely", 21);
-  nodes[4].text = body("reused", 50);
-  const SpliceRun reused{.new_start = 3, .old_start = 3, .count = 2};
-  shape_pending(nodes, previous, store, cx, std::span(&reused, 1));
-  for (std::uint32_t i = 1; i < 5; ++i) EXPECT_FALSE(nodes[i].text_layout) << i;
-  EXPECT_TRUE(nodes[0].text_layout) << "a node without text keeps what it has";
+  previous[3].text = body("kept", 30);
+  nodes[3].text = body("held elsewhere", 31);
+  nodes[3].text_layout = base::Rc<text::ParaLayout>::make(text::ParaLayout{});
+  nodes[4].text = body("a new node", 50);
+  IdMap ids;
+  for (std::uint32_t i = 0; i < previous.size(); ++i) ids.emplace(previous[i].id, i);
+  shape_pending(nodes, previous, ids, cx);
   EXPECT_EQ(cx.stale_owners, (std::unordered_set<std::uint64_t>{21})) << "replacing marks; typing does not";
 }
 

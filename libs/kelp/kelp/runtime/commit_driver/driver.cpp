@@ -360,6 +360,7 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt, const runtime::Tx& tx, s
                       .handlers_ran = tx.handlers_ran,
                       .context = &view_cx,
                       .memo_runs = &memo_runs,
+                      .text = rt.text_cx.get(),
                       .time_scale = rt.motion_time.time_scale,
                       .reduced_motion = rt.reduced_motion};
   // Published over the whole step: the row builders of the measure pass read too.
