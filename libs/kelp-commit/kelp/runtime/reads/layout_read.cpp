@@ -1,7 +1,8 @@
 #include "kelp/runtime/reads/layout_read.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "kelp/text/paint/box_fill.h"
 
 namespace kelp::runtime {
 namespace {
@@ -21,9 +22,10 @@ bool custom_equal(const ReadCompare& c, const el::Rect& before, const el::Rect& 
 }  // namespace
 
 bool moved(const el::Rect& a, const el::Rect& b) {
-  // NaN differences are not "more than 0.5": only a measured move counts.
-  return std::fabs(a.x - b.x) > 0.5f || std::fabs(a.y - b.y) > 0.5f || std::fabs(a.width - b.width) > 0.5f ||
-         std::fabs(a.height - b.height) > 0.5f;
+  // The rule paint tells drawn places by: a move of more than half a point on any of
+  // the four values (a NaN difference is no measured move).
+  return text::paint::fade_changed({.present = 1, .values = {a.x, a.y, a.width, a.height}},
+                                   {.present = 1, .values = {b.x, b.y, b.width, b.height}});
 }
 
 bool rects_moved(const std::vector<el::Rect>& a, const std::vector<el::Rect>& b) {
