@@ -32,19 +32,23 @@ std::optional<RunningWorker>& worker_slot() {
   return r;
 }
 
-// The thread's body; keeps the worker alive until it returns.
-void serve_worker(std::shared_ptr<Backend> worker, std::promise<void> done) {
-  base::name_this_thread("kelp-clipboard");
-  worker->run();
-  done.set_value();
-}
-
 std::shared_ptr<Backend> connect_backend() {
   const std::optional<std::string_view> wayland = base::environment_variable("WAYLAND_DISPLAY");
   if (wayland && !wayland->empty()) {
     if (std::shared_ptr<Backend> w = connect_wayland()) return w;
   }
   return connect_x11();
+}
+
+// The thread's body: the display connection is opened here, on the thread
+// that alone uses it, and handed out (none when it cannot be opened) before
+// the thread serves it; keeps the worker alive until it returns.
+void serve_worker(std::promise<std::shared_ptr<Backend>> opened, std::promise<void> done) {
+  base::name_this_thread("kelp-clipboard");
+  const std::shared_ptr<Backend> worker = connect_backend();
+  opened.set_value(worker);
+  if (worker) worker->run();
+  done.set_value();
 }
 
 }  // namespace
@@ -60,16 +64,26 @@ Worker* start() {
     return worker_slot()->worker.get();
   }
   // A worker whose connection to the display broke has ended: nothing would
-  // answer the requests posted to it, so a new connection takes its place.
+  // answer the requests posted to it, and a worker started once per process
+  // would leave every later copy and paste of the run failing, so a new
+  // worker with a new connection takes its place.
   if (worker_slot()) {
     worker_slot()->thread.join();
     worker_slot().reset();
   }
-  std::shared_ptr<Backend> worker = connect_backend();
-  if (!worker) return nullptr;
+  std::promise<std::shared_ptr<Backend>> opened;
+  std::future<std::shared_ptr<Backend>> connection = opened.get_future();
   std::promise<void> finished;
   std::future<void> done = finished.get_future();
-  std::thread thread(&serve_worker, worker, std::move(finished));
+  std::thread thread(&serve_worker, std::move(opened), std::move(finished));
+  // The caller learns whether the clipboard can be reached before it posts;
+  // a display that cannot be reached ends the thread, and the next request
+  // tries again.
+  std::shared_ptr<Backend> worker = connection.get();
+  if (!worker) {
+    thread.join();
+    return nullptr;
+  }
   worker_slot().emplace(RunningWorker{.worker = std::move(worker), .thread = std::move(thread), .done = std::move(done)});
   return worker_slot()->worker.get();
 }
