@@ -16,7 +16,7 @@ void FlightFeed::gather(const kelp_motion::Scene* scene, paint::build::EffectInp
     return !scene->store.is_running(e.id, kelp_motion::prop::Travel) &&
            scene->presence_state(e.id).first != kelp_motion::Leaving && std::ranges::find(held_, e.id) == held_.end();
   });
-  if (s.settle.size() != before) commit::apply::motion::trim_to_settle(s);
+  if (s.settle.size() != before) s.flight_data().retain_listed(s.settle);
   for (const commit::apply::motion::SettleEntry& e : s.settle)
     if (std::ranges::find(ids_, e.id) == ids_.end()) ids_.push_back(e.id);
   in.flights = ids_;

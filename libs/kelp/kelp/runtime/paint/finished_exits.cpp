@@ -34,7 +34,7 @@ void forget_motion_records(commit_driver::Driver& driver, const std::unordered_s
   }
   commit::apply::motion::FlightState& flights = motion->flight_state();
   if (std::erase_if(flights.settle, [&](const auto& e) { return gone.contains(e.id); }) != 0) {
-    commit::apply::motion::trim_to_settle(flights);
+    flights.flight_data().retain_listed(flights.settle);
   }
 }
 

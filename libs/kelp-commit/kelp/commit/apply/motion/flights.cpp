@@ -198,14 +198,6 @@ void land_texts(kelp_motion::Scene& scene, FlightState& state, const FlightInput
   }
 }
 
-void trim_to_settle(FlightState& state) {
-  const auto flying = [&](NodeId id) {
-    return std::ranges::any_of(state.settle, [&](const SettleEntry& e) { return e.id == id; });
-  };
-  std::erase_if(state.landed, [&](const runtime::motion::FlightRecord& l) { return !flying(l.node); });
-  std::erase_if(state.flight_ids, [&](NodeId id) { return !flying(id); });
-}
-
 void flights_on_commit(kelp_motion::Scene& scene, FlightState& state, const FlightInputs& in) {
   if (in.entries.empty() && state.matched.empty()) return;
   const FlatList& new_nodes = in.plan.new_nodes;

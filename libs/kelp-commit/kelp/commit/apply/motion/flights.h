@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kelp/commit/apply/motion/keyed_lists.h"
 #include "kelp/commit/apply/motion_steps.h"
 #include "kelp/commit/motion/flights.h"
 #include "kelp/runtime/motion/flight_record.h"
@@ -76,6 +77,9 @@ struct FlightState {
   // moved had its travel finished): the apply links the list's paint order
   // although nothing may be in flight any more. Reset by every node pass.
   bool settle_left = false;
+
+  // The landings and the unclipped ids, kept in step with `settle`.
+  KeyedLists flight_data() { return {.records = landed, .keys = flight_ids}; }
 };
 
 // Queues a text landing for the next commit.
@@ -96,8 +100,5 @@ void flights_on_commit(kelp_motion::Scene& scene, FlightState& state, const Flig
 // the text stood: a destination new to the tree, or one taken back while it
 // was leaving. The queue is emptied whether or not the commit animates.
 void land_texts(kelp_motion::Scene& scene, FlightState& state, const FlightInputs& in);
-
-// The landing records and flight ids of nodes no longer in flight are dropped.
-void trim_to_settle(FlightState& state);
 
 }  // namespace kelp::commit::apply::motion

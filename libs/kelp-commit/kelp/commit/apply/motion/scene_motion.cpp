@@ -98,7 +98,7 @@ void SceneMotion::flights(const ApplyWindow& window, ApplyState&, const ApplyPla
   // The painted records described the list this commit replaces.
   flights_.painted_current = false;
   std::erase_if(flights_.settle, [&](const SettleEntry& e) { return !window.scene->slot_of(e.id); });
-  trim_to_settle(flights_);
+  flights_.flight_data().retain_listed(flights_.settle);
 }
 
 void SceneMotion::scroll_states(const ApplyWindow& window, ApplyState& st, const ApplyPlan& plan) {

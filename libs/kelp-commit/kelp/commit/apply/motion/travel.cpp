@@ -106,7 +106,7 @@ void settle(PassContext& cx, const FlatNode& node, bool parent_shifted) {
   if (same && !parent_shifted) return;
   std::erase_if(entries, [&](const SettleEntry& e) { return e.id == node.id; });
   if (cx.flights) {
-    trim_to_settle(*cx.flights);
+    cx.flights->flight_data().retain_listed(cx.flights->settle);
     cx.flights->settle_left = true;
   }
   cx.scene.settle_travel(node.id);

@@ -47,14 +47,14 @@ void scale(Scene& s, bool immediate, std::optional<MotionSpec> spec, float targe
 
 // Where the property stands right after the change, where it heads, and
 // whether it springs there (a jump lands on the next frame without a curve).
-struct Seen {
+struct SeenScale {
   std::optional<float> now;
   std::optional<float> goal;
   bool springs;
-  bool operator==(const Seen&) const = default;
+  bool operator==(const SeenScale&) const = default;
 };
 
-Seen seen_scale(const Scene& s) {
+SeenScale seen_scale(const Scene& s) {
   const kelp_motion::PropId key = prop_id(MotionProp::element_scale);
   const auto track = s.store.find(kNode, key);
   const bool springs = track && !s.store.lane_segment(s.store.first_lane(*track)).is_rest();
@@ -66,7 +66,7 @@ TEST(TransitionScalar, DecidesBetweenJumpMotionAndNothing) {
     const char* name;
     std::function<void(Scene&)> before;  // leaves the scale track as the case needs it
     std::function<void(Scene&)> change;
-    Seen want;
+    SeenScale want;
   };
   const auto rest_at = [](float v) {
     return [v](Scene& s) { s.retarget1(kNode, prop_id(MotionProp::element_scale), Invalidation::Scale, v); };
