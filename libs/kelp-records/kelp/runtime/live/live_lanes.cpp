@@ -175,10 +175,14 @@ PollReport Live<Lanes>::poll(LiveBinding& binding, double now) const {
 }
 
 std::optional<Lanes> Live<Lanes>::poll(std::uint64_t& seen) const {
-  if (generation() == seen) return std::nullopt;
-  auto [value, generation] = read();
-  seen = generation;
-  return value;
+  // The generation is read before the value: a write landing between the two
+  // leaves `seen` behind it, so the next poll reads again. Read after the value,
+  // a later write's generation could go with an earlier write's value, and the
+  // cell's last value would never be seen.
+  const std::uint64_t now = generation();
+  if (now == seen) return std::nullopt;
+  seen = now;
+  return load(value_);
 }
 
 }  // namespace kelp::runtime::live
