@@ -8,6 +8,7 @@
 #include "json/value.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/paint/pass/anim_why.h"
+#include "kelp/runtime/reads/layout_read.h"
 #include "kelp/runtime/reads/tooling_elements.h"
 #include "kelp/runtime/reads/trace_reads.h"
 #include "kelp/runtime/runtime.h"
@@ -38,12 +39,8 @@ bool traceable(const ElementSnapshot& s, bool trace_all) {
   return !s.untraced && (trace_all || s.key || s.alt_name);
 }
 
-bool displaced(const ElementSnapshot& s) {
-  const el::Rect& a = s.rect;
-  const el::Rect& b = s.layout_rect;
-  return std::fabs(a.x - b.x) > 0.5f || std::fabs(a.y - b.y) > 0.5f || std::fabs(a.width - b.width) > 0.5f ||
-         std::fabs(a.height - b.height) > 0.5f;
-}
+// Drawn away from its laid-out place by the rule paint tells drawn places apart with.
+bool displaced(const ElementSnapshot& s) { return runtime::moved(s.rect, s.layout_rect); }
 
 // What the frame as a whole says of every element.
 struct FrameFacts {
