@@ -48,6 +48,9 @@ std::uint64_t committed_key(El e) {
 struct MeasuredChange {
   const char* name;
   std::function<void(el::TextBody&)> apply;
+  // The commit prepares the record in a copy of its own (a case transform), so the
+  // record the view holds is left as written and records no key.
+  bool prepared_in_copy = false;
 };
 
 TEST(MeasureKey, EveryInputOfTheMeasuredSizeChangesItAndAKeptKeyGivesTheFreshOne) {
@@ -72,7 +75,7 @@ TEST(MeasureKey, EveryInputOfTheMeasuredSizeChangesItAndAKeptKeyGivesTheFreshOne
       {"truncate", [](el::TextBody& b) { b.truncate = 1; }},
       {"break anywhere", [](el::TextBody& b) { b.break_anywhere = 1; }},
       {"line limit", [](el::TextBody& b) { b.line_limit = 1; }},
-      {"text case", [](el::TextBody& b) { b.text_case = el::TextCase::Upper; }},
+      {"text case", [](el::TextBody& b) { b.text_case = el::TextCase::Upper; }, true},
       {"selectable", [](el::TextBody& b) { b.selectable = 1; }},
       {"font size", [](el::TextBody& b) { b.style.size += 1; }},
       {"letter spacing", [](el::TextBody& b) { b.style.letter_spacing = 0.5f; }},
@@ -84,7 +87,12 @@ TEST(MeasureKey, EveryInputOfTheMeasuredSizeChangesItAndAKeptKeyGivesTheFreshOne
     // in another window, where its key is read back rather than made.
     const El kept = changed;
     const std::uint64_t fresh = committed_key(std::move(changed));
-    ASSERT_TRUE(kept.text_record()->layout_key.has_value()) << c.name;
+    if (c.prepared_in_copy) {
+      EXPECT_EQ(kept.text_record()->text, "first line of the text\nsecond line with a pill") << c.name;
+      EXPECT_FALSE(kept.text_record()->as_written) << c.name;
+    } else {
+      ASSERT_TRUE(kept.text_record()->layout_key.has_value()) << c.name;
+    }
     const std::uint64_t again = committed_key(kept);
     EXPECT_NE(fresh, base) << c.name;
     EXPECT_EQ(again, fresh) << c.name;

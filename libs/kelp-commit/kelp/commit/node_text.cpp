@@ -2,18 +2,14 @@
 
 #include <bit>
 
-#include "base/fatal.h"
 #include "kelp/commit/text/body_layout.h"
+#include "kelp/el/text_spec.h"
 #include "kelp/el/wipe.h"
 #include "kelp/text/hash.h"
 #include "kelp/text/keys.h"
 
 namespace kelp::commit::node_text {
 namespace {
-
-bool is_live_plain(const el::TextBody& body, const Rc<el::EditField>& edit) {
-  return !edit && !body.secure && body.wrap == 0 && body.spans.empty() && body.fade == 0;
-}
 
 // What decides a text's measured size beyond its layout-cache key (text, spans' shaping,
 // style, pills' room, scale): its lines' blocks, its options, and the few inputs the
@@ -70,18 +66,10 @@ Prepared prepare_node(Rc<el::TextBody>& body, Rc<el::EditField>& edit) {
     state.hide_secure();
   }
   if (!body) return {};
-  if (body->live_source && !is_live_plain(*body, edit)) base::fatal(kLiveTextMessage);
+  el::text_spec::prepare_for_commit(body, edit.get());
   // The key of a text that is not secure is made with its layout key, once the flatten's
   // last change to the body is done.
-  if (!body->secure) return {.has_key = true, .key = 0, .secure = false};
-  // A secret text: no cached form of it survives, and no other holder of the
-  // body sees the changes.
-  el::TextBody& own = body.make_mut();
-  own.layout_key.reset();
-  own.built_from.reset();
-  own.live_source.reset();
-  if (!edit && !own.revealed) own.mask_secure();
-  return {.has_key = true, .key = 0, .secure = true};
+  return {.has_key = true, .key = 0, .secure = body->secure != 0};
 }
 
 // The key is the record's own (its text, spans, style and options), so a record

@@ -13,9 +13,6 @@ namespace kelp::commit::node_text {
 
 using el::Rc;
 
-inline constexpr const char* kLiveTextMessage =
-    "live_text requires plain single-line text; use truncate_fade for overflow";
-
 // The layout store's view of a text: a key that changes whenever the text's
 // measured size can change (0 for a secure text, which is measured afresh
 // every commit; filled by `remember_layout_key` for the others), and the
@@ -26,11 +23,10 @@ struct Prepared {
   bool secure = false;
 };
 
-// Prepares the body of a text node: a secure body is copied away from other
-// holders, its cached layout and live source dropped, and, without an edit
-// state, shown as bullets unless revealed; the edit copy of a hidden field
-// is reduced to its mask. A live text must be plain single-line text, else
-// the program stops.
+// Prepares the body of a text node for layout (`el::text_spec::prepare_for_commit`:
+// secure records stripped and masked, the live-text rule, span splitting and case
+// transforms), in a copy of its own when that changes it; the edit copy of a hidden
+// field is reduced to its mask.
 Prepared prepare_node(Rc<el::TextBody>& body, Rc<el::EditField>& edit);
 
 // Gives a body that is not secure its layout-cache key at the window's

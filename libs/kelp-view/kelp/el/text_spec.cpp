@@ -60,6 +60,16 @@ void transform_case(TextBody& body) {
   written.map = std::move(r.map);
 }
 
+// Whether any rule of `prepare_for_commit` changes the record or stops on it.
+bool changes_at_commit(const TextBody& body, const EditField* edit) {
+  if (body.secure || body.live_source) return true;
+  if (edit != nullptr) {
+    const EditState& state = edit->state;
+    return body.wrap != 0 && state.secure && !state.revealed && state.mode == LineMode::Multi;
+  }
+  return body.text_case != TextCase::AsWritten || !body.split_ranges.empty();
+}
+
 }  // namespace
 
 void split_span(std::span<const std::uint32_t> cuts, const TextSpan& span, std::vector<TextSpan>& out) {
@@ -82,7 +92,9 @@ void prepare(TextBody& body) {
   if (body.text_case != TextCase::AsWritten) transform_case(body);
 }
 
-void prepare_for_commit(TextBody& body, const EditField* edit) {
+void prepare_for_commit(Rc<TextBody>& record, const EditField* edit) {
+  if (!record || !changes_at_commit(*record, edit)) return;
+  TextBody& body = record.make_mut();
   if (body.secure) {
     // Each target and details record is zero-filled when its last copy goes.
     body.links.clear();
@@ -104,6 +116,11 @@ void prepare_for_commit(TextBody& body, const EditField* edit) {
   }
   const bool plain = !body.secure && body.text_case == TextCase::AsWritten && body.split_ranges.empty();
   if (edit == nullptr && !plain) prepare(body);
+  if (body.secure) {
+    // No cached form of a secret survives a commit.
+    body.layout_key.reset();
+    body.built_from.reset();
+  }
 }
 
 }  // namespace kelp::el::text_spec

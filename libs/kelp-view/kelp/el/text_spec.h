@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kelp/el/edit_field.h"
+#include "kelp/el/rc.h"
 #include "kelp/el/text_body.h"
 
 namespace kelp::el::text_spec {
@@ -19,9 +20,12 @@ void prepare(TextBody& body);
 // strips a secure record of what may not travel with it (link texts,
 // selection, rolling and live sources), masks a hidden secure record without
 // an edit record, stops on a live text that is not plain single-line text,
-// then prepares the record when it needs it. `edit` is the element's edit
-// record, if any.
-void prepare_for_commit(TextBody& body, const EditField* edit);
+// then prepares the record when it needs it. A secure record is left with no
+// layout key: it is measured afresh every commit. `edit` is the element's edit
+// record, if any. The record is made private to the caller only when one of
+// these rules changes it, so a plain text shared with a memoised build stays
+// shared.
+void prepare_for_commit(Rc<TextBody>& body, const EditField* edit);
 
 inline constexpr const char* kLiveTextNotPlain =
     "live_text requires plain single-line text; use truncate_fade for overflow";
