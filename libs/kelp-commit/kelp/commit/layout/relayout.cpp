@@ -5,6 +5,7 @@
 #include "base/fatal.h"
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/layout/text_measure.h"
+#include "kelp/commit/layout/visual_rect.h"
 #include "kelp/commit/text/layout_node.h"
 #include "kelp/el/visual.h"
 #include "kelp/text/layout.h"
@@ -28,7 +29,7 @@ void lay_out(const Inputs& in, LayoutStore& store, std::uint32_t root, std::span
 
 void place(Inputs& in, const LayoutStore& store, std::span<FlatNode> nodes, std::span<const std::uint32_t> anchored,
            const std::optional<TextLay>& lay_now, std::vector<TextWidth>& texts) {
-  write_back(in.ids, store, nodes, in.window.width, in.window.height, in.visual_rect, anchored, lay_now, texts);
+  write_back(in.ids, store, nodes, in.window.width, in.window.height, in.scroll_states, anchored, lay_now, texts);
 }
 
 }  // namespace
@@ -79,7 +80,9 @@ bool limit_anchored(const Inputs& in, LayoutStore& store, std::span<const FlatNo
     const kelp_layout::anchor::AnchorSpec& spec = n.visual->anchor;
     const std::optional<std::uint32_t> anchor = find_anchor(nodes, i, *spec.key);
     if (!anchor) continue;
-    auto shown = [&](std::uint32_t j) { return in.visual_rect ? in.visual_rect(nodes, j) : nodes[j].rect; };
+    auto shown = [&](std::uint32_t j) {
+      return in.scroll_states != nullptr ? scroll::visual_rect(nodes, j, *in.scroll_states) : nodes[j].rect;
+    };
     Rect rect = shown(*anchor);
     const float s = std::max(kelp_layout::anchor::effective_scale(nodes, i), 0.001f);
     if (s != 1.0f) rect = kelp_layout::anchor::resolve(nodes, *anchor, rect, shown);

@@ -31,7 +31,9 @@ struct Inputs {
   Window window;
   text::TextCx& text;
   IdTables ids;
-  VisualRect visual_rect;
+  // The window's scroll states, which anchored boxes are placed through; none: they are
+  // placed against their anchors as laid out.
+  const ScrollStates* scroll_states = nullptr;
   // Receives the flat node count before the write-back.
   std::uint64_t* layout_node_count = nullptr;
 };

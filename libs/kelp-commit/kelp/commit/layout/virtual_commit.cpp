@@ -117,7 +117,7 @@ std::optional<remount::Outcome> commit(remount::Context& cx) {
   relayout::Inputs layout{.window = cx.window,
                           .text = cx.text,
                           .ids = {cx.path_map, cx.id_counter, &node_index},
-                          .visual_rect = cx.visual_rect};
+                          .scroll_states = &cx.scroll_states};
   relayout::Laid laid = relayout::run(layout, std::move(store), root, std::move(out));
   const bool stale = measure::update_virtual_stacks(cx.scroll_states, cx.stacks, laid.nodes, false);
   if (stale || !windows_cover(cx)) {

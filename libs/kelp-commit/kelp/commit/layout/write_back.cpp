@@ -4,6 +4,7 @@
 
 #include "base/fatal.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/layout/visual_rect.h"
 #include "kelp/commit/text/layout_node.h"
 #include "kelp/el/visual.h"
 
@@ -31,7 +32,7 @@ std::optional<std::uint32_t> find_anchor(std::span<const FlatNode> nodes, std::u
 }
 
 void write_back(IdTables& ids, const kelp_layout::store::LayoutStore& store, std::span<FlatNode> nodes,
-                float window_width, float window_height, const VisualRect& visual_rect,
+                float window_width, float window_height, const ScrollStates* scrolls,
                 std::span<const std::uint32_t> anchored, const std::optional<TextLay>& lay_now,
                 std::vector<TextWidth>& texts) {
   IdMap* const index = ids.node_index;
@@ -65,7 +66,7 @@ void write_back(IdTables& ids, const kelp_layout::store::LayoutStore& store, std
     }
     if (const std::optional<std::string>& key = listed && n.visual ? n.anchor_key() : kNoAnchor; key && i > 0) {
       if (const auto j = find_anchor(nodes, i, *key)) {
-        const Rect shown = visual_rect ? visual_rect(nodes, *j) : nodes[*j].rect;
+        const Rect shown = scrolls != nullptr ? scroll::visual_rect(nodes, *j, *scrolls) : nodes[*j].rect;
         const kelp_layout::anchor::Point at =
             kelp_layout::anchor::place(n.visual->anchor, shown, l.width, l.height, window_width, window_height);
         left = at.x;

@@ -14,6 +14,7 @@
 
 #include "kelp/commit/flat_list.h"
 #include "kelp/commit/flatten.h"
+#include "kelp/commit/view_cx.h"
 #include "kelp/text/text_cx.h"
 #include "kelp_layout/store.h"
 
@@ -26,9 +27,6 @@ struct IdTables {
   NodeId& next_id;
   IdMap* node_index = nullptr;
 };
-
-// A node's rectangle as shown (scroll offsets applied); its `rect` when empty.
-using VisualRect = std::function<Rect(std::span<const FlatNode>, std::uint32_t)>;
 
 // A text node and the width of its content box (its layout's width less its insets,
 // not below 0), as the write-back reads it from the node's layout record.
@@ -44,6 +42,8 @@ struct TextLay {
   std::uint64_t epoch = 0;
 };
 
+// An anchored node is placed against its anchor as shown, moved by the scroll offsets of
+// `scrolls` (`scroll::visual_rect`); none: as laid out.
 // `anchored` lists, in increasing order, the nodes that may have an anchor (a listed
 // node without one is placed in its parent): the nodes with a visual record are few,
 // and the pass reads no other node's record to learn it has none.
@@ -51,7 +51,7 @@ struct TextLay {
 // the node is at hand, and the phase reads it and its record once), else noted in
 // `texts` (refilled, in list order) for a later pass.
 void write_back(IdTables& ids, const kelp_layout::store::LayoutStore& store, std::span<FlatNode> nodes,
-                float window_width, float window_height, const VisualRect& visual_rect,
+                float window_width, float window_height, const ScrollStates* scrolls,
                 std::span<const std::uint32_t> anchored, const std::optional<TextLay>& lay_now,
                 std::vector<TextWidth>& texts);
 

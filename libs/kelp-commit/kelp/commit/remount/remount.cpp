@@ -292,7 +292,7 @@ RemountResult remount(Context& cx) {
   relayout::Inputs layout{.window = cx.window,
                           .text = cx.text,
                           .ids = {cx.path_map, cx.id_counter, &node_index},
-                          .visual_rect = cx.visual_rect};
+                          .scroll_states = &cx.scroll_states};
   const std::uint32_t root = out.front().layout_slot;
   relayout::Laid laid = relayout::run(layout, std::move(store), root, std::move(out));
   if (measure::update_virtual_stacks(cx.scroll_states, cx.stacks, laid.nodes, false)) {

@@ -47,7 +47,6 @@ struct Context {
   std::uint64_t generation = 0;
   relayout::Window window;
   text::TextCx& text;
-  relayout::VisualRect visual_rect;
   std::vector<DuplicateKey>* duplicates = nullptr;  // absent: reported on standard error
   // The focused element's key path; a focused row scrolled out of its window is built
   // for its live edit states only, which are kept here by key path.

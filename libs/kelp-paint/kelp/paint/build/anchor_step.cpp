@@ -1,48 +1,35 @@
 #include "kelp/paint/build/anchor_step.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/el/visual.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp_layout/anchor/place.h"
 
 namespace kelp::paint::build {
 
 namespace {
 
-std::optional<std::size_t> find_anchor(std::span<const commit::FlatNode> nodes, std::size_t index) {
-  const auto& key = nodes[index].anchor_key();
-  if (!key || index == 0) return std::nullopt;
-  for (std::size_t a = 0; a < index; ++a) {
-    if (nodes[a].key && *nodes[a].key == *key) return a;
-  }
-  return std::nullopt;
+// The zoom an anchored node takes from its anchor's ancestors, as they are drawn now:
+// an ancestor whose scale is animated gives its current value.
+float anchor_zoom(const AnchorInputs& in) {
+  const std::function<std::optional<float>(std::uint32_t)> animated = [&in](std::uint32_t i) -> std::optional<float> {
+    if (in.scene == nullptr) return std::nullopt;
+    return in.scene->scalar(in.nodes[i].id, el::prop_id(el::MotionProp::element_scale));
+  };
+  return kelp_layout::anchor::effective_scale_animated(in.nodes, static_cast<std::uint32_t>(in.index), animated);
 }
 
 }  // namespace
 
-float anchor_zoom(std::span<const commit::FlatNode> nodes, std::size_t index) {
-  const commit::FlatNode& n = nodes[index];
-  const auto* v = n.visual_record();
-  if (!v || (v->anchor.keep_own_scale != 0) || n.scale != 1.0f) return 1.0f;
-  const auto anchor = find_anchor(nodes, index);
-  if (!anchor) return 1.0f;
-  float s = 1.0f;
-  for (auto at = nodes[*anchor].parent; at; at = nodes[*at].parent) {
-    s *= nodes[*at].scale;
-    if (nodes[*at].anchor_key()) {
-      s *= anchor_zoom(nodes, *at);
-      break;
-    }
-  }
-  return s;
-}
-
 bool place_anchored(const AnchorInputs& in, PaintState& st) {
-  const auto anchor = find_anchor(in.nodes, in.index);
+  const auto anchor = kelp_layout::anchor::find_anchor(in.nodes, static_cast<std::uint32_t>(in.index));
   if (!anchor) return false;
   const auto& spec = in.nodes[in.index].visual_record()->anchor;
-  const float s = std::max(anchor_zoom(in.nodes, in.index), 0.001f);
+  const float s = std::max(anchor_zoom(in), 0.001f);
   kelp_layout::anchor::Rect r;
   const DrawnRect& d = in.drawn[*anchor];
   if (!(d == DrawnRect{})) {

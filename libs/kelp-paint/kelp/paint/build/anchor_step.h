@@ -9,6 +9,7 @@
 
 #include "kelp/commit/flat_list.h"
 #include "kelp/paint/build/paint_state.h"
+#include "kelp_motion/scene/scene.h"
 
 namespace kelp::paint::build {
 
@@ -24,11 +25,8 @@ struct AnchorInputs {
   std::size_t index = 0;
   std::array<float, 4> scene_rect{};  // x, y, width, height of the node as shown
   std::array<float, 2> window{};      // width, height in points
+  const kelp_motion::Scene* scene = nullptr;  // the animated scales of the anchor's ancestors
 };
-
-// The zoom an anchored node takes from its anchor's ancestors; 1 when it keeps its own
-// scale, has a scale of its own, or has no anchor.
-float anchor_zoom(std::span<const commit::FlatNode> nodes, std::size_t index);
 
 // Moves the node's working state; false (nothing changed) when the node is not anchored
 // or its anchor is not found before it.

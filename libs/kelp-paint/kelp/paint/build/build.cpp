@@ -1442,7 +1442,8 @@ void paint_node(Walk& w, std::size_t i) {
                     .states = out.states,
                     .index = i,
                     .scene_rect = r.rect,
-                    .window = in.viewport},
+                    .window = in.viewport,
+                    .scene = in.scene},
                    st);
   }
   const float handoff = place_sticky(w, i, r, st);

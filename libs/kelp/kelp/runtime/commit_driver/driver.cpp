@@ -345,7 +345,8 @@ Driver::ViewRun Driver::full_view(runtime::Runtime& rt, const runtime::Tx& tx, s
                                                            .height = rt.viewport[1],
                                                            .height_from_content = state.fit.fit_to_content},
                                                 .text = *rt.text_cx,
-                                                .ids = {retained.path_map, retained.next_id}};
+                                                .ids = {retained.path_map, retained.next_id},
+                                                .scroll_states = &state.scroll_states};
                             const std::uint32_t root = list.front().layout_slot;
                             commit::relayout::Laid laid =
                                 commit::relayout::run(in, std::move(store), root, std::move(list));

@@ -1,5 +1,6 @@
 #include "kelp/runtime/commit_driver/reads.h"
 
+#include "kelp/commit/layout/visual_rect.h"
 #include "kelp/selection/marks.h"
 #include "kelp/selection/rects.h"
 
@@ -17,6 +18,11 @@ runtime::ReadScene read_scene(const commit::ScrollStates& scrolls, const float& 
     if (found == scrolls.end()) return std::nullopt;
     return runtime::ScrollOffset{.x = found->second.x.offset, .y = found->second.y.offset};
   }};
+  // What an anchored node is placed against: its anchor as shown, or as laid out for a
+  // read in the content's coordinates.
+  scene.visual_rect = [&scrolls](std::span<const commit::FlatNode> nodes, std::uint32_t i, bool scrolled) {
+    return scrolled ? commit::scroll::visual_rect(nodes, i, scrolls) : nodes[i].rect;
+  };
   text_reads(scene, scale);
   return scene;
 }
