@@ -377,6 +377,8 @@ class Scene {
   // it while that run keeps it.
   void attach_trace(std::weak_ptr<trace::Trace> trace);
   bool traced() const { return !trace_.expired(); }
+  // The trace recording this scene's frames, while its writer holds it.
+  std::shared_ptr<trace::Trace> trace() const { return trace_.lock(); }
   std::span<const TraceEvent> trace_events() const { return trace_events_; }
 
  private:

@@ -165,8 +165,12 @@ struct PlaygroundRequest {
   bool operator==(const PlaygroundRequest&) const = default;
 };
 
+// A named scalar of the frame for the motion trace: its channel, the kind of value
+// it carries ("level", "phase" or "position", as the trace declares channels) and
+// the value.
 struct TraceSample {
   std::string channel;
+  std::string kind;
   float value = 0.0f;
 };
 

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/text/text_cx.h"
+#include "kelp_motion/trace.h"
 
 namespace kelp::runtime {
 namespace {
@@ -73,6 +75,24 @@ TEST(RuntimeKeys, FrameTransactionLinesReachTheLogWhileTraced) {
   rt->pending_tx.log("copy app/text");
   rt->frame(0.0, 0.0);
   EXPECT_EQ(rt->interaction_log.lines(), std::vector<std::string>{"copy app/text"});
+}
+
+// A frame's trace samples become channels of the motion trace: declared with their kind
+// in the frame's line, with their values.
+TEST(RuntimeKeys, FrameTransactionSamplesReachTheMotionTrace) {
+  auto rt = std::make_unique<Runtime>(
+      WindowDescription{}, [](el::StateRef) { return el::El::column().key("app"); }, app_state(App{}), true,
+      std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320.0f, 200.0f,
+      1.0f, paint::window_services());
+  const auto trace = std::make_shared<kelp_motion::trace::Trace>();
+  rt->motion->attach_trace(trace);
+  rt->pending_tx.trace.emplace();
+  rt->pending_tx.trace->samples.push_back({.channel = "list.fill", .kind = "level", .value = 3.5f});
+  rt->frame(0.0, 0.0);
+  std::string line;
+  trace->write_json(line);
+  EXPECT_NE(line.find(R"("name":"list.fill","kind":"level")"), std::string::npos) << line;
+  EXPECT_NE(line.find(R"("c":[[1,3.5]])"), std::string::npos) << line;
 }
 
 }  // namespace

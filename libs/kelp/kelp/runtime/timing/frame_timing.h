@@ -13,7 +13,8 @@ class RuntimeTiming : public MinimalTiming {
  public:
   void log_interaction(window_state::WindowState& window, std::string_view line) override;
   // The transaction's log lines go to the interaction log while a tooling
-  // trace takes it; otherwise they are dropped.
+  // trace takes it, and to the motion trace when one records; its trace samples
+  // go to the motion trace's channels. Otherwise they are dropped.
   void frame_log(Runtime& rt, TraceRecords& records) override;
 };
 
