@@ -1,39 +1,24 @@
 #include "kelp/input/links/target_point.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/input/links/links.h"
 #include "kelp/input/view.h"
 #include "kelp/runtime/index/flat_keys.h"
+#include "kelp/runtime/reads/elements.h"
 #include "kelp/selection/marks.h"
 #include "kelp/window_state/window_state.h"
 
 namespace kelp::input::links {
 namespace {
 
-// An index segment of a key path: "#" and decimal digits only.
-bool index_segment(std::string_view s) {
-  return s.size() > 1 && s[0] == '#' && std::all_of(s.begin() + 1, s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::vector<std::string_view> segments(std::string_view s) {
-  std::vector<std::string_view> out;
-  for (std::size_t start = 0;;) {
-    const std::size_t slash = s.find('/', start);
-    out.push_back(s.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
-    if (slash == std::string_view::npos) return out;
-    start = slash + 1;
-  }
-}
-
 bool names_element(const commit::FlatNode& n, std::string_view target) {
   if (target.find('/') == std::string_view::npos) return n.key && *n.key == target;
   const std::string_view path = n.key_path;
   if (path == target) return true;
   if (path.size() > target.size() && path.ends_with(target) && path[path.size() - target.size() - 1] == '/') return true;
-  return path_ends_with(path, target);
+  return runtime::elements::path_ends_with(path, target);
 }
 
 el::Point middle(const commit::Rect& r) { return {.x = (r.x0 + r.x1) / 2, .y = (r.y0 + r.y1) / 2}; }
@@ -85,16 +70,6 @@ std::optional<el::Point> anchor_pass(const input::HitView& v, std::string_view t
 }
 
 }  // namespace
-
-bool path_ends_with(std::string_view path, std::string_view target) {
-  const std::vector<std::string_view> p = segments(path), t = segments(target);
-  std::size_t at = p.size();
-  for (std::size_t i = t.size(); i-- > 0;) {
-    while (at > 0 && index_segment(p[at - 1])) --at;
-    if (at == 0 || p[--at] != t[i]) return false;
-  }
-  return true;
-}
 
 std::optional<el::Point> target_point(const window_state::WindowState& rt, std::string_view target) {
   const input::HitView v = input::hit_view(rt);

@@ -23,9 +23,4 @@ namespace kelp::input::links {
 // mark whose name the target names. None when nothing matches.
 std::optional<el::Point> target_point(const window_state::WindowState& rt, std::string_view target);
 
-// Every "/"-separated segment of `target`, from the end, equals the next
-// segment of `path` from the end, passing over the path's "#" + digits
-// segments; false when the path runs out first.
-bool path_ends_with(std::string_view path, std::string_view target);
-
 }  // namespace kelp::input::links

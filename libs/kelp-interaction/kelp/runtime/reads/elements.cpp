@@ -44,6 +44,19 @@ std::optional<std::string_view> next_segment(std::string_view& rest, bool& done)
   return segment;
 }
 
+// The last "/"-separated segment of `rest`, consumed; none once the first was taken.
+std::optional<std::string_view> last_segment(std::string_view& rest, bool& done) {
+  if (done) return std::nullopt;
+  const std::size_t slash = rest.rfind('/');
+  if (slash == std::string_view::npos) {
+    done = true;
+    return rest;
+  }
+  const std::string_view segment = rest.substr(slash + 1);
+  rest.remove_suffix(rest.size() - slash);
+  return segment;
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> hit_at(const HitScene& scene, const PointQuery& q) {
@@ -82,6 +95,17 @@ void resolve_point_queries(std::vector<PointQuery>& queries, const HitScene& sce
   std::ranges::move(queries, std::back_inserter(pending));
   now.clear();
   queries = std::move(now);
+}
+
+bool path_ends_with(std::string_view key_path, std::string_view target) {
+  std::string_view path = key_path, tail = target;
+  bool path_done = false, tail_done = false;
+  while (const std::optional<std::string_view> want = last_segment(tail, tail_done)) {
+    std::optional<std::string_view> have = last_segment(path, path_done);
+    while (have && is_index_segment(*have)) have = last_segment(path, path_done);
+    if (!have || *have != *want) return false;
+  }
+  return true;
 }
 
 bool keyed_prefix_match(std::string_view key_path, std::string_view selector) {

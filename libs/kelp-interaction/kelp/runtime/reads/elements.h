@@ -50,6 +50,11 @@ void resolve_point_queries(std::vector<PointQuery>& queries, const HitScene& sce
 // digits) of the path skipped; what is left of the path does not matter.
 bool keyed_prefix_match(std::string_view key_path, std::string_view selector);
 
+// The same from the end: every segment of `target`, last first, equals the next segment
+// of the path from its end, index segments of the path skipped; false when the path
+// runs out first. A script aims at an element by such a tail of its key path.
+bool path_ends_with(std::string_view key_path, std::string_view target);
+
 }  // namespace elements
 
 // The frame's root node: the live playground's root when one is attached, else node 1

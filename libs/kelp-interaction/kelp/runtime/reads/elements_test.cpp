@@ -131,6 +131,21 @@ TEST(KeyedPrefixMatch, Cases) {
   for (const Case& c : cases) EXPECT_EQ(elements::keyed_prefix_match(c.path, c.selector), c.match) << c.path << " ~ " << c.selector;
 }
 
+TEST(PathEndsWith, Cases) {
+  struct Case {
+    const char* path;
+    const char* target;
+    bool match;
+  };
+  const Case cases[] = {
+      {"kelp-frame/app/#2/row", "app/row", true},  {"#0/list/#2/row/#1/label", "list/row", false},
+      {"#0/list/#2/row/#1", "list/row", true},     {"a/#1", "a/b", false},
+      {"b", "a/b", false},                          {"a/#1x/b", "#1x/b", true},
+      {"a/#/b", "a/b", false},                      {"a/b", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(elements::path_ends_with(c.path, c.target), c.match) << c.path << " ~ " << c.target;
+}
+
 TEST(FrameRoot, Darkness) {
   FlatList nodes{flat_node(std::nullopt, "root", "root"), flat_node(0, "root/x", "x")};
   auto dark = [&](el::Color c, bool transparent = false, std::optional<std::size_t> playground = {},

@@ -6,6 +6,36 @@
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::windows {
+namespace {
+
+template <typename T>
+bool asks_other(const std::optional<T>& asked, const std::optional<T>& current) {
+  return asked.has_value() && asked != current;
+}
+
+// Whether the transaction asks the window for anything it does not already have: a
+// window setting equal to the window's, or a focus release while nothing has the
+// focus, asks nothing.
+bool asks_a_change(const runtime::Runtime& rt, runtime::Tx& tx) {
+  const runtime::WindowSettings& current = rt.window_settings;
+  const bool settings = asks_other(tx.bool_setting, current.bool_setting) ||
+                        asks_other(tx.text_rendering, current.text_rendering) ||
+                        asks_other(tx.text_config, current.text_config);
+  if (settings || (tx.release_focus && rt.focused_key)) return true;
+  // Everything else it holds, the settings and the release aside.
+  std::optional<bool> bool_setting = std::exchange(tx.bool_setting, std::nullopt);
+  std::optional<std::uint8_t> text_rendering = std::exchange(tx.text_rendering, std::nullopt);
+  std::optional<std::pair<std::string, std::string>> text_config = std::exchange(tx.text_config, std::nullopt);
+  const bool release_focus = std::exchange(tx.release_focus, false);
+  const bool asks = tx.asks_anything();
+  tx.bool_setting = std::move(bool_setting);
+  tx.text_rendering = std::move(text_rendering);
+  tx.text_config = std::move(text_config);
+  tx.release_focus = release_focus;
+  return asks;
+}
+
+}  // namespace
 
 bool run_update(runtime::Runtime& rt, AppMessage& message) {
   runtime::Tx tx;
@@ -13,11 +43,12 @@ bool run_update(runtime::Runtime& rt, AppMessage& message) {
   // state, whatever a playground has on its stage.
   const bool changed = message({.primary = rt.state_ref(), .secondary = std::nullopt}, tx);
   // A message that left a request counts as a change even when it says it changed nothing.
-  if (!changed && !tx.asks_anything()) return false;
+  const bool any = changed || asks_a_change(rt, tx);
+  // What it asked is carried out at once, a change or not.
   rt.services.input->effects_apply(rt, tx);
   rt.pending_tx.append(std::move(tx));
-  rt.needs_commit = true;
-  return true;
+  if (any) rt.needs_commit = true;
+  return any;
 }
 
 }  // namespace kelp::windows
