@@ -73,6 +73,40 @@ void Renderer::render_to_view(vk::CommandEncoder& encoder, const std::shared_ptr
   render(encoder, view, vk::LoadClear{{clear[0], clear[1], clear[2], clear[3]}});
 }
 
+void Renderer::render_region(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view,
+                             const std::array<float, 4>& clear, const Damage& region) {
+  const auto& texture = *view->texture();
+  if (region.whole() || texture.width() != width_ || texture.height() != height_ || !layers_absent()) {
+    render_to_view(encoder, view, clear);
+    return;
+  }
+  draw_calls_ = 0;
+  skipped_ = 0;
+  draw_layers(encoder, std::nullopt);
+  vk::RenderPass pass = encoder.begin_render_pass({.label = "frame", .view = view, .load = vk::LoadKeep{}});
+  if (belt_) belt_->flush();
+  // The rest of the view keeps the earlier frame; each rectangle is drawn afresh whole.
+  for (const PixelRect& r : region.rects()) {
+    pass.set_scissor(r.x, r.y, r.width, r.height);
+    pass.clear(r.x, r.y, r.width, r.height, {clear[0], clear[1], clear[2], clear[3]});
+    Ctx ctx{.pass = &pass,
+            .scissor = std::array<std::uint32_t, 4>{r.x, r.y, r.width, r.height},
+            .encoder = &encoder,
+            .view = view,
+            .label = "frame",
+            .width = width_,
+            .height = height_,
+            .cuts = true};
+    draw_scopes(ctx, pipelines_.format(), 0, count_, std::nullopt);
+  }
+  pass.end();
+}
+
+bool Renderer::layers_absent() const {
+  return std::none_of(targets_.begin(), targets_.end(), [](const auto& t) { return t.has_value(); }) &&
+         effects_.empty() && !springs_group_ && surface_records_.empty();
+}
+
 void Renderer::draw_layers(vk::CommandEncoder& encoder, std::optional<vk::TimestampWrites> timestamps) {
   if (belt_) belt_->finish(encoder);
   bool first = true;
@@ -153,10 +187,14 @@ void Renderer::draw_scopes(Ctx& ctx, vk::TextureFormat format, std::uint32_t sta
           const std::uint32_t top = edge(std::floor(s.clip.y) - oy, h);
           const std::uint32_t right = edge(std::ceil(s.clip.z) - ox, w);
           const std::uint32_t bottom = edge(std::ceil(s.clip.w) - oy, h);
-          if (left < right && top < bottom) {
+          // Inside the rectangle a partial frame redraws, and no further.
+          const auto outer = ctx.scissor.value_or(std::array<std::uint32_t, 4>{0, 0, right, bottom});
+          const std::uint32_t l = std::max(left, outer[0]), t = std::max(top, outer[1]);
+          const std::uint32_t r = std::min(right, outer[0] + outer[2]), b = std::min(bottom, outer[1] + outer[3]);
+          if (l < r && t < b) {
             const auto saved = ctx.scissor;
-            ctx.scissor = {left, top, right - left, bottom - top};
-            ctx.pass->set_scissor(left, top, right - left, bottom - top);
+            ctx.scissor = {l, t, r - l, b - t};
+            ctx.pass->set_scissor(l, t, r - l, b - t);
             draw_scopes(ctx, format, s.start + 1, s.end, layer);
             const auto whole = std::array<std::uint32_t, 4>{0, 0, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
             const auto back = saved.value_or(whole);

@@ -25,6 +25,7 @@ gpu::StagingBelt& Renderer::staging() {
 
 void Renderer::forget_uploads() {
   mirror_.clear();
+  mirror_kept_ = false;
   scan_valid_ = false;
   viewport_.reset();
   flags_.reset();
@@ -50,6 +51,7 @@ void Renderer::prepare(FrameResources& resources, std::span<const draw::Instance
     if (resources.atlas != nullptr) reupload_glyphs(*resources.atlas);
   }
   upload_glyphs(resources);
+  note_damage(instances, width, height);
   upload_instances(instances);
   write_globals(width, height);
   if (!scan_valid_) {
@@ -109,7 +111,10 @@ void Renderer::upload_glyphs(FrameResources& resources) {
     glyph_pages_.push_back({texture, make_bind_group(texture, texture, nullptr)});
     changed = true;
   }
-  if (changed) ++generation_;
+  if (changed) {
+    ++generation_;
+    damage_ = Damage::everything();
+  }
   for (std::size_t i = 0; i < atlas.page_count(); ++i) {
     text::AtlasPage& page = atlas.page(i);
     const auto rows = std::exchange(page.dirty_rows, std::nullopt);
@@ -177,8 +182,23 @@ void Renderer::upload_instances(std::span<const draw::Instance> instances) {
   if (n > old_length) add(old_length, n);
   if (pending) flush(pending->first, pending->second);
   instances_changed_ = changed || n != old_length;
+  mirror_kept_ = true;
   if (structure) scan_valid_ = false;
   count_ = n;
+}
+
+void Renderer::note_damage(std::span<const draw::Instance> instances, std::uint32_t width, std::uint32_t height) {
+  if (damage_.whole()) return;
+  if (!mirror_kept_ || width != width_ || height != height_) {
+    damage_ = Damage::everything();
+    return;
+  }
+  damage_.add(list_damage(mirror_, instances, width, height), width, height);
+}
+
+Damage Renderer::take_damage() {
+  Damage taken = std::exchange(damage_, Damage{});
+  return layers_absent() ? taken : Damage::everything();
 }
 
 void Renderer::write_globals(std::uint32_t width, std::uint32_t height) {
@@ -309,6 +329,8 @@ void Renderer::upload_image_views(std::span<ImagePageView> pages) {
         if (to > page.pixels.size()) base::fatal("dirty rows beyond the image page");
         staging.write_texture(entry.texture, page.dirty_start,
                               base::bytes_of(page.pixels.data() + page.dirty_start * row, to - page.dirty_start * row));
+        // Pictures may change in place under instances that stay the same.
+        damage_ = Damage::everything();
       }
       page.dirty = false;
       continue;
@@ -326,7 +348,10 @@ void Renderer::upload_image_views(std::span<ImagePageView> pages) {
     staging.write_texture(entry.texture, 0, base::bytes_of(page.pixels.data(), std::min(page.pixels.size(), row * page.height)));
     changed = true;
   }
-  if (changed) ++generation_;
+  if (changed) {
+    ++generation_;
+    damage_ = Damage::everything();
+  }
   refresh_layer_groups();
 }
 

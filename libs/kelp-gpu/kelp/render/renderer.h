@@ -25,6 +25,7 @@
 #include "kelp/gpu/vk/resources.h"
 #include "kelp/pixels/image_atlas.h"
 #include "kelp/render/backdrop_blur_state.h"
+#include "kelp/render/damage.h"
 #include "kelp/render/frame_resources.h"
 #include "kelp/render/layer_blur.h"
 #include "kelp/render/overdraw.h"
@@ -191,6 +192,15 @@ class Renderer {
               const std::optional<vk::TimestampWrites>& timestamps = std::nullopt);
   void render_to_view(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view,
                       const std::array<float, 4>& clear);
+  // Draws only `region` of the prepared frame into a view that holds an earlier frame of
+  // the same size: each rectangle cleared to `clear` and drawn under its scissor; a whole
+  // region draws like `render_to_view`.
+  void render_region(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view,
+                     const std::array<float, 4>& clear, const Damage& region);
+  // What the frames prepared since the last call changed on screen, from the display
+  // lists; the whole target while layer targets, effect steps, native surfaces or GPU
+  // springs draw what the lists alone do not tell.
+  Damage take_damage();
   void draw_range(vk::RenderPass& pass, vk::TextureFormat format, std::uint32_t start, std::uint32_t end);
   // Custom effects drawn at their effect slots.
   void set_effect_callback(EffectCallback callback) { effect_callback_ = std::move(callback); }
@@ -251,6 +261,10 @@ class Renderer {
   void forget_uploads();
   void upload_glyphs(FrameResources& resources);
   void upload_instances(std::span<const draw::Instance> instances);
+  // Adds what `instances` change against the list prepared last to the damage.
+  // No layer target, effect step, native surface or GPU spring draws this frame.
+  bool layers_absent() const;
+  void note_damage(std::span<const draw::Instance> instances, std::uint32_t width, std::uint32_t height);
   void write_globals(std::uint32_t width, std::uint32_t height);
   void scan(std::span<const draw::Instance> instances);
   void parse_scopes(std::span<const draw::Instance> instances);
@@ -307,6 +321,8 @@ class Renderer {
   std::shared_ptr<vk::Buffer> instances_;
   std::uint32_t capacity_ = INITIAL_INSTANCE_CAPACITY;
   std::vector<draw::Instance> mirror_;
+  bool mirror_kept_ = false;  // the mirror holds the list prepared last
+  Damage damage_ = Damage::everything();  // since the last `take_damage`
   std::uint32_t count_ = 0;
   std::uint32_t width_ = 0, height_ = 0;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> viewport_;

@@ -13,8 +13,10 @@
 namespace kelp::render {
 
 // Draws the prepared frame into `target`, cleared to `clear` first; through `straight`
-// when given (its composition has the target's size and format).
+// when given (its composition has the target's size and format). Without `straight`
+// only `region` is drawn, the rest of the target keeping the frame it holds.
 void render_for_surface(Renderer& renderer, vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& target,
-                        const gpu::AlphaConvert* straight, const std::array<float, 4>& clear);
+                        const gpu::AlphaConvert* straight, const std::array<float, 4>& clear,
+                        const Damage& region = Damage::everything());
 
 }  // namespace kelp::render

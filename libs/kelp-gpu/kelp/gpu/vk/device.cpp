@@ -67,6 +67,15 @@ std::expected<std::shared_ptr<Device>, std::string> Device::create(std::shared_p
         extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
       }
     }
+    // A present that names the rectangles it changed lets the display server copy
+    // only those; taken with the swapchain where the driver offers it.
+    const bool swapchain = !extensions.empty();
+    for (const VkExtensionProperties& e : offered) {
+      if (swapchain && std::string_view(e.extensionName) == VK_KHR_INCREMENTAL_PRESENT_EXTENSION_NAME) {
+        extensions.push_back(VK_KHR_INCREMENTAL_PRESENT_EXTENSION_NAME);
+        self->incremental_present_ = true;
+      }
+    }
   }
   const VkDeviceCreateInfo info{
       .sType = VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO,

@@ -62,6 +62,8 @@ class Device : public std::enable_shared_from_this<Device> {
   std::uint64_t native_features() const { return native_features_; }
   std::uint64_t web_features() const { return web_features_; }
   const std::string& label() const { return label_; }
+  // Presents may name the rectangles they changed.
+  bool incremental_present() const { return incremental_present_; }
 
   // A memory type index for `bits` with every `need` property (fatal when none).
   std::uint32_t memory_type(std::uint32_t bits, VkMemoryPropertyFlags need) const;
@@ -128,6 +130,7 @@ class Device : public std::enable_shared_from_this<Device> {
   VkSemaphore timeline_ = VK_NULL_HANDLE;
   VkPhysicalDeviceMemoryProperties memory_{};
   std::unique_ptr<PipelineCache> pipeline_cache_;
+  bool incremental_present_ = false;
 
   mutable std::mutex mutex_;  // the queue, the timeline and the lists below
   std::uint64_t next_serial_ = 0;

@@ -100,6 +100,19 @@ void RenderPass::set_scissor(std::uint32_t x, std::uint32_t y, std::uint32_t wid
   vkCmdSetScissor(state_->cmd(), 0, 1, &r);
 }
 
+void RenderPass::clear(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height, const Color& color) {
+  if (state_ == nullptr || !state_->usable() || width == 0 || height == 0) return;
+  const VkClearAttachment attachment{
+      .aspectMask = VK_IMAGE_ASPECT_COLOR_BIT,
+      .colorAttachment = 0,
+      .clearValue = {.color = {.float32 = {static_cast<float>(color.r), static_cast<float>(color.g),
+                                           static_cast<float>(color.b), static_cast<float>(color.a)}}}};
+  const VkClearRect rect{.rect = {{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}, {width, height}},
+                         .baseArrayLayer = 0,
+                         .layerCount = 1};
+  vkCmdClearAttachments(state_->cmd(), 1, &attachment, 1, &rect);
+}
+
 void RenderPass::draw(std::uint32_t vertices, std::uint32_t instances, std::uint32_t first_vertex,
                       std::uint32_t first_instance) {
   if (state_ == nullptr || !state_->require(state_->pipeline != nullptr)) return;

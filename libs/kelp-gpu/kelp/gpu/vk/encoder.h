@@ -66,6 +66,8 @@ class RenderPass {
   void set_vertex_buffer(std::uint32_t slot, const std::shared_ptr<Buffer>& buffer, std::uint64_t offset = 0);
   void set_viewport(float x, float y, float width, float height, float min_depth = 0.0f, float max_depth = 1.0f);
   void set_scissor(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height);
+  // Sets the pixels of a rectangle of the target to `color`, as a clearing load would.
+  void clear(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height, const Color& color);
   void draw(std::uint32_t vertices, std::uint32_t instances, std::uint32_t first_vertex = 0,
             std::uint32_t first_instance = 0);
   void end();

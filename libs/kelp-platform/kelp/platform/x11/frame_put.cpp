@@ -35,6 +35,11 @@ std::uint32_t rows_per_band(std::uint32_t row_bytes, std::uint32_t max_request_w
 }
 
 bool FramePut::put(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> pixels) const {
+  return put(0, 0, width, height, pixels);
+}
+
+bool FramePut::put(std::int16_t x, std::int16_t top, std::uint32_t width, std::uint32_t height,
+                   std::span<const std::uint8_t> pixels) const {
   const std::uint32_t row = width * 4;
   if (width == 0 || height == 0 || pixels.size() < std::size_t{row} * height) return false;
   if (xcb_connection_has_error(connection_) != 0) return false;
@@ -46,7 +51,8 @@ bool FramePut::put(std::uint32_t width, std::uint32_t height, std::span<const st
   for (std::uint32_t y = 0; y < height; y += band) {
     const std::uint32_t rows = std::min(band, height - y);
     xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<std::uint16_t>(width),
-                  static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(y), 0, depth_, row * rows,
+                  static_cast<std::uint16_t>(rows), x, static_cast<std::int16_t>(top + static_cast<std::int32_t>(y)), 0,
+                  depth_, row * rows,
                   pixels.data() + std::size_t{row} * y);
   }
   return xcb_flush(connection_) > 0;

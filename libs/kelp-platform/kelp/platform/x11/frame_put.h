@@ -31,6 +31,9 @@ class FramePut {
   // limit allows, and flushes. False when the pixels do not fill the rows, a
   // row is longer than a request may be, or the connection has failed.
   bool put(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> pixels) const;
+  // The same with the rows' top-left corner at (x, y) of the window.
+  bool put(std::int16_t x, std::int16_t y, std::uint32_t width, std::uint32_t height,
+           std::span<const std::uint8_t> pixels) const;
 
  private:
   FramePut(xcb_connection_t* connection, xcb_window_t window, std::uint8_t depth, xcb_gcontext_t gc)

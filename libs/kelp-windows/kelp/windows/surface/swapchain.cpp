@@ -75,16 +75,29 @@ std::string alpha_name(VkCompositeAlphaFlagBitsKHR a) {
 // 24 bits deep, which the server refuses for such a window.
 constexpr std::uint8_t kAlphaDepth = 32;
 
-// How frames reach a window with an alpha channel that a software GPU draws;
-// none when the GPU's presentation shows them.
-std::optional<platform::x11::FramePut> frame_put(const gpu::GpuContext& context, const platform::VulkanSurface& surface) {
+// How a software GPU's frames can be put into its X11 window; none for another
+// GPU or window system.
+std::optional<platform::x11::FramePut> software_put(const gpu::GpuContext& context, const platform::VulkanSurface& surface) {
   if (context.adapter->info.device_type != vk::DeviceType::Cpu || !surface.window()) return std::nullopt;
   const platform::NativeWindowHandle native = surface.window()->native_handle();
   const auto* x11 = std::get_if<platform::XcbWindowHandle>(&native);
   if (x11 == nullptr || x11->connection == nullptr) return std::nullopt;
-  std::optional<platform::x11::FramePut> put =
-      platform::x11::FramePut::for_window(static_cast<xcb_connection_t*>(x11->connection), x11->window);
+  return platform::x11::FramePut::for_window(static_cast<xcb_connection_t*>(x11->connection), x11->window);
+}
+
+// How frames reach a window with an alpha channel that a software GPU draws;
+// none when the GPU's presentation shows them.
+std::optional<platform::x11::FramePut> frame_put(const gpu::GpuContext& context, const platform::VulkanSurface& surface) {
+  std::optional<platform::x11::FramePut> put = software_put(context, surface);
   if (!put || put->depth() != kAlphaDepth) return std::nullopt;
+  return put;
+}
+
+// How the changed rectangles of a frame reach a software GPU's window that the
+// GPU's presentation shows; none for a window whose frames are all put.
+std::optional<platform::x11::FramePut> rectangle_put(const gpu::GpuContext& context, const platform::VulkanSurface& surface) {
+  std::optional<platform::x11::FramePut> put = software_put(context, surface);
+  if (!put || put->depth() == kAlphaDepth) return std::nullopt;
   return put;
 }
 
@@ -157,7 +170,10 @@ std::optional<Configuration> configuration_for(const Offer& offer, std::uint32_t
 }
 
 Swapchain::Swapchain(gpu::GpuContext context, std::unique_ptr<platform::VulkanSurface> surface)
-    : context_(std::move(context)), surface_(std::move(surface)), put_(frame_put(context_, *surface_)) {
+    : context_(std::move(context)),
+      surface_(std::move(surface)),
+      put_(frame_put(context_, *surface_)),
+      rectangle_put_(rectangle_put(context_, *surface_)) {
   const VkFenceCreateInfo fence{.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
   vkCreateFence(context_.device->handle(), &fence, nullptr, &acquired_);
   vkGetDeviceQueue(context_.device->handle(), context_.device->adapter().queue_family, 0, &queue_);
@@ -175,6 +191,10 @@ void Swapchain::release_swapchain() {
   vkDestroySwapchainKHR(context_.device->handle(), swapchain_, nullptr);
   swapchain_ = VK_NULL_HANDLE;
   images_.clear();
+  ages_.reset(0);
+  layouts_.clear();
+  held_.reset();
+  screen_known_ = false;
 }
 
 std::optional<Offer> Swapchain::offer() const {
@@ -246,6 +266,12 @@ std::expected<void, base::Error> Swapchain::configure() {
   images_.resize(count);
   vkGetSwapchainImagesKHR(context_.device->handle(), swapchain_, &count, images_.data());
   make_views();
+  // New images hold nothing, and the window shows none of them yet.
+  ages_.reset(count);
+  layouts_.assign(count, VK_IMAGE_LAYOUT_UNDEFINED);
+  held_.reset();
+  rectangles_.reset();
+  screen_known_ = false;
   return {};
 }
 
@@ -290,6 +316,8 @@ std::variant<std::unique_ptr<FrameTexture>, TextureStatus> Swapchain::current_te
   // A put frame needs no image of the GPU's: the frame's own target is read back.
   if (readback_) return std::make_unique<SwapchainTexture>(0, false);
   if (swapchain_ == VK_NULL_HANDLE) return TextureStatus::outdated;
+  // The image whose rectangles were put last is still acquired and holds that frame.
+  if (held_) return std::make_unique<SwapchainTexture>(*held_, false);
   const VkDevice device = context_.device->handle();
   std::uint32_t index = 0;
   const VkResult r = vkAcquireNextImageKHR(device, swapchain_, kAcquireTimeoutNs, VK_NULL_HANDLE, acquired_, &index);
@@ -311,7 +339,8 @@ std::variant<std::unique_ptr<FrameTexture>, TextureStatus> Swapchain::current_te
   }
 }
 
-bool Swapchain::present(const SwapchainTexture& image, const std::shared_ptr<vk::Texture>& source) {
+bool Swapchain::present(const SwapchainTexture& image, const std::shared_ptr<vk::Texture>& source,
+                        const render::Damage& damage) {
   if (readback_) return put_frame(source);
   vk::Device& device = *context_.device;
   if (image.index >= images_.size() || source->handle() == VK_NULL_HANDLE) return false;
@@ -363,17 +392,47 @@ bool Swapchain::present(const SwapchainTexture& image, const std::shared_ptr<vk:
                        nullptr, 0, nullptr, 1, &to_present);
   vkEndCommandBuffer(work.commands);
   work.keep.push_back(source);
-  if (!device.submit(std::move(work))) return false;
+  if (!device.submit(std::move(work))) {
+    screen_known_ = false;
+    return false;
+  }
   // The present carries no semaphore, so the copy has finished before it is queued.
   device.poll(true);
+  if (!queue_present(image.index, damage)) return false;
+  ++copies_;
+  return true;
+}
+
+bool Swapchain::queue_present(std::uint32_t index, const render::Damage& damage) {
+  // The rectangles that changed since the frame the window shows; one pixel when
+  // nothing did, since no rectangles would mean the whole image.
+  std::vector<VkRectLayerKHR> rects;
+  if (screen_known_ && !damage.whole() && context_.device->incremental_present()) {
+    for (const render::PixelRect& r : damage.rects()) {
+      rects.push_back({.offset = {static_cast<std::int32_t>(r.x), static_cast<std::int32_t>(r.y)},
+                       .extent = {r.width, r.height},
+                       .layer = 0});
+    }
+    if (rects.empty()) rects.push_back({.offset = {0, 0}, .extent = {1, 1}, .layer = 0});
+  }
+  const VkPresentRegionKHR region{.rectangleCount = static_cast<std::uint32_t>(rects.size()), .pRectangles = rects.data()};
+  const VkPresentRegionsKHR regions{.sType = VK_STRUCTURE_TYPE_PRESENT_REGIONS_KHR, .swapchainCount = 1, .pRegions = &region};
   const VkPresentInfoKHR present{.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR,
+                                 .pNext = rects.empty() ? nullptr : &regions,
                                  .swapchainCount = 1,
                                  .pSwapchains = &swapchain_,
-                                 .pImageIndices = &image.index};
+                                 .pImageIndices = &index};
   const VkResult r = vkQueuePresentKHR(queue_, &present);
-  if (r != VK_SUCCESS && r != VK_SUBOPTIMAL_KHR) return false;
+  if (r != VK_SUCCESS && r != VK_SUBOPTIMAL_KHR) {
+    // Nothing is known of what the window or the images show now.
+    ages_.forget();
+    screen_known_ = false;
+    return false;
+  }
+  ages_.presented(index, damage);
+  if (index < layouts_.size()) layouts_[index] = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
+  screen_known_ = true;
   ++presents_;
-  ++copies_;
   return true;
 }
 
@@ -429,23 +488,67 @@ bool Swapchain::move_layout(std::uint32_t index, VkImageLayout from, VkImageLayo
 
 std::shared_ptr<vk::TextureView> Swapchain::begin_direct(const SwapchainTexture& image) {
   if (image.index >= views_.size()) return nullptr;
-  if (!move_layout(image.index, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_GENERAL)) return nullptr;
+  // A presented or held image keeps its frame through the move; a new one has none to keep.
+  const VkImageLayout from = image.index < layouts_.size() ? layouts_[image.index] : VK_IMAGE_LAYOUT_UNDEFINED;
+  if (!move_layout(image.index, from, VK_IMAGE_LAYOUT_GENERAL)) return nullptr;
+  if (image.index < layouts_.size()) layouts_[image.index] = VK_IMAGE_LAYOUT_GENERAL;
   return views_[image.index];
 }
 
-bool Swapchain::present_direct(const SwapchainTexture& image) {
-  if (image.index >= views_.size()) return false;
-  if (!move_layout(image.index, VK_IMAGE_LAYOUT_GENERAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR)) return false;
-  // The present carries no semaphore, so the frame has finished before it is queued.
-  context_.device->poll(true);
-  const VkPresentInfoKHR present{.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR,
-                                 .swapchainCount = 1,
-                                 .pSwapchains = &swapchain_,
-                                 .pImageIndices = &image.index};
-  const VkResult r = vkQueuePresentKHR(queue_, &present);
-  if (r != VK_SUCCESS && r != VK_SUBOPTIMAL_KHR) return false;
+render::Damage Swapchain::region_for(const SwapchainTexture& image, const render::Damage& damage) const {
+  return ages_.region(image.index, damage, config_.width, config_.height);
+}
+
+bool Swapchain::puts_rectangles(const render::Damage& damage) const {
+  return rectangle_put_ && screen_known_ && !damage.whole() && puts_in_order(config_.format.format) &&
+         (config_.usage & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) != 0;
+}
+
+bool Swapchain::put_rectangles(std::uint32_t index, const render::Damage& damage) {
+  const std::uint32_t pitch = gpu::padded_bytes_per_row(config_.width);
+  if (!rectangles_) {
+    rectangles_ = std::make_shared<vk::Buffer>(
+        context_.device, vk::BufferDesc{.label = "frame rectangles",
+                                        .size = std::uint64_t{pitch} * config_.height,
+                                        .usage = vk::buffer_usage::MAP_READ | vk::buffer_usage::COPY_DST,
+                                        .mapped_at_creation = false});
+  }
+  for (const render::PixelRect& r : damage.rects()) {
+    vk::CommandEncoder encoder(context_.device, "frame rectangle");
+    const std::uint32_t rect_pitch = gpu::padded_bytes_per_row(r.width);
+    encoder.copy_texture_to_buffer(views_[index]->texture(), r.x, r.y, {r.width, r.height}, rectangles_, 0, rect_pitch);
+    if (!context_.queue->submit(encoder.finish())) return false;
+    const std::vector<std::uint8_t> pixels = gpu::read_rows(context_, rectangles_, rect_pitch, r.width, r.height);
+    if (pixels.empty() || !rectangle_put_->put(static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(r.y), r.width,
+                                               r.height, pixels)) {
+      return false;
+    }
+  }
+  held_ = index;
+  ages_.presented(index, damage);
   ++presents_;
   return true;
+}
+
+bool Swapchain::present_direct(const SwapchainTexture& image, const render::Damage& damage) {
+  if (image.index >= views_.size()) return false;
+  if (puts_rectangles(damage)) {
+    if (put_rectangles(image.index, damage)) return true;
+    // The image stays held; the next frame draws and presents it whole.
+    held_ = image.index;
+    ages_.forget();
+    screen_known_ = false;
+    return false;
+  }
+  held_.reset();
+  if (!move_layout(image.index, VK_IMAGE_LAYOUT_GENERAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR)) {
+    ages_.forget();
+    screen_known_ = false;
+    return false;
+  }
+  // The present carries no semaphore, so the frame has finished before it is queued.
+  context_.device->poll(true);
+  return queue_present(image.index, damage);
 }
 
 }  // namespace kelp::windows::surface

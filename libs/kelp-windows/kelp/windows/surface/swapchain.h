@@ -7,6 +7,9 @@
 // A software GPU presents an X11 window by writing it 24 bits deep, which a
 // window with an alpha channel refuses: such a window gets no swapchain, and
 // its frames are read back and put into it by the X server's image request.
+// It also writes the whole window with every present: a frame that changed
+// only some rectangles of another X11 window has those read back from its
+// image and put, and the image stays acquired, holding the frame, for the next.
 
 #include <cstdint>
 #include <expected>
@@ -24,6 +27,7 @@
 #include "kelp/gpu/vk/format.h"
 #include "kelp/platform/vulkan_surface.h"
 #include "kelp/platform/x11/frame_put.h"
+#include "kelp/render/image_ages.h"
 #include "kelp/windows/acquire.h"
 
 namespace kelp::windows::surface {
@@ -98,8 +102,10 @@ class Swapchain final : public FrameSurface, public gpu::Surface {
   std::vector<gpu::AlphaMode> alpha_modes(const gpu::vk::Adapter& adapter) const override;
 
   // Copies `source` (a texture of the configured size) into the acquired image
-  // and presents it; false when the copy or the present failed.
-  bool present(const SwapchainTexture& image, const std::shared_ptr<gpu::vk::Texture>& source);
+  // and presents it, telling the display server that `damage` changed since the
+  // frame presented before; false when the copy or the present failed.
+  bool present(const SwapchainTexture& image, const std::shared_ptr<gpu::vk::Texture>& source,
+               const render::Damage& damage = render::Damage::everything());
 
   // Whether frames are drawn straight into the images.
   bool draws_directly() const { return !views_.empty(); }
@@ -107,8 +113,12 @@ class Swapchain final : public FrameSurface, public gpu::Surface {
   // renderer draws in; none when frames go through a copy or the move could
   // not be submitted.
   std::shared_ptr<gpu::vk::TextureView> begin_direct(const SwapchainTexture& image);
-  // Presents an image the frame was drawn into; false when the present failed.
-  bool present_direct(const SwapchainTexture& image);
+  // What the acquired image must have drawn for a frame that changes `damage`
+  // against the frame presented last: the image keeps the frame last drawn into it.
+  render::Damage region_for(const SwapchainTexture& image, const render::Damage& damage) const;
+  // Presents an image the frame was drawn into, telling the display server that
+  // `damage` changed; false when the present failed.
+  bool present_direct(const SwapchainTexture& image, const render::Damage& damage = render::Damage::everything());
 
   // Lets the swapchain and its images go while the surface stays; the next
   // frame finds none and configures a new one. A window that hides does so:
@@ -129,6 +139,12 @@ class Swapchain final : public FrameSurface, public gpu::Surface {
   bool move_layout(std::uint32_t index, VkImageLayout from, VkImageLayout to);
   // Reads `source` back and puts it into the window; false when that failed.
   bool put_frame(const std::shared_ptr<gpu::vk::Texture>& source);
+  // Queues the present of image `index` with the rectangles of `damage`; false when it failed.
+  bool queue_present(std::uint32_t index, const render::Damage& damage);
+  // Whether a frame that changes `damage` reaches the window by putting its rectangles.
+  bool puts_rectangles(const render::Damage& damage) const;
+  // Reads the rectangles of `damage` back from image `index` and puts them; false when that failed.
+  bool put_rectangles(std::uint32_t index, const render::Damage& damage);
 
   gpu::GpuContext context_;
   std::unique_ptr<platform::VulkanSurface> surface_;
@@ -140,9 +156,19 @@ class Swapchain final : public FrameSurface, public gpu::Surface {
   Configuration config_;
   std::uint64_t presents_ = 0;
   std::uint64_t copies_ = 0;
+  // What each image holds, and which images were presented (and so keep their frame).
+  render::ImageAges ages_;
+  std::vector<VkImageLayout> layouts_;
+  // The screen shows the frame presented last, so the next present may name what it changed.
+  bool screen_known_ = false;
   // With frames put by the X server: how, and the buffer a frame is read back into.
   std::optional<platform::x11::FramePut> put_;
   std::shared_ptr<gpu::vk::Buffer> readback_;
+  // A software GPU's X11 window: how its changed rectangles are put, the buffer
+  // they are read back into, and the image held acquired since they came from it.
+  std::optional<platform::x11::FramePut> rectangle_put_;
+  std::shared_ptr<gpu::vk::Buffer> rectangles_;
+  std::optional<std::uint32_t> held_;
 };
 
 }  // namespace kelp::windows::surface

@@ -146,6 +146,7 @@ void WindowHost::ensure_copy_target() {
   const surface::Configuration& c = swapchain_->config();
   if (target_ && target_->width == c.width && target_->height == c.height) return;
   target_ = renderer_->offscreen_target(c.width, c.height, *render_format_);
+  target_ages_.reset(1);
 }
 
 void WindowHost::create(EventLoop& loop, std::optional<std::string> token, bool active) {

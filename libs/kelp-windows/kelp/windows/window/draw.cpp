@@ -130,10 +130,24 @@ void WindowHost::confirm_first_present() {
   shared_->first_frame.store(true, std::memory_order_release);
 }
 
+WindowHost::FrameDamage WindowHost::frame_damage(const surface::SwapchainTexture& texture, bool direct) {
+  // Taken every frame, so that the next frame's damage starts from this one.
+  render::Damage screen = renderer_->take_damage();
+  // A drawing of the declaration's own, or a new clear colour, changes anything.
+  const std::array<float, 4> clear = frame_clear_color();
+  if (spec_.draw_hook || drawn_clear_ != clear) screen = render::Damage::everything();
+  drawn_clear_ = spec_.draw_hook ? std::nullopt : std::optional(clear);
+  const surface::Configuration& c = swapchain_->config();
+  render::Damage region = direct ? swapchain_->region_for(texture, screen) : target_ages_.region(0, screen, c.width, c.height);
+  // The copy target holds every frame drawn, presented or not.
+  if (!direct) target_ages_.presented(0, screen);
+  return {.screen = std::move(screen), .region = std::move(region)};
+}
+
 bool WindowHost::encode_frame(gpu::vk::CommandEncoder& encoder, const std::shared_ptr<gpu::vk::TextureView>& into,
-                              Instant frame_start, double advanced) {
+                              Instant frame_start, double advanced, const render::Damage& region) {
   if (!spec_.draw_hook) {
-    render::render_for_surface(*renderer_, encoder, into, straight_alpha_.get(), frame_clear_color());
+    render::render_for_surface(*renderer_, encoder, into, straight_alpha_.get(), frame_clear_color(), region);
     return false;
   }
   // The declaration draws the frame itself, into the straight-alpha pass's
@@ -281,14 +295,16 @@ void WindowHost::redraw(EventLoop& loop) {
   // 18 and 19. What the runtime's frame advanced: its step and catch-up.
   const Instant draw_began = monotonic_now();
   const double advanced = last_frame ? std::max(std::chrono::duration<double>(start - *last_frame).count(), 0.0) : 0.0;
-  wants_another = encode_frame(encoder, into, start, std::min(advanced, 0.25)) || wants_another;
+  const FrameDamage damage = frame_damage(texture, direct);
+  wants_another = encode_frame(encoder, into, start, std::min(advanced, 0.25), damage.region) || wants_another;
   // 20.
   renderer_->submit(*context.queue, std::move(encoder));
   const std::optional<Instant> submitted =
       spec_.present_callback ? std::optional<Instant>(monotonic_now()) : std::nullopt;
   // 21.
   window_->pre_present_notify();
-  const bool presented = direct ? swapchain_->present_direct(texture) : swapchain_->present(texture, target_->texture);
+  const bool presented = direct ? swapchain_->present_direct(texture, damage.screen)
+                                : swapchain_->present(texture, target_->texture, damage.screen);
   // 22 and 23.
   const Instant present = monotonic_now();
   if (presented) {

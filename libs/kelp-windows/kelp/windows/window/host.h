@@ -349,8 +349,17 @@ class WindowHost final : public AnyHost {
   // Encodes the frame: the declaration's drawing, else the renderer's, into
   // `into` (through the straight-alpha pass when the surface takes straight
   // alpha); true when the drawing wants another frame.
+  // The renderer draws `region` of its frame, the rest of `into` keeping the
+  // frame drawn there before.
   bool encode_frame(gpu::vk::CommandEncoder& encoder, const std::shared_ptr<gpu::vk::TextureView>& into,
-                    Instant frame_start, double advanced);
+                    Instant frame_start, double advanced, const render::Damage& region);
+  // What the frame about to be drawn changes against the one presented last,
+  // and the part of `texture` (or of the copy target) it must draw.
+  struct FrameDamage {
+    render::Damage screen;
+    render::Damage region;
+  };
+  FrameDamage frame_damage(const surface::SwapchainTexture& texture, bool direct);
   // The runtime of a window that is not drawn, run as a drag-out waits for:
   // a full frame for queued input or a finished drag, else the light step.
   void run_undrawn();
@@ -400,6 +409,9 @@ class WindowHost final : public AnyHost {
   std::unique_ptr<render::Renderer> renderer_;
   std::unique_ptr<render::FrameResources> resources_;
   std::optional<gpu::OffscreenTarget> target_;
+  // What the copy target holds, and the clear colour of the frame drawn last.
+  render::ImageAges target_ages_;
+  std::optional<std::array<float, 4>> drawn_clear_;
   std::optional<gpu::vk::TextureFormat> render_format_;
   std::optional<pacing::RetainedFrame> retained_;
   std::shared_ptr<WindowShared> shared_ = std::make_shared<WindowShared>();

@@ -1,0 +1,122 @@
+// A window redraws only what changed, on a real X server (Xvfb): when one row of
+// its view changes, the pixels the server sees drawn into the window (its DAMAGE
+// reports) lie in that row, and what the window then shows is what a whole
+// redraw of the same view shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kelp/runtime/runtime.h"
+#include "kelp/runtime/tx.h"
+#include "kelp/windows/testing/damage_watch.h"
+#include "kelp/windows/testing/screenshot.h"
+#include "kelp/windows/testing/window_run.h"
+#include "kelp/windows/window/host.h"
+
+namespace kelp::windows {
+namespace {
+
+using testing::DamagedArea;
+using testing::TestState;
+using testing::WindowRun;
+
+constexpr float kRowHeight = 24;
+constexpr int kRows = 10;
+constexpr float kWidth = 200;
+
+bool has_heard(const TestState& s, const std::string& line) { return std::ranges::find(s.heard, line) != s.heard.end(); }
+
+// Ten labelled rows on a background; a row turns dark once the state has heard its
+// name, the background once it has heard "tint" and not "untint".
+el::El labelled_rows(el::StateRef state) {
+  const TestState& s = state.as<TestState>();
+  const bool tinted = has_heard(s, "tint") && !has_heard(s, "untint");
+  el::El column = el::El::column().key("rows").background(tinted ? el::Color{1, 0.9f, 0.8f, 1} : el::Color{1, 1, 1, 1});
+  for (int i = 0; i < kRows; ++i) {
+    const std::string name = "row " + std::to_string(i);
+    const el::Color fill = has_heard(s, name) ? el::Color{0.1f, 0.2f, 0.5f, 1}
+                                          : (i % 2 == 0 ? el::Color{0.93f, 0.94f, 0.96f, 1} : el::Color{1, 1, 1, 0});
+    column = std::move(column).child(el::El::text("Row " + std::to_string(i))
+                                         .key(name)
+                                         .color({0.05f, 0.1f, 0.3f, 1})
+                                         .padding_x(8)
+                                         .size(kWidth, kRowHeight)
+                                         .background(fill));
+  }
+  return column;
+}
+
+WindowSpec labelled_rows_window() {
+  WindowSpec spec;
+  spec.key = "main";
+  spec.title = "Talvo partial redraw";
+  spec.size = Points{kWidth, kRowHeight * kRows};
+  spec.decorations = false;
+  return spec;
+}
+
+// Hands the state a line and collects what the server reports drawn until the
+// window has drawn it and gone quiet.
+std::vector<DamagedArea> damage_after(WindowRun& run, testing::DamageWatch& watch, std::string line) {
+  const std::uint64_t presented = run.host()->presented_frames();
+  run.app().send([line = std::move(line)](const el::HandlerStates& states, runtime::Tx&) {
+    states.get<TestState>().heard.push_back(line);
+    return true;
+  });
+  std::vector<DamagedArea> areas;
+  EXPECT_TRUE(run.until([&] {
+    const std::vector<DamagedArea> more = watch.take();
+    areas.insert(areas.end(), more.begin(), more.end());
+    return run.host()->presented_frames() > presented && run.host()->idle() && !areas.empty();
+  }));
+  return areas;
+}
+
+TEST(WindowPartialRedraw, ARowThatChangesRedrawsOnlyItsRowsAndShowsWhatAWholeRedrawShows) {
+  WindowRun run(labelled_rows_window(), labelled_rows);
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  const auto xid = std::get<platform::XcbWindowHandle>(run.host()->window()->native_handle()).window;
+  testing::DamageWatch watch(xid);
+  ASSERT_TRUE(watch.ok());
+  watch.take();
+
+  // Row 3 spans 72 to 96 down; its soft edges may reach a pixel or two beyond. Every
+  // frame of its fade to dark draws there and nowhere else.
+  const std::vector<DamagedArea> row = damage_after(run, watch, "row 3");
+  for (const DamagedArea& a : row) {
+    SCOPED_TRACE(std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(a.width) + "x" +
+                 std::to_string(a.height));
+    EXPECT_GE(a.y, 72 - 3);
+    EXPECT_LE(a.y + static_cast<std::int32_t>(a.height), 96 + 3);
+    EXPECT_LE(std::uint64_t{a.width} * a.height, std::uint64_t{200} * (24 + 6)) << "the window has 48000 pixels";
+  }
+  const pixels::RgbaImage partial = testing::screenshot(*run.host()->window());
+  // The dark row is there: the middle of row 3, left of its label's end.
+  const std::size_t at = (std::size_t{84} * partial.width + 190) * 4;
+  ASSERT_LT(at + 2, partial.pixels.size());
+  EXPECT_LT(partial.pixels[at + 2], 200) << "row 3 is drawn dark";
+
+  // A background change redraws every pixel, twice; the window then shows the same view.
+  const std::vector<DamagedArea> tinted = damage_after(run, watch, "tint");
+  const std::vector<DamagedArea> untinted = damage_after(run, watch, "untint");
+  const auto covers_window = [](const std::vector<DamagedArea>& areas) {
+    return std::ranges::any_of(areas, [](const DamagedArea& a) {
+      return a.x == 0 && a.y == 0 && a.width == 200 && a.height == 240;
+    });
+  };
+  EXPECT_TRUE(covers_window(tinted));
+  EXPECT_TRUE(covers_window(untinted));
+  const pixels::RgbaImage whole = testing::screenshot(*run.host()->window());
+  ASSERT_EQ(whole.pixels.size(), partial.pixels.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < whole.pixels.size(); ++i) differing += whole.pixels[i] != partial.pixels[i];
+  EXPECT_EQ(differing, 0u);
+}
+
+}  // namespace
+}  // namespace kelp::windows
