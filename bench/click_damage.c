@@ -1,11 +1,13 @@
 // Click → pixels, as the X server sees it: for each window given, moves the
-// pointer onto a point of it, presses the first button through XTEST and times
-// the press until the server's first DAMAGE report of that window (the first
-// pixels the window's answer put there), then releases and waits until the
-// window is quiet. Windows take turns, one press each a round, so that load on
-// the machine falls on all of them alike. Prints each window's median, quartiles
-// and the median pixels its answer redrew in the 50 ms after the press.
-//   click_damage ROUNDS NAME:WINDOW:X:Y...   (WINDOW in hex or decimal)
+// pointer onto a point of it, presses the first button (or the key of KEYCODE)
+// through XTEST and times the press until the server's first DAMAGE report of
+// that window (the first pixels the window's answer put there; a key goes to
+// the window given the input focus first), then releases
+// and waits until the window is quiet. Windows take turns, one press each a
+// round, so that load on the machine falls on all of them alike. Prints each
+// window's median, quartiles and the median pixels its answer redrew in the
+// 50 ms after the press.
+//   click_damage ROUNDS NAME:WINDOW:X:Y[:KEYCODE]...   (WINDOW in hex or decimal)
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -22,6 +24,7 @@ struct target {
   const char* name;
   xcb_window_t window;
   int16_t root_x, root_y;
+  uint8_t keycode;  // 0: the first button
   xcb_damage_damage_t damage;
   double ms[MOST_ROUNDS];
   double pixels[MOST_ROUNDS];
@@ -109,6 +112,8 @@ int main(int argc, char** argv) {
     const char* window = strtok(NULL, ":");
     const char* x = strtok(NULL, ":");
     const char* y = strtok(NULL, ":");
+    const char* key = strtok(NULL, ":");
+    t->keycode = key != NULL ? (uint8_t)atoi(key) : 0;
     if (t->name == NULL || window == NULL || x == NULL || y == NULL) return 2;
     t->window = (xcb_window_t)strtoul(window, NULL, 0);
     xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
@@ -129,23 +134,40 @@ int main(int argc, char** argv) {
       struct target* t = &targets[(round + k) % count];
       // The pointer's arrival (a hover look) is drawn and done before the press.
       fake(XCB_MOTION_NOTIFY, 0, t->root_x, t->root_y);
+      if (t->keycode != 0) {
+        // A key goes to the focused window.
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, t->window, XCB_CURRENT_TIME);
+        xcb_flush(c);
+      }
       settle(t, 250);
       const double pressed = now_ms();
-      fake(XCB_BUTTON_PRESS, 1, 0, 0);
+      if (t->keycode != 0) {
+        fake(XCB_KEY_PRESS, t->keycode, 0, 0);
+      } else {
+        fake(XCB_BUTTON_PRESS, 1, 0, 0);
+      }
+      // The first report within 2 s, and what follows it for 50 ms.
       uint64_t area = 0;
       double first = -1;
       uint64_t redrawn = 0;
-      const double end = pressed + 50;
+      double end = pressed + 2000;
       while (now_ms() < end) {
-        const xcb_window_t w = next_damage(first < 0 ? pressed + 2000 : end, &area);
+        const xcb_window_t w = next_damage(end, &area);
         if (w == 0) break;
         if (w != t->window) continue;
-        if (first < 0) first = now_ms() - pressed;
+        if (first < 0) {
+          first = now_ms() - pressed;
+          end = now_ms() + 50;
+        }
         redrawn += area;
       }
       t->ms[round] = first;
       t->pixels[round] = (double)redrawn;
-      fake(XCB_BUTTON_RELEASE, 1, 0, 0);
+      if (t->keycode != 0) {
+        fake(XCB_KEY_RELEASE, t->keycode, 0, 0);
+      } else {
+        fake(XCB_BUTTON_RELEASE, 1, 0, 0);
+      }
       settle(t, 250);
     }
   }

@@ -8,18 +8,21 @@
 #   bench/click_pixels.sh [rounds]    (default 48; run from the top of the tree)
 # BINARY=path overrides the program (default build/bench/src/talvo), BENCH=folder
 # the folder of gtk4_rail_window and click_damage (default build/bench/bench).
-# TALVO_AT=x:y and GTK_AT=x:y are the pressed points, in the windows' own pixels.
+# TALVO_AT=x:y and GTK_AT=x:y are the pressed points, in the windows' own pixels:
+# the main window's first rail item (Dictation) and the peer's first button.
+# A second run times Tab moving the focus, in each window given the input focus.
 set -euo pipefail
 
 rounds=${1:-48}
 binary=${BINARY:-build/bench/src/talvo}
 bench=${BENCH:-build/bench/bench}
-talvo_at=${TALVO_AT:-60:130}
-gtk_at=${GTK_AT:-50:60}
+talvo_at=${TALVO_AT:-110:117}
+gtk_at=${GTK_AT:-50:30}
+tab=23  # the Tab key's code on the X server's keyboard
 for program in "$binary" "$bench/gtk4_rail_window" "$bench/click_damage"; do
   [ -x "$program" ] || { echo "click_pixels: $program is missing; build it in build/bench (bench/README.md)" >&2; exit 1; }
 done
-for tool in Xvfb openbox xdotool dbus-run-session; do
+for tool in Xvfb openbox xdotool xwininfo dbus-run-session; do
   command -v "$tool" > /dev/null || { echo "click_pixels: $tool is missing (scripts/install-deps)" >&2; exit 1; }
 done
 
@@ -60,8 +63,20 @@ env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home/home" XDG_CONFIG_HOME="$home/
   XDG_CACHE_HOME="$home/cache" XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/runtime" LANG=C.UTF-8 \
   dbus-run-session -- "$binary" > "$home/talvo.log" 2>&1 &
 pids+=($!)
-talvo=$(window_named '^Talvo$')
+window_named '^Talvo$' > /dev/null
+talvo=
+for _ in $(seq 600); do
+  for id in $(xdotool search --onlyvisible --name '^Talvo$' 2> /dev/null); do
+    xwininfo -id "$id" | grep -q 'Width: 1180' && talvo=$id
+  done
+  [ -n "$talvo" ] && break
+  sleep 0.05
+done
+[ -n "$talvo" ] || { echo "click_pixels: the main window did not show" >&2; exit 1; }
 xdotool windowmove "$talvo" 0 0
+sleep 2
+# A fresh home opens on the setup; "Set up later" leads to the rail.
+xdotool mousemove --window "$talvo" 69 770 click 1
 GSK_RENDERER=cairo "$bench/gtk4_rail_window" > "$work/cairo.log" 2>&1 &
 pids+=($!)
 cairo=$(window_named 'GTK 4 rail window')
@@ -77,4 +92,8 @@ done
 xdotool windowmove "$gl" 0 850
 # Every window's start (its first frames, the program's start-up transitions) is over.
 sleep 3
+echo "a press on a rail item:"
 "$bench/click_damage" "$rounds" "talvo:$talvo:$talvo_at" "gtk4-cairo:$cairo:$gtk_at" "gtk4-gl:$gl:$gtk_at"
+echo "Tab:"
+"$bench/click_damage" "$rounds" "talvo:$talvo:$talvo_at:$tab" "gtk4-cairo:$cairo:$gtk_at:$tab" \
+  "gtk4-gl:$gl:$gtk_at:$tab"

@@ -31,7 +31,6 @@ class Damage {
   }
 
   bool whole() const { return whole_; }
-  bool empty() const { return !whole_ && rects_.empty(); }
   // The rectangles when not whole; they do not overlap.
   const std::vector<PixelRect>& rects() const { return rects_; }
   // Pixels covered, `target_area` when whole.

@@ -17,7 +17,6 @@ class ImageAges {
  public:
   // `images` new images, which hold no frame yet.
   void reset(std::size_t images);
-  std::size_t images() const { return drawn_.size(); }
   // What image `index` must have drawn for the next frame, which changes `damage`
   // against the frame presented last: the whole image when it holds no frame, or one
   // older than the frames remembered.

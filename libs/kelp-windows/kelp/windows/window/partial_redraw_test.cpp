@@ -31,7 +31,8 @@ constexpr float kWidth = 200;
 bool has_heard(const TestState& s, const std::string& line) { return std::ranges::find(s.heard, line) != s.heard.end(); }
 
 // Ten labelled rows on a background; a row turns dark once the state has heard its
-// name, the background once it has heard "tint" and not "untint".
+// name, its label grows once it has heard "label" and the row's number, and the
+// background turns once it has heard "tint" and not "untint".
 el::El labelled_rows(el::StateRef state) {
   const TestState& s = state.as<TestState>();
   const bool tinted = has_heard(s, "tint") && !has_heard(s, "untint");
@@ -40,7 +41,8 @@ el::El labelled_rows(el::StateRef state) {
     const std::string name = "row " + std::to_string(i);
     const el::Color fill = has_heard(s, name) ? el::Color{0.1f, 0.2f, 0.5f, 1}
                                           : (i % 2 == 0 ? el::Color{0.93f, 0.94f, 0.96f, 1} : el::Color{1, 1, 1, 0});
-    column = std::move(column).child(el::El::text("Row " + std::to_string(i))
+    const std::string label = "Row " + std::to_string(i) + (has_heard(s, "label " + std::to_string(i)) ? ", heard" : "");
+    column = std::move(column).child(el::El::text(label)
                                          .key(name)
                                          .color({0.05f, 0.1f, 0.3f, 1})
                                          .padding_x(8)
@@ -77,45 +79,60 @@ std::vector<DamagedArea> damage_after(WindowRun& run, testing::DamageWatch& watc
 }
 
 TEST(WindowPartialRedraw, ARowThatChangesRedrawsOnlyItsRowsAndShowsWhatAWholeRedrawShows) {
-  WindowRun run(labelled_rows_window(), labelled_rows);
-  ASSERT_EQ(run.failure(), "");
-  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
-  const auto xid = std::get<platform::XcbWindowHandle>(run.host()->window()->native_handle()).window;
-  testing::DamageWatch watch(xid);
-  ASSERT_TRUE(watch.ok());
-  watch.take();
-
-  // Row 3 spans 72 to 96 down; its soft edges may reach a pixel or two beyond. Every
-  // frame of its fade to dark draws there and nowhere else.
-  const std::vector<DamagedArea> row = damage_after(run, watch, "row 3");
-  for (const DamagedArea& a : row) {
-    SCOPED_TRACE(std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(a.width) + "x" +
-                 std::to_string(a.height));
-    EXPECT_GE(a.y, 72 - 3);
-    EXPECT_LE(a.y + static_cast<std::int32_t>(a.height), 96 + 3);
-    EXPECT_LE(std::uint64_t{a.width} * a.height, std::uint64_t{200} * (24 + 6)) << "the window has 48000 pixels";
-  }
-  const pixels::RgbaImage partial = testing::screenshot(*run.host()->window());
-  // The dark row is there: the middle of row 3, left of its label's end.
-  const std::size_t at = (std::size_t{84} * partial.width + 190) * 4;
-  ASSERT_LT(at + 2, partial.pixels.size());
-  EXPECT_LT(partial.pixels[at + 2], 200) << "row 3 is drawn dark";
-
-  // A background change redraws every pixel, twice; the window then shows the same view.
-  const std::vector<DamagedArea> tinted = damage_after(run, watch, "tint");
-  const std::vector<DamagedArea> untinted = damage_after(run, watch, "untint");
-  const auto covers_window = [](const std::vector<DamagedArea>& areas) {
-    return std::ranges::any_of(areas, [](const DamagedArea& a) {
-      return a.x == 0 && a.y == 0 && a.width == 200 && a.height == 240;
-    });
+  const struct {
+    const char* line;
+    std::int32_t top;  // the changed row's first pixel row; it is 24 high
+  } cases[] = {
+      {"row 3", 72},     // its fill fades to dark
+      {"label 5", 120},  // its label grows by a word of new glyphs
   };
-  EXPECT_TRUE(covers_window(tinted));
-  EXPECT_TRUE(covers_window(untinted));
-  const pixels::RgbaImage whole = testing::screenshot(*run.host()->window());
-  ASSERT_EQ(whole.pixels.size(), partial.pixels.size());
-  std::size_t differing = 0;
-  for (std::size_t i = 0; i < whole.pixels.size(); ++i) differing += whole.pixels[i] != partial.pixels[i];
-  EXPECT_EQ(differing, 0u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    WindowRun run(labelled_rows_window(), labelled_rows);
+    ASSERT_EQ(run.failure(), "");
+    ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+    const auto xid = std::get<platform::XcbWindowHandle>(run.host()->window()->native_handle()).window;
+    testing::DamageWatch watch(xid);
+    ASSERT_TRUE(watch.ok());
+    watch.take();
+    const pixels::RgbaImage before = testing::screenshot(*run.host()->window());
+
+    // Every frame of the change draws within the row (its soft edges may reach a
+    // pixel or two beyond) and nowhere else.
+    const std::vector<DamagedArea> row = damage_after(run, watch, c.line);
+    for (const DamagedArea& a : row) {
+      SCOPED_TRACE(std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(a.width) + "x" +
+                   std::to_string(a.height));
+      EXPECT_GE(a.y, c.top - 3);
+      EXPECT_LE(a.y + static_cast<std::int32_t>(a.height), c.top + 24 + 3);
+      EXPECT_LE(std::uint64_t{a.width} * a.height, std::uint64_t{200} * (24 + 6)) << "the window has 48000 pixels";
+    }
+    // What the window shows changed in the row alone.
+    const pixels::RgbaImage partial = testing::screenshot(*run.host()->window());
+    ASSERT_EQ(before.pixels.size(), partial.pixels.size());
+    std::size_t inside = 0, outside = 0;
+    for (std::size_t i = 0; i < partial.pixels.size(); i += 4) {
+      const auto y = static_cast<std::int32_t>(i / 4 / partial.width);
+      const bool changed = !std::equal(&partial.pixels[i], &partial.pixels[i] + 4, &before.pixels[i]);
+      (y >= c.top && y < c.top + 24 ? inside : outside) += changed;
+    }
+    EXPECT_GE(inside, 20u);
+    EXPECT_EQ(outside, 0u);
+
+    // A background change redraws every pixel, twice; the window then shows the same view.
+    const auto covers_window = [](const std::vector<DamagedArea>& areas) {
+      return std::ranges::any_of(areas, [](const DamagedArea& a) {
+        return a.x == 0 && a.y == 0 && a.width == 200 && a.height == 240;
+      });
+    };
+    EXPECT_TRUE(covers_window(damage_after(run, watch, "tint")));
+    EXPECT_TRUE(covers_window(damage_after(run, watch, "untint")));
+    const pixels::RgbaImage whole = testing::screenshot(*run.host()->window());
+    ASSERT_EQ(whole.pixels.size(), partial.pixels.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < whole.pixels.size(); ++i) differing += whole.pixels[i] != partial.pixels[i];
+    EXPECT_EQ(differing, 0u);
+  }
 }
 
 }  // namespace
