@@ -9,7 +9,8 @@
 # BINARY=path overrides the program (default build/bench/src/talvo), BENCH=folder
 # the folder of gtk4_rail_window and click_damage (default build/bench/bench).
 # TALVO_AT=x:y and GTK_AT=x:y are the pressed points, in the windows' own pixels:
-# the main window's first rail item (Dictation) and the peer's first button.
+# the main window's first rail item (Dictation) and the peer's first button;
+# TALVO_OTHER_AT (Snippets) takes turns with the first in the run that switches pages.
 # A second run times Tab moving the focus, in each window given the input focus.
 set -euo pipefail
 
@@ -17,6 +18,7 @@ rounds=${1:-48}
 binary=${BINARY:-build/bench/src/talvo}
 bench=${BENCH:-build/bench/bench}
 talvo_at=${TALVO_AT:-110:117}
+talvo_other_at=${TALVO_OTHER_AT:-75:149}
 gtk_at=${GTK_AT:-50:30}
 tab=23  # the Tab key's code on the X server's keyboard
 for program in "$binary" "$bench/gtk4_rail_window" "$bench/click_damage"; do
@@ -94,6 +96,9 @@ xdotool windowmove "$gl" 0 850
 sleep 3
 echo "a press on a rail item:"
 "$bench/click_damage" "$rounds" "talvo:$talvo:$talvo_at" "gtk4-cairo:$cairo:$gtk_at" "gtk4-gl:$gl:$gtk_at"
+echo "a press on a rail item that switches the page (Talvo's two items take turns):"
+"$bench/click_damage" "$rounds" "talvo-dictation:$talvo:$talvo_at" "talvo-snippets:$talvo:$talvo_other_at" \
+  "gtk4-cairo:$cairo:$gtk_at" "gtk4-gl:$gl:$gtk_at"
 echo "Tab:"
 "$bench/click_damage" "$rounds" "talvo:$talvo:$talvo_at:$tab" "gtk4-cairo:$cairo:$gtk_at:$tab" \
   "gtk4-gl:$gl:$gtk_at:$tab"

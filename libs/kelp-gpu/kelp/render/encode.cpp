@@ -13,6 +13,8 @@ namespace kelp::render {
 struct Renderer::Ctx {
   vk::RenderPass* pass = nullptr;
   std::optional<std::array<std::uint32_t, 4>> scissor;  // x, y, width, height
+  // The rectangle a partial frame redraws: every scissor of the pass lies inside it.
+  std::optional<std::array<std::uint32_t, 4>> bound;
   // What ending and reopening the pass around a backdrop copy needs; no encoder when the
   // caller drew into a pass of its own.
   vk::CommandEncoder* encoder = nullptr;
@@ -90,7 +92,7 @@ void Renderer::render_region(vk::CommandEncoder& encoder, const std::shared_ptr<
     pass.set_scissor(r.x, r.y, r.width, r.height);
     pass.clear(r.x, r.y, r.width, r.height, {clear[0], clear[1], clear[2], clear[3]});
     Ctx ctx{.pass = &pass,
-            .scissor = std::array<std::uint32_t, 4>{r.x, r.y, r.width, r.height},
+            .bound = std::array<std::uint32_t, 4>{r.x, r.y, r.width, r.height},
             .encoder = &encoder,
             .view = view,
             .label = "frame",
@@ -188,7 +190,7 @@ void Renderer::draw_scopes(Ctx& ctx, vk::TextureFormat format, std::uint32_t sta
           const std::uint32_t right = edge(std::ceil(s.clip.z) - ox, w);
           const std::uint32_t bottom = edge(std::ceil(s.clip.w) - oy, h);
           // Inside the rectangle a partial frame redraws, and no further.
-          const auto outer = ctx.scissor.value_or(std::array<std::uint32_t, 4>{0, 0, right, bottom});
+          const auto outer = ctx.bound.value_or(std::array<std::uint32_t, 4>{0, 0, right, bottom});
           const std::uint32_t l = std::max(left, outer[0]), t = std::max(top, outer[1]);
           const std::uint32_t r = std::min(right, outer[0] + outer[2]), b = std::min(bottom, outer[1] + outer[3]);
           if (l < r && t < b) {
@@ -197,7 +199,7 @@ void Renderer::draw_scopes(Ctx& ctx, vk::TextureFormat format, std::uint32_t sta
             ctx.pass->set_scissor(l, t, r - l, b - t);
             draw_scopes(ctx, format, s.start + 1, s.end, layer);
             const auto whole = std::array<std::uint32_t, 4>{0, 0, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
-            const auto back = saved.value_or(whole);
+            const auto back = saved.value_or(ctx.bound.value_or(whole));
             ctx.scissor = saved;
             ctx.pass->set_scissor(back[0], back[1], back[2], back[3]);
           }

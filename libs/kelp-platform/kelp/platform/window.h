@@ -97,6 +97,9 @@ class PlatformWindow : public el::cursor::CursorWindow {
   virtual std::optional<Display> current_display() const = 0;
   // Whether the window's surface has an alpha channel.
   virtual bool transparent() const = 0;
+  // Whether the display server lost some of the window's pixels (an X11 window
+  // exposed) since the last call; a frame put in pieces must then be put whole.
+  virtual bool take_exposed() { return false; }
 
   // Cursors: CursorWindow's named icons by CSS name, and custom cursors made
   // by the loop (`EventLoop::create_custom_cursor`).

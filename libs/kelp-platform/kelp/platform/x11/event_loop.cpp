@@ -194,6 +194,7 @@ void X11EventLoop::translate(const xcb_generic_event_t& event, std::vector<Deliv
   switch (type) {
     case XCB_EXPOSE: {
       const auto& e = reinterpret_cast<const xcb_expose_event_t&>(event);
+      if (X11Window* w = c.window(e.window)) w->note_exposed();
       if (e.count == 0 && c.window(e.window) != nullptr) c.request_redraw(e.window);
       return;
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "kelp/platform/window.h"
 #include "kelp/platform/x11/connection.h"
@@ -66,6 +67,8 @@ class X11Window final : public PlatformWindow {
   std::optional<Theme> theme() const override { return std::nullopt; }
   std::optional<Display> current_display() const override;
   bool transparent() const override { return depth_ == 32; }
+  bool take_exposed() override { return std::exchange(exposed_, false); }
+  void note_exposed() { exposed_ = true; }
   void set_cursor_icon(std::string_view css_name) override;
   void set_custom_cursor(const el::cursor::CursorHandle& cursor) override;
   void set_ime_allowed(bool allowed) override { ime_allowed_ = allowed; }
@@ -121,6 +124,7 @@ class X11Window final : public PlatformWindow {
   bool obscured_ = false;
   bool ime_allowed_ = false;
   el::cursor::CursorHandle custom_cursor_;  // kept while applied
+  bool exposed_ = false;
 };
 
 }  // namespace kelp::platform::x11

@@ -532,6 +532,8 @@ bool Swapchain::put_rectangles(std::uint32_t index, const render::Damage& damage
 
 bool Swapchain::present_direct(const SwapchainTexture& image, const render::Damage& damage) {
   if (image.index >= views_.size()) return false;
+  // Pixels the server lost are drawn again only by a whole present.
+  if (surface_->window() && surface_->window()->take_exposed()) screen_known_ = false;
   if (puts_rectangles(damage)) {
     if (put_rectangles(image.index, damage)) return true;
     // The image stays held; the next frame draws and presents it whole.
