@@ -261,8 +261,9 @@ TEST_F(PillOnScreen, OnSway) {
   EXPECT_TRUE(shows(app, shot, &PillLook::writing, "writing"));
   service().control(R"({"release": ["result"]})");
   // Without a paste portal the transcript is left for the user: its message
-  // stays in a bubble, and the working look is gone.
-  const auto after = [](const PillLook& l) { return l.bubble && l.accent_width == 0; };
+  // stays in a bubble over the capsule, which shows the wave in the colour of
+  // a transcript not pasted beside its Copy action; the working look is gone.
+  const auto after = [](const PillLook& l) { return l.bubble && l.not_pasted(); };
   EXPECT_TRUE(shows(app, shot, after, "the result's notice"));
   ended_cleanly(app);
 }

@@ -17,7 +17,8 @@ namespace talvo::main::testing {
 namespace {
 
 // The colours the pill draws with (sRGB).
-constexpr std::uint32_t kDot = 0x8F7FC4, kAccent = 0xCDBFFF, kBubbleFill = 0x24212B, kBubbleText = 0xE4DCE9;
+constexpr std::uint32_t kDot = 0x8F7FC4, kAccent = 0xCDBFFF, kFailure = 0xFFB0A8, kBubbleFill = 0x24212B,
+                        kBubbleText = 0xE4DCE9;
 // The capsule's 32-point band sits 8 points above the window's bottom edge.
 constexpr float kBandTop = pill::kPillHeight - 8 - 32, kBandMiddle = pill::kPillHeight - 8 - 16;
 
@@ -49,6 +50,16 @@ bool violet(std::uint32_t pixel) {
 // pixel where the accent blends into the dark capsule, or the capsule's
 // border into a light desktop, is not one.
 bool accent(std::uint32_t pixel) { return violet(pixel) && near(pixel, kAccent, 40) && (pixel & 0xFF) >= 0xF0; }
+
+// A blend of the failure colour into the capsule: red above both others.
+bool warm(std::uint32_t pixel) {
+  const int r = static_cast<int>(pixel >> 16 & 0xFF), g = static_cast<int>(pixel >> 8 & 0xFF),
+            b = static_cast<int>(pixel & 0xFF);
+  return r > g && r >= b + 8;
+}
+
+// The failure colour's own pixels: its full red, and green and blue near its own.
+bool failure(std::uint32_t pixel) { return warm(pixel) && near(pixel, kFailure, 40) && (pixel >> 16) >= 0xF0; }
 
 std::uint32_t row_of(const PillShot& shot, float points) {
   return std::min(static_cast<std::uint32_t>(points * shot.scale), shot.image.height - 1);
@@ -86,12 +97,28 @@ std::optional<Span> capsule_span(const PillShot& shot, std::uint32_t centre) {
   return span;
 }
 
-int accent_runs(const PillShot& shot, Span capsule) {
+// The capsule's columns when bars of the failure colour cross its middle row:
+// the run of violet and of warm pixels through the centre.
+std::optional<Span> wave_span(const PillShot& shot, std::uint32_t centre) {
+  const std::uint32_t middle = row_of(shot, kBandMiddle);
+  const auto inside = [&](std::uint32_t x) {
+    const std::uint32_t p = rgb_at(shot.image, x, middle);
+    return violet(p) || warm(p);
+  };
+  if (!inside(centre)) return std::nullopt;
+  Span span{centre, centre};
+  while (span.left > 0 && inside(span.left - 1)) --span.left;
+  while (span.right + 1 < shot.image.width && inside(span.right + 1)) ++span.right;
+  return span;
+}
+
+// Runs of pixels that `is` picks along the capsule's middle row.
+int runs_across(const PillShot& shot, Span capsule, bool (*is)(std::uint32_t)) {
   const std::uint32_t middle = row_of(shot, kBandMiddle);
   int runs = 0;
   bool in_run = false;
   for (std::uint32_t x = capsule.left; x <= capsule.right; ++x) {
-    const bool on = accent(rgb_at(shot.image, x, middle));
+    const bool on = is(rgb_at(shot.image, x, middle));
     if (on && !in_run) ++runs;
     in_run = on;
   }
@@ -120,16 +147,18 @@ PillLook look_of(const PillShot& shot) {
   look.bubble = bubble_shows(shot);
   look.dot = near(rgb_at(shot.image, centre, row_of(shot, kBandMiddle)), kDot, 12);
   if (const std::optional<Span> capsule = capsule_span(shot, centre)) {
-    look.accent_bars = accent_runs(shot, *capsule);
+    look.accent_bars = runs_across(shot, *capsule, accent);
     look.accent_width = accent_width(shot, *capsule);
   }
+  if (const std::optional<Span> wave = wave_span(shot, centre)) look.failure_bars = runs_across(shot, *wave, failure);
   return look;
 }
 
 std::string describe(const PillLook& look) {
   std::ostringstream out;
   out << (look.dot ? "the dot, " : "no dot, ") << look.accent_bars << " accent runs across the capsule, accent "
-      << look.accent_width << " points wide, " << (look.bubble ? "a bubble" : "no bubble");
+      << look.accent_width << " points wide, " << look.failure_bars << " runs of the failure colour, "
+      << (look.bubble ? "a bubble" : "no bubble");
   return out.str();
 }
 

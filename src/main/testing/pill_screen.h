@@ -31,6 +31,8 @@ struct PillLook {
   float accent_width = 0;
   // A message bubble above the capsule: its fill with its text on it.
   bool bubble = false;
+  // Runs of the colour of a failure or of a transcript not pasted along the capsule's middle row.
+  int failure_bars = 0;
 
   // Collapsed to its dot with nothing else to say.
   bool rest() const { return dot && accent_bars == 0 && accent_width == 0 && !bubble; }
@@ -38,6 +40,9 @@ struct PillLook {
   bool recording() const { return accent_bars == 7 && accent_width <= 40; }
   // The loader and the word "Writing", wider than the wave.
   bool writing() const { return !dot && accent_bars != 7 && accent_width >= 50; }
+  // The seven bars at rest in the colour of a transcript not pasted (its Copy
+  // action beside them is drawn in the working accent too, as a few runs).
+  bool not_pasted() const { return failure_bars == 7 && !recording() && !writing(); }
 };
 
 PillLook look_of(const PillShot& shot);
