@@ -58,8 +58,12 @@ class Xvfb {
   // `ends_with_its_clients` ends when its last client hangs up, for a process
   // that ends without stopping it (a death test's child).
   std::string start(std::string screen = "640x480x24", bool ends_with_its_clients = false) {
+    // Close-on-exec: a program another thread starts meanwhile must not keep
+    // the write end, or a server that fails would leave the read below
+    // waiting for that program instead of seeing the pipe close. The server's
+    // own copy (fd 3) is made by dup2, which clears the flag.
     int fds[2];
-    if (pipe(fds) != 0) return "could not create a pipe for Xvfb";
+    if (pipe2(fds, O_CLOEXEC) != 0) return "could not create a pipe for Xvfb";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
@@ -73,7 +77,7 @@ class Xvfb {
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
-      const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, args.data(), environ);
+    const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (rc != 0) {
