@@ -18,14 +18,16 @@ namespace {
 // come from FAKE_XVFB_MODE: "path" binds the socket's path; "abstract" only
 // the abstract socket, as a server is left when another leaving the same
 // display number unlinked the path it had just bound; "deaf" ignores SIGTERM,
-// as a wedged server does. It writes FAKE_XVFB_LEFT on its own way out.
+// as a wedged server does; "stuck" ignores it and accepts nobody either, as a
+// server caught in a long step does, so that knocks fill its listening queue.
+// It writes FAKE_XVFB_LEFT on its own way out.
 constexpr const char* kFlagOnlyServer = R"py(#!/usr/bin/python3
 import os, signal, socket
 mode = os.environ["FAKE_XVFB_MODE"]
 stopping = False
 def on_term(*_):
     global stopping
-    stopping = mode != "deaf"
+    stopping = mode not in ("deaf", "stuck")
 signal.signal(signal.SIGTERM, on_term)
 os.makedirs("/tmp/.X11-unix", exist_ok=True)
 server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -43,9 +45,12 @@ while True:
         break
     except OSError:
         number += 1
-server.listen(8)
+server.listen(1 if mode == "stuck" else 8)
 os.write(3, b"%d\n" % number)
 while not stopping:
+    if mode == "stuck":
+        signal.pause()
+        continue
     client, _ = server.accept()
     client.close()
 if mode != "abstract":
@@ -75,7 +80,7 @@ TEST(XvfbFixture, StopEndsAServerHoweverItListensAndWhetherItHearsItsSignal) {
     const char* mode;
     bool leaves_by_itself;  // false: the fixture has to kill it
   };
-  for (const Case c : {Case{"path", true}, Case{"abstract", true}, Case{"deaf", false}}) {
+  for (const Case c : {Case{"path", true}, Case{"abstract", true}, Case{"deaf", false}, Case{"stuck", false}}) {
     SCOPED_TRACE(c.mode);
     const base::testing::ScopedEnv mode("FAKE_XVFB_MODE", std::string(c.mode));
     std::filesystem::remove(left);

@@ -134,10 +134,13 @@ class Xvfb {
 
  private:
   // Connects to the display's abstract socket and to its path, and hangs up.
+  // Without blocking: a server that has stopped accepting leaves each knock
+  // in its listening queue, and once that is full a blocking connect would
+  // wait for the server, past the limit after which it is killed.
   void wake_server() const {
     const std::string path = "/tmp/.X11-unix/X" + display_.substr(1);
     for (const bool abstract : {true, false}) {
-      const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
       if (fd < 0) return;
       sockaddr_un address{};
       address.sun_family = AF_UNIX;
