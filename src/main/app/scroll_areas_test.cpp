@@ -121,6 +121,8 @@ class Screen {
   Screen(kelp::platform::testing::FakeInput& input, xcb_window_t window) : input_(input), window_(window) {}
 
   Shot settled(const Area& a) const { return testing::settled(input_.connection(), window_, a); }
+  // The area once what it showed in `before` has changed and settled.
+  Shot settled_change(const Shot& before) const { return testing::settled_change(input_.connection(), window_, before); }
   // The area as it is now, for an area that the frame just settled elsewhere also drew.
   Shot now(const Area& a) const { return testing::shot(input_.connection(), window_, a); }
   Pixel pixel(int x, int y) const { return testing::pixel(input_.connection(), window_, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)); }
@@ -376,10 +378,17 @@ TEST_F(ScrollAreas, ThePalettesArrowsKeepTheHighlightedResultInViewAndNoResultDr
   screen.primary('k');
   // "s" finds six transcripts, six spellings and six settings: 18 results.
   screen.type("s");
+  constexpr int kColumn = 283 - kResults.x;  // inside a result row, left of its icon
+  // The palette lists them with the first highlighted once the program has
+  // answered the keys, which a loaded machine does late: that is waited for
+  // before the pictures the arrows are compared with are taken.
+  ASSERT_TRUE(eventually([&] {
+    const auto runs = filled_runs(screen.settled(kResults), kColumn, screen.pixel(283, 120));
+    return runs.size() == 1 && runs[0].second >= 28;
+  }, 60s)) << "the palette lists its results";
   const Shot first = screen.settled(kResults);
   const Shot footer = screen.settled(kPaletteFooter), below = screen.settled(kBelowPalette);
   const Pixel card = screen.pixel(283, 120);
-  constexpr int kColumn = 283 - kResults.x;  // inside a result row, left of its icon
   const auto highlight_in_view = [&](const Shot& results, const std::string& when) {
     const auto runs = filled_runs(results, kColumn, card);
     ASSERT_EQ(runs.size(), 1u) << when << ": one result is highlighted";
@@ -388,22 +397,26 @@ TEST_F(ScrollAreas, ThePalettesArrowsKeepTheHighlightedResultInViewAndNoResultDr
     EXPECT_GE(runs[0].second, 28) << when << ": the highlight shows whole";
   };
   highlight_in_view(first, "at the first result");
+  // Each arrow moves the highlight: the list's next picture is waited for.
+  Shot shown = first;
   for (int i = 1; i < 18; ++i) {
     screen.tap(kDown);
-    highlight_in_view(screen.settled(kResults), "down to result " + std::to_string(i));
+    shown = screen.settled_change(shown);
+    highlight_in_view(shown, "down to result " + std::to_string(i));
     EXPECT_TRUE(looks_same(screen.now(kPaletteFooter), footer)) << "no result draws over the footer";
     EXPECT_TRUE(looks_same(screen.now(kBelowPalette), below)) << "nor below the card";
   }
   for (int i = 16; i >= 0; --i) {
     screen.tap(kUp);
-    highlight_in_view(screen.settled(kResults), "up to result " + std::to_string(i));
+    shown = screen.settled_change(shown);
+    highlight_in_view(shown, "up to result " + std::to_string(i));
   }
   // At the first result the list is back at its start, section header and all.
   EXPECT_TRUE(looks_same(screen.settled(kResults), first));
 
   // The wheel over the results moves them, within the card.
   screen.wheel(590, 400, 2);
-  EXPECT_EQ(moved_up_by(first, screen.settled(kResults)), 80);
+  EXPECT_EQ(moved_up_by(first, screen.settled_change(first)), 80);
   EXPECT_TRUE(looks_same(screen.settled(kPaletteFooter), footer));
 
   app.signal(SIGTERM);
@@ -537,6 +550,18 @@ TEST_F(ScrollAreas, TheReportDialogsBodyScrollsBetweenItsHeaderAndItsActions) {
   screen.click(610, 290);
   ASSERT_TRUE(eventually([&] { const Pixel p = screen.pixel(436, 350); return p.b > p.r + 40; })) << "the text box has the keyboard";
   screen.type("x");
+  // The change shows under the text box, the body grows to its largest and
+  // the dialog, centred, grows with it on a spring. The pictures the
+  // scrolling is compared with are taken once its edges stand at their
+  // places, the panel's fill reaching rows 114 and 685 exactly: a spring's
+  // slow end on a loaded machine can keep a picture unchanged for a quarter
+  // second while the dialog still moves by a fraction of a pixel.
+  const auto stands = [&] {
+    const Pixel fill = screen.pixel(700, 120);
+    return screen.pixel(700, 114) == fill && screen.pixel(700, 113) != fill && screen.pixel(700, 685) == fill &&
+           screen.pixel(700, 686) != fill;
+  };
+  ASSERT_TRUE(eventually(stands, 60s)) << "the dialog grows to its largest";
   const Shot header = screen.settled(kReportHeader), actions = screen.settled(kReportActions);
   const auto around_unchanged = [&](const std::string& when) {
     EXPECT_TRUE(looks_same(screen.settled(kReportHeader), header)) << when << ": nothing drew over the dialog's header";
@@ -546,21 +571,21 @@ TEST_F(ScrollAreas, TheReportDialogsBodyScrollsBetweenItsHeaderAndItsActions) {
 
   // Two notches of the wheel over the word change move the body by 80 points.
   screen.wheel(700, 560, 2);
-  const Shot wheeled = screen.settled(kReportBody);
+  const Shot wheeled = screen.settled_change(top);
   EXPECT_EQ(moved_up_by(top, wheeled), 80);
   around_unchanged("the wheel");
 
   // Tab takes the keyboard to the first reason, in view; the page keys then scroll the body.
   screen.tap(kTab);
-  const Shot reason = screen.settled(kReportBody);
+  const Shot reason = screen.settled_change(wheeled);
   screen.tap(kPageUp);
-  const Shot start = screen.settled(kReportBody);
+  const Shot start = screen.settled_change(reason);
   const std::optional<int> back = moved_up_by(reason, start);
   ASSERT_TRUE(back.has_value());
   EXPECT_LT(*back, 0) << "PageUp went back towards the start";
   around_unchanged("PageUp");
   screen.tap(kPageDown);
-  const std::optional<int> down = moved_up_by(start, screen.settled(kReportBody));
+  const std::optional<int> down = moved_up_by(start, screen.settled_change(start));
   ASSERT_TRUE(down.has_value());
   EXPECT_GT(*down, 80) << "PageDown went to the end";
   around_unchanged("PageDown");

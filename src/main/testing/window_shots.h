@@ -83,6 +83,19 @@ inline bool looks_same(const Shot& a, const Shot& b) {
   return true;
 }
 
+// The area once the picture `before` showed there has changed and the new
+// one has settled: for an input whose answer changes the area. A program that
+// answers late, as on a loaded machine, is waited for, where the quarter
+// second alone would take its picture from before the input for the answer;
+// the bound only ends a test whose program never answers.
+inline Shot settled_change(xcb_connection_t* c, xcb_window_t window, const Shot& before) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (looks_same(shot(c, window, before.area), before) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return settled(c, window, before.area);
+}
+
 namespace shots_detail {
 
 inline constexpr int kBlocks = 32;
