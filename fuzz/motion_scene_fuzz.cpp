@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "kelp_motion/scene/scene.h"
 #include "kelp_motion/trace.h"
@@ -83,8 +84,10 @@ void check(const Scene& scene) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Reader r{data, size};
+  // The trace outlives the scene, as the run's line writer that holds it does.
+  const auto traced = std::make_shared<trace::Trace>();
   Scene scene;
-  if (r.byte() % 2 == 0) scene.attach_trace(std::make_unique<trace::Trace>([](std::string_view) { return true; }));
+  if (r.byte() % 2 == 0) scene.attach_trace(traced);
   double t = 0.0;
   for (int step = 0; step < 200 && r.size > 0; ++step) {
     const NodeId id = r.byte() % 12 + 1;
