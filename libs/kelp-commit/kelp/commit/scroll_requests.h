@@ -63,6 +63,7 @@ struct ContainerScroll {
   bool pinned = false;               // pinned to the end
   bool moved_by_request = false;    // moved by input (wheel, keys) or a request since the last step
   bool moving = false;               // moved by input, or fast on either axis, at the last step
+  bool moved = false;                // has moved since the last report to its scroll handler
   bool moved_far = false;            // a request moved it by more than 0.001
   bool animating = false;            // springs toward its maximum
   // A commit asked this container, which sticks to its end, to go to its end: its

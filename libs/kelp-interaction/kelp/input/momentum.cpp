@@ -6,6 +6,9 @@
 namespace kelp::input::scroll {
 namespace {
 
+using commit::scroll_requests::AxisScroll;
+using window_state::TouchAxis;
+
 struct Motion {
   double x = 0;
   double v = 0;
@@ -31,26 +34,29 @@ Motion glide(Motion m, double dt) {
 
 }  // namespace
 
-MomentumOutcome gesture_momentum_step(window_state::GestureState& gesture, commit::NodeId container, window_state::GestureAxis axis,
-                                      AxisScroll* state, double max_offset, float dt) {
-  if (gesture.axis != axis || axis == window_state::GestureAxis::none || gesture.container != container || state == nullptr)
+MomentumOutcome gesture_momentum_step(window_state::FlingState& gesture, commit::NodeId container, TouchAxis axis,
+                                      commit::scroll_requests::ContainerScroll* state, double max_offset, float dt) {
+  if (gesture.axis != axis || axis == TouchAxis::None || gesture.node != container || state == nullptr)
     return MomentumOutcome::not_this;
-  state->max_offset = std::max(max_offset, 0.0);
-  if (gesture.held) {
+  AxisScroll& a = axis == TouchAxis::Horizontal ? state->x : state->y;
+  a.max = max_offset > 0.0 ? max_offset : 0.0;  // a NaN range is none
+  if (gesture.hold) {
     state->moving = state->moved = true;
     return MomentumOutcome::settled;
   }
-  state->moving = std::fabs(state->velocity) > 1.0f;
+  const double v = a.velocity.value_or(0.0f);
+  state->moving = std::fabs(v) > 1.0;
   state->moved = state->moved || state->moving;
-  state->settled = false;
-  const Motion now{.x = state->offset, .v = state->velocity};
-  const double end = std::clamp(now.x, 0.0, state->max_offset);
+  state->moved_by_request = false;
+  const Motion now{.x = a.offset, .v = v};
+  const double end = std::clamp(now.x, 0.0, a.max);
   const Motion next = now.x != end ? spring_back(now, end, dt) : glide(now, dt);
-  state->offset = next.x;
-  state->velocity = static_cast<float>(next.v);
-  if (std::fabs(state->velocity) > 1.0f) return MomentumOutcome::moving;
-  if (next.x >= 0.0 && next.x <= state->max_offset) {
-    gesture.axis = window_state::GestureAxis::none;
+  a.offset = next.x;
+  a.velocity = static_cast<float>(next.v);
+  if (std::fabs(next.v) > 1.0) return MomentumOutcome::moving;
+  if (next.x >= 0.0 && next.x <= a.max) {
+    gesture.axis = TouchAxis::None;
+    a.velocity.reset();  // at rest: no momentum left to play out
     return MomentumOutcome::settled;
   }
   return MomentumOutcome::moving;

@@ -48,7 +48,6 @@ void forget_story_interaction(window_state::WindowState& rt) {
   pointer::end_drag(rt);
   forget_presses(rt);
   forget_hover(rt);
-  rt.input.gesture = {};
   rt.input.paste_request.reset();
   rt.fields.caret.key.reset();
   rt.fields.drag = {};

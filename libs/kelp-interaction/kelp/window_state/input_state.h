@@ -19,7 +19,6 @@
 #include "kelp/window_state/dialog_state.h"
 #include "kelp/window_state/hover_state.h"
 #include "kelp/window_state/key_down.h"
-#include "kelp/window_state/gesture_state.h"
 #include "kelp/window_state/painted.h"
 #include "kelp/window_state/pointer_state.h"
 #include "kelp/window_state/touch_state.h"
@@ -52,7 +51,6 @@ struct InputState {
   std::unordered_map<std::string, el::EditField> retained_fields;
   HelpState help;
   bool text_input_changed = false;
-  GestureState gesture;
   // Cleans pasted HTML down to what editing accepts; without it the built-in
   // sanitiser does, and HTML that malformed markup cut short is dropped when
   // the clipboard also offers plain text.

@@ -20,11 +20,10 @@ AxisScroll flung(double offset, double max, float velocity) {
 TEST(ScrollXStep, MomentumGlidesByTheDecayedDistance) {
   AxisScroll a = flung(100, 5000, 500);
   scroll_x::advance(a, std::nullopt, kStepFrame);
-  const float e = std::exp(-2.002f * kStepFrame);
-  EXPECT_FLOAT_EQ(static_cast<float>(a.offset - 100), (1 - e) * 500 / 2.002f);
-  EXPECT_NEAR(a.offset - 100, 8.2, 0.01);
+  // One frame at 500 points per second: 8.19583 points on, 483.592 left.
+  EXPECT_NEAR(a.offset - 100, 8.19583, 1e-5);
   ASSERT_TRUE(a.velocity.has_value());
-  EXPECT_NEAR(*a.velocity, 483.6f, 0.05f);
+  EXPECT_NEAR(*a.velocity, 483.592f, 1e-3f);
 }
 
 TEST(ScrollXStep, MomentumEndsSlowOrAtAnEnd) {
@@ -54,7 +53,7 @@ TEST(ScrollXStep, AFlingRunsOutAboutHalfItsSpeedAway) {
     ++frames;
   }
   EXPECT_LT(frames, 300);
-  EXPECT_NEAR(a.offset, 999.0 / 2.002, 1.0);
+  EXPECT_NEAR(a.offset, 499.0, 1.0);  // about half its speed
 }
 
 TEST(ScrollXStep, TheSettleSpringRestsOnItsTargetWithinTheRange) {

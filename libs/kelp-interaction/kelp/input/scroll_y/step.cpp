@@ -20,6 +20,7 @@ bool fast(const std::optional<float>& velocity) { return std::fabs(velocity.valu
 
 void note_motion(ContainerScroll& s, bool fresh) {
   s.moving = (s.moving && !fresh) || s.moved_by_request || fast(s.y.velocity) || fast(s.x.velocity);
+  s.moved = s.moved || s.moving;
   s.moved_by_request = false;
 }
 

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/commit/scroll_requests.h"
 #include "kelp/input/dispatch/lookup.h"
-#include "kelp/input/momentum.h"
 #include "kelp/input/scroll_regions.h"
 #include "kelp/input/scroll_x/container.h"
 #include "kelp/input/view.h"
@@ -28,8 +28,6 @@ using window_state::TouchState;
 // The band's reach: a pull never goes this far past an end.
 constexpr double kBandReach = 300.0;
 constexpr double kBandGive = 0.55;
-// The return spring's angular frequency past an end, per second.
-constexpr double kReturn = 14.0;
 
 ContainerScroll* state_of(window_state::WindowState& rt, commit::NodeId id) {
   return rt.key_state.scroll_state ? rt.key_state.scroll_state(id) : nullptr;
@@ -209,48 +207,6 @@ void handle(window_state::WindowState& rt, std::uint64_t id, Phase phase, float 
     case Phase::Ended: return lifted(rt, id, false, x, y, time);
     case Phase::Cancelled: return lifted(rt, id, true, x, y, time);
   }
-}
-
-int fling_step(FlingState& fling, commit::NodeId node, TouchAxis axis, ContainerScroll& s, double max, float dt) {
-  if (fling.axis != axis || axis == TouchAxis::None || fling.node != node) return 2;
-  AxisScroll& a = axis_of(s, axis == TouchAxis::Horizontal);
-  a.max = std::max(max, 0.0);
-  if (!(a.max >= 0.0)) a.max = 0.0;  // NaN
-  if (fling.hold) {
-    s.moving = true;
-    return 0;
-  }
-  const float v = a.velocity.value_or(0.0f);
-  s.moving = std::fabs(v) > 1.0f;
-  s.moved_by_request = false;
-  const double x = a.offset;
-  const double c = std::clamp(x, 0.0, a.max);
-  double nx = 0;
-  double nv = 0;
-  if (x != c) {
-    const double g = kReturn * (x - c) + v;
-    const double e = std::exp(-kReturn * dt);
-    nx = (x - c + g * dt) * e + c;
-    nv = (v - kReturn * g * dt) * e;
-    if (std::fabs(nx - c) < 0.1 && std::fabs(nv) < 1.0) {
-      nx = c;
-      nv = 0;
-    }
-  } else {
-    const auto k = static_cast<float>(scroll::kGlideDecay);
-    const float e = std::exp(-k * dt);
-    nx = x + static_cast<double>((1.0f - e) * v / k);
-    nv = static_cast<double>(e * v);
-  }
-  a.offset = nx;
-  a.velocity = static_cast<float>(nv);
-  if (std::fabs(nv) > 1.0) return 1;
-  if (nx >= 0.0 && nx <= a.max) {
-    fling.axis = TouchAxis::None;
-    a.velocity.reset();
-    return 0;
-  }
-  return 1;
 }
 
 }  // namespace kelp::input::touch

@@ -4,11 +4,11 @@
 // the element there; beyond 8 points of travel the touch either drags the content of a
 // scroll container with the finger, with a rubber band past its ends, or becomes a
 // pointer drag of the pressed element. Lifting the finger hands the container the
-// finger's last speed, which the scroll step plays out as a fling (`fling_step`).
+// finger's last speed, which the scroll step plays out as a fling
+// (`scroll::gesture_momentum_step`).
 
 #include <cstdint>
 
-#include "kelp/commit/scroll_requests.h"
 #include "kelp/window_state/touch_state.h"
 
 namespace kelp::window_state {
@@ -33,13 +33,5 @@ void handle(window_state::WindowState& rt, std::uint64_t id, Phase phase, float 
 // the finger's place inside the range, a band that resists more the further it is
 // pulled beyond an end and never reaches 300 points past it.
 double rubber_band(double wanted, double max);
-
-// The fling of the container `node` on `axis` after its release:
-// 2 when the runtime's fling is not on that node and axis; else 0 once it has stopped,
-// 1 while it moves. Beyond an end a critically damped spring brings it back; inside
-// the range it glides and decays. While the finger is down it does not move and
-// counts as moving. `max` becomes the axis's range end (at least 0).
-int fling_step(window_state::FlingState& fling, commit::NodeId node, window_state::TouchAxis axis,
-               commit::scroll_requests::ContainerScroll& s, double max, float dt);
 
 }  // namespace kelp::input::touch

@@ -50,13 +50,13 @@ void ObserverEvents::each_watcher(std::span<const commit::FlatNode> nodes, const
   for (std::uint32_t i = 0; i < nodes.size(); ++i) visit(i);
 }
 
-void ObserverEvents::queue_scroll_edges(window_state::WindowState& rt, const commit::ScrollStates* states) {
+void ObserverEvents::queue_scroll_edges(window_state::WindowState& rt, commit::ScrollStates* states) {
   if (!states) {
     edges_.clear();
     reported_.clear();
     return;
   }
-  const commit::ScrollStates& scrolls = *states;
+  commit::ScrollStates& scrolls = *states;
   std::unordered_map<commit::NodeId, pass::EdgeState> seen;
   each_watcher(rt.nodes, [&](std::uint32_t i) {
     const commit::FlatNode& node = rt.nodes[i];
@@ -111,9 +111,10 @@ el::ScrollMetrics metrics_of(const window_state::WindowState& rt, std::uint32_t 
 
 }  // namespace
 
-// An offset that moved counts as scrolled; moved by a request rather than by
-// the user, it moved instantly.
-void ObserverEvents::report_scrolls(window_state::WindowState& rt, const commit::ScrollStates& scrolls) {
+// An offset that moved by more than 0.01 while the container was moving since the
+// last report counts as scrolled; moved by a request rather than by the user, it moved
+// instantly. Every report spends the container's moved mark.
+void ObserverEvents::report_scrolls(window_state::WindowState& rt, commit::ScrollStates& scrolls) {
   std::unordered_map<commit::NodeId, el::ScrollMetrics> seen;
   std::vector<std::pair<el::ScrollObserver, el::ScrollReport>> calls;
   each_watcher(rt.nodes, [&](std::uint32_t i) {
@@ -123,12 +124,15 @@ void ObserverEvents::report_scrolls(window_state::WindowState& rt, const commit:
     const el::ScrollObserver& observer = own->on_scroll;
     const auto state = scrolls.find(node.id);
     if (state == scrolls.end() || !watches(rt, i)) return;
+    const bool moved = std::exchange(state->second.moved, false);
     const el::ScrollMetrics m = metrics_of(rt, i, state->second);
     seen.emplace(node.id, m);
     const auto before = reported_.find(node.id);
     if (before != reported_.end() && same_metrics(before->second, m)) return;
-    const bool scrolled =
-        before != reported_.end() && (before->second.offset_x != m.offset_x || before->second.offset_y != m.offset_y);
+    constexpr float kScrolledBy = 0.01f;
+    const bool scrolled = moved && before != reported_.end() &&
+                          (std::fabs(before->second.offset_x - m.offset_x) > kScrolledBy ||
+                           std::fabs(before->second.offset_y - m.offset_y) > kScrolledBy);
     calls.emplace_back(observer, el::ScrollReport{.metrics = m,
                                                   .scrolled = scrolled,
                                                   .instant = scrolled && state->second.moved_by_request,

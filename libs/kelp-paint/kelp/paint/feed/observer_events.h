@@ -45,7 +45,7 @@ class ObserverEvents {
   void find_watchers(std::span<const commit::FlatNode> nodes, std::span<const std::uint32_t> watchers);
   // Calls the scroll observers whose metrics changed and queues the scroll-end and
   // scroll-remaining events of this paint; none: no container scrolls.
-  void queue_scroll_edges(window_state::WindowState& rt, const commit::ScrollStates* scrolls);
+  void queue_scroll_edges(window_state::WindowState& rt, commit::ScrollStates* scrolls);
   // While the layout reads are quiet, an element with `on_drawn_layout_tx` that has
   // come to rest is told where this paint drew it (`drawn`, by node) when that is more
   // than 0.5 from the last place remembered; true when such an event was queued.
@@ -56,7 +56,7 @@ class ObserverEvents {
   bool queue_visibility(window_state::WindowState& rt, std::span<const build::DrawnRect> drawn);
 
  private:
-  void report_scrolls(window_state::WindowState& rt, const commit::ScrollStates& scrolls);
+  void report_scrolls(window_state::WindowState& rt, commit::ScrollStates& scrolls);
   // The watchers among `nodes`: every node, when they were not found for this list.
   template <class Visit>
   void each_watcher(std::span<const commit::FlatNode> nodes, const Visit& visit) const;

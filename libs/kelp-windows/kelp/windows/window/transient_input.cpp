@@ -7,14 +7,11 @@ namespace kelp::windows {
 
 void reset_transient_input(runtime::Runtime& rt, platform::PlatformWindow* window) {
   window_state::Touch& touch = rt.input.touch;
-  window_state::GestureState& gesture = rt.input.gesture;
-  const bool held = touch.touch.active || touch.fling.hold || gesture.axis != window_state::GestureAxis::none ||
-                    gesture.held;
+  const bool held = touch.touch.active || touch.fling.hold;
   if (held) {
     touch.touch = window_state::TouchState{};
     // A caught container moves on by itself again.
     touch.fling.hold = false;
-    gesture = window_state::GestureState{};
     rt.needs_commit = true;
   }
   if (window) window->request_redraw();

@@ -12,11 +12,11 @@
 #include "kelp/commit/scroll_room.h"
 #include "kelp/el/visual.h"
 #include "kelp/fields/caret.h"
+#include "kelp/input/momentum.h"
 #include "kelp/input/scroll_x/step.h"
 #include "kelp/input/scroll_y/settle_gap.h"
 #include "kelp/input/scroll_y/step.h"
 #include "kelp/input/scroll_y/top_cover.h"
-#include "kelp/input/touch/touch.h"
 #include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/leaving.h"
 #include "kelp/runtime/runtime.h"
@@ -241,13 +241,12 @@ void StateScroll::step(runtime::Runtime& rt, float dt) {
     commit::ScrollState& s = found->second;
     const el::VisualRecord& v = *n.visual;
     // A container a finger caught moves by its fling on that axis alone.
-    const bool flung_x = v.scrolls_x() && input::touch::fling_step(fling, n.id, window_state::TouchAxis::Horizontal, s,
-                                                                    s.x.max, dt) != 2;
+    const auto flung = [&](window_state::TouchAxis axis, double max) {
+      return input::scroll::gesture_momentum_step(fling, n.id, axis, &s, max, dt) != input::MomentumOutcome::not_this;
+    };
+    const bool flung_x = v.scrolls_x() && flung(window_state::TouchAxis::Horizontal, s.x.max);
     if (v.scrolls_x() && !flung_x) input::scroll_x::advance(s.x, s.spring, dt);
-    if (v.scrolls_y() &&
-        input::touch::fling_step(fling, n.id, window_state::TouchAxis::Vertical, s, s.y.max, dt) != 2) {
-      continue;
-    }
+    if (v.scrolls_y() && flung(window_state::TouchAxis::Vertical, s.y.max)) continue;
     const bool sticks = v.scroll_kind == el::ScrollKind::StickToEnd;
     const std::optional<StackChild> child = v.scrolls_y() ? stack_child(rt, stacks, i) : std::nullopt;
     // A request that keeps an element in place while the content grows holds the pin off.
