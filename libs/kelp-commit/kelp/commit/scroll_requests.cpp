@@ -243,20 +243,33 @@ std::optional<ElementTarget> element_target(ScrollPort& port, std::string_view k
   return ElementTarget{.container = cn.id, .target = std::max(static_cast<double>(at->top - cn.rect.y0 - margin), 0.0)};
 }
 
+// The request decides where the axis goes: its momentum and settle spring stop (on
+// the vertical axis also the spring toward the end).
+void stop_axis(ContainerScroll& s, AxisScroll& axis, bool vertical) {
+  axis.velocity.reset();
+  axis.target.reset();
+  if (vertical) s.animating = false;
+}
+
 // An animated part is left to the physics unless it is already within half a point.
-bool animate_part(ContainerScroll& s, AxisScroll& axis, double target, double extent, const SpringSpec& spring) {
-  target = std::min(target, axis.max);
+// A long jump starts two viewports from its goal; a settle spring already heading for
+// the goal keeps its speed, capped so that it does not overshoot. On the vertical axis
+// the request also lets go of the end: a pinned container would otherwise be put back
+// at its end before the spring could carry it to the goal.
+bool animate_part(ContainerScroll& s, AxisScroll& axis, double target, double extent, const SpringSpec& spring,
+                  bool vertical) {
+  const bool springing = axis.target.has_value() || (vertical && s.animating);
+  const float v = springing ? axis.velocity.value_or(0.0f) : 0.0f;
+  stop_axis(s, axis, vertical);
+  if (vertical) s.pinned = false;
+  if (!std::isnan(axis.max)) target = std::min(target, axis.max);
   if (!(std::fabs(target - axis.offset) > 0.5)) return false;
+  s.spring = spring;
   axis.offset = std::clamp(axis.offset, target - 2 * extent, target + 2 * extent);
   axis.target = target;
-  s.spring = spring;
-  if (axis.velocity) {
-    const double limit = (2 * std::numbers::pi / spring.duration) * std::fabs(axis.offset - target);
-    const bool toward = (target - axis.offset) * *axis.velocity > 0;
-    if (toward && std::fabs(*axis.velocity) > limit) {
-      axis.velocity = static_cast<float>(std::copysign(limit, static_cast<double>(*axis.velocity)));
-    }
-  }
+  const double limit = (2 * std::numbers::pi / spring.duration) * std::fabs(axis.offset - target);
+  const bool toward = (target - axis.offset) * v > 0;
+  axis.velocity = toward && std::fabs(v) > limit ? static_cast<float>(std::copysign(limit, static_cast<double>(v))) : v;
   return true;
 }
 
@@ -288,7 +301,11 @@ void plain_offset(ScrollPort& port, const ScrollToKeyRequest& r, bool animate, s
   auto part = [&](bool horizontal, float value, double extent) {
     const double target = std::max(static_cast<double>(value), 0.0);
     AxisScroll& axis = horizontal ? s->x : s->y;
-    if (r.animate && animate && animate_part(*s, axis, target, extent, r.spring)) return;
+    if (r.animate && animate) {
+      if (animate_part(*s, axis, target, extent, r.spring, !horizontal)) return;
+    } else {
+      stop_axis(*s, axis, !horizontal);
+    }
     targets.push_back({.container = cn.id, .horizontal = horizontal, .target = target});
   };
   if (horizontal_of(r) && fits(cn, true, false)) part(true, r.x, cn.width());
@@ -308,10 +325,7 @@ void offsets(ScrollPort& port, const std::vector<ScrollToKeyRequest>& requests, 
     const float margin = vertical_of(r) ? r.y : 0;
     const std::optional<ElementTarget> t = element_target(port, r.key, margin);
     if (!t) continue;
-    if (ContainerScroll* s = port.state(t->container)) {
-      s->y.velocity.reset();
-      s->y.target.reset();
-    }
+    if (ContainerScroll* s = port.state(t->container)) stop_axis(*s, s->y, true);
     follow_ups.push_back({.key = r.key, .target = targets.size(), .margin = margin});
     targets.push_back({.container = t->container, .horizontal = false, .target = t->target});
   }

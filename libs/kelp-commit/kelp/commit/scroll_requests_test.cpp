@@ -141,7 +141,8 @@ TEST(ScrollRequests, OffsetRequests) {
   run(p, {.offsets = {near}});  // the same offset again: not moved
   EXPECT_FALSE(p.scroll().moved_far);
   const ScrollToKeyRequest far{.key = "list", .y = 5000, .animate = true, .spring = {0.5f, 0}};
-  p.scroll().y.velocity = 1e6f;  // heading for the target too fast
+  p.scroll().y.target = 3000;  // a settle spring runs,
+  p.scroll().y.velocity = 1e6f;  // heading for the new target too fast
   run(p, {.offsets = {far}});
   EXPECT_DOUBLE_EQ(p.scroll().y.offset, 4000);  // two extents away
   EXPECT_EQ(p.scroll().y.target, 5000);
@@ -150,6 +151,48 @@ TEST(ScrollRequests, OffsetRequests) {
   run(p, {.offsets = {negative}});
   EXPECT_EQ(p.scroll().y.offset, 0);
   EXPECT_TRUE(p.scroll().moved_far);
+}
+
+TEST(ScrollRequests, AnOffsetRequestStopsWhatMovedTheContainerBefore) {
+  struct Case {
+    const char* name;
+    ScrollToKeyRequest request;
+    std::optional<double> spring_target;  // a settle spring ran toward it
+    float velocity;
+    double offset;                 // where the request leaves the list
+    std::optional<double> target;  // the spring it starts
+    std::optional<float> speed;    // the spring's speed then
+  } cases[] = {
+      {"a fling's momentum does not carry into the spring", {.key = "list", .y = 50, .animate = true}, {}, -900, 200, 50,
+       0.0f},
+      {"a spring heading away keeps its speed", {.key = "list", .y = 50, .animate = true}, 600, 800, 200, 50, 800.0f},
+      {"an instant request stops a fling", {.key = "list", .y = 50}, {}, -900, 50, {}, {}},
+      {"an instant request stops a spring", {.key = "list", .y = 50}, 600, 800, 50, {}, {}},
+      {"a request already within half a point stops a spring", {.key = "list", .y = 200.3f, .animate = true}, 600,
+       800, 200.3, {}, {}},
+  };
+  for (const Case& c : cases) {
+    Port p(el::ScrollKind::StickToEnd);
+    p.scroll().y.offset = 200;
+    p.scroll().y.target = c.spring_target;
+    p.scroll().y.velocity = c.velocity;
+    run(p, {.offsets = {c.request}});
+    EXPECT_NEAR(p.scroll().y.offset, c.offset, 1e-4) << c.name;
+    EXPECT_EQ(p.scroll().y.target, c.target) << c.name;
+    EXPECT_EQ(p.scroll().y.velocity, c.speed) << c.name;
+  }
+}
+
+TEST(ScrollRequests, AnAnimatedOffsetLetsGoOfTheEnd) {
+  Port p(el::ScrollKind::StickToEnd);
+  p.scroll().y.offset = 300;
+  p.scroll().pinned = true;
+  p.scroll().animating = true;  // springing toward the end
+  run(p, {.offsets = {{.key = "list", .y = 0, .animate = true, .spring = {0.32f, 0}}}});
+  EXPECT_FALSE(p.scroll().pinned);
+  EXPECT_FALSE(p.scroll().animating);
+  EXPECT_EQ(p.scroll().y.target, 0.0);
+  EXPECT_DOUBLE_EQ(p.scroll().y.offset, 300);  // within two extents of its goal
 }
 
 TEST(ScrollRequests, ToElementRequestsLandAfterRowsAreBuilt) {
