@@ -64,7 +64,7 @@ std::optional<Located> locate(ScrollPort& port, std::string_view key) {
 
 // The container a key designates: from its element (or anchor) up, the first node that
 // scrolls on the asked axes.
-std::optional<std::uint32_t> offset_target(ScrollPort& port, std::string_view key, bool horizontal, bool vertical) {
+std::optional<std::uint32_t> resolve_container(ScrollPort& port, std::string_view key, bool horizontal, bool vertical) {
   std::optional<std::uint32_t> node = resolve_target(port, key);
   if (!node) {
     const std::optional<ScrollPort::Anchor> a = port.anchor(key, std::nullopt);
@@ -237,7 +237,7 @@ struct ElementTarget {
 std::optional<ElementTarget> element_target(ScrollPort& port, std::string_view key, float margin) {
   const std::optional<Located> at = locate(port, key);
   if (!at) return std::nullopt;
-  const std::optional<std::uint32_t> c = offset_target(port, key, false, true);
+  const std::optional<std::uint32_t> c = resolve_container(port, key, false, true);
   if (!c) return std::nullopt;
   const FlatNode& cn = port.nodes()[*c];
   return ElementTarget{.container = cn.id, .target = std::max(static_cast<double>(at->top - cn.rect.y0 - margin), 0.0)};
@@ -293,7 +293,7 @@ bool horizontal_of(const ScrollToKeyRequest& r) { return r.axes != ScrollAxes::v
 bool vertical_of(const ScrollToKeyRequest& r) { return r.axes != ScrollAxes::horizontal; }
 
 void plain_offset(ScrollPort& port, const ScrollToKeyRequest& r, bool animate, std::vector<OffsetTarget>& targets) {
-  const std::optional<std::uint32_t> c = offset_target(port, r.key, horizontal_of(r), vertical_of(r));
+  const std::optional<std::uint32_t> c = resolve_container(port, r.key, horizontal_of(r), vertical_of(r));
   if (!c) return;
   const FlatNode& cn = port.nodes()[*c];
   ContainerScroll* s = port.state(cn.id);

@@ -111,9 +111,11 @@ el::ScrollMetrics metrics_of(const window_state::WindowState& rt, std::uint32_t 
 
 }  // namespace
 
-// An offset that moved by more than 0.01 while the container was moving since the
-// last report counts as scrolled; moved by a request rather than by the user, it moved
-// instantly. Every report spends the container's moved mark.
+// An offset that moved by more than 0.01 while something moved the container since the
+// last report (its steps saw it move, or a request moved it since the last step) counts
+// as scrolled; moved by a request rather than by the user, it moved instantly. An
+// offset that only follows its range (an end that moves under a pinned log, a range that
+// shrinks) did not scroll. Every report spends the container's moved mark.
 void ObserverEvents::report_scrolls(window_state::WindowState& rt, commit::ScrollStates& scrolls) {
   std::unordered_map<commit::NodeId, el::ScrollMetrics> seen;
   std::vector<std::pair<el::ScrollObserver, el::ScrollReport>> calls;
@@ -130,7 +132,7 @@ void ObserverEvents::report_scrolls(window_state::WindowState& rt, commit::Scrol
     const auto before = reported_.find(node.id);
     if (before != reported_.end() && same_metrics(before->second, m)) return;
     constexpr float kScrolledBy = 0.01f;
-    const bool scrolled = moved && before != reported_.end() &&
+    const bool scrolled = (moved || state->second.moved_by_request) && before != reported_.end() &&
                           (std::fabs(before->second.offset_x - m.offset_x) > kScrolledBy ||
                            std::fabs(before->second.offset_y - m.offset_y) > kScrolledBy);
     calls.emplace_back(observer, el::ScrollReport{.metrics = m,
