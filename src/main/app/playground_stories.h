@@ -2,7 +2,8 @@
 // What Talvo's main window shows in kelp's playground beside its scenes:
 // every control of the widget kit as a story, and stories that record,
 // play and tape through kelp's media and tooling, and stories of what text
-// does under the pointer: selection, links and marks.
+// does under the pointer: selection, links and marks, and a log that sticks to
+// its end.
 
 #include <filesystem>
 #include <memory>
@@ -28,5 +29,8 @@ std::filesystem::path playground_recording();
 
 // The text stories: selectable text, links inside a text and marked words.
 std::vector<kelp::playground::RegisteredStory> text_stories();
+
+// The scrolling stories: a log that sticks to its end.
+std::vector<kelp::playground::RegisteredStory> scroll_stories();
 
 }  // namespace talvo::main
