@@ -116,8 +116,9 @@ void prepare_for_commit(Rc<TextBody>& record, const EditField* edit) {
   }
   const bool plain = !body.secure && body.text_case == TextCase::AsWritten && body.split_ranges.empty();
   if (edit == nullptr && !plain) prepare(body);
-  if (body.secure) {
-    // No cached form of a secret survives a commit.
+  if (body.secure && edit != nullptr) {
+    // No cached form of a secret survives a commit (`prepare` already dropped
+    // them for a secret that is not edited).
     body.layout_key.reset();
     body.built_from.reset();
   }

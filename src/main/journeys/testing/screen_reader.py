@@ -18,10 +18,15 @@ no such application shows within the patience; ends at the end of its input.
 """
 
 import json
+import os
 import sys
 
 import pyatspi
 from gi.repository import Atspi, GLib
+
+# The desktop-wide wait for an application is the accessibility tests' own.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../../libs/kelp-windows/kelp/a11y/atspi/testing"))
+from read_tree import wait_for  # noqa: E402
 
 
 def applications(name):
@@ -34,30 +39,6 @@ def applications(name):
 
 def application(name):
     found = applications(name)
-    return found[0] if found else None
-
-
-def wait_for(name, patience):
-    found = []
-
-    def look(*_):
-        app = application(name)
-        if app is not None and not found:
-            found.append(app)
-            pyatspi.Registry.stop()
-        return False
-
-    def give_up():
-        pyatspi.Registry.stop()
-        return False
-
-    # Listening first, then looking once: an application that showed before
-    # the listener was in place is found by the first look.
-    pyatspi.Registry.registerEventListener(look, "object:children-changed")
-    GLib.idle_add(look)
-    GLib.timeout_add_seconds(patience, give_up)
-    pyatspi.Registry.start()
-    pyatspi.Registry.deregisterEventListener(look, "object:children-changed")
     return found[0] if found else None
 
 
@@ -122,7 +103,7 @@ def read(name):
 def main():
     name, patience = sys.argv[1], int(sys.argv[2])
     Atspi.set_timeout(patience * 1000, patience * 1000)
-    app = wait_for(name, patience)
+    app = wait_for(name, patience, find=application)
     if app is None:
         sys.stderr.write("no application named %r showed a window on the desktop within %d s\n" % (name, patience))
         return 1

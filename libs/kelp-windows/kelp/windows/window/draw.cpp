@@ -170,13 +170,17 @@ bool WindowHost::encode_frame(gpu::vk::CommandEncoder& encoder, const std::share
   return more;
 }
 
-void WindowHost::open_trace(Instant frame_start) {
+std::optional<double> WindowHost::display_refresh_hz() const {
   const std::optional<platform::Display> display = window_->current_display();
   const std::optional<std::uint32_t> millihertz =
       display ? platform::display::refresh_millihertz(*display) : std::nullopt;
+  return millihertz && *millihertz > 0 ? std::optional<double>(*millihertz / 1000.0) : std::nullopt;
+}
+
+void WindowHost::open_trace(Instant frame_start) {
   spec_.trace->open(*runtime_, {.width = runtime_->viewport[0],
                                 .height = runtime_->viewport[1],
-                                .hz = millihertz && *millihertz > 0 ? *millihertz / 1000.0 : 60.0,
+                                .hz = display_refresh_hz().value_or(60.0),
                                 .scale = runtime_->scale,
                                 .stats = surface_shared_,
                                 .base = frame_start,
@@ -228,13 +232,7 @@ void WindowHost::redraw(EventLoop& loop) {
   step_resize(start);
   apply_size_request();
   // 8. The report hook hears the display's refresh rate as it is now.
-  if (spec_.present_callback) {
-    const std::optional<platform::Display> display = window_->current_display();
-    const std::optional<std::uint32_t> millihertz =
-        display ? platform::display::refresh_millihertz(*display) : std::nullopt;
-    spec_.present_callback->refresh_hz =
-        millihertz && *millihertz > 0 ? std::optional<double>(*millihertz / 1000.0) : std::nullopt;
-  }
+  if (spec_.present_callback) spec_.present_callback->refresh_hz = display_refresh_hz();
   // A drawing of the declaration's own that moves with time steps the frame by the time that passed.
   const bool continuous = runtime_->animating || (spec_.draw_hook && spec_.draw_hook->wants_frame());
   // 9. A redraw that came only from the frame deadline is skipped when it

@@ -338,6 +338,8 @@ class WindowHost final : public AnyHost {
   void take_resize(Instant now);
   void step_resize(Instant now);
   // The trace of the window's frames opens with its first drawn frame.
+  // The refresh rate of the display the window is on, when it reports one.
+  std::optional<double> display_refresh_hz() const;
   void open_trace(Instant frame_start);
   // The presented frame's line; true once the trace has all its frames.
   // Hands the frame to the trace under its present id, with the present's

@@ -27,11 +27,13 @@ def application(name):
     return None
 
 
-def wait_for(name, patience):
+def wait_for(name, patience, find=application):
+    """The first application that `find` returns for the name, looked for on
+    each change of the desktop until the patience runs out; None then."""
     found = []
 
     def look(*_):
-        app = application(name)
+        app = find(name)
         if app is not None and not found:
             found.append(app)
             pyatspi.Registry.stop()
