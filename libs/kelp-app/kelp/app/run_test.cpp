@@ -164,6 +164,37 @@ TEST(AppRunHtml, AViewThatNeverRestsIsWrittenAsItStandsAfterItsFrames) {
   EXPECT_THAT(read_file(dir.path() / "spin.html"), HasSubstr("id=\"spinner\""));
 }
 
+// While a dialog is up the page holds what the user can reach: the dialog,
+// not the page behind it. A link of the dialog's text is a live link only
+// when its scheme is a web or mail one.
+TEST(AppRunHtml, AnOpenDialogIsWrittenWithoutWhatItCoversAndItsScriptLinksStayText) {
+  const base::testing::TempDir dir("kelp-app-html-dialog");
+  AppSpec spec = greeting_spec();
+  spec.view = [](el::StateRef) {
+    const std::string words = "Read the guide or run this";
+    return el::El::column()
+        .key("page")
+        .child(el::El("main").key("behind").size(100, 30))
+        .child(el::El("region")
+                   .key("dialog")
+                   .on_dismiss(el::DismissFlag::Off, [](Greeting&, el::Tx&) {})
+                   .child(el::El::text(words)
+                              .key("note")
+                              .link(9, 14, "https://talvo.test/guide")
+                              .link(22, 26, " JaVa\tScRiPt:alert(1)")));
+  };
+  tooling::ToolingArgs options;
+  options.html = (dir.path() / "dialog.html").string();
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(App::run(std::move(spec), options));
+  ::testing::internal::GetCapturedStderr();
+  const std::string page = read_file(dir.path() / "dialog.html");
+  EXPECT_THAT(page, ::testing::ContainsRegex("<section [^>]*id=\"dialog\">"));
+  EXPECT_THAT(page, ::testing::Not(HasSubstr("behind")));
+  EXPECT_THAT(page, HasSubstr(">Read the <a href=\"https://talvo.test/guide\">guide</a> or run this</p>"));
+  EXPECT_THAT(page, ::testing::Not(HasSubstr("alert")));
+}
+
 // Like every tooling failure, each ends the run with its message and status 2.
 // The death test runs again in a process of its own, with a folder of its
 // own: the messages are matched by the file names.

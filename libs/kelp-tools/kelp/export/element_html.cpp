@@ -27,10 +27,25 @@ std::size_t subtree_end(const std::vector<SourceNode>& nodes, std::size_t i) {
   return j;
 }
 
-bool left_out(const Source& source, std::size_t i) {
+// With a modal mask, the nodes the mask keeps and the ancestors that hold them:
+// the modal layer's own ancestors are left unmarked, yet without them the page
+// would hold nothing at all. Parents come before their children, so one pass
+// from the end carries each kept node to its parent.
+std::vector<std::uint8_t> kept_by_mask(const Source& source) {
+  const std::vector<SourceNode>& nodes = source.nodes;
+  const std::vector<std::uint8_t>& mask = *source.mask;
+  std::vector<std::uint8_t> kept(nodes.size(), 0);
+  for (std::size_t i = nodes.size(); i-- > 0;) {
+    if (i < mask.size() && mask[i] == 1) kept[i] = 1;
+    if (kept[i] != 0 && nodes[i].parent && *nodes[i].parent < i) kept[*nodes[i].parent] = 1;
+  }
+  return kept;
+}
+
+bool left_out(const Source& source, const std::vector<std::uint8_t>& kept, std::size_t i) {
   const SourceNode& n = source.nodes[i];
   if (n.excluded || n.leaving || n.paint.opacity <= 0.01f || n.has_edit) return true;
-  return source.mask && (i >= source.mask->size() || (*source.mask)[i] != 1);
+  return source.mask && kept[i] == 0;
 }
 
 bool inline_context(const std::vector<OpenElement>& open) {
@@ -157,11 +172,12 @@ std::vector<StaticElement> element_html(const Source& source) {
   const std::vector<SourceNode>& nodes = source.nodes;
   std::vector<StaticElement> out;
   std::vector<OpenElement> open;
+  const std::vector<std::uint8_t> kept = source.mask ? kept_by_mask(source) : std::vector<std::uint8_t>();
   std::size_t i = 0;
   while (i < nodes.size()) {
     const std::size_t end = subtree_end(nodes, i);
     while (!open.empty() && open.back().end <= i) open.pop_back();
-    if (left_out(source, i)) {
+    if (left_out(source, kept, i)) {
       i = end;
       continue;
     }

@@ -42,10 +42,10 @@ Source from_flat(const FlatInputs& in) {
   return out;
 }
 
-Source runtime_source(const runtime::Runtime& rt, std::optional<std::vector<std::uint8_t>> mask) {
+Source runtime_source(const runtime::Runtime& rt) {
   return from_flat({.nodes = rt.nodes,
                     .store = rt.layout_store,
-                    .mask = std::move(mask),
+                    .mask = rt.input.modal,
                     .is_exiting = [&rt](std::uint32_t i) { return runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), i); }});
 }
 

@@ -28,8 +28,9 @@ struct FlatInputs {
 
 Source from_flat(const FlatInputs& in);
 
-// The runtime's retained nodes, after at least one commit; `mask` is the
-// window's per-node mask while one is kept.
-Source runtime_source(const runtime::Runtime& rt, std::optional<std::vector<std::uint8_t>> mask = std::nullopt);
+// The runtime's retained nodes, after at least one commit. While a modal layer
+// is up only what the window's modal mask keeps counts, as for the pointer and
+// the keys.
+Source runtime_source(const runtime::Runtime& rt);
 
 }  // namespace kelp::export_

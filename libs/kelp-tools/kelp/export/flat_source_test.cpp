@@ -101,11 +101,16 @@ TEST(ExportFlatSource, MaskAndLeavingSubtreesAreLeftOut) {
   };
   std::vector<std::uint8_t> all(w.rt->nodes.size(), 1);
   std::vector<std::uint8_t> rows_out = all;
-  rows_out[index_of("app/rows")] = 0;
+  for (const char* p : {"app/rows", "app/rows/a", "app/rows/b", "app/rows/c"}) rows_out[index_of(p)] = 0;
+  // A modal mask leaves the modal layer's ancestors unmarked: they stay as its
+  // containers, and only what holds no marked node is left out.
+  std::vector<std::uint8_t> only_b(w.rt->nodes.size(), 0);
+  only_b[index_of("app/rows/b")] = 1;
   std::vector<std::uint8_t> short_mask(index_of("app/rows/b"), 1);  // b and what follows lie beyond its end
   const std::vector<Case> cases = {
       {"every node marked", all, {}, {"app", "app/header", "app/title", "app/rows", "app/rows/a", "app/rows/b", "app/rows/c"}},
       {"a subtree masked out", rows_out, {}, {"app", "app/header", "app/title"}},
+      {"the ancestors of a marked node", only_b, {}, {"app", "app/rows", "app/rows/b"}},
       {"nodes beyond the mask", short_mask, {}, {"app", "app/header", "app/title", "app/rows", "app/rows/a"}},
       {"a leaving row", {}, "app/rows/b", {"app", "app/header", "app/title", "app/rows", "app/rows/a", "app/rows/c"}},
       {"a leaving list", {}, "app/rows", {"app", "app/header", "app/title"}},
