@@ -74,6 +74,9 @@ TEST(ScriptReplay, PressesReachTheHandlersBeforeTheSnapshot) {
       {"a tap on the key", R"([{"t":0.1,"key":"toggle"}])", red},
       {"a tap at a point, at the run's start", R"({"events":[{"x":5,"y":5}]})", red},
       {"a tap on the other tile", R"([{"t":0.1,"key":"still"}])", green},
+      {"a tap on the whole key path", R"([{"t":0.1,"key":"kelp-frame/switches/toggle"}])", red},
+      {"a tap on the other tile's whole key path", R"([{"t":0.1,"key":"kelp-frame/switches/still"}])", green},
+      {"a tap on the end of the key path", R"([{"t":0.1,"key":"switches/toggle"}])", red},
       // The second press has no place: it goes where the first pressed.
       {"a press, then one at the last point", R"([{"t":0.1,"key":"toggle"},{"t":0.3}])", blue},
       {"a double click", R"([{"t":0.1,"type":"double-click","x":10,"y":10}])", blue},

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "kelp/commit/id_index.h"
 #include "kelp/runtime/events/input_event.h"
 #include "kelp/runtime/tx.h"
 #include "kelp/runtime/virtual/row_window.h"
@@ -91,6 +92,14 @@ class CommitService {
   virtual std::optional<StackMotion> stack_motion(commit::NodeId /*id*/) const { return std::nullopt; }
   // The extent a row of an animated stack shows now; none without its follower.
   virtual std::optional<float> extent_follower(commit::NodeId /*id*/) const { return std::nullopt; }
+  // The node of `nodes` whose key path is exactly `key_path`, through the key path to
+  // id map the commits keep and `index` (id to place in `nodes`); none without a hit,
+  // or while no commit keeps such a map.
+  virtual std::optional<std::uint32_t> node_for_key_path(std::span<const commit::FlatNode> /*nodes*/,
+                                                         const commit::IdIndex& /*index*/,
+                                                         std::string_view /*key_path*/) const {
+    return std::nullopt;
+  }
 };
 
 class PaintService {

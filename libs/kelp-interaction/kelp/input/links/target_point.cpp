@@ -25,8 +25,20 @@ el::Point middle(const commit::Rect& r) { return {.x = (r.x0 + r.x1) / 2, .y = (
 
 bool leaving(const input::HitView& v, std::uint32_t i) { return v.is_exiting && v.is_exiting(i); }
 
-std::optional<el::Point> element_pass(const input::HitView& v, std::string_view target, bool& matched) {
-  for (std::uint32_t i = 0; i < v.nodes.size(); ++i) {
+// The nodes the element pass has to look at: with a key path target, a live node
+// whose key path is the target itself is found at once, and only the nodes before it
+// can still match first by a tail of their key paths.
+std::uint32_t element_pass_end(const window_state::WindowState& rt, const input::HitView& v, std::string_view target) {
+  const auto all = static_cast<std::uint32_t>(v.nodes.size());
+  if (target.find('/') == std::string_view::npos || !rt.services.commit || v.painted == nullptr) return all;
+  const std::optional<std::uint32_t> exact = rt.services.commit->node_for_key_path(v.nodes, v.painted->index, target);
+  return exact && !leaving(v, *exact) ? *exact + 1 : all;
+}
+
+std::optional<el::Point> element_pass(const window_state::WindowState& rt, const input::HitView& v,
+                                      std::string_view target, bool& matched) {
+  const std::uint32_t end = element_pass_end(rt, v, target);
+  for (std::uint32_t i = 0; i < end; ++i) {
     if (!names_element(v.nodes[i], target) || leaving(v, i)) continue;
     matched = true;
     if (v.painted == nullptr || i >= v.painted->visual.size()) return std::nullopt;
@@ -74,7 +86,7 @@ std::optional<el::Point> anchor_pass(const input::HitView& v, std::string_view t
 std::optional<el::Point> target_point(const window_state::WindowState& rt, std::string_view target) {
   const input::HitView v = input::hit_view(rt);
   bool matched = false;
-  if (std::optional<el::Point> p = element_pass(v, target, matched); p || matched) return p;
+  if (std::optional<el::Point> p = element_pass(rt, v, target, matched); p || matched) return p;
   if (std::optional<el::Point> p = link_pass(v, target)) return p;
   return anchor_pass(v, target);
 }

@@ -184,7 +184,7 @@ std::unordered_set<std::string> empty_leaf_paths(std::span<const commit::FlatNod
   return set;
 }
 
-std::optional<std::uint32_t> node_for_key_path(const kelp_layout::anchor::KeyPathIds& ids,
+std::optional<std::uint32_t> node_for_key_path(const commit::PathMap& ids,
                                                const commit::IdIndex& index,
                                                std::span<const commit::FlatNode> nodes, std::string_view key_path) {
   if (ids.empty()) return std::nullopt;

@@ -20,7 +20,7 @@
 #include "kelp/el/states.h"
 #include "kelp/runtime/reads/paint_entry.h"
 #include "kelp/runtime/tx.h"
-#include "kelp_layout/anchor/positions.h"
+#include "kelp/commit/flatten.h"
 
 namespace kelp::runtime {
 
@@ -74,9 +74,9 @@ void empty_leaf_paths(std::span<const commit::FlatNode> nodes, std::span<const s
                       std::unordered_set<std::string>& set);
 std::unordered_set<std::string> empty_leaf_paths(std::span<const commit::FlatNode> nodes);
 
-// The node whose key path is exactly `key_path`, through the key path to id map and the
-// id to index map that the commit's write-back keeps.
-std::optional<std::uint32_t> node_for_key_path(const kelp_layout::anchor::KeyPathIds& ids,
+// The node whose key path is exactly `key_path`, through the key path to id map that the
+// commits keep and an id to index map of `nodes`.
+std::optional<std::uint32_t> node_for_key_path(const commit::PathMap& ids,
                                                const commit::IdIndex& index,
                                                std::span<const commit::FlatNode> nodes, std::string_view key_path);
 

@@ -184,7 +184,7 @@ TEST(EmptyLeafPaths, LeavesThatDrawNothing) {
 
 TEST(NodeForKeyPath, ExactPathsOnly) {
   FlatList nodes{flat_node(std::nullopt, "root", {}), flat_node(0, "root/a", "a")};
-  kelp_layout::anchor::KeyPathIds ids{{"root/a", 11}, {"root/b", 12}};
+  commit::PathMap ids{{"root/a", 11}, {"root/b", 12}};
   commit::IdIndex index{{11, 1}, {12, 0}};
   EXPECT_EQ(node_for_key_path(ids, index, nodes, "root/a"), 1u);
   EXPECT_EQ(node_for_key_path(ids, index, nodes, "root/b"), std::nullopt);  // node 0's path differs

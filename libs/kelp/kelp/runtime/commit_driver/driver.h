@@ -34,6 +34,8 @@ class Driver final : public runtime::CommitService {
   bool moves_by_commit(commit::NodeId id) const override;
   std::optional<runtime::StackMotion> stack_motion(commit::NodeId id) const override;
   std::optional<float> extent_follower(commit::NodeId id) const override;
+  std::optional<std::uint32_t> node_for_key_path(std::span<const commit::FlatNode> nodes, const commit::IdIndex& index,
+                                                 std::string_view key_path) const override;
   bool any_motion_by_commit() const override;
   std::vector<std::uint8_t> unseen_nodes(std::span<const commit::FlatNode> nodes) const override;
 
