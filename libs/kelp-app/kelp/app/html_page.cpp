@@ -69,6 +69,9 @@ void write_page(const app::AppSpec& spec, const ToolingArgs& options) {
   const bool dark = options.theme != "light";
   std::unique_ptr<runtime::Runtime> rt = app::App::create_runtime(spec, app::App::build_state(spec, options.scene),
                                                                  dark, widths.front(), height, scale);
+  // The application's own hooks, as every runtime made for its window gets them:
+  // without its tick the page would show a state the window never hears past.
+  if (spec.on_runtime) spec.on_runtime(*rt);
   std::vector<export_::WidthEntry> entries;
   for (const float w : widths) entries.push_back({.width = w, .elements = elements_at(*rt, w, height, scale)});
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/testing/temp_dir.h"
@@ -162,6 +163,26 @@ TEST(AppRunHtml, AViewThatNeverRestsIsWrittenAsItStandsAfterItsFrames) {
   ASSERT_TRUE(App::run(std::move(spec), options));
   EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("widths [320.0, 640.0])\n"));
   EXPECT_THAT(read_file(dir.path() / "spin.html"), HasSubstr("id=\"spinner\""));
+}
+
+// The page's runtime gets the application's hooks as the window's does: what
+// the application's tick does before the page settles is on the page.
+TEST(AppRunHtml, ThePageShowsWhatTheApplicationsTickDidBeforeItSettled) {
+  const base::testing::TempDir dir("kelp-app-html-tick");
+  AppSpec spec = greeting_spec();
+  spec.on_runtime = [](runtime::Runtime& rt) {
+    rt.tick = [](el::StateRef state, runtime::Tx&, double) {
+      return !std::exchange(state.as<Greeting>().empty, true);
+    };
+  };
+  tooling::ToolingArgs options;
+  options.html = (dir.path() / "ticked.html").string();
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(App::run(std::move(spec), options));
+  ::testing::internal::GetCapturedStderr();
+  const std::string page = read_file(dir.path() / "ticked.html");
+  EXPECT_THAT(page, HasSubstr("id=\"nothing\""));
+  EXPECT_THAT(page, ::testing::Not(HasSubstr("hello")));
 }
 
 // While a dialog is up the page holds what the user can reach: the dialog,
