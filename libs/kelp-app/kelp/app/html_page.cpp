@@ -54,7 +54,8 @@ std::vector<export_::StaticElement> elements_at(runtime::Runtime& rt, float widt
   rt.needs_commit = true;
   rt.needs_relayout = true;
   bool pending = rt.frame(0.0, 0.0);
-  for (int i = 0; pending && i < kSettleFrames; ++i) pending = rt.frame(1.0 / 60.0, 0.0);
+  // As every tooling frame: the frame interval is painted, nothing is carried.
+  for (int i = 0; pending && i < kSettleFrames; ++i) pending = rt.frame(0.0, 1.0 / 60.0);
   return export_::a11y::element_html(export_::runtime_source(rt));
 }
 
