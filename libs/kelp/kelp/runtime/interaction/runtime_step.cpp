@@ -13,7 +13,7 @@ bool labelled_interaction_step(Runtime& rt, InputEvent& event, Tx& tx, const int
   const interaction::LabelScope scope{
       .nodes = rt.nodes,
       .focused_key = rt.focused_key,
-      .modal_root = std::nullopt,  // the modal layer is the focus model's to name
+      .modal_root = rt.key_state.focus.active_modal,
       .window_width = rt.viewport[0],
       .window_height = rt.viewport[1],
       .find = [&rt](std::string_view path) { return commit::index_of_path(rt.nodes, path); },

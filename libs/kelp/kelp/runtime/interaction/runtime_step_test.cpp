@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/pointer/pointer.h"
+#include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/timing/frame_timing.h"
+#include "kelp/runtime/timing/interaction_sink.h"
 #include "kelp/text/text_cx.h"
 
 namespace kelp::runtime {
@@ -45,6 +49,58 @@ TEST(RuntimeStep, HandledPressIsLabelledFromTheRuntimeNodes) {
     labels.push_back(std::string(l.route.view()) + " " + std::string(l.control.view()) + " " + std::string(l.action));
   }));
   EXPECT_EQ(labels, std::vector<std::string>{"app/panel app/panel on_press"});
+}
+
+// The window's own timing with telemetry on, writing down the label of every
+// interaction a handler handled as "route control action".
+class LabelSink : public RuntimeTiming, public timing::InteractionSink {
+ public:
+  explicit LabelSink(std::vector<std::string>& out) : out_(out) {}
+  bool telemetry_on() override { return true; }
+  void begin_interaction(Runtime&, const interaction::InteractionLabel& l, timing::Instant, double) override {
+    out_.push_back(std::string(l.route.view()) + " " + std::string(l.control.view()) + " " + std::string(l.action));
+  }
+
+ private:
+  std::vector<std::string>& out_;
+};
+
+struct NoState {};
+
+// A 320 x 200 window (its frame keyed "kelp-frame" around "app"); "confirm"
+// (200 x 100, a small dialog) holds the button "ok" at (40, 60) to (120, 90).
+el::El confirm_view(bool modal) {
+  el::El dialog = el::El::column().key("confirm").size(200, 100).padding_left(40).padding_top(60).child(
+      el::El().key("ok").size(80, 30).on_press([](NoState&, el::Tx& tx) { tx.request_commit(); }));
+  if (modal) dialog = std::move(dialog).on_dismiss(el::DismissFlag::Off, [](NoState&, el::Tx&) {});
+  return el::El::column().key("app").size(320, 200).child(std::move(dialog));
+}
+
+TEST(RuntimeStep, APressInAnOpenModalNamesTheModalLayer) {
+  struct Case {
+    bool modal;
+    std::string label;
+  };
+  const std::vector<Case> cases = {
+      {.modal = false, .label = "kelp-frame/app/confirm/ok kelp-frame/app on_press"},
+      {.modal = true, .label = "kelp-frame/app/confirm/ok kelp-frame/app+modal:confirm on_press"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> labels;
+    Services services = paint::window_services();
+    services.timing = std::make_unique<LabelSink>(labels);
+    const bool modal = c.modal;
+    Runtime rt(WindowDescription{}, [modal](el::StateRef) { return confirm_view(modal); }, app_state(NoState{}),
+               false, std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"),
+               320.0f, 200.0f, 1.0f, std::move(services));
+    rt.frame(0.0, 0.0);
+    rt.frame(1.0 / 60, 1.0 / 60);
+    pointer::motion(rt, true, 80, 75);
+    pointer::button(rt, 80, 75);
+    pointer::button_release(rt, 80, 75);
+    rt.frame(1.0 / 60, 1.0 / 60);
+    EXPECT_TRUE(std::ranges::find(labels, c.label) != labels.end()) << c.label << " among " << ::testing::PrintToString(labels);
+  }
 }
 
 }  // namespace
