@@ -2,9 +2,28 @@
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/flat_tree.h"
+#include "kelp/input/dispatch/payloads.h"
+#include "kelp/keys/gesture_entry.h"
 #include "kelp/runtime/runtime.h"
 
 namespace kelp::runtime {
+
+namespace {
+
+// The element an event names: a wheel or a gesture carries no key of its own but
+// the chain of elements that may take it, the innermost first.
+std::optional<std::string_view> event_target(const InputEvent& event) {
+  const std::vector<std::string>* chain = nullptr;
+  if (event.kind == EventKind::wheel) {
+    if (const auto* w = dynamic_cast<const gesture::WheelPayload*>(event.payload.get())) chain = &w->chain;
+  } else if (event.kind == EventKind::gesture) {
+    if (const auto* g = dynamic_cast<const input::GestureChainPayload*>(event.payload.get())) chain = &g->chain;
+  }
+  if (chain) return chain->empty() ? std::nullopt : std::optional<std::string_view>(chain->front());
+  return event.key.empty() ? std::nullopt : std::optional<std::string_view>(event.key);
+}
+
+}  // namespace
 
 bool labelled_interaction_step(Runtime& rt, InputEvent& event, Tx& tx, const interaction::BeginInteraction& begin) {
   auto dispatch = [&] { return rt.services.input->interaction_step(rt, event, tx); };
@@ -18,8 +37,7 @@ bool labelled_interaction_step(Runtime& rt, InputEvent& event, Tx& tx, const int
       .window_height = rt.viewport[1],
       .find = [&rt](std::string_view path) { return commit::index_of_path(rt.nodes, path); },
   };
-  const std::optional<std::string_view> target =
-      event.key.empty() ? std::nullopt : std::optional<std::string_view>(event.key);
+  const std::optional<std::string_view> target = event_target(event);
   return interaction::interaction_step(event.kind, target, scope, rt.names, true, dispatch,
                                        begin);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelp/commit/flat_node.h"
+#include "kelp/keys/gesture_entry.h"
 #include "kelp/pointer/pointer.h"
 #include "kelp/runtime/paint/window_services.h"
 #include "kelp/runtime/runtime.h"
@@ -101,6 +102,31 @@ TEST(RuntimeStep, APressInAnOpenModalNamesTheModalLayer) {
     rt.frame(1.0 / 60, 1.0 / 60);
     EXPECT_TRUE(std::ranges::find(labels, c.label) != labels.end()) << c.label << " among " << ::testing::PrintToString(labels);
   }
+}
+
+// A wheel names the element of its chain that takes it: the row, inside the list.
+TEST(RuntimeStep, AWheelIsLabelledByTheElementThatTakesIt) {
+  std::vector<std::string> labels;
+  Services services = paint::window_services();
+  services.timing = std::make_unique<LabelSink>(labels);
+  const auto view = [](el::StateRef) {
+    return el::El::column().key("app").size(320, 200).child(
+        el::El::column().key("list").size(320, 200).child(
+            el::El().key("row").size(100, 50).on_press([](NoState&, el::Tx&) {})));
+  };
+  Runtime rt(WindowDescription{}, view, app_state(NoState{}), false,
+             std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 320.0f,
+             200.0f, 1.0f, std::move(services));
+  rt.frame(0.0, 0.0);
+  const auto row = std::ranges::find(rt.nodes, std::optional<std::string>("row"), &commit::FlatNode::key);
+  ASSERT_NE(row, rt.nodes.end());
+  // No builder takes wheel handlers; the row's committed table gets one.
+  row->handlers.make_mut().gestures.get_or_create().on_wheel =
+      el::SharedFn<bool(el::HS, const el::WheelEvent&, el::Tx&)>(
+          [](const el::HandlerStates&, const el::WheelEvent&, el::Tx&) { return true; });
+  gesture::queue_wheel(rt, {.dy = 10, .x = 20, .y = 20, .precise = true});
+  rt.frame(1.0 / 60, 1.0 / 60);
+  EXPECT_EQ(labels, std::vector<std::string>{"kelp-frame/app/list/row kelp-frame/app/list on_wheel"});
 }
 
 }  // namespace
