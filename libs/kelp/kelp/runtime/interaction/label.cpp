@@ -95,8 +95,8 @@ std::optional<InteractionLabel> label_event(EventKind kind, std::optional<std::s
   if (scope.modal_root && *scope.modal_root < scope.nodes.size()) modal_path = scope.nodes[*scope.modal_root].key_path;
 
   return InteractionLabel{
-      .route = target ? names.route_name(*target) : names.plain_name("window"),
-      .control = names.control_name_arc(surface_path, modal_path),
+      .route = names.control_name_arc(surface_path, modal_path),
+      .control = target ? names.route_name(*target) : names.plain_name("window"),
       .action = action,
       .priority = spec->priority,
   };

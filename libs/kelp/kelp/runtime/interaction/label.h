@@ -44,10 +44,10 @@ struct ActionSpec {
 std::optional<ActionSpec> action_of_kind(EventKind kind);
 
 struct InteractionLabel {
-  // The element's path, last four named segments ("window" without one).
-  names::Name route;
   // The surface the element lies on, last three named segments ("root"
   // without one), with "+modal:" and the open modal layer's name.
+  names::Name route;
+  // The element's path, last four named segments ("window" without one).
   names::Name control;
   std::string_view action;
   ActionPriority priority = ActionPriority::None;

@@ -66,7 +66,8 @@ TEST(InteractionLabel, NamesRouteControlAndAction) {
     EventKind kind;
     std::optional<std::string> event_path, focused;
     bool modal;
-    std::string route, control, action;
+    // The element's name, then its surface's: the order a reader follows.
+    std::string control, route, action;
     ActionPriority priority;
   };
   const std::string del = w.nodes[w.del].key_path;

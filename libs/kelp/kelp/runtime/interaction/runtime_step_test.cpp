@@ -83,8 +83,8 @@ TEST(RuntimeStep, APressInAnOpenModalNamesTheModalLayer) {
     std::string label;
   };
   const std::vector<Case> cases = {
-      {.modal = false, .label = "kelp-frame/app/confirm/ok kelp-frame/app on_press"},
-      {.modal = true, .label = "kelp-frame/app/confirm/ok kelp-frame/app+modal:confirm on_press"},
+      {.modal = false, .label = "kelp-frame/app kelp-frame/app/confirm/ok on_press"},
+      {.modal = true, .label = "kelp-frame/app+modal:confirm kelp-frame/app/confirm/ok on_press"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> labels;
@@ -126,7 +126,7 @@ TEST(RuntimeStep, AWheelIsLabelledByTheElementThatTakesIt) {
           [](const el::HandlerStates&, const el::WheelEvent&, el::Tx&) { return true; });
   gesture::queue_wheel(rt, {.dy = 10, .x = 20, .y = 20, .precise = true});
   rt.frame(1.0 / 60, 1.0 / 60);
-  EXPECT_EQ(labels, std::vector<std::string>{"kelp-frame/app/list/row kelp-frame/app/list on_wheel"});
+  EXPECT_EQ(labels, std::vector<std::string>{"kelp-frame/app/list kelp-frame/app/list/row on_wheel"});
 }
 
 }  // namespace
