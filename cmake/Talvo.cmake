@@ -284,6 +284,14 @@ function(talvo_tests target)
     # program spends seconds at each start relocating the sanitizers' millions of
     # data pointers; at a fixed address there is nothing to relocate.
     target_link_options(${target} PRIVATE -no-pie)
+  elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
+    # The optimised build compiles the test programs for g++'s warnings that
+    # only optimisation brings (array bounds, use after free, string
+    # overflows), which run from -O2 on, and nobody runs the programs it
+    # makes. -O3's further inlining and vectorising added about a twelfth to
+    # the test files' compile time there (a third to some); the libraries and
+    # benchmarks keep -O3.
+    target_compile_options(${target} PRIVATE -O2)
   endif()
   target_include_directories(${target} PRIVATE ${TALVO_BUILD_PATHS_DIR})
   # Test files of one program include the same heavy headers, whose parsing and
