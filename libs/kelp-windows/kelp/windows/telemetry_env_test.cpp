@@ -100,7 +100,7 @@ TEST(WindowTelemetry, AClickInARealWindowIsTimedToItsPresentReportedAndRolledUp)
     ASSERT_TRUE(run.until([&] { return press_report() != sent->reports.end(); }));
 
     const InteractionReport& report = *press_report();
-    EXPECT_TRUE(report.closed.span.label.route.view().ends_with("bar")) << report.closed.span.label.route.view();
+    EXPECT_TRUE(report.closed.span.label.control.view().ends_with("bar")) << report.closed.span.label.control.view();
     EXPECT_TRUE(report.closed.report);
     EXPECT_LE(report.closed.span.input_start, report.closed.frame_end);
     EXPECT_LE(report.closed.frame_end, report.closed.presented_at);
