@@ -129,8 +129,9 @@ TEST_F(RendererTest, RectsArePaintedWhereTheyLie) {
 }
 
 // A frame is drawn in runs of one kind, each by its kind's own pipeline, in stream order:
-// each instance covers the one before it where they overlap. Records that give no pixels
-// take no draw; a value that is not a whole kind is drawn by the every-kind pipeline.
+// each instance covers the one before it where they overlap. A gradient is drawn in the
+// rects' run, by their pipeline. Records that give no pixels take no draw; a value that is
+// not a whole kind is drawn by the every-kind pipeline.
 TEST_F(RendererTest, KindRunsDrawInStreamOrder) {
   draw::Instance gradient = rect(4, 0, 8, 8, {0, 1, 0, 1});
   gradient.params.y = 4;
@@ -143,8 +144,8 @@ TEST_F(RendererTest, KindRunsDrawInStreamOrder) {
                                           rect(7, 0, 1, 8, {0, 0, 1, 1}), slot, odd};
   const auto pixels = draw(frame);
   constexpr int ANY = gpu::shaders::ANY_KIND;
-  EXPECT_EQ(renderer->kind_runs(), (std::vector<KindRun>{{0, 1, 0}, {1, 2, 4}, {2, 4, 0}, {4, 5, 12}, {5, 6, ANY}}));
-  EXPECT_EQ(renderer->draw_calls(), 4u);
+  EXPECT_EQ(renderer->kind_runs(), (std::vector<KindRun>{{0, 4, 0}, {4, 5, 12}, {5, 6, ANY}}));
+  EXPECT_EQ(renderer->draw_calls(), 2u);
   EXPECT_EQ(at(pixels, 64, 2, 3), (std::array<int, 4>{255, 0, 0, 255}));
   EXPECT_EQ(at(pixels, 64, 5, 3), (std::array<int, 4>{0, 143, 0, 255}));  // 1 - 3.5 / 8 of the way
   EXPECT_EQ(at(pixels, 64, 7, 3), (std::array<int, 4>{0, 0, 255, 255}));

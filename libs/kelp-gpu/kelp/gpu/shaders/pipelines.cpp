@@ -78,7 +78,8 @@ std::shared_ptr<vk::BindGroup> make_bind_group(const std::shared_ptr<vk::BindGro
 int pipeline_kind(float params_y) {
   if (!(params_y >= 0.0f && params_y < static_cast<float>(KIND_COUNT))) return ANY_KIND;
   const int kind = static_cast<int>(params_y);
-  return static_cast<float>(kind) == params_y ? kind : ANY_KIND;
+  if (static_cast<float>(kind) != params_y) return ANY_KIND;
+  return kind == static_cast<int>(draw::InstanceKind::Gradient) ? static_cast<int>(draw::InstanceKind::Rect) : kind;
 }
 
 bool kind_draws(int kind) {

@@ -92,8 +92,9 @@ inline constexpr int KIND_COUNT = 14;
 inline constexpr std::uint32_t ALL_KINDS = (1u << KIND_COUNT) - 1;
 
 // The kind whose own pipeline draws an instance with this params.y: a whole number from 0
-// to 13; any other value is drawn by the every-kind pipeline (ANY_KIND), which reads it
-// as the shader always did.
+// to 13, but a gradient, which the rects' pipeline draws (the same box maths, its colours
+// read per instance); any other value is drawn by the every-kind pipeline (ANY_KIND),
+// which reads it as the shader always did.
 int pipeline_kind(float params_y);
 
 // Whether an instance of this pipeline kind gives pixels in the uber pass: scope ends,

@@ -178,8 +178,8 @@ TEST(UberPipelines, OnlyWholeKindsHavePipelinesOfTheirOwn) {
   const struct {
     float params_y;
     int kind;
-  } cases[] = {{0, 0},         {2, 2},         {13, 13},         {7.75f, ANY_KIND},        {0.25f, ANY_KIND},
-               {-1, ANY_KIND}, {14, ANY_KIND}, {1e9f, ANY_KIND}, {std::nanf(""), ANY_KIND}};
+  } cases[] = {{0, 0},         {2, 2},         {4, 0},           {13, 13},         {7.75f, ANY_KIND},
+               {0.25f, ANY_KIND}, {-1, ANY_KIND}, {14, ANY_KIND}, {1e9f, ANY_KIND}, {std::nanf(""), ANY_KIND}};
   for (const auto& c : cases) EXPECT_EQ(pipeline_kind(c.params_y), c.kind) << c.params_y;
 }
 

@@ -43,12 +43,6 @@ const std::uint32_t uber_vs_3_words[] = {
 const std::uint32_t uber_fs_3_words[] = {
 #include <uber_fs_3.spv.inc>
 };
-const std::uint32_t uber_vs_4_words[] = {
-#include <uber_vs_4.spv.inc>
-};
-const std::uint32_t uber_fs_4_words[] = {
-#include <uber_fs_4.spv.inc>
-};
 const std::uint32_t uber_vs_5_words[] = {
 #include <uber_vs_5.spv.inc>
 };
@@ -112,7 +106,7 @@ const std::array<KindStages, kind_slots> compiled_kinds{{
     {uber_vs_1_words, uber_fs_1_words},
     {uber_vs_2_words, uber_fs_2_words},
     {uber_vs_3_words, uber_fs_3_words},
-    {uber_vs_4_words, uber_fs_4_words},
+    {},
     {uber_vs_5_words, uber_fs_5_words},
     {uber_vs_6_words, uber_fs_6_words},
     {uber_vs_7_words, uber_fs_7_words},

@@ -16,7 +16,8 @@ std::span<const std::uint32_t> uber_fragment_spirv();
 // The vertex stage with GPU springs, entry point "vs_springs".
 std::span<const std::uint32_t> uber_springs_vertex_spirv();
 // The stages compiled for one kind, entry points "vs" and "fs": empty for a kind that
-// has no pipeline of its own (scope ends, effect slots, backdrop records, ANY_KIND).
+// has no pipeline of its own (scope ends, effect slots, backdrop records, gradients,
+// ANY_KIND).
 std::span<const std::uint32_t> uber_kind_vertex_spirv(int kind);
 std::span<const std::uint32_t> uber_kind_fragment_spirv(int kind);
 

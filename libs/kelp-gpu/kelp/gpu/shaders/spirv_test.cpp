@@ -44,12 +44,12 @@ TEST(Spirv, RenamingKeepsEveryOtherWord) {
 
 // Each kind with a pipeline of its own has both stages compiled for it, named like the
 // every-kind module's and without the other kinds' code; the kinds that draw nothing in
-// the uber pass, and any other value, have none.
+// the uber pass, gradients (drawn by the rects' pipeline), and any other value have none.
 TEST(Spirv, EachDrawingKindHasItsOwnSmallerStages) {
   for (int kind = -1; kind <= 14; ++kind) {
     const auto vs = uber_kind_vertex_spirv(kind);
     const auto fs = uber_kind_fragment_spirv(kind);
-    const bool own = kind >= 0 && kind <= 11 && kind != 9;
+    const bool own = kind >= 0 && kind <= 11 && kind != 9 && kind != 4;
     ASSERT_EQ(vs.empty(), !own) << "kind " << kind;
     ASSERT_EQ(fs.empty(), !own) << "kind " << kind;
     if (!own) continue;

@@ -20,8 +20,13 @@ const int KIND = KELP_KIND;
 layout(constant_id = 0) const int KIND = -1;
 #endif
 
+// The rects' pipeline draws gradients too (the same box with blended colours, one
+// pipeline fewer to compile): it tells the two apart by the instance.
 float kind_of(vec4 instance_params) {
-  return KIND < 0 ? instance_params.y : float(KIND);
+  if (KIND < 0) {
+    return instance_params.y;
+  }
+  return KIND == 0 && instance_params.y >= 3.5 ? 4.0 : float(KIND);
 }
 
 #ifdef KELP_VERTEX
@@ -500,14 +505,19 @@ vec4 image_colour(float d) {
   return blend * fill.a * clamp(0.5 - d, 0.0, 1.0);
 }
 
-vec4 rect_colour(float d, vec2 hs, vec2 centre, float soft_width) {
+// A box: a rect's fill and border, or a gradient's, whose colours blend towards its
+// second colour (uv) from top to bottom: the maths are the same but for the colours. A
+// rect reads uv as its border's widths per side instead.
+vec4 box_colour(float d, vec2 hs, vec2 centre, float soft_width, bool gradient) {
+  float t = clamp((p.y - rect.y) / max(rect.w, 1.0), 0.0, 1.0);
   float bw = params.x;
   if (bw <= 0.0) {
-    return fill * cover(d, soft_width);
+    return (gradient ? mix(fill, uv, t) : fill) * cover(d, soft_width);
   }
-  bool per_side = uv.z >= 0.0 && any(notEqual(uv, vec4(0.0)));
+  bool per_side = !gradient && uv.z >= 0.0 && any(notEqual(uv, vec4(0.0)));
   if (!per_side) {
-    return border_over(fill, border, d, d + bw, soft_width, bw, params.w, any(notEqual(radii, vec4(0.0))));
+    vec4 edge_colour = gradient ? mix(border, uv, t) : border;
+    return border_over(fill, edge_colour, d, d + bw, soft_width, bw, params.w, any(notEqual(radii, vec4(0.0))));
   }
   float top = uv.x;
   float right = uv.y;
@@ -550,8 +560,8 @@ void fs() {
   float d = sd_rounded(p - centre, hs, radii);
   float soft_width = max(params.z, 0.5);
   vec4 c = vec4(0.0);
-  if (k < 0.5) {
-    c = rect_colour(d, hs, centre, soft_width);
+  if (k < 0.5 || (k >= 3.5 && k < 4.5)) {
+    c = box_colour(d, hs, centre, soft_width, k >= 3.5);
   } else if (k < 1.5) {
     float sigma = max(params.z, 0.01);
     float corner = min(abs(radii.x), min(hs.x, hs.y));
@@ -576,15 +586,6 @@ void fs() {
       lit = shadow(q, ih, blur, max(min(abs(radii.x) - spread, min(ih.x, ih.y)), 0.0));
     }
     c = fill * box_cov(p - centre, hs, radii) * (1.0 - clamp(lit, 0.0, 1.0));
-  } else if (k < 4.5) {
-    float t = clamp((p.y - rect.y) / max(rect.w, 1.0), 0.0, 1.0);
-    float bw = params.x;
-    if (bw <= 0.0) {
-      c = mix(fill, uv, t) * cover(d, soft_width);
-    } else {
-      c = border_over(fill, mix(border, uv, t), d, d + bw, soft_width, bw, params.w,
-                      any(notEqual(radii, vec4(0.0))));
-    }
   } else if (k < 5.5) {
     c = fill * segment(screen, radii.xy, radii.zw, params.x, params.z > 0.5);
   } else if (k < 6.5) {
