@@ -105,7 +105,8 @@ TEST_F(FirstFrameFolder, WritesAndReadsTheRecordBesideThePipelines) {
   EXPECT_TRUE(write_first_frame(needs)) << "without a folder nothing is kept, which is no failure";
 }
 
-// A frame of a rect (kind 0) inside a half-opaque layer and a vertical gradient (kind 4), read back.
+// A frame of a rect (kind 0) inside a half-opaque layer and a vertical gradient (kind 4, which the
+// rects' pipeline draws), read back.
 std::vector<std::uint8_t> draw_frame(const GpuContext& context, TextureFormat format) {
   render::Renderer renderer(context, format);
   render::FrameResources resources;
@@ -169,9 +170,10 @@ TEST_F(FirstFrameFolder, TheWarmUpCompilesWhatTheRecordNamesAndTheFrameDrawsTheS
     std::uint32_t kinds;
     std::uint32_t layer_kinds;
   } cases[] = {
-      {"the frame's own kinds", "kelp-first-frame-1\ntarget 4 11 1\ndissolve 0\n", 0x11, 0},
+      {"the frame's own kinds", "kelp-first-frame-1\ntarget 4 1 1\ndissolve 0\n", 0x1, 0},
+      {"a gradient, which the rects' pipeline draws", "kelp-first-frame-1\ntarget 4 11 1\ndissolve 0\n", 0x1, 0},
       {"kinds it does not draw", "kelp-first-frame-1\ntarget 4 4 0\ndissolve 0\n", 0x4, 0},
-      {"its layers' kinds too", "kelp-first-frame-1\ntarget 4 1 1\ntarget 10 10 0\ndissolve 0\n", 0x1, 0x10},
+      {"its layers' kinds too", "kelp-first-frame-1\ntarget 4 1 1\ntarget 10 20 0\ndissolve 0\n", 0x1, 0x20},
       {"another format's", "kelp-first-frame-1\ntarget 7 11 0\ndissolve 0\n", 0, 0},
       {"cut short", "kelp-first-frame-1\ntarget 4 11 1\n", 0, 0},
       {"garbage",

@@ -335,6 +335,7 @@ void UberPipelines::kind_jobs(std::span<const TargetNeeds> targets, bool dissolv
     for (int kind = 0; kind < KIND_COUNT; ++kind) {
       std::shared_ptr<vk::RenderPipeline>& slot = set.pipelines[static_cast<std::size_t>(kind)];
       if ((kinds & (1u << kind)) == 0 || !kind_draws(kind) || kind == kLayerKind || slot) continue;
+      if (pipeline_kind(static_cast<float>(kind)) != kind) continue;  // drawn by another kind's pipeline
       jobs.emplace_back([this, &slot, format, additive, kind] { slot = make(format, additive, false, kind); });
     }
   });

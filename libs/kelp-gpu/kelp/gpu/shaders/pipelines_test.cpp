@@ -88,7 +88,8 @@ TEST(UberPipelines, AKindsOwnPipelineIsMadeOnceAndKept) {
 }
 
 // A frame makes the pipelines of its kinds that draw in the uber pass, for each format it
-// draws in; records that draw nothing or are drawn by their composite get none. A format's
+// draws in; records that draw nothing or are drawn by their composite get none, and a
+// gradient none of its own (a record of an earlier frame may name it). A format's
 // every-kind pipeline is compiled only when something asks for it.
 TEST(UberPipelines, AFrameMakesOnlyThePipelinesItDrawsWith) {
   const GpuContext& ctx = gpu::testing::context();
@@ -97,8 +98,8 @@ TEST(UberPipelines, AFrameMakesOnlyThePipelinesItDrawsWith) {
   const struct {
     int kind;
     bool made;
-  } cases[] = {{0, true}, {2, true}, {5, false}, {8, false}, {9, false}, {12, false}};
-  p.prepare_frame(true, false, formats, (1u << 0) | (1u << 2) | (1u << 8) | (1u << 9) | (1u << 12));
+  } cases[] = {{0, true}, {2, true}, {4, false}, {5, false}, {8, false}, {9, false}, {12, false}};
+  p.prepare_frame(true, false, formats, (1u << 0) | (1u << 2) | (1u << 4) | (1u << 8) | (1u << 9) | (1u << 12));
   for (const TextureFormat f : formats) {
     for (const auto& c : cases) EXPECT_EQ(p.has_kind(f, c.kind), c.made) << "kind " << c.kind;
     EXPECT_FALSE(p.has_every_kind(f));
