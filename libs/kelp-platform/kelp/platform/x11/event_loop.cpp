@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/fd_hung_up.h"
 #include "kelp/platform/x11/custom_cursor.h"
 #include "kelp/platform/x11/touch.h"
 #include "kelp/platform/x11/window.h"
@@ -130,10 +131,7 @@ void X11EventLoop::read_events() {
   // connection that works: the loop ends unread, and the windows' teardown
   // lets them go before the connection closes. A server that went away while
   // the loop was busy is seen here, before xcb reads the end of its stream.
-  if (!hung_up_) {
-    pollfd p{xcb_get_file_descriptor(connection_->xcb()), POLLIN, 0};
-    hung_up_ = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0;
-  }
+  if (!hung_up_) hung_up_ = base::fd_hung_up(xcb_get_file_descriptor(connection_->xcb()));
   if (hung_up_) return;
   while (xcb_generic_event_t* e = xcb_poll_for_event(connection_->xcb())) pending_.push_back(e);
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/testing/xvfb.h"
+#include "kelp/platform/display_gone.h"
 #include "kelp/platform/event_loop.h"
 #include "kelp/platform/testing/fake_input.h"
 #include "kelp/platform/testing/recording_handler.h"
@@ -148,6 +149,17 @@ TEST_F(X11Window, ShowResizeHideAndCloseReachTheLoop) {
 
   input_->send_delete_window(static_cast<xcb_window_t>(id));
   ASSERT_TRUE(until([&] { return handler_.has<CloseRequested>(id); }));
+}
+
+// A window whose X server went away has its display gone at once: the closed
+// socket says so before xcb has read the end of the connection, so no surface
+// is made for it.
+TEST_F(X11Window, AWindowWhoseServerWentAwayHasItsDisplayGone) {
+  const auto window = open_shown();
+  const NativeWindowHandle handle = window->native_handle();
+  EXPECT_FALSE(display_gone(handle));
+  xvfb_.stop();
+  EXPECT_TRUE(display_gone(handle));
 }
 
 TEST_F(X11Window, AWindowCoveredByAnotherIsOccludedAndLosesTheFocus) {
