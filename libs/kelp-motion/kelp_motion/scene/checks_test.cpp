@@ -196,29 +196,30 @@ TEST(PlacementScan, AGuessedSlotNeverChangesTheAnswer) {
 TEST(NodeInMotion, TracksThenLoops) {
   Store store;
   Loops loops;
-  EXPECT_FALSE(node_in_motion(store, loops, false, 1));
+  // The properties a layer above keys in the store and counts as moving its nodes.
+  const PropId element[] = {70, 80};
+  EXPECT_FALSE(node_in_motion(store, loops, false, 1, element));
   loops.emplace(1, looping::Loop::create({curve::Spin{}, 1.0, 0.0}, 0.0));
   loops.at(1).intensity().goals[0] = 1.0f;
-  EXPECT_TRUE(node_in_motion(store, loops, false, 1));
-  EXPECT_FALSE(node_in_motion(store, loops, true, 1));  // a loop alone never counts under reduced motion
-  // One running track per node: layout, presence and transforms (press and declared
-  // scale among them), an icon's turn, the shadow colours and the first shadow count;
-  // other element properties (the second shadow, 91 to 93) do not.
+  EXPECT_TRUE(node_in_motion(store, loops, false, 1, element));
+  EXPECT_FALSE(node_in_motion(store, loops, true, 1, element));  // a loop alone never counts under reduced motion
+  // One running track per node: layout, presence and transforms count, and the
+  // caller's properties; other properties do not.
   struct Case {
     PropId prop;
     bool moving;
   };
-  const Case cases[] = {{prop::Frame, true},  {prop::Travel, true}, {prop::Presence, true}, {prop::Offset, true},
-                        {prop::Scale, true},  {79, true},           {89, true},             {prop::Rotation, true},
-                        {88, true},           {69, true},           {72, true},             {90, true},
-                        {91, false},          {93, false},          {prop::Opacity, false}, {prop::Blur, false}};
+  const Case cases[] = {{prop::Frame, true},  {prop::Travel, true},   {prop::Presence, true},
+                        {prop::Offset, true}, {prop::Scale, true},    {prop::Rotation, true},
+                        {70, true},           {80, true},             {71, false},
+                        {90, false},          {prop::Opacity, false}, {prop::Blur, false}};
   NodeId id = 10;
   for (const Case& c : cases) {
     const auto h = store.jump1(id, c.prop, ValueKind::Length, 0.0f);
     Transition tr = Transition::of(MotionSpec::spring(0.3f, 0));
     const float one[1] = {1};
     store.animate(h.track, one, tr);
-    EXPECT_EQ(node_in_motion(store, loops, true, id), c.moving) << c.prop;
+    EXPECT_EQ(node_in_motion(store, loops, true, id, element), c.moving) << c.prop;
     ++id;
   }
 }

@@ -481,11 +481,6 @@ bool Store::any_running(NodeId node, std::span<const PropId> props) const {
   }
   return false;
 }
-bool Store::shadow_or_icon_running(NodeId node) const {
-  // Icon turn, then the shadow colours, then the first shadow's geometry.
-  static constexpr PropId kProps[] = {88, 69, 70, 71, 72, 90};
-  return any_running(node, kProps);
-}
 bool Store::has_motion(NodeId node) const {
   // A store with nothing running answers without a probe of the node table: the apply
   // asks this of every node it keeps in place.

@@ -126,8 +126,6 @@ class Store {
   std::optional<std::array<float, 2>> velocity2(NodeId node, PropId prop) const;
   bool is_running(NodeId node, PropId prop) const;
   bool any_running(NodeId node, std::span<const PropId> props) const;
-  // An icon's turn, one of the element's four shadow colours or its first shadow runs.
-  bool shadow_or_icon_running(NodeId node) const;
   bool has_motion(NodeId node) const;
   // Whether any track, running or settled, belongs to the node.
   bool has_tracks(NodeId node) const { return nodes_.contains(node); }

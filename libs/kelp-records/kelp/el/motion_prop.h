@@ -7,6 +7,7 @@
 // (frame, offset, opacity, ...) keep their names in kelp_motion::prop.
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "kelp_motion/value.h"
@@ -50,5 +51,10 @@ constexpr kelp_motion::PropId prop_id(MotionProp first, std::size_t slot) {
 
 // A property's name in track listings: an element property's own, else the scene's.
 std::string_view prop_name(kelp_motion::PropId prop);
+
+// The properties whose running tracks keep an element moving, beside the scene's
+// layout, presence and transform tracks: its press and declared scales, its icon's
+// turn, its shadow colours and its first shadow's geometry.
+std::span<const kelp_motion::PropId> moving_props();
 
 }  // namespace kelp::el

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelp_motion/scene/scene.h"
+#include "kelp_motion/store/queries.h"
 
 namespace kelp::el {
 namespace {
@@ -64,23 +65,25 @@ TEST(MotionProp, TheSceneGivesEachTheKindItHolds) {
   EXPECT_EQ(value_kind_of(prop_id(MotionProp::icon_turn), Invalidation::Rotation), ValueKind::Turn);
 }
 
-TEST(MotionProp, ShadowsAndIconTurnsKeepAnElementMoving) {
+TEST(MotionProp, ScalesShadowsAndIconTurnsKeepAnElementMoving) {
   struct Case {
     PropId prop;
     bool want;
   };
   const Case cases[] = {{prop_id(MotionProp::icon_turn), true},        {prop_id(MotionProp::shadow_colour), true},
                         {prop_id(MotionProp::shadow_colour, 3), true}, {prop_id(MotionProp::shadow), true},
+                        {prop_id(MotionProp::press_scale), true},      {prop_id(MotionProp::element_scale), true},
                         {prop_id(MotionProp::shadow, 1), false},       {prop_id(MotionProp::shadow, 3), false},
-                        {prop_id(MotionProp::press_scale), false},     {prop_id(MotionProp::element_scale), false}};
+                        {prop_id(MotionProp::fill), false},            {prop_id(MotionProp::hover), false}};
   kelp_motion::Store store;
+  const kelp_motion::Loops loops;
   kelp_motion::NodeId id = 50;
   for (const Case& c : cases) {
     const auto h = store.jump1(id, c.prop, ValueKind::Length, 0.0f);
     kelp_motion::Transition tr = kelp_motion::Transition::of(kelp_motion::MotionSpec::spring(0.3f, 0.0f));
     const float one[1] = {1.0f};
     store.animate(h.track, one, tr);
-    EXPECT_EQ(store.shadow_or_icon_running(id), c.want) << c.prop;
+    EXPECT_EQ(kelp_motion::node_in_motion(store, loops, false, id, moving_props()), c.want) << c.prop;
     ++id;
   }
 }

@@ -6,6 +6,7 @@
 
 #include "kelp/commit/apply/motion/scene_motion.h"
 #include "kelp/commit/flat_node.h"
+#include "kelp/el/motion_prop.h"
 #include "kelp/runtime/commit_driver/driver.h"
 #include "kelp/runtime/reads/tooling_elements.h"
 #include "kelp/runtime/runtime.h"
@@ -62,7 +63,8 @@ bool at_or_under(const runtime::Runtime& rt, std::optional<std::uint32_t> node,
 bool in_motion(const runtime::Runtime& rt, std::optional<std::uint32_t> node, bool loops) {
   if (loops) return true;
   if (!rt.motion || !node || *node >= rt.nodes.size()) return false;
-  return kelp_motion::node_in_motion(rt.motion->store, rt.loops, rt.reduced_motion, rt.nodes[*node].id);
+  return kelp_motion::node_in_motion(rt.motion->store, rt.loops, rt.reduced_motion, rt.nodes[*node].id,
+                                     el::moving_props());
 }
 
 // How far the element's own travel has it from where it lands, points.
