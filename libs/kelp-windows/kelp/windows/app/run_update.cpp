@@ -4,24 +4,16 @@
 #include <utility>
 
 #include "kelp/runtime/runtime.h"
+#include "kelp/runtime/timing/host_glue.h"
 
 namespace kelp::windows {
 namespace {
-
-template <typename T>
-bool asks_other(const std::optional<T>& asked, const std::optional<T>& current) {
-  return asked.has_value() && asked != current;
-}
 
 // Whether the transaction asks the window for anything it does not already have: a
 // window setting equal to the window's, or a focus release while nothing has the
 // focus, asks nothing.
 bool asks_a_change(const runtime::Runtime& rt, runtime::Tx& tx) {
-  const runtime::WindowSettings& current = rt.window_settings;
-  const bool settings = asks_other(tx.bool_setting, current.bool_setting) ||
-                        asks_other(tx.text_rendering, current.text_rendering) ||
-                        asks_other(tx.text_config, current.text_config);
-  if (settings || (tx.release_focus && rt.focused_key)) return true;
+  if (runtime::asks_window_change(rt, tx)) return true;
   // Everything else it holds, the settings and the release aside.
   std::optional<bool> bool_setting = std::exchange(tx.bool_setting, std::nullopt);
   std::optional<std::uint8_t> text_rendering = std::exchange(tx.text_rendering, std::nullopt);

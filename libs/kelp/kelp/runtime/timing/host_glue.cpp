@@ -43,16 +43,11 @@ bool differs(const std::optional<T>& requested, const std::optional<T>& current)
   return requested.has_value() && requested != current;
 }
 
-// A window setting the transaction asks for that differs from the one last
-// asked for; the settings asked for become the window's.
-bool window_setting_changed(WindowSettings& current, const Tx& tx) {
-  const bool changed = differs(tx.bool_setting, current.bool_setting) ||
-                       differs(tx.text_rendering, current.text_rendering) ||
-                       differs(tx.text_config, current.text_config);
+// The settings the transaction asks for become the window's.
+void adopt_window_settings(WindowSettings& current, const Tx& tx) {
   if (tx.bool_setting) current.bool_setting = tx.bool_setting;
   if (tx.text_rendering) current.text_rendering = tx.text_rendering;
   if (tx.text_config) current.text_config = tx.text_config;
-  return changed;
 }
 
 bool zero_wake(const Tx& tx) {
@@ -81,6 +76,12 @@ bool work_pending(const Runtime& rt) {
 
 }  // namespace
 
+bool asks_window_change(const Runtime& rt, const Tx& tx) {
+  const WindowSettings& current = rt.window_settings;
+  return differs(tx.bool_setting, current.bool_setting) || differs(tx.text_rendering, current.text_rendering) ||
+         differs(tx.text_config, current.text_config) || (tx.release_focus && rt.focused_key.has_value());
+}
+
 bool tick(Runtime& rt) {
   rt.poll_skip.reset();
   rt.poll_skipped = {};
@@ -92,8 +93,8 @@ bool tick(Runtime& rt) {
   Tx tx;
   const bool changed = rt.tick(rt.state_ref(), tx, rt.clock);
   rt.needs_commit |= changed;
-  bool wanted = window_setting_changed(rt.window_settings, tx) || (tx.release_focus && rt.focused_key.has_value()) ||
-                !tx.playground.empty();
+  bool wanted = asks_window_change(rt, tx) || !tx.playground.empty();
+  adopt_window_settings(rt.window_settings, tx);
   rt.services.input->effects_apply(rt, tx);
   wanted = wanted || changed || requests_pending(tx);
   rt.pending_tx.append(std::move(tx));

@@ -10,6 +10,12 @@
 namespace kelp::runtime {
 
 class Runtime;
+class Tx;
+
+// Whether a transaction asks the window for what it does not have: a window
+// setting other than the one last asked for, or a focus release while an
+// element holds the focus.
+bool asks_window_change(const Runtime& rt, const Tx& tx);
 
 // The frame callback run outside a frame; true when a frame is wanted.
 bool tick(Runtime& rt);
