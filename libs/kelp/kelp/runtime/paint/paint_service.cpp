@@ -89,7 +89,9 @@ bool PaintRoad::paint(runtime::Runtime& rt, bool, double) {
   // marked by the write) needs the frame that shows it.
   const std::span<const std::uint8_t> exiting =
       rt.key_state.exit_mask.valid ? std::span<const std::uint8_t>(rt.key_state.exit_mask.flags) : std::span<const std::uint8_t>();
-  if (publish_live_rects(rt.nodes, window_.tables().drawn_rect, exiting) &&
+  // The publishers are found again only when a commit changed the nodes.
+  const std::span<const std::uint32_t> publishers = publishers_.of(rt.nodes, rt.commit_generation, &rt.node_succession);
+  if (publish_live_rects(rt.nodes, publishers, window_.tables().drawn_rect, exiting) &&
       ((rt.wake_handle && rt.wake_handle->requested()) || rt.live_dirty)) {
     again = true;
   }

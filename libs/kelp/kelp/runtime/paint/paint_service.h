@@ -19,7 +19,9 @@
 #include "kelp/render/frame_resources.h"
 #include "kelp/render/renderer.h"
 #include "kelp/runtime/cache_layer_trim.h"
+#include "kelp/runtime/index/kept_nodes.h"
 #include "kelp/runtime/live/wake_handle.h"
+#include "kelp/runtime/paint/pass_steps.h"
 #include "kelp/runtime/services.h"
 #include "kelp/video/paint_frames.h"
 
@@ -98,6 +100,8 @@ class PaintRoad final : public runtime::PaintService, public runtime::CacheLayer
   kelp::video::PaintFrames video_;
   // The wake handle the window's pictures wake (the runtime's, which its host replaces).
   const live::WakeHandle* woken_ = nullptr;
+  // The nodes whose elements publish their rectangles.
+  KeptNodes publishers_{publishes_rect};
 };
 
 }  // namespace kelp::runtime::paint

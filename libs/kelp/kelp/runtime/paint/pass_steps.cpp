@@ -35,14 +35,15 @@ std::size_t drop_unseen_exits(std::span<const commit::FlatNode> nodes, std::size
   return dropped;
 }
 
-bool publish_live_rects(std::span<const commit::FlatNode> nodes,
-                                  std::span<const kelp::paint::build::DrawnRect> drawn,
-                                  std::span<const std::uint8_t> exiting) {
+bool publishes_rect(const commit::FlatNode& node) { return node.visual && node.visual->rect_out; }
+
+bool publish_live_rects(std::span<const commit::FlatNode> nodes, std::span<const std::uint32_t> publishers,
+                        std::span<const kelp::paint::build::DrawnRect> drawn, std::span<const std::uint8_t> exiting) {
   bool changed = false;
   const std::size_t n = std::min(nodes.size(), drawn.size());
-  for (std::size_t i = 0; i < n; ++i) {
+  for (const std::uint32_t i : publishers) {
+    if (i >= n || (i < exiting.size() && exiting[i] != 0)) continue;
     const el::VisualRecord* v = nodes[i].visual.get();
-    if (!v || !v->rect_out || (i < exiting.size() && exiting[i] != 0)) continue;
     const kelp::paint::build::DrawnRect& d = drawn[i];
     // A rectangle with a NaN side is not written; the others are clamped to finite values.
     changed = v->rect_out->set({d.x, d.y, d.w, d.h}) || changed;

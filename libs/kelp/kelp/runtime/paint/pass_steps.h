@@ -18,11 +18,14 @@ namespace kelp::runtime::paint {
 std::size_t drop_unseen_exits(std::span<const commit::FlatNode> nodes, std::size_t live,
                               const commit::apply::LastPaint& paint, kelp_motion::Scene& scene);
 
-// After the builds: every element that publishes its rectangle has it written into its
-// cell (a node that is leaving keeps its last one). True when a cell changed, which this
-// window reads itself: the frame then needs another to show it.
-bool publish_live_rects(std::span<const commit::FlatNode> nodes,
-                                  std::span<const kelp::paint::build::DrawnRect> drawn,
-                                  std::span<const std::uint8_t> exiting);
+// Whether the node's element publishes its rectangle to a cell.
+bool publishes_rect(const commit::FlatNode& node);
+
+// After the builds: every element that publishes its rectangle (`publishers`, the
+// positions in `nodes` of those that do) has it written into its cell (a node that is
+// leaving keeps its last one). True when a cell changed, which this window reads
+// itself: the frame then needs another to show it.
+bool publish_live_rects(std::span<const commit::FlatNode> nodes, std::span<const std::uint32_t> publishers,
+                        std::span<const kelp::paint::build::DrawnRect> drawn, std::span<const std::uint8_t> exiting);
 
 }  // namespace kelp::runtime::paint

@@ -1,5 +1,6 @@
 // The steps of the paint pass around the scene's frame: a leaving element that nobody can
-// see leaves at once, and an element's cell holds where the paint drew it.
+// see leaves at once, and an element's cell holds where the paint drew it, also once a
+// commit changed which elements publish.
 #include "kelp/runtime/paint/pass_steps.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,48 @@ TEST(PaintPassSteps, AnElementsCellHoldsWhereThePaintDrewIt) {
   }
   w.frame(2);
   EXPECT_EQ(published_cell->read().first, (runtime::live::Lanes{0, 50, 80, 40}));
+}
+
+std::shared_ptr<runtime::live::Live<runtime::live::Lanes>> late_cell;
+bool late_publishes = false;
+bool with_header = false;
+
+// A box that always publishes and one that publishes once asked to, below an
+// optional header that moves both down by 20 points.
+el::El late_view(el::StateRef) {
+  el::El column = el::El::column().key("app");
+  if (with_header) column = std::move(column).child(el::El().key("header").size(320, 20));
+  el::El late = el::El().key("late").size(60, 10);
+  if (late_publishes) late = std::move(late).publish_rect(late_cell);
+  return std::move(column)
+      .child(el::El().key("box").size(80, 40).publish_rect(published_cell))
+      .child(std::move(late));
+}
+
+// Which elements publish is found again after each commit: one that starts
+// publishing has its cell written by the next paint, and one that an element
+// inserted before it moves has its new place written.
+TEST(PaintPassSteps, ACommitThatChangesThePublishersIsSeenByTheNextPaint) {
+  published_cell = std::make_shared<runtime::live::Live<runtime::live::Lanes>>(
+      runtime::live::Lanes{}, runtime::live::SetMode::Value);
+  late_cell = std::make_shared<runtime::live::Live<runtime::live::Lanes>>(
+      runtime::live::Lanes{-1, -1, -1, -1}, runtime::live::SetMode::Value);
+  late_publishes = false;
+  with_header = false;
+  testing::Window w(late_view);
+  w.frame(0);
+  EXPECT_EQ(published_cell->read().first, (runtime::live::Lanes{0, 0, 80, 40}));
+  EXPECT_EQ(late_cell->read().first, (runtime::live::Lanes{-1, -1, -1, -1})) << "not published yet";
+  late_publishes = true;
+  w.commit_next_frame();
+  w.frame(1.0 / 60);
+  EXPECT_EQ(late_cell->read().first, (runtime::live::Lanes{0, 40, 60, 10}));
+  with_header = true;
+  w.commit_next_frame();
+  w.frame(2);
+  w.frame(4);
+  EXPECT_EQ(published_cell->read().first, (runtime::live::Lanes{0, 20, 80, 40}));
+  EXPECT_EQ(late_cell->read().first, (runtime::live::Lanes{0, 60, 60, 10}));
 }
 
 }  // namespace
