@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <variant>
 
 #include "base/fatal.h"
 #include "kelp/render/renderer.h"
@@ -32,9 +34,15 @@ struct Renderer::Ctx {
 };
 
 void Renderer::render(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view,
-                      const vk::LoadOp& load, const std::optional<vk::TimestampWrites>& given) {
+                      const vk::LoadOp& load, const std::optional<vk::TimestampWrites>& given, const Damage* region) {
   draw_calls_ = 0;
   skipped_ = 0;
+  const auto& texture = *view->texture();
+  // A region is drawn alone only where the view holds the earlier frame pixel for
+  // pixel and nothing outside the display list draws; otherwise the whole frame is.
+  const auto* clear = std::get_if<vk::LoadClear>(&load);
+  const bool partial = region != nullptr && !region->whole() && clear != nullptr && texture.width() == width_ &&
+                       texture.height() == height_ && layers_absent();
   // Frames that show native surfaces measure their GPU time for the surfaces.
   const bool measured =
       !given && surface_renderer_ && !surface_renderer_->items().empty() && surface_renderer_->frame_slot();
@@ -54,54 +62,39 @@ void Renderer::render(vk::CommandEncoder& encoder, const std::shared_ptr<vk::Tex
         .end = timestamps->end,
     };
   }
-  vk::RenderPass pass = encoder.begin_render_pass({.label = "frame", .view = view, .load = load, .timestamps = main_writes});
+  vk::RenderPass pass = encoder.begin_render_pass(
+      {.label = "frame", .view = view, .load = partial ? vk::LoadOp{vk::LoadKeep{}} : load, .timestamps = main_writes});
   if (belt_) belt_->flush();
-  const auto& texture = *view->texture();
-  Ctx ctx{.pass = &pass,
-          .encoder = &encoder,
-          .view = view,
-          .label = "frame",
-          .end_write = main_writes ? main_writes->end : std::nullopt,
-          .queries = main_writes ? main_writes->query_set : nullptr,
-          .width = width_,
-          .height = height_,
-          .cuts = texture.width() == width_ && texture.height() == height_};
-  draw_scopes(ctx, pipelines_.format(), 0, count_, std::nullopt);
+  const auto frame = [&](std::optional<std::array<std::uint32_t, 4>> bound) {
+    return Ctx{.pass = &pass,
+               .bound = bound,
+               .encoder = &encoder,
+               .view = view,
+               .label = "frame",
+               .end_write = main_writes ? main_writes->end : std::nullopt,
+               .queries = main_writes ? main_writes->query_set : nullptr,
+               .width = width_,
+               .height = height_,
+               .cuts = texture.width() == width_ && texture.height() == height_};
+  };
+  if (!partial) {
+    Ctx ctx = frame(std::nullopt);
+    draw_scopes(ctx, pipelines_.format(), 0, count_, std::nullopt);
+  } else {
+    // The rest of the view keeps the earlier frame; each rectangle is drawn afresh whole.
+    for (const PixelRect& r : region->rects()) {
+      pass.set_scissor(r.x, r.y, r.width, r.height);
+      pass.clear(r.x, r.y, r.width, r.height, clear->color);
+      Ctx ctx = frame(std::array<std::uint32_t, 4>{r.x, r.y, r.width, r.height});
+      draw_scopes(ctx, pipelines_.format(), 0, count_, std::nullopt);
+    }
+  }
   pass.end();
 }
 
 void Renderer::render_to_view(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view,
-                              const std::array<float, 4>& clear) {
-  render(encoder, view, vk::LoadClear{{clear[0], clear[1], clear[2], clear[3]}});
-}
-
-void Renderer::render_region(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view,
-                             const std::array<float, 4>& clear, const Damage& region) {
-  const auto& texture = *view->texture();
-  if (region.whole() || texture.width() != width_ || texture.height() != height_ || !layers_absent()) {
-    render_to_view(encoder, view, clear);
-    return;
-  }
-  draw_calls_ = 0;
-  skipped_ = 0;
-  draw_layers(encoder, std::nullopt);
-  vk::RenderPass pass = encoder.begin_render_pass({.label = "frame", .view = view, .load = vk::LoadKeep{}});
-  if (belt_) belt_->flush();
-  // The rest of the view keeps the earlier frame; each rectangle is drawn afresh whole.
-  for (const PixelRect& r : region.rects()) {
-    pass.set_scissor(r.x, r.y, r.width, r.height);
-    pass.clear(r.x, r.y, r.width, r.height, {clear[0], clear[1], clear[2], clear[3]});
-    Ctx ctx{.pass = &pass,
-            .bound = std::array<std::uint32_t, 4>{r.x, r.y, r.width, r.height},
-            .encoder = &encoder,
-            .view = view,
-            .label = "frame",
-            .width = width_,
-            .height = height_,
-            .cuts = true};
-    draw_scopes(ctx, pipelines_.format(), 0, count_, std::nullopt);
-  }
-  pass.end();
+                              const std::array<float, 4>& clear, const Damage* region) {
+  render(encoder, view, vk::LoadClear{{clear[0], clear[1], clear[2], clear[3]}}, std::nullopt, region);
 }
 
 bool Renderer::layers_absent() const {

@@ -187,16 +187,15 @@ class Renderer {
   MemoryStats memory_stats() const;
   std::shared_ptr<vk::TextureView> effect_backdrop(vk::TextureFormat format, std::uint32_t width, std::uint32_t height);
 
-  // Frame encoding.
+  // Frame encoding. With a `region` that is not whole, a view that holds an earlier
+  // frame of the same size has only the region drawn afresh: each rectangle cleared to
+  // the load's colour and drawn under its scissor. A frame whose layers, effect steps,
+  // native surfaces or GPU springs draw outside the display list, or a load that keeps
+  // the view, is drawn whole.
   void render(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view, const vk::LoadOp& load,
-              const std::optional<vk::TimestampWrites>& timestamps = std::nullopt);
+              const std::optional<vk::TimestampWrites>& timestamps = std::nullopt, const Damage* region = nullptr);
   void render_to_view(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view,
-                      const std::array<float, 4>& clear);
-  // Draws only `region` of the prepared frame into a view that holds an earlier frame of
-  // the same size: each rectangle cleared to `clear` and drawn under its scissor; a whole
-  // region draws like `render_to_view`.
-  void render_region(vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& view,
-                     const std::array<float, 4>& clear, const Damage& region);
+                      const std::array<float, 4>& clear, const Damage* region = nullptr);
   // What the frames prepared since the last call changed on screen, from the display
   // lists; the whole target while layer targets, effect steps, native surfaces or GPU
   // springs draw what the lists alone do not tell.

@@ -5,7 +5,7 @@ namespace kelp::render {
 void render_for_surface(Renderer& renderer, vk::CommandEncoder& encoder, const std::shared_ptr<vk::TextureView>& target,
                         const gpu::AlphaConvert* straight, const std::array<float, 4>& clear, const Damage& region) {
   if (straight == nullptr) {
-    renderer.render_region(encoder, target, clear, region);
+    renderer.render_to_view(encoder, target, clear, &region);
     return;
   }
   renderer.render_to_view(encoder, straight->composition(), clear);
