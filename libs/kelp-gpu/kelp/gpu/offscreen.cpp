@@ -1,6 +1,7 @@
 #include "kelp/gpu/offscreen.h"
 
 #include <cstring>
+#include <utility>
 
 namespace kelp::gpu {
 
@@ -37,20 +38,33 @@ void OffscreenTarget::encode_copy(vk::CommandEncoder& encoder) const {
   encoder.copy_texture_to_buffer(texture, 0, 0, {width, height}, readback, 0, padded_bytes_per_row);
 }
 
-std::vector<std::uint8_t> read_rows(const GpuContext& context, const std::shared_ptr<vk::Buffer>& buffer,
-                                    std::uint32_t pitch, std::uint32_t width, std::uint32_t height) {
+std::vector<std::vector<std::uint8_t>> read_row_blocks(const GpuContext& context,
+                                                       const std::shared_ptr<vk::Buffer>& buffer,
+                                                       std::span<const RowBlock> blocks) {
   bool mapped = false;
   vk::Buffer::map_async(buffer, vk::MapMode::Read, [&mapped](vk::WorkResult r) { mapped = r == vk::WorkResult::Done; });
   context.device->poll(true);
   if (!mapped) return {};
   const auto bytes = buffer->mapped_range();
-  const std::size_t row = static_cast<std::size_t>(width) * 4;
-  std::vector<std::uint8_t> pixels(row * height);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    std::memcpy(pixels.data() + y * row, bytes.data() + static_cast<std::size_t>(y) * pitch, row);
+  std::vector<std::vector<std::uint8_t>> out;
+  out.reserve(blocks.size());
+  for (const RowBlock& block : blocks) {
+    const std::size_t row = static_cast<std::size_t>(block.width) * 4;
+    std::vector<std::uint8_t>& pixels = out.emplace_back(row * block.height);
+    for (std::uint32_t y = 0; y < block.height; ++y) {
+      std::memcpy(pixels.data() + y * row, bytes.data() + block.offset + static_cast<std::size_t>(y) * block.pitch, row);
+    }
   }
   buffer->unmap();
-  return pixels;
+  return out;
+}
+
+std::vector<std::uint8_t> read_rows(const GpuContext& context, const std::shared_ptr<vk::Buffer>& buffer,
+                                    std::uint32_t pitch, std::uint32_t width, std::uint32_t height) {
+  const RowBlock block{.offset = 0, .pitch = pitch, .width = width, .height = height};
+  std::vector<std::vector<std::uint8_t>> blocks = read_row_blocks(context, buffer, std::span(&block, 1));
+  if (blocks.empty()) return {};
+  return std::move(blocks.front());
 }
 
 std::vector<std::uint8_t> OffscreenTarget::read_pixels(const GpuContext& context) const {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "kelp/gpu/context.h"
@@ -34,6 +35,20 @@ struct OffscreenTarget {
 // `width` x 4 bytes that lie `pitch` bytes apart in it; empty when the map failed.
 std::vector<std::uint8_t> read_rows(const GpuContext& context, const std::shared_ptr<vk::Buffer>& buffer,
                                     std::uint32_t pitch, std::uint32_t width, std::uint32_t height);
+
+// `height` rows of `width` x 4 bytes that lie `pitch` bytes apart from `offset` of a buffer.
+struct RowBlock {
+  std::uint64_t offset = 0;
+  std::uint32_t pitch = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// Maps `buffer` once after the submitted work, waits for it and returns each block's
+// rows without their padding, in the blocks' order; empty when the map failed.
+std::vector<std::vector<std::uint8_t>> read_row_blocks(const GpuContext& context,
+                                                       const std::shared_ptr<vk::Buffer>& buffer,
+                                                       std::span<const RowBlock> blocks);
 
 OffscreenTarget offscreen_target(const GpuContext& context, std::uint32_t width, std::uint32_t height,
                                  vk::TextureFormat format);

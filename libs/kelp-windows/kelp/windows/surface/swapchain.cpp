@@ -505,23 +505,41 @@ bool Swapchain::puts_rectangles(const render::Damage& damage) const {
 }
 
 bool Swapchain::put_rectangles(std::uint32_t index, const render::Damage& damage) {
-  const std::uint32_t pitch = gpu::padded_bytes_per_row(config_.width);
-  if (!rectangles_) {
-    rectangles_ = std::make_shared<vk::Buffer>(
-        context_.device, vk::BufferDesc{.label = "frame rectangles",
-                                        .size = std::uint64_t{pitch} * config_.height,
-                                        .usage = vk::buffer_usage::MAP_READ | vk::buffer_usage::COPY_DST,
-                                        .mapped_at_creation = false});
-  }
+  // Every rectangle is copied out in one submit, each to its own place in one
+  // buffer, and read back after one wait.
+  std::vector<gpu::RowBlock> blocks;
+  blocks.reserve(damage.rects().size());
+  std::uint64_t size = 0;
   for (const render::PixelRect& r : damage.rects()) {
-    vk::CommandEncoder encoder(context_.device, "frame rectangle");
-    const std::uint32_t rect_pitch = gpu::padded_bytes_per_row(r.width);
-    encoder.copy_texture_to_buffer(views_[index]->texture(), r.x, r.y, {r.width, r.height}, rectangles_, 0, rect_pitch);
+    blocks.push_back({.offset = size, .pitch = gpu::padded_bytes_per_row(r.width), .width = r.width, .height = r.height});
+    size += std::uint64_t{blocks.back().pitch} * r.height;
+  }
+  if (!blocks.empty()) {
+    if (!rectangles_ || rectangles_->size() < size) {
+      // Each rectangle's rows are rounded up on their own: side by side they may
+      // need more than the frame's rows.
+      const std::uint64_t frame = std::uint64_t{gpu::padded_bytes_per_row(config_.width)} * config_.height;
+      rectangles_ = std::make_shared<vk::Buffer>(
+          context_.device, vk::BufferDesc{.label = "frame rectangles",
+                                          .size = std::max(size, frame),
+                                          .usage = vk::buffer_usage::MAP_READ | vk::buffer_usage::COPY_DST,
+                                          .mapped_at_creation = false});
+    }
+    vk::CommandEncoder encoder(context_.device, "frame rectangles");
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      const render::PixelRect& r = damage.rects()[i];
+      encoder.copy_texture_to_buffer(views_[index]->texture(), r.x, r.y, {r.width, r.height}, rectangles_,
+                                     blocks[i].offset, blocks[i].pitch);
+    }
     if (!context_.queue->submit(encoder.finish())) return false;
-    const std::vector<std::uint8_t> pixels = gpu::read_rows(context_, rectangles_, rect_pitch, r.width, r.height);
-    if (pixels.empty() || !rectangle_put_->put(static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(r.y), r.width,
-                                               r.height, pixels)) {
-      return false;
+    const std::vector<std::vector<std::uint8_t>> pixels = gpu::read_row_blocks(context_, rectangles_, blocks);
+    if (pixels.size() != blocks.size()) return false;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      const render::PixelRect& r = damage.rects()[i];
+      if (!rectangle_put_->put(static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(r.y), r.width, r.height,
+                               pixels[i])) {
+        return false;
+      }
     }
   }
   held_ = index;

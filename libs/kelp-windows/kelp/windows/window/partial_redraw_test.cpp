@@ -61,12 +61,13 @@ WindowSpec labelled_rows_window() {
   return spec;
 }
 
-// Hands the state a line and collects what the server reports drawn until the
-// window has drawn it and gone quiet.
-std::vector<DamagedArea> damage_after(WindowRun& run, testing::DamageWatch& watch, std::string line) {
+// Hands the state lines in one message and collects what the server reports
+// drawn until the window has drawn them and gone quiet.
+std::vector<DamagedArea> damage_after(WindowRun& run, testing::DamageWatch& watch, std::vector<std::string> lines) {
   const std::uint64_t presented = run.host()->presented_frames();
-  run.app().send([line = std::move(line)](const el::HandlerStates& states, runtime::Tx&) {
-    states.get<TestState>().heard.push_back(line);
+  run.app().send([lines = std::move(lines)](const el::HandlerStates& states, runtime::Tx&) {
+    std::vector<std::string>& heard = states.get<TestState>().heard;
+    heard.insert(heard.end(), lines.begin(), lines.end());
     return true;
   });
   std::vector<DamagedArea> areas;
@@ -80,14 +81,21 @@ std::vector<DamagedArea> damage_after(WindowRun& run, testing::DamageWatch& watc
 
 TEST(WindowPartialRedraw, ARowThatChangesRedrawsOnlyItsRowsAndShowsWhatAWholeRedrawShows) {
   const struct {
-    const char* line;
-    std::int32_t top;  // the changed row's first pixel row; it is 24 high
+    std::vector<std::string> lines;
+    std::vector<std::int32_t> tops;  // the changed rows' first pixel rows; each is 24 high
   } cases[] = {
-      {"row 3", 72},     // its fill fades to dark
-      {"label 5", 120},  // its label grows by a word of new glyphs
+      {{"row 3"}, {72}},                // its fill fades to dark
+      {{"label 5"}, {120}},             // its label grows by a word of new glyphs
+      {{"row 1", "row 8"}, {24, 192}},  // two rows far apart: two rectangles in one frame
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(c.lines.front() + (c.lines.size() > 1 ? " and more" : ""));
+    // Within one changed row, give or take its soft edges.
+    const auto in_a_row = [&](const DamagedArea& a) {
+      return std::ranges::any_of(c.tops, [&](std::int32_t top) {
+        return a.y >= top - 3 && a.y + static_cast<std::int32_t>(a.height) <= top + 24 + 3;
+      });
+    };
     WindowRun run(labelled_rows_window(), labelled_rows);
     ASSERT_EQ(run.failure(), "");
     ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
@@ -97,26 +105,27 @@ TEST(WindowPartialRedraw, ARowThatChangesRedrawsOnlyItsRowsAndShowsWhatAWholeRed
     watch.take();
     const pixels::RgbaImage before = testing::screenshot(*run.host()->window());
 
-    // Every frame of the change draws within the row (its soft edges may reach a
+    // Every frame of the change draws within the rows (their soft edges may reach a
     // pixel or two beyond) and nowhere else.
-    const std::vector<DamagedArea> row = damage_after(run, watch, c.line);
-    for (const DamagedArea& a : row) {
+    const std::vector<DamagedArea> rows = damage_after(run, watch, c.lines);
+    for (const DamagedArea& a : rows) {
       SCOPED_TRACE(std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(a.width) + "x" +
                    std::to_string(a.height));
-      EXPECT_GE(a.y, c.top - 3);
-      EXPECT_LE(a.y + static_cast<std::int32_t>(a.height), c.top + 24 + 3);
+      EXPECT_TRUE(in_a_row(a));
       EXPECT_LE(std::uint64_t{a.width} * a.height, std::uint64_t{200} * (24 + 6)) << "the window has 48000 pixels";
     }
-    // What the window shows changed in the row alone.
+    // What the window shows changed in the rows alone, in each of them.
     const pixels::RgbaImage partial = testing::screenshot(*run.host()->window());
     ASSERT_EQ(before.pixels.size(), partial.pixels.size());
-    std::size_t inside = 0, outside = 0;
+    std::vector<std::size_t> inside(c.tops.size(), 0);
+    std::size_t outside = 0;
     for (std::size_t i = 0; i < partial.pixels.size(); i += 4) {
       const auto y = static_cast<std::int32_t>(i / 4 / partial.width);
       const bool changed = !std::equal(&partial.pixels[i], &partial.pixels[i] + 4, &before.pixels[i]);
-      (y >= c.top && y < c.top + 24 ? inside : outside) += changed;
+      const auto row = std::ranges::find_if(c.tops, [&](std::int32_t top) { return y >= top && y < top + 24; });
+      (row == c.tops.end() ? outside : inside[static_cast<std::size_t>(row - c.tops.begin())]) += changed;
     }
-    EXPECT_GE(inside, 20u);
+    for (const std::size_t changed : inside) EXPECT_GE(changed, 20u);
     EXPECT_EQ(outside, 0u);
 
     // A background change redraws every pixel, twice; the window then shows the same view.
@@ -125,8 +134,8 @@ TEST(WindowPartialRedraw, ARowThatChangesRedrawsOnlyItsRowsAndShowsWhatAWholeRed
         return a.x == 0 && a.y == 0 && a.width == 200 && a.height == 240;
       });
     };
-    EXPECT_TRUE(covers_window(damage_after(run, watch, "tint")));
-    EXPECT_TRUE(covers_window(damage_after(run, watch, "untint")));
+    EXPECT_TRUE(covers_window(damage_after(run, watch, {"tint"})));
+    EXPECT_TRUE(covers_window(damage_after(run, watch, {"untint"})));
     const pixels::RgbaImage whole = testing::screenshot(*run.host()->window());
     ASSERT_EQ(whole.pixels.size(), partial.pixels.size());
     std::size_t differing = 0;
