@@ -311,8 +311,8 @@ class WindowHost final : public AnyHost {
   void quit_from_pump(EventLoop& loop);
   // The menu bar published again when it changed since its last publication.
   void sync_menu();
-  // Applies the requests deferred in the window's handle; true when there were any.
-  bool take_handle_requests(EventLoop& loop);
+  // Applies the requests deferred in the window's handle before it is attached.
+  void take_handle_requests(EventLoop& loop);
   // The runtime's unfinished work, or requests deferred in the handle.
   bool has_work() const;
   void on_input_method(const platform::ImeEvent& event);

@@ -26,12 +26,10 @@ bool WindowHost::run_messages() {
 
 void WindowHost::merge_wakes() { runtime::hold_callback(*runtime_, false); }
 
-bool WindowHost::take_handle_requests(EventLoop& loop) {
+void WindowHost::take_handle_requests(EventLoop& loop) {
   // Requests made through the window's handle before it was attached to the
   // loop are the window's own to apply; once attached they come as wake events.
-  std::vector<WakeEvent> pending = handle_->take_pending();
-  for (WakeEvent& event : pending) user_event(loop, std::move(event));
-  return !pending.empty();
+  for (WakeEvent& event : handle_->take_pending()) user_event(loop, std::move(event));
 }
 
 bool WindowHost::has_work() const { return glue::pending_work(*runtime_) || handle_->has_pending(); }
@@ -85,10 +83,9 @@ void WindowHost::sync_menu() {
 void WindowHost::pump_window(EventLoop& loop, bool from_wake) {
   if (!app_) return;
   PumpFacts facts{.from_wake = from_wake, .work_before = has_work()};
-  // The handle's clipboard answers and deferred requests, the pop-up menus'
-  // answers and a file dialog that finished.
+  // The handle's clipboard answers, the pop-up menus' answers and a file
+  // dialog that finished.
   facts.intake_changed = requests_.deliver(*runtime_);
-  facts.intake_changed = take_handle_requests(loop) || facts.intake_changed;
   facts.intake_changed = popups_.answer(*runtime_) || facts.intake_changed;
   facts.intake_changed = poll_file_dialog() || facts.intake_changed;
   sync_menu();
@@ -102,7 +99,6 @@ void WindowHost::pump_window(EventLoop& loop, bool from_wake) {
   messages.clear();
   AppRequests taken = app_->shared().take_window_requests();
   const bool busy = pump_is_busy(facts, taken);
-  take_handle_requests(loop);
 
   bool settled = false;
   if (from_wake && busy) {
@@ -111,7 +107,6 @@ void WindowHost::pump_window(EventLoop& loop, bool from_wake) {
     if (!loop.exiting() && !(window_ && visible_)) {
       // A window that does not show still settles what the step asked for.
       // An activation shows the window first: the minimise waits for it.
-      take_handle_requests(loop);
       const bool held_minimize = taken.activation && std::exchange(minimize_request_, false);
       sync(loop);
       minimize_request_ = minimize_request_ || held_minimize;
@@ -124,7 +119,6 @@ void WindowHost::pump_window(EventLoop& loop, bool from_wake) {
   sync(loop);
   if (loop.exiting() || closed_) return;
 
-  if (!busy) take_handle_requests(loop);
   const bool work = has_work();
   if (window_ && visible_ && (busy || work)) {
     if (!minimized()) return request_redraw();
