@@ -46,8 +46,9 @@ void release_held(FollowStackState& stack, NodeId id, ScrollFollower& f, double 
 
 bool folded(const FollowStackState& stack, NodeId id, const RowFollowers& followers) {
   if (!stack.fold_deadlines.contains(id)) return false;
+  // A leaving row whose follower went with its node has nothing left to fold.
   const auto f = followers.find(id);
-  return f != followers.end() && f->second.value <= kFolded && f->second.target <= 0.0f;
+  return f == followers.end() || (f->second.value <= kFolded && f->second.target <= 0.0f);
 }
 
 // Rows that finished folding leave the stack with what it kept for them.
@@ -63,6 +64,8 @@ void drop_folded(FollowStackState& stack, RowFollowers& followers) {
     stack.held_extents.erase(id);
     std::erase_if(stack.pushes, [id](const apply::motion::PendingPush& p) { return p.row == id; });
   }
+  // A deadline of a row that is no longer in the stack schedules nothing.
+  std::erase_if(stack.fold_deadlines, [&](const auto& e) { return std::ranges::find(stack.rows, e.first) == stack.rows.end(); });
 }
 
 // The follower settings a stack's spec gives.

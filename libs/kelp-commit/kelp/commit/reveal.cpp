@@ -252,6 +252,7 @@ void animate(ScrollPort& port, const First& first) {
   s->y.velocity = g;
   s->spring.reset();
   s->animating = false;
+  s->collapse_settle = false;
   s->pinned = false;
   s->moved_by_request = true;
   if (port.needs_rows()) port.commit();
@@ -310,16 +311,30 @@ bool correct_pending(ScrollPort& port, const Records& pending) {
     if (c.key_path != rec.container) continue;
     ContainerScroll& s = *p->state;
     const double to = std::clamp(vertical_offset(*p, c, s.y.offset, rec.centre), 0.0, s.y.max);
+    // While the container's stack grows, the reveal, not the end, decides where it stands.
+    const bool growing = port.stack_growing(p->container);
     if (s.y.target) {
-      // A running spring aims at the new place instead of the container jumping.
-      if (std::fabs(to - *s.y.target) >= kRetarget) s.y.target = to;
+      // A running spring aims at the new place instead of the container jumping; a
+      // speed toward it is capped so that the spring does not overshoot.
+      if (std::fabs(to - *s.y.target) >= kRetarget) {
+        s.y.target = to;
+        const auto d = static_cast<float>(s.y.offset - to);
+        const double omega = s.spring && s.spring->duration > 0 ? 2.0 * std::numbers::pi / s.spring->duration : kOmega;
+        const float v = s.y.velocity.value_or(0.0f);
+        if (v * d < 0.0f && std::fabs(v) > std::fabs(d) * static_cast<float>(omega)) {
+          s.y.velocity = -std::copysign(std::fabs(d) * static_cast<float>(omega), d);
+        }
+      }
       continue;
     }
-    if (std::fabs(to - s.y.offset) < kRetarget) continue;
+    if (std::fabs(to - s.y.offset) < kRetarget) {
+      if (growing) s.pinned = false;
+      continue;
+    }
     s.y.offset = to;
     s.y.velocity.reset();
     s.animating = false;
-    s.pinned = c.visual->scroll_kind == el::ScrollKind::StickToEnd && to >= s.y.max - kStill;
+    s.pinned = !growing && c.visual->scroll_kind == el::ScrollKind::StickToEnd && to >= s.y.max - kStill;
     s.moved_by_request = true;
     moved = true;
   }

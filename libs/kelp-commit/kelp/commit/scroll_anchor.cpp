@@ -44,7 +44,7 @@ bool has_children(const AnchorInputs& in, std::uint32_t k) {
 
 bool eligible(const AnchorInputs& in, std::uint32_t c) {
   const FlatNode& n = in.nodes[c];
-  if (std::ranges::any_of(in.pending, [&](const auto& q) { return q.viewport == n.key_path; })) return false;
+  if (std::ranges::any_of(in.pending, [&](const auto& q) { return q.container == n.key_path; })) return false;
   if (std::ranges::any_of(in.reveals, [&](const auto& r) { return r.container == n.key_path; })) return false;
   const auto found = in.states.find(n.id);
   if (found == in.states.end()) return false;
@@ -64,8 +64,8 @@ std::optional<std::uint32_t> pick(const AnchorInputs& in, std::uint32_t c) {
   }
 }
 
-std::vector<runtime::ScrollToKeyRequest> anchor_requests(const AnchorInputs& in) {
-  std::vector<runtime::ScrollToKeyRequest> out;
+std::vector<std::string> anchor_keys(const AnchorInputs& in) {
+  std::vector<std::string> out;
   // Only a container with a scroll state is eligible: without any, no node's record
   // need be read.
   if (in.drawn.size() != in.nodes.size() || in.states.empty()) return out;
@@ -73,7 +73,7 @@ std::vector<runtime::ScrollToKeyRequest> anchor_requests(const AnchorInputs& in)
     if (!anchoring(in.nodes[c]) || !eligible(in, c)) continue;
     const std::optional<std::uint32_t> a = pick(in, c);
     if (!a) continue;
-    out.push_back({.key = in.nodes[*a].key_path, .y = in.drawn[*a].y - in.drawn[c].y, .to_element = true});
+    out.push_back(in.nodes[*a].key_path);
   }
   return out;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,8 +33,8 @@ bool eligible(const AnchorInputs& in, std::uint32_t c);
 // The anchor of container `c`: none for a virtual stack or when nothing is in view.
 std::optional<std::uint32_t> pick(const AnchorInputs& in, std::uint32_t c);
 
-// One request per anchoring container, in document order, to keep its anchor at the
-// place below the container's top where the last paint drew it.
-std::vector<runtime::ScrollToKeyRequest> anchor_requests(const AnchorInputs& in);
+// The key path of one anchor per anchoring container, in document order: the keys to
+// keep in place where the last paint drew them.
+std::vector<std::string> anchor_keys(const AnchorInputs& in);
 
 }  // namespace kelp::commit::scroll_anchor

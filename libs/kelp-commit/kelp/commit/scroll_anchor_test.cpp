@@ -25,18 +25,18 @@ FlatList anchoring_list() {
   return nodes;
 }
 
-// The requests the look at every container makes, from `eligible` and `pick`.
-std::vector<runtime::ScrollToKeyRequest> every_container(const AnchorInputs& in) {
-  std::vector<runtime::ScrollToKeyRequest> out;
+// The keys the look at every container gives, from `eligible` and `pick`.
+std::vector<std::string> every_container(const AnchorInputs& in) {
+  std::vector<std::string> out;
   for (std::uint32_t c = 0; c < in.nodes.size(); ++c) {
     const el::VisualRecord* v = in.nodes[c].visual.get();
     if (!v || !v->scrolls_y() || v->values.scroll_anchoring == 0 || !eligible(in, c)) continue;
-    if (const auto a = pick(in, c)) out.push_back({.key = in.nodes[*a].key_path, .y = in.drawn[*a].y - in.drawn[c].y});
+    if (const auto a = pick(in, c)) out.push_back(in.nodes[*a].key_path);
   }
   return out;
 }
 
-TEST(ScrollAnchor, TheRequestsMatchTheLookAtEveryContainerWithOrWithoutScrollStates) {
+TEST(ScrollAnchor, TheKeysMatchTheLookAtEveryContainerWithOrWithoutScrollStates) {
   struct Case {
     const char* name;
     ScrollStates states;
@@ -58,15 +58,9 @@ TEST(ScrollAnchor, TheRequestsMatchTheLookAtEveryContainerWithOrWithoutScrollSta
                           .states = c.states,
                           .is_virtual_stack = [](std::string_view) { return false; },
                           .is_exiting = [](std::uint32_t) { return false; }};
-    const std::vector<runtime::ScrollToKeyRequest> got = anchor_requests(in);
-    const std::vector<runtime::ScrollToKeyRequest> want = every_container(in);
+    const std::vector<std::string> got = anchor_keys(in);
     ASSERT_EQ(got.size(), c.requests) << c.name;
-    ASSERT_EQ(want.size(), got.size()) << c.name;
-    for (std::size_t k = 0; k < got.size(); ++k) {
-      EXPECT_EQ(got[k].key, want[k].key) << c.name;
-      EXPECT_EQ(got[k].y, want[k].y) << c.name;
-      EXPECT_TRUE(got[k].to_element) << c.name;
-    }
+    EXPECT_EQ(got, every_container(in)) << c.name;
   }
 }
 

@@ -22,12 +22,10 @@ std::vector<std::string_view> finished_targets(const HeldTargets& held, const Fo
 
 bool drops_request(const std::vector<std::string_view>& finished, const PathMap& paths, const ScrollStates& states,
                    const ScrollRequest& request) {
-  if (!request.inner) return false;
-  const std::string_view inner = *request.inner;
   bool held = false;
-  for (std::string_view k : finished) held = held || k == inner;
+  for (std::string_view k : finished) held = held || k == request.target;
   if (!held) return false;
-  const auto id = paths.find(request.viewport);
+  const auto id = paths.find(request.container);
   if (id == paths.end()) return false;
   const auto state = states.find(id->second);
   if (state == states.end()) return false;

@@ -40,22 +40,22 @@ TEST(FoldHold, DropsOnlyFinishedTargetsInViewportsThatFollowTheirEnd) {
   const Followers followers{{7, follower(1.0f, 40, 20)}};
   const PathMap paths{{"chat", 100}, {"side", 101}, {"bare", 102}};
   const ScrollStates states{{100, ScrollState{.pinned = true}}, {101, ScrollState{.pinned = false}}};
-  const auto request = [](std::string viewport, std::optional<std::string> inner, std::string target) {
-    return ScrollRequest{.target = std::move(target), .viewport = std::move(viewport), .inner = std::move(inner)};
+  const auto request = [](std::string container, std::string target) {
+    return ScrollRequest{.target = std::move(target), .container = std::move(container)};
   };
   std::vector<ScrollRequest> pending{
-      request("chat", std::nullopt, "A"),        // no inner key path: stays
-      request("chat", "list/row9/field", "B"),   // finished, follows its end: dropped
-      request("side", "list/row9/field", "C"),   // does not follow its end: stays
-      request("chat", "list/row9/field", "D"),   // dropped
-      request("bare", "list/row9/field", "E"),   // no scroll state: stays
-      request("gone", "list/row9/field", "F"),   // viewport not in the path map: stays
-      request("chat", "list/row9/other", "G"),   // another inner key: stays
+      request("chat", "list/row9/field"),   // finished, follows its end: dropped
+      request("side", "list/row9/field"),   // does not follow its end: stays
+      request("bare", "list/row9/field"),   // no scroll state: stays
+      request("gone", "list/row9/field"),   // container not in the path map: stays
+      request("chat", "list/row9/other"),   // another target: stays
+      request("chat", "list/row9/field"),   // dropped
   };
   filter_requests(pending, held, followers, paths, states);
   std::vector<std::string> left;
-  for (const ScrollRequest& r : pending) left.push_back(r.target);
-  EXPECT_EQ(left, (std::vector<std::string>{"A", "C", "E", "F", "G"}));
+  for (const ScrollRequest& r : pending) left.push_back(r.container + " " + r.target);
+  EXPECT_EQ(left, (std::vector<std::string>{"side list/row9/field", "bare list/row9/field", "gone list/row9/field",
+                                            "chat list/row9/other"}));
 }
 
 }  // namespace

@@ -390,42 +390,6 @@ std::optional<std::uint32_t> container_of(std::span<const FlatNode> nodes, std::
   return std::nullopt;
 }
 
-void capture(ScrollPort& port, std::vector<ScrollToKeyRequest>& asked, std::vector<ScrollRequest>& pending) {
-  std::vector<ScrollToKeyRequest> kept;
-  for (ScrollToKeyRequest& r : asked) {
-    if (!r.to_element) {
-      kept.push_back(std::move(r));
-      continue;
-    }
-    ScrollRequest q{.target = r.key, .offset = vertical_of(r) ? r.y : 0.0f};
-    if (const std::optional<std::uint32_t> node = resolve_target(port, r.key)) {
-      const std::span<const FlatNode> nodes = port.nodes();
-      q.target = nodes[*node].key_path;
-      q.inner = q.target;
-      if (const std::optional<std::uint32_t> c = container_of(nodes, *node, false, true)) {
-        q.viewport = nodes[*c].key_path;
-        std::erase_if(pending, [&](const ScrollRequest& p) { return p.viewport == q.viewport; });
-      }
-    }
-    q.details = std::move(r);
-    pending.push_back(std::move(q));
-  }
-  asked = std::move(kept);
-}
-
-std::vector<ScrollToKeyRequest> carried_out(std::vector<ScrollRequest> pending) {
-  std::vector<ScrollToKeyRequest> out;
-  out.reserve(pending.size());
-  for (ScrollRequest& q : pending) {
-    if (q.details) {
-      out.push_back(std::move(*q.details));
-      continue;
-    }
-    out.push_back({.key = std::move(q.target), .y = q.offset, .to_element = true});
-  }
-  return out;
-}
-
 bool apply_frame_scroll_requests(ScrollPort& port, Requests requests, std::vector<RowReveal> row_reveals,
                                  FrameFlags flags) {
   if (!flags.hover_dispatched) {

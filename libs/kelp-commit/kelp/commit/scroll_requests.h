@@ -72,7 +72,16 @@ struct ContainerScroll {
   // As the last paint drew it: the offsets its children were shifted by (points, on the
   // 1/64 device-pixel grid) and whether that vertical offset showed the content's end.
   float painted_x = 0, painted_y = 0;
-  bool end_visible = true;
+  bool end_visible = false;
+  // The content child is a stack that follows its rows and still animates, or has rows
+  // due to leave; `stack_bottom` is then the offset at which the lowest live child's
+  // laid-out bottom meets the container's bottom.
+  bool following = false;
+  double stack_bottom = 0;
+  // A settle spring toward `stack_bottom` runs because the stack collapsed.
+  bool collapse_settle = false;
+  // The user moved the container while the stack collapsed; latched while it follows.
+  bool collapse_interrupted = false;
 };
 
 // The request lists of a frame's transaction, moved out of it after the main commit.
@@ -132,6 +141,12 @@ class ScrollPort {
   // was fully in view (there is nothing to reveal).
   virtual std::optional<float> top_cover(std::string_view container, std::string_view key) = 0;
   virtual bool any_motion_active() = 0;
+  // Where the row with own key `row_key` of the virtual stack with key path `list`
+  // starts in its viewport's content (the stack's place and leading padding, plus the
+  // rows before it); none when the stack or the row is unknown.
+  virtual std::optional<float> row_top(std::string_view list, std::string_view row_key) = 0;
+  // The container's first live child that follows its rows has a stack that grows.
+  virtual bool stack_growing(std::uint32_t container) = 0;
   virtual void clear_hover_pick() = 0;
   virtual void drop_pending_reveals() = 0;
 };
@@ -158,15 +173,6 @@ std::optional<std::uint32_t> resolve_target(ScrollPort& port, std::string_view k
 // The nearest node from `node` up whose scroll mode scrolls on the asked axes.
 std::optional<std::uint32_t> container_of(std::span<const commit::FlatNode> nodes, std::uint32_t node, bool horizontal,
                                           bool vertical);
-
-// Just before a commit: the requests to bring an element to a place in its vertical
-// container leave `asked` and become pending, resolved against the tree as it stands.
-// A request for a container replaces the pending ones for the same container.
-void capture(ScrollPort& port, std::vector<ScrollToKeyRequest>& asked, std::vector<ScrollRequest>& pending);
-
-// The pending requests as the frame carries them out: the handler's own request, or
-// one the commit made that jumps its element to its place below the viewport's top.
-std::vector<ScrollToKeyRequest> carried_out(std::vector<ScrollRequest> pending);
 
 // Applies the frame's requests; true when motion activity was found while paging.
 bool apply_frame_scroll_requests(ScrollPort& port, Requests requests, std::vector<RowReveal> row_reveals,

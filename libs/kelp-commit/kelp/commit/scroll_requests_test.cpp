@@ -70,6 +70,8 @@ class Port final : public ScrollPort {
     return std::nullopt;
   }
   bool any_motion_active() override { return false; }
+  std::optional<float> row_top(std::string_view, std::string_view) override { return std::nullopt; }
+  bool stack_growing(std::uint32_t) override { return false; }
   void clear_hover_pick() override {}
   void drop_pending_reveals() override { ++dropped_reveals; }
 };
@@ -238,44 +240,6 @@ TEST(ScrollRequests, RowRevealsBecomeRevealsUnlessHoverRan) {
   Port hovered;
   run(hovered, {}, {.hover_dispatched = true}, {{.stack_key_path = "root/feed", .row_key = "r1"}});
   EXPECT_TRUE(hovered.reveals.empty());
-}
-
-// Before a commit, requests that keep an element in place become pending with what
-// the tree says of them; plain offset requests stay with the transaction.
-TEST(ScrollRequests, CapturedRequestsResolveTheirElementAndContainer) {
-  Port p;
-  std::vector<ScrollToKeyRequest> asked{{.key = "field", .y = 8, .to_element = true},
-                                        {.key = "list", .y = 40},
-                                        {.key = "gone", .y = 3, .to_element = true}};
-  std::vector<ScrollRequest> pending{{.target = "root/list/old", .viewport = "root/list"},
-                                     {.target = "elsewhere", .viewport = "root/other"}};
-  capture(p, asked, pending);
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].key, "list");
-  struct Want {
-    std::string target, viewport;
-    std::optional<std::string> inner;
-    float offset;
-  };
-  const std::vector<Want> want{{"elsewhere", "root/other", std::nullopt, 0},
-                               {"root/list/field", "root/list", "root/list/field", 8},
-                               {"gone", "", std::nullopt, 3}};
-  ASSERT_EQ(pending.size(), want.size()) << "the list's earlier request was replaced";
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    EXPECT_EQ(pending[i].target, want[i].target) << i;
-    EXPECT_EQ(pending[i].viewport, want[i].viewport) << i;
-    EXPECT_EQ(pending[i].inner, want[i].inner) << i;
-    EXPECT_EQ(pending[i].offset, want[i].offset) << i;
-  }
-  // Carried out, a handler's request is its own; one the commit made jumps to its place.
-  pending.push_back({.target = "root/list/x", .viewport = "root/list", .offset = 12});
-  const std::vector<ScrollToKeyRequest> out = carried_out(std::move(pending));
-  ASSERT_EQ(out.size(), 4u);
-  EXPECT_EQ(out[1].key, "field");
-  EXPECT_EQ(out[3].key, "root/list/x");
-  EXPECT_EQ(out[3].y, 12.0f);
-  EXPECT_TRUE(out[3].to_element);
-  EXPECT_FALSE(out[3].animate);
 }
 
 }  // namespace

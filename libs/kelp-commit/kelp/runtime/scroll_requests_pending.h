@@ -1,6 +1,7 @@
 #pragma once
 // Requests that keep an element at its place inside its vertical scroll container,
-// pending from just before a commit until the frame applies them: the commit's apply
+// pending from just before a commit until a scroll by the user or a script, a new
+// offset request or reveal clears them, or the paint drops them: the commit's apply
 // reads and rewrites them while rows of following stacks change size.
 
 #include <cstdint>
@@ -13,12 +14,24 @@
 
 namespace kelp::runtime::scroll_requests {
 
+// Where a target inside a row of a virtual stack lies in that row, so that the request
+// can place the row while it is not built.
+struct RowPart {
+  std::string list;     // key path of the virtual stack
+  std::string row_key;  // the row element's own key; empty when it has none
+  float offset_in_row = 0;  // the target's layout top less the row's
+};
+
 struct ScrollRequest {
-  std::string target;    // key path of the element kept in place (the key as asked when unresolved)
-  std::string viewport;  // key path of its vertical scroll container; empty when unresolved
-  std::optional<ScrollToKeyRequest> details;  // the handler's request; none when the apply made it
-  std::optional<std::string> inner;           // key path of the element as resolved
-  float offset = 0;                           // the element's place below the viewport's top, points
+  std::string target;     // key path of the element kept in place, as captured
+  std::string container;  // key path of its nearest vertical scroll container at capture
+  std::optional<RowPart> row;
+  // A top-sticky element between the target and the container that was stuck at
+  // capture: while the request is pending it keeps `sticky_offset` as its inset, so a
+  // stuck header stays where it was drawn.
+  std::optional<std::string> sticky_key;
+  float sticky_offset = 0;  // its drawn top less the container's, in the container's scale
+  float relative_top = 0;   // the target's drawn top less the container's, at capture
 };
 
 // A reveal that keeps its target in view while what is around it moves: applied again

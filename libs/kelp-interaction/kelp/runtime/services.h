@@ -155,8 +155,9 @@ class ScrollService {
   virtual void clear_requests(window_state::WindowState& window) = 0;
   // Applies one reveal request.
   virtual void reveal(Runtime& rt, const RevealRequest& request, bool instant) = 0;
-  // Places sticky elements and consumes `tx.sticky_keys`.
-  virtual void sticky_layout(Runtime& rt, Tx& tx) = 0;
+  // Turns the keys of `tx.keep_in_place` (the anchors of anchoring containers in front)
+  // into pending scroll requests, just before a commit; empties the list.
+  virtual void capture_anchors(Runtime& rt, Tx& tx) = 0;
   // True when some scroll container moves (spring, scrolled or settling).
   virtual bool any_motion(const window_state::WindowState& window) = 0;
   // True when some virtual list must be re-windowed at its current offset;

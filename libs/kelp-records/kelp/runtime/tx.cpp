@@ -44,7 +44,7 @@ bool Tx::has_scroll_requests() const {
 
 bool Tx::asks_anything() const {
   const bool lists = !deferred.empty() || !point_queries.empty() || !text_flights.empty() || !text_snapshots.empty() ||
-                     !text_origins.empty() || has_scroll_requests() || !dirty_keys.empty() || !sticky_keys.empty() ||
+                     !text_origins.empty() || has_scroll_requests() || !dirty_keys.empty() || !keep_in_place.empty() ||
                      !events.empty() || !requeue.empty() || !menus.empty() || !file_dialogs.empty() ||
                      !input_records.empty() || !urls.empty() || !wakes.empty() || !playground.empty() ||
                      !landings.empty() || !clipboard_reads.empty();
@@ -67,7 +67,7 @@ void Tx::append(Tx b) {
   append_list(page_requests, b.page_requests);
   append_list(scroll_to_keys, b.scroll_to_keys);
   append_list(dirty_keys, b.dirty_keys);
-  append_list(sticky_keys, b.sticky_keys);
+  append_list(keep_in_place, b.keep_in_place);
   append_list(events, b.events);
   append_list(requeue, b.requeue);
   append_list(menus, b.menus);

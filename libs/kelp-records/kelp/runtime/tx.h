@@ -158,7 +158,9 @@ class Tx {
   std::vector<PageRequest> page_requests;
   std::vector<ScrollToKeyRequest> scroll_to_keys;
   std::vector<std::string> dirty_keys;
-  std::vector<std::string> sticky_keys;  // consumed by sticky placement before each commit
+  // Keys of elements to keep at their place in their scroll container while the tree
+  // around them changes; taken just before each commit.
+  std::vector<std::string> keep_in_place;
   std::vector<InputEvent> events;        // queued when the transaction is applied
   std::vector<InputEvent> requeue;       // put back at the front of the event queue
   std::vector<std::shared_ptr<MenuRequest>> menus;

@@ -31,7 +31,7 @@ class MinimalScroll : public ScrollService {
   void process_requests(Runtime&) override {}
   void clear_requests(window_state::WindowState&) override {}
   void reveal(Runtime&, const RevealRequest&, bool) override {}
-  void sticky_layout(Runtime&, Tx& tx) override { tx.sticky_keys.clear(); }
+  void capture_anchors(Runtime&, Tx& tx) override { tx.keep_in_place.clear(); }
   bool any_motion(const window_state::WindowState&) override { return false; }
   bool virtual_needs_rewindow(Runtime&, bool) override { return false; }
   void frame_requests(Runtime& rt, Tx& tx, bool) override;

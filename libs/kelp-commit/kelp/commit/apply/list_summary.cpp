@@ -12,9 +12,11 @@ namespace {
 
 bool sticks(const FlatNode& n) { return n.visual && n.visual->sticky && n.visual->sticky->edge; }
 
+// A pending request that keeps a stuck header where it was drawn makes the paint
+// place sticky elements, whatever the tree declares.
 bool kept_in_place_of(const runtime::scroll_requests::PendingScroll& pending) {
   return std::ranges::any_of(pending.requests,
-                             [](const runtime::scroll_requests::ScrollRequest& r) { return r.inner.has_value(); });
+                             [](const runtime::scroll_requests::ScrollRequest& r) { return r.sticky_key.has_value(); });
 }
 
 }  // namespace

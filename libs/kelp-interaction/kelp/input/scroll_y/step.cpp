@@ -43,14 +43,58 @@ bool settle_vertically(ContainerScroll& s, float dt) {
   return false;
 }
 
+// Over a stack that still follows its rows below the end, the pin waits for the end itself.
+constexpr double kPinReachFollowing = 0.001;
+// A collapse settle starts only when the container is further than this below the stack.
+constexpr double kCollapseReach = 0.5;
+
+bool settling(const ContainerScroll& s) { return s.y.target.has_value() || s.animating; }
+
 // Pinning only ever sets the pin; input that leaves the end clears it.
 void pin_at_rest(ContainerScroll& s) {
-  if (s.y.offset >= s.y.max - kPinReach && !fast(s.y.velocity)) s.pinned = true;
+  const double reach = s.following && s.stack_bottom < s.y.max - kPinReach ? kPinReachFollowing : kPinReach;
+  if (s.y.offset >= s.y.max - reach && !fast(s.y.velocity)) s.pinned = true;
+}
+
+// Before the physics: a collapsing stack carries the container back to its bottom on
+// the default settle spring, unless a request, a reveal, reduced motion or the user
+// holds it; the target follows the stack while it collapses.
+void follow_stack(ContainerScroll& s, const StackFollow& f) {
+  s.following = f.following;
+  s.stack_bottom = f.stack_bottom;
+  if (!settling(s)) s.collapse_settle = false;
+  // Momentum, not the settle spring's own speed, tells that the user moved it.
+  const bool flung = !settling(s) && fast(s.y.velocity);
+  s.collapse_interrupted = f.following && (s.collapse_interrupted || s.moved_by_request || flung);
+  const bool hold = f.hold || s.collapse_interrupted;
+  if (s.collapse_settle) {
+    if (hold || f.stack_bottom >= s.y.offset) {
+      stop(s);
+      s.collapse_settle = false;
+    } else {
+      s.y.target = f.stack_bottom;
+    }
+    return;
+  }
+  if (hold || !f.following || settling(s) || s.pinned || s.y.offset > f.range ||
+      !(s.y.offset - f.stack_bottom > kCollapseReach)) {
+    return;
+  }
+  s.y.velocity = 0.0f;
+  s.y.target = f.stack_bottom;
+  s.spring.reset();
+  s.collapse_settle = true;
 }
 
 }  // namespace
 
 bool advance(ContainerScroll& s, VerticalStep step) {
+  if (step.stack) {
+    follow_stack(s, *step.stack);
+  } else {
+    s.following = false;
+    s.stack_bottom = 0;
+  }
   note_motion(s, step.fresh);
   // An end request springs the container to its end, where it pins itself at rest.
   if (std::exchange(s.end_requested, false) && step.sticks && !s.pinned) {
@@ -60,7 +104,10 @@ bool advance(ContainerScroll& s, VerticalStep step) {
   }
   bool moves = false;
   if (s.pinned && step.sticks) {
-    s.y.offset = s.y.max;
+    // While the stack follows its rows, a container at or above the stack's bottom
+    // stays there instead of jumping to the end.
+    const bool below = s.following && s.y.offset <= s.stack_bottom + 1e-6;
+    s.y.offset = below ? std::min(s.y.max, s.stack_bottom) : s.y.max;
     stop(s);
   } else if (s.y.target || s.animating) {
     moves = settle_vertically(s, step.dt);

@@ -2,11 +2,26 @@
 // One frame of a scroll container's vertical motion: a container pinned to its end
 // stays there, a settle spring carries it to its target (the range's end when it has
 // none), and a fling's velocity glides and decays until it is slow or reaches an end.
-// A container that sticks to its end pins itself once it comes to rest there.
+// A container that sticks to its end pins itself once it comes to rest there. Over a
+// stack that follows its rows, a container left below the stack's laid-out bottom
+// while the stack collapses settles back to it, unless something holds it.
+
+#include <optional>
 
 #include "kelp/commit/scroll_requests.h"
 
 namespace kelp::input::scroll_y {
+
+// The container's content child is a stack that follows its rows.
+struct StackFollow {
+  bool following = false;  // the stack still animates, or has rows due to leave
+  // max(lowest laid-out bottom of the container's live direct children - the
+  // container's laid-out bottom, 0).
+  double stack_bottom = 0;
+  // A request or reveal names the container, or motion is reduced: no collapse settle.
+  bool hold = false;
+  double range = 0;  // the vertical range end before clamping
+};
 
 struct VerticalStep {
   bool sticks = false;  // the container sticks to its end
@@ -19,6 +34,7 @@ struct VerticalStep {
   // only add to the mark. A move keeps its container from anchoring in the frame that
   // draws it, and the mark says so until the next frame judges again.
   bool fresh = false;
+  std::optional<StackFollow> stack;
 };
 
 // Advances `s` vertically; its range end `s.y.max` is already set. True while the

@@ -8,6 +8,7 @@
 
 #include "base/fatal.h"
 #include "base/spare_nodes.h"
+#include "kelp/commit/keep_in_place.h"
 #include "kelp/commit/node_paint.h"
 #include "kelp/el/color.h"
 #include "kelp/el/motion_prop.h"
@@ -808,8 +809,9 @@ float place_sticky(Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, P
   const auto nodes = w.in.nodes;
   const FlatNode& n = nodes[i];
   EffectTables& e = w.out.effects;
-  if (!w.ex.sticky_present || !n.visual || !n.visual->sticky || !n.visual->sticky->edge) return 1.0f;
-  const el::StickySpec& spec = *n.visual->sticky;
+  if (!w.ex.sticky_present) return 1.0f;
+  const std::optional<commit::keep_in_place::StickyPlacement> placed = commit::keep_in_place::spec_of(n, w.ex.kept);
+  if (!placed) return 1.0f;
   const ContentBounds b = n.parent ? e.bounds[*n.parent] : ContentBounds{};
   const auto motion = w.in.scene->value2(n.id, kelp_motion::prop::Offset).value_or(std::array<float, 2>{0, 0});
   const float gh = e.growth.height[i];
@@ -819,8 +821,8 @@ float place_sticky(Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, P
                          .left = r.rect[0] - motion[0] + st.translation[0],
                          .width = r.rect[2],
                          .height = h};
-  const StickyEdge edge = *spec.edge;
-  const float shift = sticky_shift({.inset = spec.inset, .edge = edge, .flag = spec.flag}, b, ext);
+  const StickyEdge edge = placed->edge;
+  const float shift = sticky_shift({.inset = placed->inset, .edge = edge, .flag = placed->flag}, b, ext);
   e.sticky_shift[i] = shift;
   if (n.parent) {
     for (const auto& [owner, top] : e.stuck_clip_tops) {
@@ -830,8 +832,10 @@ float place_sticky(Walk& w, std::size_t i, const kelp_motion::ResolvedNode& r, P
       }
     }
   }
-  const float factor =
-      edge == StickyEdge::Top && (spec.handoff & 1u) ? handoff_of(w, i, spec, ext.top + shift, ty) : 1.0f;
+  const el::StickySpec* declared = n.visual ? n.visual->sticky.get() : nullptr;
+  const float factor = edge == StickyEdge::Top && declared && (declared->handoff & 1u)
+                           ? handoff_of(w, i, *declared, ext.top + shift, ty)
+                           : 1.0f;
   std::size_t side = 0;
   if (edge != StickyEdge::Left) {
     st.translation[1] += shift;

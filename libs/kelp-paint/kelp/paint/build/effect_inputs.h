@@ -26,6 +26,7 @@
 #include "kelp/paint/build/translucent.h"
 #include "kelp/paint/build/unseen_rows.h"
 #include "kelp/paint/sequences/wakes.h"
+#include "kelp/runtime/scroll_requests_pending.h"
 
 namespace kelp::paint::build {
 
@@ -43,6 +44,9 @@ struct EffectInputs {
   // Scrolling and sticky placement.
   const std::unordered_map<commit::NodeId, ScrollRead>* scrolls = nullptr;
   bool sticky_present = false;
+  // Pending requests to keep an element in place: one that kept a stuck header keeps
+  // that header stuck where it was drawn.
+  std::span<const runtime::scroll_requests::ScrollRequest> kept;
   // Video.
   VideoFrames* video = nullptr;
   bool native_material = false;

@@ -1,5 +1,6 @@
 #include "kelp/paint/feed/effect_feed.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -251,7 +252,8 @@ void EffectFeed::gather_pending_rows(window_state::WindowState& rt) {
 const paint::build::EffectInputs& EffectFeed::gather(window_state::WindowState& rt, const WindowFrame& frame,
                                                      const commit::ScrollStates* scrolls,
                                                      std::unordered_map<std::uint64_t, std::uint64_t>* retained,
-                                                     bool srgb_encode) {
+                                                     bool srgb_encode,
+                                                     std::span<const runtime::scroll_requests::ScrollRequest> kept) {
   in_ = {};
   index_nodes(rt);
   kinds_.update(rt);
@@ -264,7 +266,10 @@ const paint::build::EffectInputs& EffectFeed::gather(window_state::WindowState& 
   // Scrolling and sticky placement.
   gather_scrolls(rt, scrolls);
   in_.scrolls = &scrolls_;
-  in_.sticky_present = kinds_.sticky(rt.nodes);
+  in_.kept = kept;
+  in_.sticky_present = kinds_.sticky(rt.nodes) || std::ranges::any_of(kept, [](const auto& q) {
+                         return q.sticky_key.has_value();
+                       });
   in_.marked_nodes = kinds_.marked();
   // Video.
   in_.video = video_source_ ? video_source_ : &video_;

@@ -103,7 +103,8 @@ class EffectFeed {
   const paint::build::EffectInputs& gather(window_state::WindowState& window, const WindowFrame& frame,
                                            const commit::ScrollStates* scrolls,
                                            std::unordered_map<std::uint64_t, std::uint64_t>* retained,
-                                           bool srgb_encode);
+                                           bool srgb_encode,
+                                           std::span<const runtime::scroll_requests::ScrollRequest> kept = {});
   // After the build: drops the cached layers of nodes that are gone (from `retained`
   // too) and tells input which help bubble is pending or shown.
   void finish(window_state::WindowState& window, std::unordered_map<std::uint64_t, std::uint64_t>* retained);

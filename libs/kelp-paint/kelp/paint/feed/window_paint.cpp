@@ -13,7 +13,7 @@
 #include "kelp/paint/feed/tape_record.h"
 #include "kelp/paint/pass/anim_why.h"
 #include "kelp/paint/pass/observers.h"
-#include "kelp/paint/pass/settle_requests.h"
+#include "kelp/paint/pass/correct_requests.h"
 #include "kelp/paint/pass/time_step.h"
 #include "kelp/selection/paint_ranges.h"
 #include "kelp/window_state/window_state.h"
@@ -51,12 +51,14 @@ bool WindowPaint::build_and_settle(paint::build::BuildInputs& in, const Gather& 
     return paint::pass::DrawnTree{
         .nodes = in.nodes, .drawn = tables_.drawn_rect, .states = tables_.states, .exiting = in.exiting};
   };
-  for (int builds = 1; builds < paint::pass::kMaxBuilds && paint::pass::settle_requests(drawn(), *pending_, *scrolls_);
+  for (int builds = 1; builds < paint::pass::kMaxBuilds && paint::pass::correct_requests(drawn(), *pending_, *scrolls_);
        ++builds) {
     in.effects = gather();
     queued = build_once(in) || queued;
   }
-  paint::pass::release_settled(drawn(), *pending_);
+  std::erase_if(*pending_, [&](const paint::pass::ScrollRequest& q) {
+    return !paint::pass::keep_request(drawn(), *scrolls_, q);
+  });
   return queued;
 }
 
@@ -101,7 +103,9 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
                     .images = &images_.placer(),
                     .filtered_footprints = marked_glyphs_ ? &*marked_glyphs_ : nullptr},
                    &rt, &images_, fields::field_scrolls(rt.text_cx.get()), &text_flights_);
-    return &feed_.gather(rt, this_frame, scrolls_, retained, encode_srgb);
+    const std::span<const paint::pass::ScrollRequest> kept =
+        pending_ ? std::span<const paint::pass::ScrollRequest>(*pending_) : std::span<const paint::pass::ScrollRequest>();
+    return &feed_.gather(rt, this_frame, scrolls_, retained, encode_srgb, kept);
   };
   paint::build::BuildInputs in{
       .nodes = rt.nodes,

@@ -217,21 +217,28 @@ TEST(RevealFrames, ARevealStaysPendingWhileTheRowsAroundItMoveAndFollowsTheirNew
     }
     return false;
   };
+  // The target's bottom is drawn at the viewport's bottom while p0 grows.
+  const auto drawn_bottom = [&](std::string_view key) {
+    const auto& r = w.road.tables().drawn_rect[w.index(key)];
+    return r.y + r.h;
+  };
   w.frame(1.0 / 60);
-  EXPECT_EQ(w.offset("vp"), 150.0 + 450 - 100);
+  EXPECT_NEAR(drawn_bottom("p9"), drawn_bottom("vp"), 0.5f);
   ASSERT_EQ(pending.size(), 1u);
   EXPECT_EQ(pending[0].container, w.node("vp").key_path);
   // A later commit lays the rows out again: the target is brought back into view.
   *first = 250;
   w.commit_next_frame();
-  w.frame(1.0 / 60);
-  EXPECT_EQ(w.offset("vp"), 250.0 + 450 - 100);
-  for (int i = 0; i < 240 && !pending.empty(); ++i) w.frame(1.0 / 60);
+  for (int i = 0; i < 240 && !pending.empty(); ++i) {
+    w.frame(1.0 / 60);
+    EXPECT_NEAR(drawn_bottom("p9"), drawn_bottom("vp"), 0.5f) << i;
+  }
   EXPECT_TRUE(pending.empty()) << "once the rows rest the reveal is done";
+  EXPECT_NEAR(w.offset("vp"), 250.0 + 450 - 100, 1.0 / 64);
   *first = 350;
   w.commit_next_frame();
   w.frame(1.0 / 60);
-  EXPECT_EQ(w.offset("vp"), 600.0) << "a reveal that is done moves nothing";
+  EXPECT_NEAR(w.offset("vp"), 600.0, 1.0 / 64) << "a reveal that is done moves nothing";
 }
 
 // vp (320 x 100) > a multi-line field 600 high with lines 20 points high.

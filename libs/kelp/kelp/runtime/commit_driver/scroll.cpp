@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "kelp/commit/flat_node.h"
@@ -51,6 +52,27 @@ void clamp_axis(commit::scroll_requests::AxisScroll& axis, float room) {
   axis.offset = std::clamp(axis.offset, 0.0, axis.max);
 }
 
+// A direct child of `c` that is present and not leaving.
+bool live_child(const runtime::Runtime& rt, std::uint32_t c, std::uint32_t k) {
+  return rt.nodes[k].parent == c && !runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), k);
+}
+
+// The first live direct child of `c` that follows its rows, with its stack.
+struct StackChild {
+  std::uint32_t index = 0;
+  commit::apply::motion::FollowStackState* stack = nullptr;
+};
+std::optional<StackChild> stack_child(runtime::Runtime& rt, commit::apply::motion::FollowStacks* stacks,
+                                      std::uint32_t c) {
+  if (!stacks) return std::nullopt;
+  for (std::uint32_t k = c + 1; k < rt.nodes.size() && rt.nodes[k].parent && *rt.nodes[k].parent >= c; ++k) {
+    if (!live_child(rt, c, k) || !rt.nodes[k].has_follow()) continue;
+    const auto found = stacks->find(rt.nodes[k].id);
+    if (found != stacks->end()) return StackChild{.index = k, .stack = &found->second};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool scroll_container(const commit::FlatNode& node) { return node.visual && node.visual->scrolls(); }
@@ -62,14 +84,14 @@ void refresh_scroll_states(std::span<const commit::FlatNode> nodes, commit::Scro
 
 void refresh_scroll_states(std::span<const commit::FlatNode> nodes, std::span<const std::uint32_t> containers,
                            commit::ScrollStates& scrolls, const window_state::FlingState* fling,
-                           const kelp_motion::Scene* scene) {
+                           const kelp_motion::Scene* scene, const commit::StackExtent* extent) {
   for (const std::uint32_t i : containers) {
     const commit::FlatNode& n = nodes[i];
     if (!scroll_container(n)) continue;
     // A viewport that sticks to its end starts there.
     const bool sticks = n.visual->scroll_kind == el::ScrollKind::StickToEnd;
     commit::ScrollState& s = scrolls.try_emplace(n.id, commit::ScrollState{.pinned = sticks}).first->second;
-    const commit::ScrollRoom room = commit::scroll_room(nodes, i, scene);
+    const commit::ScrollRoom room = commit::scroll_room(nodes, i, scene, extent);
     // The axis a finger holds or flings may lie past its ends: its fling brings it back.
     const bool caught = fling && fling->node == n.id;
     const auto caught_on = [&](window_state::TouchAxis axis) { return caught && fling->axis == axis; };
@@ -134,6 +156,26 @@ bool StatePort::any_motion_active() { return rt_.animating; }
 void StatePort::clear_hover_pick() {}
 void StatePort::drop_pending_reveals() {}
 
+std::optional<float> StatePort::row_top(std::string_view list, std::string_view row_key) {
+  const auto stack = rt_.virtual_stacks.find(list);
+  if (stack == rt_.virtual_stacks.end()) return std::nullopt;
+  const runtime::virtual_list::VirtualList& rows = stack->second.list;
+  const std::optional<std::uint64_t> i = rows.row_index_for_key(row_key);
+  if (!i) return std::nullopt;
+  const auto offsets = rows.offsets();
+  if (*i >= offsets.size()) return std::nullopt;
+  float row_offset = offsets[*i];
+  if (*i > 0 && *i >= rows.row_count()) row_offset -= rows.gap;
+  return rows.origin + rows.padding_start + row_offset;
+}
+
+bool StatePort::stack_growing(std::uint32_t container) {
+  auto* motion = dynamic_cast<commit::apply::motion::SceneMotion*>(&driver_.motion());
+  if (!motion) return false;
+  const std::optional<StackChild> child = stack_child(rt_, &motion->follow_stacks(), container);
+  return child && child->stack->growing;
+}
+
 std::optional<StatePort::RowPlace> StatePort::unbuilt_row(std::string_view key,
                                                           const std::optional<std::string>& scope) {
   if (rt_.virtual_stacks.empty()) return std::nullopt;
@@ -161,27 +203,6 @@ void StateScroll::advance_followers(runtime::Runtime& rt, float dt) {
 
 namespace {
 
-// A direct child of `c` that is present and not leaving.
-bool live_child(const runtime::Runtime& rt, std::uint32_t c, std::uint32_t k) {
-  return rt.nodes[k].parent == c && !runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), k);
-}
-
-// The first live direct child of `c` that follows its rows, with its stack.
-struct StackChild {
-  std::uint32_t index = 0;
-  commit::apply::motion::FollowStackState* stack = nullptr;
-};
-std::optional<StackChild> stack_child(runtime::Runtime& rt, commit::apply::motion::FollowStacks* stacks,
-                                      std::uint32_t c) {
-  if (!stacks) return std::nullopt;
-  for (std::uint32_t k = c + 1; k < rt.nodes.size() && rt.nodes[k].parent && *rt.nodes[k].parent >= c; ++k) {
-    if (!live_child(rt, c, k) || !rt.nodes[k].has_follow()) continue;
-    const auto found = stacks->find(rt.nodes[k].id);
-    if (found != stacks->end()) return StackChild{.index = k, .stack = &found->second};
-  }
-  return std::nullopt;
-}
-
 // The settle gap of a container that sticks to its end, over the time since the last
 // paint. Its edges are taken where the layout puts them, so that the gap opens in the
 // zero step right after the commit that moved them, before that frame paints.
@@ -201,7 +222,10 @@ void step_gap(runtime::Runtime& rt, std::uint32_t c, commit::ScrollState& s, con
     f.growth = std::exchange(stack.growth, 0.0f);
     f.growing = stack.growing;
     const commit::FlatNode& content = rt.nodes[child->index];
-    if (n.rect.y1 > content.rect.y1 + 0.5f) f.short_content_end = content.rect.y1;
+    // The stack's end padding beyond the child's own does not count as content.
+    const float trim = std::max(stack.bottom_inset - content.insets.bottom, 0.0f);
+    const float content_end = content.rect.y1 - trim;
+    if (n.rect.y1 > content_end + 0.5f) f.short_content_end = content_end;
     f.settings = {.level_limit = spec->tuning[4],
                   .level_floor = spec->tuning[5],
                   .level_fall_rate = spec->tuning[6],
@@ -219,6 +243,17 @@ bool gap_due(const commit::FlatNode& n, const commit::ScrollState& s, float sinc
   return since_paint > 0.0f || (s.gap.baseline && (s.gap.last_top != n.rect.y0 || s.gap.last_bottom != n.rect.y1));
 }
 
+// The offset at which the lowest laid-out bottom of the container's live direct children
+// meets the container's bottom.
+double stack_bottom(const runtime::Runtime& rt, std::uint32_t c) {
+  float lowest = -INFINITY;
+  for (std::uint32_t k = c + 1; k < rt.nodes.size() && rt.nodes[k].parent && *rt.nodes[k].parent >= c; ++k) {
+    if (live_child(rt, c, k)) lowest = std::fmax(lowest, rt.nodes[k].rect.y1);
+  }
+  return std::max(static_cast<double>(lowest - rt.nodes[c].rect.y1), 0.0);
+}
+
+
 }  // namespace
 
 void StateScroll::step(runtime::Runtime& rt, float dt) {
@@ -229,9 +264,17 @@ void StateScroll::step(runtime::Runtime& rt, float dt) {
   commit::ScrollStates& states = driver_.state.scroll_states;
   window_state::FlingState& fling = rt.input.touch.fling;
   const std::span<const std::uint32_t> scrollers = containers(rt);
-  refresh_scroll_states(rt.nodes, scrollers, states, &fling, rt.motion.get());
   auto* motion = dynamic_cast<commit::apply::motion::SceneMotion*>(&driver_.motion());
   commit::apply::motion::FollowStacks* stacks = motion ? &motion->follow_stacks() : nullptr;
+  // A stack whose rows are drawn growing in holds the range open as far as they are
+  // shown; one drawn at its laid-out extents holds it at its layout.
+  const commit::StackExtent extent = [&](std::size_t k) -> std::optional<double> {
+    if (!stacks || !rt.nodes[k].visual->growth) return std::nullopt;
+    const auto found = stacks->find(rt.nodes[k].id);
+    if (found == stacks->end()) return std::nullopt;
+    return commit::apply::motion::stack_extent(found->second, motion->row_followers());
+  };
+  refresh_scroll_states(rt.nodes, scrollers, states, &fling, rt.motion.get(), &extent);
   const auto& pending = driver_.state.pending_scroll.requests;
   for (const std::uint32_t i : scrollers) {
     const commit::FlatNode& n = rt.nodes[i];
@@ -251,16 +294,32 @@ void StateScroll::step(runtime::Runtime& rt, float dt) {
     const std::optional<StackChild> child = v.scrolls_y() ? stack_child(rt, stacks, i) : std::nullopt;
     // A request that keeps an element in place while the content grows holds the pin off.
     const bool requested =
-        std::ranges::any_of(pending, [&](const auto& q) { return q.viewport == n.key_path; }) ||
+        std::ranges::any_of(pending, [&](const auto& q) { return q.container == n.key_path; }) ||
         std::ranges::any_of(driver_.state.pending_scroll.reveals,
                             [&](const auto& r) { return r.container == n.key_path; });
     const bool hold_pin = requested && child && child->stack->growing;
-    input::scroll_y::advance(s, {.sticks = sticks, .dt = dt, .hold_pin = hold_pin, .fresh = fresh});
+    std::optional<input::scroll_y::StackFollow> follow;
+    if (child) {
+      follow = input::scroll_y::StackFollow{
+          .following = child->stack->moving || !child->stack->fold_deadlines.empty(),
+          .stack_bottom = stack_bottom(rt, i),
+          .hold = requested || rt.reduced_motion,
+          .range = commit::scroll_room(rt.nodes, i, rt.motion.get(), &extent).y};
+    }
+    input::scroll_y::advance(s, {.sticks = sticks, .dt = dt, .hold_pin = hold_pin, .fresh = fresh, .stack = follow});
     if (sticks && v.scrolls_y() && gap_due(n, s, since_paint)) step_gap(rt, i, s, child, since_paint);
   }
 }
 
-void StateScroll::process_requests(runtime::Runtime& rt) { step(rt, 0.0f); }
+void StateScroll::process_requests(runtime::Runtime& rt) {
+  std::vector<runtime::scroll_requests::ScrollRequest>& pending = driver_.state.pending_scroll.requests;
+  if (pending.empty()) {
+    step(rt, 0.0f);
+    return;
+  }
+  StatePort port(rt, driver_);
+  commit::keep_in_place::process_requests(port, pending);
+}
 
 bool StateScroll::any_motion(const window_state::WindowState& rt) {
   const window_state::FlingState& fling = rt.input.touch.fling;
@@ -275,35 +334,44 @@ std::span<const std::uint32_t> StateScroll::containers(const window_state::Windo
   return containers_.of(rt.nodes, rt.commit_generation, &rt.node_succession);
 }
 
-// Each anchoring container's anchor goes in front of the handlers' requests, so that a
-// handler's request for the same container replaces it. Anchors are only chosen from
-// a paint of the current tree: a commit since then leaves none.
+// The last paint's geometry, when it drew the current flat nodes.
+commit::keep_in_place::DrawnGeometry StateScroll::drawn_geometry(const runtime::Runtime& rt) const {
+  const commit::apply::LastPaint& paint = driver_.state.last_paint;
+  return {.current = paint.valid,
+          .rects = rt.input.painted.visual,
+          .scales = paint.scales,
+          .shifts = rt.input.painted.sticky_shift,
+          .sticky_tracking = driver_.state.summary.sticky};
+}
+
+// Each anchoring container's anchor goes in front of the handlers' keys, so that a
+// handler's key for the same container replaces it. Anchors are only chosen from a
+// paint of the current tree: a commit since then leaves none.
 void StateScroll::add_anchors(runtime::Runtime& rt, runtime::Tx& tx) {
   if (std::exchange(driver_.state.pending_scroll.anchors_dropped, false)) return;
-  const bool drawn_current = driver_.state.last_paint.valid;
+  const commit::keep_in_place::DrawnGeometry drawn = drawn_geometry(rt);
+  if (!drawn.current || drawn.rects.size() != rt.nodes.size()) return;
   const commit::scroll_anchor::AnchorInputs in{
       .nodes = rt.nodes,
-      .drawn = drawn_current ? std::span<const el::Rect>(rt.input.painted.visual) : std::span<const el::Rect>(),
+      .drawn = drawn.rects,
       .states = driver_.state.scroll_states,
       .pending = driver_.state.pending_scroll.requests,
       .reveals = driver_.state.pending_scroll.reveals,
       .is_virtual_stack = [&rt](std::string_view path) { return rt.virtual_stacks.contains(path); },
       .is_exiting = [&rt](std::uint32_t i) { return runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), i); }};
-  std::vector<runtime::ScrollToKeyRequest> anchors = commit::scroll_anchor::anchor_requests(in);
-  tx.scroll_to_keys.insert(tx.scroll_to_keys.begin(), std::make_move_iterator(anchors.begin()),
-                           std::make_move_iterator(anchors.end()));
+  std::vector<std::string> anchors = commit::scroll_anchor::anchor_keys(in);
+  tx.keep_in_place.insert(tx.keep_in_place.begin(), std::make_move_iterator(anchors.begin()),
+                          std::make_move_iterator(anchors.end()));
 }
 
-void StateScroll::sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) {
-  StatePort port(rt, driver_);
+void StateScroll::capture_anchors(runtime::Runtime& rt, runtime::Tx& tx) {
   add_anchors(rt, tx);
-  runtime::scroll_requests::PendingScroll& pending = driver_.state.pending_scroll;
-  commit::scroll_requests::capture(port, tx.scroll_to_keys, pending.requests);
-  // A request kept for a container replaces the reveal pending there.
-  std::erase_if(pending.reveals, [&](const runtime::scroll_requests::RevealRecord& r) {
-    return std::ranges::any_of(pending.requests, [&](const auto& q) { return q.viewport == r.container; });
-  });
-  MinimalScroll::sticky_layout(rt, tx);
+  const commit::keep_in_place::CaptureInputs in{
+      .nodes = rt.nodes,
+      .drawn = drawn_geometry(rt),
+      .is_exiting = [&rt](std::uint32_t i) { return runtime::in_leaving_subtree(rt.nodes, rt.motion.get(), i); },
+      .is_virtual_stack = [&rt](std::string_view path) { return rt.virtual_stacks.contains(path); }};
+  commit::keep_in_place::capture(in, std::exchange(tx.keep_in_place, {}), driver_.state.pending_scroll);
 }
 
 void StateScroll::reveal(runtime::Runtime& rt, const runtime::RevealRequest& request, bool instant) {
@@ -337,10 +405,6 @@ void StateScroll::frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hov
   StatePort port(rt, driver_);
   sr::Requests requests = sr::Requests::take(tx);
   drop_folded_requests();
-  std::vector<runtime::ScrollToKeyRequest> pending =
-      sr::carried_out(std::exchange(driver_.state.pending_scroll.requests, {}));
-  requests.offsets.insert(requests.offsets.begin(), std::make_move_iterator(pending.begin()),
-                          std::make_move_iterator(pending.end()));
   sr::apply_frame_scroll_requests(port, std::move(requests), {},
                                   {.reveal_caret = std::exchange(rt.reveal_caret, false),
                                    .focused_field_key = rt.focused_key,

@@ -8,7 +8,9 @@
 #include <span>
 #include <string_view>
 
+#include "kelp/commit/keep_in_place.h"
 #include "kelp/commit/scroll_requests.h"
+#include "kelp/commit/scroll_room.h"
 #include "kelp/commit/view_cx.h"
 #include "kelp/runtime/index/kept_nodes.h"
 #include "kelp/runtime/services_minimal.h"
@@ -27,10 +29,12 @@ class Driver;
 void refresh_scroll_states(std::span<const commit::FlatNode> nodes, commit::ScrollStates& scrolls,
                            const window_state::FlingState* fling = nullptr,
                            const kelp_motion::Scene* scene = nullptr);
-// The same over the scroll viewports of `nodes` at `containers` (all of them, in list order).
+// The same over the scroll viewports of `nodes` at `containers` (all of them, in list
+// order); with `extent`, child stacks that follow their rows reach as far as their
+// animated extents.
 void refresh_scroll_states(std::span<const commit::FlatNode> nodes, std::span<const std::uint32_t> containers,
                            commit::ScrollStates& scrolls, const window_state::FlingState* fling,
-                           const kelp_motion::Scene* scene);
+                           const kelp_motion::Scene* scene, const commit::StackExtent* extent = nullptr);
 
 // Whether the node is a scroll viewport.
 bool scroll_container(const commit::FlatNode& node);
@@ -53,6 +57,8 @@ class StatePort final : public commit::scroll_requests::ScrollPort {
   std::optional<float> top_cover(std::string_view container, std::string_view key) override;
   std::optional<RowPlace> unbuilt_row(std::string_view key, const std::optional<std::string>& scope) override;
   bool any_motion_active() override;
+  std::optional<float> row_top(std::string_view list, std::string_view row_key) override;
+  bool stack_growing(std::uint32_t container) override;
   void clear_hover_pick() override;
   void drop_pending_reveals() override;
 
@@ -71,15 +77,15 @@ class StateScroll final : public runtime::MinimalScroll {
   // fling momentum, the pin of a container that sticks to its end) advanced by `dt`.
   void step(runtime::Runtime& rt, float dt) override;
   // After each frame commit: a zero step judges ranges, clamps, springs at rest and
-  // pins again against the new layout.
+  // pins again against the new layout; pending requests whose targets lie in rows not
+  // built yet are placed through their rows.
   void process_requests(runtime::Runtime& rt) override;
   // Some container still moves by itself.
   bool any_motion(const window_state::WindowState& rt) override;
   void frame_requests(runtime::Runtime& rt, runtime::Tx& tx, bool hover_call_seen) override;
   // Just before each commit the anchors of anchoring containers and the transaction's
-  // keep-in-place requests become pending, so that the commit's apply sees them;
-  // sticky keys are consumed as before.
-  void sticky_layout(runtime::Runtime& rt, runtime::Tx& tx) override;
+  // keep-in-place keys become pending requests, so that the commit's apply sees them.
+  void capture_anchors(runtime::Runtime& rt, runtime::Tx& tx) override;
   // The nearest containers of the target bring it into view; an animated request
   // springs there unless motion is reduced or the frame or request is instant.
   void reveal(runtime::Runtime& rt, const runtime::RevealRequest& request, bool instant) override;
@@ -91,6 +97,7 @@ class StateScroll final : public runtime::MinimalScroll {
   std::span<const std::uint32_t> containers(const window_state::WindowState& rt);
 
  private:
+  commit::keep_in_place::DrawnGeometry drawn_geometry(const runtime::Runtime& rt) const;
   void add_anchors(runtime::Runtime& rt, runtime::Tx& tx);
   void keep_reveals(runtime::Runtime& rt, StatePort& port);
   void drop_folded_requests();

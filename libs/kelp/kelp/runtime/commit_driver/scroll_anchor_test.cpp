@@ -60,10 +60,13 @@ TEST(ScrollAnchorFrames, RowsInsertedAboveLeaveTheVisibleRowOnScreen) {
     w.frame(0.01);
     rows->inserted = 2;
     w.commit_next_frame();
-    w.frame(0.01);
-    EXPECT_EQ(w.offset("vp"), c.expected) << c.name;
+    // The rows move to their new places over frames; once they rest the anchor is back
+    // where it was drawn.
+    for (int k = 0; k < 60; ++k) w.frame(0.01);
+    EXPECT_NEAR(w.offset("vp"), c.expected, 1.0 / 64) << c.name;
     const commit::FlatNode& seen = w.node(c.seen);
-    EXPECT_FLOAT_EQ(seen.rect.y0 - w.node("vp").rect.y0 - static_cast<float>(w.offset("vp")), c.seen_top) << c.name;
+    EXPECT_NEAR(seen.rect.y0 - w.node("vp").rect.y0 - static_cast<float>(w.offset("vp")), c.seen_top, 1.0 / 64)
+        << c.name;
   }
 }
 
@@ -95,7 +98,9 @@ TEST(ScrollAnchorFrames, AHandlersRequestOrAMoveThisFrameTakesThePlaceOfTheAncho
     };
     if (c.wheeled) pointer::wheel_at(w.rt, 100, 50, -20);
     w.frame(0.01);
-    EXPECT_EQ(w.offset("vp"), c.expected) << c.name;
+    w.rt.tick = nullptr;
+    for (int k = 0; k < 60; ++k) w.frame(0.01);
+    EXPECT_NEAR(w.offset("vp"), c.expected, 1.0 / 64) << c.name;
   }
 }
 
@@ -125,10 +130,14 @@ TEST(ScrollAnchorFrames, AWheelScrollCountsAsMovingForItsOwnFrameOnly) {
     // The next frame's commit puts two rows of 50 above: r4 keeps its cut.
     rows->inserted = 2;
     w.commit_next_frame();
-    w.rt.frame(c.advance, c.paint);
-    EXPECT_EQ(w.offset("vp"), 320.0) << c.name;
+    // r4 is drawn where it was, whether or not time lets the rows move to their places.
+    for (int k = 0; k < 60; ++k) w.rt.frame(c.advance, c.paint);
+    const auto& drawn = w.road.tables().drawn_rect;
+    EXPECT_NEAR(drawn[w.index("r4")].y - drawn[w.index("vp")].y, -20.0f, 1.0 / 64) << c.name;
+    if (c.advance + c.paint == 0) continue;
+    EXPECT_NEAR(w.offset("vp"), 320.0, 1.0 / 64) << c.name;
     const commit::FlatNode& r4 = w.node("r4");
-    EXPECT_FLOAT_EQ(r4.rect.y0 - w.node("vp").rect.y0 - static_cast<float>(w.offset("vp")), -20.0f) << c.name;
+    EXPECT_NEAR(r4.rect.y0 - w.node("vp").rect.y0 - static_cast<float>(w.offset("vp")), -20.0f, 1.0 / 64) << c.name;
   }
 }
 

@@ -1,5 +1,5 @@
-// The frame's step that carries out the pending scroll requests first drops those
-// held for a row that has folded away in a viewport following its end.
+// The frame's scroll step first drops the pending requests held for a row that has
+// folded away in a viewport following its end; the others stay pending.
 #include <gtest/gtest.h>
 
 #include "kelp/commit/apply/motion/scene_motion.h"
@@ -29,7 +29,7 @@ el::El filter_view() {
                                 .child(el::El().key("t").size(320, 10)))));
 }
 
-TEST(FoldHoldFrame, RequestsHeldForAFoldedRowAreDroppedBeforeTheyAreCarriedOut) {
+TEST(FoldHoldFrame, RequestsHeldForAFoldedRowAreDroppedByTheFramesScrollStep) {
   struct Case {
     const char* name;
     bool follows_end;
@@ -56,13 +56,12 @@ TEST(FoldHoldFrame, RequestsHeldForAFoldedRowAreDroppedBeforeTheyAreCarriedOut) 
     f.target = 10;
     runtime::scroll_requests::PendingScroll& pending = w.driver.state.pending_scroll;
     pending.held_targets[w.node("b").id] = w.node("t").key_path;
-    // Keeps a at the viewport's top: carried out, it scrolls back to 0.
-    pending.requests.push_back(
-        {.target = w.node("a").key_path, .viewport = w.node("vp").key_path, .inner = w.node("t").key_path});
+    // Keeps t at the viewport's top.
+    pending.requests.push_back({.target = w.node("t").key_path, .container = w.node("vp").key_path});
     runtime::Tx tx;
     w.rt.services.scroll->frame_requests(w.rt, tx, false);
-    EXPECT_TRUE(pending.requests.empty()) << c.name;
-    EXPECT_EQ(w.offset("vp"), c.dropped ? 230.0 : 0.0) << c.name;
+    EXPECT_EQ(pending.requests.empty(), c.dropped) << c.name;
+    EXPECT_EQ(w.offset("vp"), 230.0) << c.name;
   }
 }
 

@@ -3,6 +3,8 @@
 // what the last paint showed of it, in a real window that commits and paints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kelp/el/el.h"
 #include "kelp/runtime/commit_driver/scroll.h"
 #include "kelp/runtime/paint/testing/window.h"
@@ -53,7 +55,7 @@ TEST(DriverScrollHold, AHandlersRequestIsSeenByTheApplyOfTheCommitAfterIt) {
     w.rt.tick = [&](el::StateRef, runtime::Tx& tx, double) {
       if (rows.fill == c.fill) return false;
       rows.fill = c.fill;
-      if (c.request) tx.scroll_to_key({.key = "t", .to_element = true});
+      if (c.request) tx.keep_in_place.push_back("t");
       tx.request_commit();
       return false;
     };
@@ -64,7 +66,12 @@ TEST(DriverScrollHold, AHandlersRequestIsSeenByTheApplyOfTheCommitAfterIt) {
     if (c.held) {
       EXPECT_EQ(held.at(w.node("b").id), w.node("t").key_path) << c.name;
     }
-    EXPECT_TRUE(w.driver.state.pending_scroll.requests.empty()) << c.name << ": the frame carried it out";
+    // The request stays pending after the frame: it keeps t in place until a scroll
+    // clears it.
+    const auto& requests = w.driver.state.pending_scroll.requests;
+    EXPECT_EQ(std::ranges::count(requests, w.node("t").key_path, &runtime::scroll_requests::ScrollRequest::target),
+              c.request ? 1 : 0)
+        << c.name;
   }
 }
 

@@ -190,6 +190,8 @@ TEST(TouchScrollFrames, RowsGrowingAboveAfterATouchScrollLeaveTheRowAtTheTopInPl
   w.frame(1.0 / 60);
   w.frame(1.0 / 60);
   ASSERT_TRUE(*grown);
+  // The rows above grow in over frames; the anchor follows where they are drawn.
+  for (int i = 0; i < 60; ++i) w.frame(1.0 / 60);
   EXPECT_NEAR(w.offset("vp"), 190.0, 0.5);
 }
 

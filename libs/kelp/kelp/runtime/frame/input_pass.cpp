@@ -53,7 +53,7 @@ void route_commit(Runtime& rt, FrameState& f) {
     rt.snapshot_texts(tx);
     if (rt.settle_pending) tx.instant_flag = tx.settle = true;
     rt.instant_frame |= tx.settle;
-    rt.services.scroll->sticky_layout(rt, tx);
+    rt.services.scroll->capture_anchors(rt, tx);
     const std::uint16_t reasons = (rt.needs_commit ? reason::dirty : 0) | f.pending | reason::route;
     rt.run_commit(reasons, tx);
     rt.services.scroll->process_requests(rt);

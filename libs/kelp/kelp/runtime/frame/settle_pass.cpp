@@ -41,7 +41,7 @@ void frame_commit(Runtime& rt, FrameState& f) {
   if (settle) tx.instant_flag = tx.settle = true;
   rt.instant_frame = tx.settle;
   rt.view_unchanged = !settle && !f.changed && !f.layout_changed && !dirty && rt.commit_count != 0;
-  rt.services.scroll->sticky_layout(rt, tx);
+  rt.services.scroll->capture_anchors(rt, tx);
   const std::uint16_t reasons = (dirty ? reason::dirty : 0) | (relayout ? reason::relayout : 0) |
                                 (settle ? reason::settle : 0) | (virtual_rows ? reason::virtual_rows : 0) |
                                 (f.layout_changed ? reason::layout : 0) | (rt.read_changed ? reason::read : 0) |
@@ -61,7 +61,7 @@ void settle_pass(Runtime& rt, FrameState& f) {
   if (rt.aspect_watch && rt.services.reads->aspect_changed(rt)) rt.needs_relayout = true;
   frame_commit(rt, f);
 
-  f.tx.sticky_keys.clear();
+  f.tx.keep_in_place.clear();
   rt.services.scroll->frame_requests(rt, f.tx, f.hover_call_seen);
 
   if (rt.caret_sync && selection.sync_caret(rt)) {

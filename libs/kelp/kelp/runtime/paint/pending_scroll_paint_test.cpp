@@ -1,11 +1,11 @@
-// A request to bring an element to its place below its scroll container's top that a
-// commit leaves pending (one made after the frame's own request step) is settled by
-// the paint that follows: the paint draws, moves
-// the container by how far the element was drawn from its place, and draws again, so
-// that the frame shows the element where it was asked to be. A paint with nothing
-// pending draws once.
+// A key the frame keeps in place becomes a pending request before the commit, with
+// the place where the last paint drew its element; while the commit's change moves
+// the element (rows go in above it), each paint that follows draws, moves the
+// container by how far the element was drawn from its place, and draws again, so that
+// every frame shows the element where it was. The request stays pending.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -15,12 +15,13 @@
 namespace kelp::runtime::paint {
 namespace {
 
-// A 100-point viewport over a 20-point header stuck to its top and twenty rows of
-// 20 points: 320 points of room.
-el::El scroll_rows_view(el::StateRef) {
+// A 100-point viewport over a 20-point header stuck to its top, `inserted` new rows
+// and twenty rows of 20 points.
+el::El scroll_rows_view(int inserted) {
   el::El head = el::El().key("head").height(20);
   head.visual_mut().sticky = el::Rc<el::StickySpec>::make(el::StickySpec{.edge = el::StickyEdge::Top});
   el::El rows = el::El::column().key("rows").child(std::move(head));
+  for (int i = 0; i < inserted; ++i) rows = std::move(rows).child(el::El().key("n" + std::to_string(i)).height(20));
   for (int i = 0; i < 20; ++i) rows = std::move(rows).child(el::El().key("r" + std::to_string(i)).height(20));
   return el::El::column().key("app").child(
       el::El::column().key("vp").scroll(el::ScrollKind::Plain).height(100).child(std::move(rows)));
@@ -28,50 +29,59 @@ el::El scroll_rows_view(el::StateRef) {
 
 struct PendingCase {
   const char* key;
-  float margin;
-  double offset;          // the viewport's offset after the one paint
-  float drawn_below_top;  // where the element is drawn below the viewport's top
-  std::uint64_t builds;
+  const char* watched;    // the row whose place below the viewport's top is watched
+  float drawn_below_top;  // where every frame draws it after the rows went in
+  double offset;          // the viewport's offset once the rows are in
+  std::size_t pending;    // requests pending afterwards
 };
 
-TEST(PendingScrollPaint, APendingRequestIsSettledByARebuildOfTheSamePaint) {
+TEST(PendingScrollPaint, AKeptElementStaysWhereItWasDrawnWhileRowsGoInAboveIt) {
   const PendingCase cases[] = {
-      {.key = "r7", .margin = 0, .offset = 160, .drawn_below_top = 0, .builds = 2},
-      {.key = "r7", .margin = 10, .offset = 150, .drawn_below_top = 10, .builds = 2},
-      // Below the room: the viewport stops at its end, and the next round moves nothing.
-      {.key = "r19", .margin = 0, .offset = 320, .drawn_below_top = 80, .builds = 2},
-      // Already in its place: nothing moves, nothing is drawn twice.
-      {.key = "head", .margin = 0, .offset = 0, .drawn_below_top = 0, .builds = 1},
-      // A stuck header never reaches a place above the top: every round moves the
-      // viewport again, and the paint stops after its fourth build.
-      {.key = "head", .margin = -50, .offset = 150, .drawn_below_top = 0, .builds = 4},
+      // r7 was drawn 60 below the top; two rows of 20 go in above it.
+      {.key = "r7", .watched = "r7", .drawn_below_top = 60, .offset = 140, .pending = 1},
+      // The stuck header stays at the top: the rows push the content under it down.
+      {.key = "head", .watched = "head", .drawn_below_top = 0, .offset = 100, .pending = 1},
+      // A key that names nothing keeps nothing: r7 ends 40 further down.
+      {.key = "gone", .watched = "r7", .drawn_below_top = 100, .offset = 100, .pending = 0},
   };
   for (const PendingCase& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " margin " + std::to_string(c.margin));
-    testing::Window w(scroll_rows_view);
+    SCOPED_TRACE(c.key);
+    auto inserted = std::make_shared<int>(0);
+    testing::Window w([inserted](el::StateRef) { return scroll_rows_view(*inserted); });
     w.frame(0.016);
+    w.driver.state.scroll_states.at(w.node("vp").id).y.offset = 100;
+    w.frame(0.016);
+    w.frame(0.016);
+    const auto drawn_below_top = [&] {
+      const auto& drawn = w.road.tables().drawn_rect;
+      return drawn[w.index(c.watched)].y - drawn[w.index("vp")].y;
+    };
+    ASSERT_FLOAT_EQ(drawn_below_top(), c.key == std::string("gone") ? 60 : c.drawn_below_top);
     runtime::Tx tx;
-    tx.scroll_to_key({.key = c.key, .y = c.margin, .to_element = true});
-    // A commit as the frame's input pass runs one: the transaction's request becomes
-    // pending before it, and here no request step of the frame follows.
-    w.rt.services.scroll->sticky_layout(w.rt, tx);
+    tx.keep_in_place.push_back(c.key);
+    *inserted = 2;
+    w.rt.needs_commit = true;
+    // A commit as the frame's input pass runs one: the key becomes pending before it.
+    w.rt.services.scroll->capture_anchors(w.rt, tx);
     w.rt.run_commit(0, tx);
-    ASSERT_EQ(w.driver.state.pending_scroll.requests.size(), 1u);
-    ASSERT_EQ(w.offset("vp"), 0.0);
-
-    const std::uint64_t before = w.road.builds();
-    w.rt.services.paint->paint(w.rt, false, 0.0);
-    EXPECT_EQ(w.road.builds() - before, c.builds);
+    w.rt.services.scroll->process_requests(w.rt);
+    ASSERT_EQ(w.driver.state.pending_scroll.requests.size(), c.pending);
+    ASSERT_EQ(w.offset("vp"), 100.0);
+    // Each paint that finds the kept element away from its place moves the viewport
+    // and draws again, so no frame shows it elsewhere while the rows move in.
+    std::uint64_t rebuilt = 0;
+    for (int k = 0; k < 60; ++k) {
+      const std::uint64_t before = w.road.builds();
+      w.frame(0.016);
+      rebuilt += w.road.builds() - before - 1;
+      if (c.pending) {
+        EXPECT_NEAR(drawn_below_top(), c.drawn_below_top, 1.0f / 64) << k;
+      }
+    }
+    EXPECT_FLOAT_EQ(drawn_below_top(), c.drawn_below_top);
     EXPECT_DOUBLE_EQ(w.offset("vp"), c.offset);
-    const auto& drawn = w.road.tables().drawn_rect;
-    EXPECT_FLOAT_EQ(drawn[w.index(c.key)].y - drawn[w.index("vp")].y, c.drawn_below_top);
-    EXPECT_TRUE(w.driver.state.pending_scroll.requests.empty());
-
-    // The next frame has nothing pending: it draws once and leaves the viewport.
-    const std::uint64_t settled = w.road.builds();
-    w.frame(0.016);
-    EXPECT_EQ(w.road.builds() - settled, 1u);
-    EXPECT_DOUBLE_EQ(w.offset("vp"), c.offset);
+    EXPECT_EQ(rebuilt > 0, c.offset != 100);
+    EXPECT_EQ(w.driver.state.pending_scroll.requests.size(), c.pending);
   }
 }
 

@@ -62,9 +62,9 @@ class Scroll final : public MinimalScroll {
   explicit Scroll(FrameWatch& w) : w_(w) {}
   void step(Runtime&, float) override { w_.log.push_back("scroll step"); }
   void process_requests(Runtime&) override { w_.log.push_back("scroll requests"); }
-  void sticky_layout(Runtime& rt, Tx& tx) override {
+  void capture_anchors(Runtime& rt, Tx& tx) override {
     w_.log.push_back("sticky");
-    MinimalScroll::sticky_layout(rt, tx);
+    MinimalScroll::capture_anchors(rt, tx);
   }
   bool any_motion(const window_state::WindowState&) override { return w_.scroll_motion; }
   bool virtual_needs_rewindow(Runtime&, bool builder_only) override {

@@ -33,7 +33,7 @@ bool requests_pending(const Tx& tx) {
   return !tx.deferred.empty() || !tx.point_queries.empty() || !tx.text_flights.empty() ||
          !tx.text_snapshots.empty() || !tx.text_origins.empty() || !tx.reveals.empty() ||
          !tx.scroll_to_ends.empty() || !tx.page_requests.empty() || !tx.scroll_to_keys.empty() ||
-         !tx.dirty_keys.empty() || !tx.sticky_keys.empty() || !tx.events.empty() || !tx.requeue.empty() ||
+         !tx.dirty_keys.empty() || !tx.keep_in_place.empty() || !tx.events.empty() || !tx.requeue.empty() ||
          !tx.menus.empty() || !tx.file_dialogs.empty() || !tx.input_records.empty() || !tx.urls.empty() ||
          !tx.playground.empty() || tx.selection.has_value();
 }

@@ -120,13 +120,13 @@ std::optional<HeldTarget> held_target(std::uint32_t r, float extent, const Follo
   if (clipped.size() != in.plan.old_nodes.size() || clipped.empty()) return {};
   const std::string prefix = row.key_path + "/";
   const auto request = std::ranges::find_if(in.pending->requests, [&](const runtime::scroll_requests::ScrollRequest& q) {
-    return q.inner && q.inner->starts_with(prefix);
+    return q.target.starts_with(prefix);
   });
   if (request == in.pending->requests.end()) return {};
   const std::uint64_t end = subtree_end(nodes, r);
   std::optional<std::uint32_t> target;
   for (std::uint32_t k = r; k < end && !target; ++k)
-    if (nodes[k].key_path == *request->inner) target = k;
+    if (nodes[k].key_path == request->target) target = k;
   if (!target || nodes[*target].rect.y1 - row.rect.y0 + 0.5f < extent) return {};
   std::optional<std::uint32_t> at = old_index_of(index, nodes[*target].id);
   if (!at && in.paint->ids.size() == clipped.size()) {
@@ -134,7 +134,7 @@ std::optional<HeldTarget> held_target(std::uint32_t r, float extent, const Follo
     if (found != in.paint->ids.end()) at = static_cast<std::uint32_t>(found - in.paint->ids.begin());
   }
   if (!at || !(clipped[*at] > 0.5f)) return {};
-  return HeldTarget{.key = *request->inner, .clipped = clipped[*at]};
+  return HeldTarget{.key = request->target, .clipped = clipped[*at]};
 }
 
 // Part of a shrink the scroll container can take at once: at most what the last
@@ -277,7 +277,7 @@ VirtualFacts virtual_facts(const FlatNode& stack, const FollowInputs& in, const 
   out.reveal_pending = std::ranges::find(in.reveal_viewports, viewport) != in.reveal_viewports.end();
   const bool inside = reveal_aims_inside(in.plan.new_nodes, in.plan.tx, viewport);
   const bool requested = in.pending && std::ranges::any_of(in.pending->requests, [&](const auto& q) {
-                           return q.viewport == viewport;
+                           return q.container == viewport;
                          });
   if (requested) return out;
   const auto node = index.new_paths.find(viewport);
@@ -383,6 +383,19 @@ float streamed_cut(std::span<const FlatNode> nodes, std::uint32_t row, float sca
 
 bool at_rest(const ScrollFollower& f) {
   return std::fabs(f.value - f.target) <= kRest && std::fabs(f.velocity) <= 0.5f && f.level <= kRestLag;
+}
+
+double stack_extent(const FollowStackState& stack, const RowFollowers& followers) {
+  float shown = 0;
+  std::size_t rows = 0;
+  for (const NodeId row : stack.rows) {
+    const auto f = followers.find(row);
+    if (f == followers.end()) continue;
+    shown += f->second.value;
+    ++rows;
+  }
+  const float gaps = rows == 0 ? 0.0f : stack.gap * static_cast<float>(rows - 1);
+  return static_cast<double>(stack.top_inset + stack.bottom_inset + shown + gaps);
 }
 
 std::vector<NodeId> merge_rows(const std::vector<NodeId>& previous, const std::vector<NodeId>& now, bool forget,

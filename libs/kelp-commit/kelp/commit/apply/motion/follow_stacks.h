@@ -72,6 +72,10 @@ inline constexpr double kFoldDelay = 0.15;
 // Near its target, slow, and its trailing level (the stepper's lag) all but gone.
 bool at_rest(const runtime::scroll::ScrollFollower& f);
 
+// The stack's animated extent: its paddings, its rows' shown extents and the gaps
+// between the rows that have a follower.
+double stack_extent(const FollowStackState& stack, const RowFollowers& followers);
+
 // Aims the follower at a new extent (a change of 1e-4 or less does nothing). The
 // content line then falls from where it stands at the shown extent to 0 at the new
 // one; a row with its own spring that shrinks past its visible limit drops to the

@@ -50,7 +50,7 @@ void fold_fraction(commit::scroll_requests::ContainerScroll& s, const std::vecto
 void drop_requests_before(std::vector<ScrollRequest>& requests, const std::string& viewport, std::uint64_t end,
                           const ListIndex& index) {
   std::erase_if(requests, [&](const ScrollRequest& q) {
-    if (q.viewport != viewport) return false;
+    if (q.container != viewport) return false;
     const auto at = index.new_paths.find(q.target);
     return at != index.new_paths.end() && at->second < end;
   });
@@ -63,10 +63,10 @@ void pin_next(std::uint64_t e, std::uint32_t c, const FollowInputs& in, const Li
   const auto old_e = index.old_ids.find(nodes[e].id), old_c = index.old_ids.find(nodes[c].id);
   if (old_e == index.old_ids.end() || old_c == index.old_ids.end()) return;
   std::vector<ScrollRequest>& requests = in.pending->requests;
-  std::erase_if(requests, [&](const ScrollRequest& q) { return q.viewport == nodes[c].key_path; });
+  std::erase_if(requests, [&](const ScrollRequest& q) { return q.container == nodes[c].key_path; });
   requests.push_back({.target = nodes[e].key_path,
-                      .viewport = nodes[c].key_path,
-                      .offset = in.paint->rects[old_e->second].y - in.paint->rects[old_c->second].y});
+                      .container = nodes[c].key_path,
+                      .relative_top = in.paint->rects[old_e->second].y - in.paint->rects[old_c->second].y});
 }
 
 // How far below the viewport's top the row was drawn, in the viewport's own scale.

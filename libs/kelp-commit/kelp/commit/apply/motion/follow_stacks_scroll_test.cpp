@@ -87,7 +87,7 @@ struct ScrollStacks : ::testing::Test {
 };
 
 ScrollRequest aimed_at(std::string inner, std::string viewport = "v") {
-  return {.target = inner, .viewport = std::move(viewport), .inner = inner};
+  return {.target = inner, .container = std::move(viewport)};
 }
 
 TEST_F(ScrollStacks, AShrinkingRowHoldsWhatThePaintShowedOfItsTarget) {
@@ -205,20 +205,23 @@ TEST_F(ScrollStacks, AnExpandingRowKeepsTheRowAfterItInPlace) {
     runtime::scroll::ScrollFollower& f = followers.at(B);
     f.ramp = runtime::scroll::SpeedLine{.intercept = 50, .slope = -1};
     if (c.folding) f.fold_factor = 0.5f;
-    pending.requests = {{.target = "v/s/a", .viewport = "v"}, {.target = "v/s/c", .viewport = "v"},
-                        {.target = "w/x", .viewport = "w"}};
+    pending.requests = {{.target = "v/s/a", .container = "v"}, {.target = "v/s/c", .container = "v"},
+                        {.target = "w/x", .container = "w"}};
     const LastPaint paint = painted(old, 10);
     commit(tree(60, true), 2.0, &paint);
     std::vector<std::string> left;
     for (const ScrollRequest& q : pending.requests)
-      if (q.viewport == "v") left.push_back(q.target);
+      if (q.container == "v") left.push_back(q.target);
     EXPECT_EQ(left, c.targets) << c.name;
     EXPECT_TRUE(std::ranges::any_of(pending.requests, [](const ScrollRequest& q) { return q.target == "w/x"; }))
         << c.name << ": another viewport's request stays";
     if (c.pins_next) {
       ASSERT_EQ(pending.requests.size(), 2u) << c.name;
-      EXPECT_EQ(pending.requests.back().offset, paint.rects[5].y - paint.rects[0].y) << c.name;
-      EXPECT_FALSE(pending.requests.back().inner) << c.name;
+      EXPECT_EQ(pending.requests.back().relative_top, paint.rects[5].y - paint.rects[0].y) << c.name;
+      // The apply's own request keeps the row where it was drawn, without a row or a
+      // sticky part.
+      EXPECT_FALSE(pending.requests.back().row) << c.name;
+      EXPECT_FALSE(pending.requests.back().sticky_key) << c.name;
     }
     const runtime::scroll::ScrollFollower& g = followers.at(B);
     if (!c.pinned && !c.folding) continue;
@@ -257,7 +260,7 @@ TEST_F(ScrollStacks, AVirtualStacksViewportDecidesWhetherNewRowsGrowIn) {
     virtual_stacks["v/s"].list.viewport_key = "v";
     commit(tree(40), 1.0);
     viewport().pinned = c.pinned;
-    if (c.request) pending.requests.push_back({.target = "v/s/a", .viewport = "v"});
+    if (c.request) pending.requests.push_back({.target = "v/s/a", .container = "v"});
     if (c.reveal_inside) tx.reveal("v/s/c");
     commit(tree(40, true), 2.0);
     EXPECT_EQ(followers.at(C).value, c.shown) << c.name;

@@ -1,8 +1,8 @@
 #pragma once
 // Pending requests to keep an element at its place below the top of its scroll
-// container, settled against the rectangles a build has just drawn. A container moved
-// here is drawn again in the same frame, so the frame shows the element where it was
-// asked to be instead of one frame later.
+// container, corrected against the rectangles a build has just drawn. A container
+// moved here is drawn again in the same frame, so the frame shows the element where it
+// was kept instead of one frame later.
 
 #include <cstdint>
 #include <span>
@@ -29,13 +29,16 @@ struct DrawnTree {
 // The most builds a paint runs: the first, then rebuilds while requests still move offsets.
 inline constexpr int kMaxBuilds = 4;
 
-// Moves each request's container by how far its element is drawn from its place (less
+// Moves each request's container by how far its target is drawn from its place (less
 // than 1/64 of a point is no move); true when some offset changed. A moved container
-// stops its own motion.
-bool settle_requests(const DrawnTree& tree, std::span<const ScrollRequest> pending, commit::ScrollStates& states);
+// stops its own motion; one that sticks to its end is pinned again when the move went
+// down and landed at its end, and lets go of its end otherwise.
+bool correct_requests(const DrawnTree& tree, std::span<const ScrollRequest> pending, commit::ScrollStates& states);
 
-// Drops the requests whose element and container were found: they are settled. The
-// others stay pending for the frame's own request step.
-void release_settled(const DrawnTree& tree, std::vector<ScrollRequest>& pending);
+// Whether a request stays pending after the paint: one whose target is not built waits
+// for it; one whose target has no vertical container above it is dropped; in a
+// container pinned to its end a target drawn more than half a point below its place
+// lets the end take over.
+bool keep_request(const DrawnTree& tree, const commit::ScrollStates& states, const ScrollRequest& request);
 
 }  // namespace kelp::paint::pass
