@@ -1,7 +1,8 @@
 // The playground's scrolling story: a log that sticks to its end, as a transcript
-// that grows at the bottom does. A line added at the end keeps the newest line in
-// view; "To the first line" asks for the log's top with an animated offset, which
-// lets go of the end and glides there.
+// that grows at the bottom does. A line added at the end grows in, and the log's end
+// follows it as it is drawn, keeping the newest line in view; "To the first line"
+// asks for the log's top with an animated offset, which lets go of the end and glides
+// there.
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,8 +46,14 @@ class StickToBottomStory final : public kelp::playground::Story {
   El state_view(kelp::runtime::AppState& state, const kelp::playground::StoryCx& cx) const override {
     const KitTheme t = KitTheme::base(cx.dark);
     const int count = state.ref().as<LogModel>().lines;
-    El log = El::column().key("log").size(kLogWidth, kLogHeight).scroll(kelp::el::ScrollKind::StickToEnd);
-    for (int i = 0; i < count; ++i) log = std::move(log).child(log_line(i, count, t));
+    // The lines grow in as they arrive: the log's end follows them as they are drawn.
+    El lines = El::column().key("log-lines").follow(kelp::el::FollowSpec{}).growth({});
+    for (int i = 0; i < count; ++i) lines = std::move(lines).child(log_line(i, count, t));
+    El log = El::column()
+                 .key("log")
+                 .size(kLogWidth, kLogHeight)
+                 .scroll(kelp::el::ScrollKind::StickToEnd)
+                 .child(std::move(lines));
     El add = kelp_kit::Button::view({.label = "Add a line", .kind = kelp_kit::ButtonKind::Neutral}, t)
                  .key("log-add")
                  .on_press([](LogModel& m, kelp::runtime::Tx&) { ++m.lines; });

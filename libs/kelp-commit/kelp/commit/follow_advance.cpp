@@ -65,7 +65,8 @@ void drop_folded(FollowStackState& stack, RowFollowers& followers) {
     std::erase_if(stack.pushes, [id](const apply::motion::PendingPush& p) { return p.row == id; });
   }
   // A deadline of a row that is no longer in the stack schedules nothing.
-  std::erase_if(stack.fold_deadlines, [&](const auto& e) { return std::ranges::find(stack.rows, e.first) == stack.rows.end(); });
+  std::erase_if(stack.fold_deadlines,
+                [&](const auto& e) { return std::ranges::find(stack.rows, e.first) == stack.rows.end(); });
 }
 
 // The follower settings a stack's spec gives.

@@ -170,7 +170,8 @@ class RowPort final : public scroll_requests::ScrollPort {
 ScrollRequest in_row(std::string target, std::string row_key = "r9") {
   return {.target = std::move(target),
           .container = "root/vp",
-          .row = runtime::scroll_requests::RowPart{.list = "root/vp/list", .row_key = std::move(row_key), .offset_in_row = 6},
+          .row = runtime::scroll_requests::RowPart{
+              .list = "root/vp/list", .row_key = std::move(row_key), .offset_in_row = 6},
           .relative_top = 20};
 }
 

@@ -319,7 +319,8 @@ bool correct_pending(ScrollPort& port, const Records& pending) {
       if (std::fabs(to - *s.y.target) >= kRetarget) {
         s.y.target = to;
         const auto d = static_cast<float>(s.y.offset - to);
-        const double omega = s.spring && s.spring->duration > 0 ? 2.0 * std::numbers::pi / s.spring->duration : kOmega;
+        const bool own = s.spring && s.spring->duration > 0;
+        const double omega = own ? 2.0 * std::numbers::pi / s.spring->duration : kOmega;
         const float v = s.y.velocity.value_or(0.0f);
         if (v * d < 0.0f && std::fabs(v) > std::fabs(d) * static_cast<float>(omega)) {
           s.y.velocity = -std::copysign(std::fabs(d) * static_cast<float>(omega), d);

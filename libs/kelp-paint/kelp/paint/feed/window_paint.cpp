@@ -103,8 +103,8 @@ bool WindowPaint::paint(window_state::WindowState& rt, const WindowFrame& frame,
                     .images = &images_.placer(),
                     .filtered_footprints = marked_glyphs_ ? &*marked_glyphs_ : nullptr},
                    &rt, &images_, fields::field_scrolls(rt.text_cx.get()), &text_flights_);
-    const std::span<const paint::pass::ScrollRequest> kept =
-        pending_ ? std::span<const paint::pass::ScrollRequest>(*pending_) : std::span<const paint::pass::ScrollRequest>();
+    using Kept = std::span<const paint::pass::ScrollRequest>;
+    const Kept kept = pending_ ? Kept(*pending_) : Kept();
     return &feed_.gather(rt, this_frame, scrolls_, retained, encode_srgb, kept);
   };
   paint::build::BuildInputs in{

@@ -82,7 +82,8 @@ bool keep_request(const DrawnTree& tree, const commit::ScrollStates& states, con
   const auto target = std::ranges::find(tree.nodes, q.target, &commit::FlatNode::key_path);
   if (target == tree.nodes.end()) return true;
   if (!target->parent) return false;
-  const std::optional<std::uint32_t> c = commit::scroll_requests::container_of(tree.nodes, *target->parent, false, true);
+  const std::optional<std::uint32_t> c =
+      commit::scroll_requests::container_of(tree.nodes, *target->parent, false, true);
   if (!c) return false;
   const auto state = states.find(tree.nodes[*c].id);
   if (state == states.end() || !state->second.pinned) return true;
