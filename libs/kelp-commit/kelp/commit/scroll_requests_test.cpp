@@ -1,8 +1,11 @@
 #include "kelp/commit/scroll_requests.h"
 
+#include "kelp/commit/reveal.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
+#include <numbers>
 
 #include "kelp/commit/flat_node.h"
 #include "kelp/commit/testing/flat_nodes.h"
@@ -27,6 +30,7 @@ class Port final : public ScrollPort {
   std::vector<std::string> reveals;
   std::vector<std::uint32_t> leaving;
   std::optional<el::Rect> caret;
+  bool growing = false;  // the list's stack grows
 
   explicit Port(el::ScrollKind kind = el::ScrollKind::Plain) {
     list.push_back(flat_node(std::nullopt, "root", "root", {0, 0, 400, 600}, 1));
@@ -71,7 +75,7 @@ class Port final : public ScrollPort {
   }
   bool any_motion_active() override { return false; }
   std::optional<float> row_top(std::string_view, std::string_view) override { return std::nullopt; }
-  bool stack_growing(std::uint32_t) override { return false; }
+  bool stack_growing(std::uint32_t) override { return growing; }
   void clear_hover_pick() override {}
   void drop_pending_reveals() override { ++dropped_reveals; }
 };
@@ -240,6 +244,47 @@ TEST(ScrollRequests, RowRevealsBecomeRevealsUnlessHoverRan) {
   Port hovered;
   run(hovered, {}, {.hover_dispatched = true}, {{.stack_key_path = "root/feed", .row_key = "r1"}});
   EXPECT_TRUE(hovered.reveals.empty());
+}
+
+// A pending reveal of "root/list/x" (900..950 in a list 500 high with 300 of room)
+// keeps it in view at the list's end, 300, from frame to frame.
+TEST(ScrollRequests, APendingRevealFollowsItsTargetAndHoldsTheEndWhileTheStackGrows) {
+  struct Case {
+    const char* name;
+    bool growing;
+    double offset;                   // before
+    bool pinned;                     // before
+    std::optional<double> spring;    // the settle spring's target, when one runs
+    float velocity = 0;              // its speed
+    double after;                    // the offset afterwards
+    bool pinned_after;
+    float velocity_after = 0;
+  };
+  const double omega = 2 * std::numbers::pi / 0.32;  // the default settle spring
+  const std::vector<Case> cases{
+      {"it jumps to the end and pins there", false, 0, false, std::nullopt, 0, 300, true},
+      {"while the stack grows it jumps but does not pin", true, 0, false, std::nullopt, 0, 300, false},
+      {"already there while the stack grows: the pin is let go", true, 300, true, std::nullopt, 0, 300, false},
+      {"a spring toward the place is retargeted with its speed capped", false, 0, false, 100.0, 10000, 0, false,
+       static_cast<float>(300 * omega)},
+      {"a spring speeding away keeps its speed", false, 0, false, 100.0, -10000, 0, false, -10000},
+  };
+  for (const Case& c : cases) {
+    Port p(el::ScrollKind::StickToEnd);
+    p.growing = c.growing;
+    p.scroll().y.offset = c.offset;
+    p.scroll().pinned = c.pinned;
+    p.scroll().y.target = c.spring;
+    if (c.spring) p.scroll().y.velocity = c.velocity;
+    const std::vector<runtime::scroll_requests::RevealRecord> pending{
+        {.key = "root/list/x", .container = "root/list"}};
+    reveal::correct_pending(p, pending);
+    EXPECT_DOUBLE_EQ(p.scroll().y.offset, c.after) << c.name;
+    EXPECT_EQ(p.scroll().pinned, c.pinned_after) << c.name;
+    if (!c.spring) continue;
+    EXPECT_EQ(p.scroll().y.target, 300.0) << c.name;
+    EXPECT_NEAR(p.scroll().y.velocity.value_or(0), c.velocity_after, 0.5) << c.name;
+  }
 }
 
 }  // namespace
