@@ -113,6 +113,20 @@ struct Wheel {
   bool operator==(const Wheel&) const = default;
 };
 
+// A touchpad pinch: the change of the fingers' spread since the last report, as a
+// share of their spread when they came down (0.1 when they spread by a tenth).
+struct Pinch {
+  double delta = 0;
+  TouchPhase phase = TouchPhase::Moved;
+  bool operator==(const Pinch&) const = default;
+};
+// The turn of a touchpad pinch since the last report, in degrees, clockwise.
+struct Rotation {
+  double delta = 0;
+  TouchPhase phase = TouchPhase::Moved;
+  bool operator==(const Rotation&) const = default;
+};
+
 struct ScaleFactorChanged {
   double scale_factor = 1.0;
   bool operator==(const ScaleFactorChanged&) const = default;
@@ -152,7 +166,8 @@ struct VisibilityChanged {
 using WindowEvent =
     std::variant<Resized, Moved, CloseRequested, Destroyed, Focused, KeyboardInput, ModifiersChanged, Ime,
                  PointerEntered, PointerMoved, PointerLeft, Button, Wheel, ScaleFactorChanged, ThemeChanged, Occluded,
-                 RedrawRequested, HoveredFile, HoveredFileCancelled, DroppedFile, VisibilityChanged, Touch>;
+                 RedrawRequested, HoveredFile, HoveredFileCancelled, DroppedFile, VisibilityChanged, Touch, Pinch,
+                 Rotation>;
 
 // Why the loop woke up for this iteration.
 struct TimerReached {

@@ -35,6 +35,8 @@ WindowEventKind kind_of(const platform::WindowEvent& event) {
         if constexpr (std::is_same_v<E, platform::PointerLeft>) return WindowEventKind::pointer_left;
         if constexpr (std::is_same_v<E, platform::Wheel>) return WindowEventKind::wheel;
         if constexpr (std::is_same_v<E, platform::Button>) return WindowEventKind::button;
+        if constexpr (std::is_same_v<E, platform::Pinch>) return WindowEventKind::pinch;
+        if constexpr (std::is_same_v<E, platform::Rotation>) return WindowEventKind::rotation;
         return WindowEventKind::other;
       },
       event);

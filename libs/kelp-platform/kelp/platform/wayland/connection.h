@@ -20,6 +20,7 @@
 #include "base/error.h"
 #include "kelp/platform/display.h"
 #include "kelp/platform/events.h"
+#include "kelp/platform/pinch.h"
 #include "kelp/platform/wayland/keyboard.h"
 #include "kelp/platform/window.h"
 
@@ -32,6 +33,8 @@ struct zwp_text_input_manager_v3;
 struct zwp_text_input_v3;
 struct wp_cursor_shape_manager_v1;
 struct wp_cursor_shape_device_v1;
+struct zwp_pointer_gestures_v1;
+struct zwp_pointer_gesture_pinch_v1;
 
 namespace kelp::platform::wayland {
 
@@ -73,8 +76,16 @@ struct Touches {
   std::map<std::int32_t, TouchPoint> down;  // by the compositor's id of the finger
 };
 
+// The touchpad's pinch: the window it began over and its track.
+struct PointerPinch {
+  zwp_pointer_gesture_pinch_v1* gesture = nullptr;
+  std::optional<WindowId> window;
+  PinchTrack track;
+};
+
 struct Pointer {
   wl_pointer* pointer = nullptr;
+  PointerPinch pinch;
   wp_cursor_shape_device_v1* shape_device = nullptr;
   WaylandWindow* focus = nullptr;
   std::uint32_t enter_serial = 0;
@@ -109,6 +120,7 @@ class Connection {
   wp_viewporter* viewporter = nullptr;
   zwp_text_input_manager_v3* text_input_manager = nullptr;
   wp_cursor_shape_manager_v1* cursor_shapes = nullptr;
+  zwp_pointer_gestures_v1* pointer_gestures = nullptr;
   wl_seat* seat = nullptr;
 
   // Whether the registry announced a global of `interface` (any version).
@@ -146,6 +158,10 @@ class Connection {
   void on_seat_capabilities(std::uint32_t capabilities);
   // The seat gained or lost its touch screen (touch.cpp).
   void on_touch_capability(bool present);
+  // The pointer's pinch gesture, asked for once both the pointer and the
+  // gestures global are there, and let go with the pointer (pointer_gestures.cpp).
+  void ensure_pinch();
+  void release_pinch();
   // An output's properties changed (its scale among them).
   void on_output_done(wl_output* output);
   // Forgets a window the seat's objects point at.

@@ -21,6 +21,7 @@ if(NOT TARGET kelp_wayland_protocols)
       ${KELP_WAYLAND_PROTOCOLS_DIR}/unstable/text-input/text-input-unstable-v3.xml
       ${KELP_WAYLAND_PROTOCOLS_DIR}/unstable/linux-dmabuf/linux-dmabuf-unstable-v1.xml
       ${KELP_WAYLAND_PROTOCOLS_DIR}/unstable/tablet/tablet-unstable-v2.xml
+      ${KELP_WAYLAND_PROTOCOLS_DIR}/unstable/pointer-gestures/pointer-gestures-unstable-v1.xml
       ${CMAKE_CURRENT_LIST_DIR}/protocols/wlr-layer-shell-unstable-v1.xml
       ${CMAKE_CURRENT_LIST_DIR}/protocols/cursor-shape-v1.xml
       ${CMAKE_CURRENT_LIST_DIR}/protocols/wlr-virtual-pointer-unstable-v1.xml

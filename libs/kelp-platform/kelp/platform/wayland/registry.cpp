@@ -4,6 +4,7 @@
 
 #include <cursor-shape-v1-client-protocol.h>
 #include <fractional-scale-v1-client-protocol.h>
+#include <pointer-gestures-unstable-v1-client-protocol.h>
 #include <text-input-unstable-v3-client-protocol.h>
 #include <viewporter-client-protocol.h>
 #include <xdg-activation-v1-client-protocol.h>
@@ -91,11 +92,13 @@ Connection::~Connection() {
   if (display_ == nullptr) return;
   if (text_input != nullptr) zwp_text_input_v3_destroy(text_input);
   if (pointer.shape_device != nullptr) wp_cursor_shape_device_v1_destroy(pointer.shape_device);
+  release_pinch();
   if (pointer.pointer != nullptr) wl_pointer_destroy(pointer.pointer);
   if (keyboard_ != nullptr) wl_keyboard_destroy(keyboard_);
   for (const auto& o : outputs) wl_output_destroy(o->output);
   if (seat != nullptr) wl_seat_destroy(seat);
   if (cursor_shapes != nullptr) wp_cursor_shape_manager_v1_destroy(cursor_shapes);
+  if (pointer_gestures != nullptr) zwp_pointer_gestures_v1_destroy(pointer_gestures);
   if (text_input_manager != nullptr) zwp_text_input_manager_v3_destroy(text_input_manager);
   if (viewporter != nullptr) wp_viewporter_destroy(viewporter);
   if (fractional_scale != nullptr) wp_fractional_scale_manager_v1_destroy(fractional_scale);
@@ -132,6 +135,9 @@ void Connection::on_global(wl_registry* registry, std::uint32_t name, const char
     text_input_manager = bind<zwp_text_input_manager_v3>(registry, name, zwp_text_input_manager_v3_interface, version, 1);
   } else if (i == wp_cursor_shape_manager_v1_interface.name && cursor_shapes == nullptr) {
     cursor_shapes = bind<wp_cursor_shape_manager_v1>(registry, name, wp_cursor_shape_manager_v1_interface, version, 1);
+  } else if (i == zwp_pointer_gestures_v1_interface.name && pointer_gestures == nullptr) {
+    pointer_gestures = bind<zwp_pointer_gestures_v1>(registry, name, zwp_pointer_gestures_v1_interface, version, 1);
+    ensure_pinch();
   } else if (i == wl_seat_interface.name && seat == nullptr) {
     // Version 7: the keymap descriptor must be mapped privately; newer axis
     // events are not needed.

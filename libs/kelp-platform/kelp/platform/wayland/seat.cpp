@@ -226,8 +226,10 @@ void Connection::on_seat_capabilities(std::uint32_t caps) {
     if (cursor_shapes != nullptr) {
       pointer.shape_device = wp_cursor_shape_manager_v1_get_pointer(cursor_shapes, pointer.pointer);
     }
+    ensure_pinch();
   } else if (!has_pointer && pointer.pointer != nullptr) {
     if (pointer.shape_device != nullptr) wp_cursor_shape_device_v1_destroy(pointer.shape_device);
+    release_pinch();
     wl_pointer_release(pointer.pointer);
     pointer = Pointer{};
   }

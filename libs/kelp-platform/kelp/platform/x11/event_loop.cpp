@@ -189,6 +189,11 @@ void X11EventLoop::translate(const xcb_generic_event_t& event, std::vector<Deliv
     if (c.window(touch->first) != nullptr) out.emplace_back(touch->first, touch->second);
     return;
   }
+  if (const auto pinch = pinch_of(c.xcb(), event)) {
+    if (c.window(pinch->first) == nullptr) return;
+    for (WindowEvent& e : pinch_.take(pinch->second)) out.emplace_back(pinch->first, std::move(e));
+    return;
+  }
   switch (type) {
     case XCB_EXPOSE: {
       const auto& e = reinterpret_cast<const xcb_expose_event_t&>(event);

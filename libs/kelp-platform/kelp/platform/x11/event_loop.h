@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kelp/platform/connection_event_loop.h"
+#include "kelp/platform/pinch.h"
 #include "kelp/platform/x11/connection.h"
 #include "kelp/platform/x11/xdnd.h"
 
@@ -46,6 +47,7 @@ class X11EventLoop final : public ConnectionEventLoop {
   std::vector<xcb_generic_event_t*> pending_;  // read, not yet delivered
   std::set<xcb_keycode_t> held_;               // pressed keys, to tell repeats
   XdndTarget xdnd_;                            // files dragged over our windows
+  PinchTrack pinch_;                           // the touchpad's pinch (one at a time)
   bool hung_up_ = false;                       // the server closed its end
 };
 

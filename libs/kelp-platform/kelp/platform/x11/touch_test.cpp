@@ -1,6 +1,7 @@
-// Touch events on X11: a window asks a real X server (Xvfb, which speaks XInput 2.2) for
-// touch events, and the server's touch events of each phase become the window's touch,
-// its position taken from XInput's fixed-point coordinates; other events are none.
+// Touch and pinch events on X11: a window asks a real X server (Xvfb, which speaks
+// XInput 2.4) for touch and pinch events, and the server's touch events of each phase
+// become the window's touch, its position taken from XInput's fixed-point coordinates;
+// its pinch events become the window's pinch and rotation changes; other events are none.
 #include "kelp/platform/x11/touch.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <xcb/xinput.h>
 
 #include <vector>
+
+#include "kelp/platform/x11/reply.h"
 
 #include "base/testing/xvfb.h"
 
@@ -41,13 +44,40 @@ class X11Touch : public ::testing::Test {
     return e;
   }
 
+  // A pinch event of XInput as the server sends it.
+  xcb_input_gesture_pinch_begin_event_t pinch(std::uint16_t type, double scale, double turn,
+                                              std::uint32_t flags = 0) const {
+    xcb_input_gesture_pinch_begin_event_t e{};
+    e.response_type = XCB_GE_GENERIC;
+    e.extension = xcb_get_extension_data(c_, &xcb_input_id)->major_opcode;
+    e.event_type = type;
+    e.event = window_;
+    e.scale = static_cast<xcb_input_fp1616_t>(scale * 65536.0);
+    e.delta_angle = static_cast<xcb_input_fp1616_t>(turn * 65536.0);
+    e.flags = flags;
+    return e;
+  }
+  // The XInput event types the server delivers to the window for every master device.
+  std::uint32_t selected() const {
+    const Reply<xcb_input_xi_get_selected_events_reply_t> reply(
+        xcb_input_xi_get_selected_events_reply(c_, xcb_input_xi_get_selected_events(c_, window_), nullptr));
+    if (!reply) return 0;
+    for (auto it = xcb_input_xi_get_selected_events_masks_iterator(reply.get()); it.rem > 0;
+         xcb_input_event_mask_next(&it)) {
+      if (it.data->deviceid == XCB_INPUT_DEVICE_ALL_MASTER && it.data->mask_len > 0) {
+        return *xcb_input_event_mask_mask(it.data);
+      }
+    }
+    return 0;
+  }
+
   talvo::fixtures::Xvfb xvfb_;
   xcb_connection_t* c_ = nullptr;
   xcb_window_t window_ = 0;
 };
 
 TEST_F(X11Touch, AWindowHearsTheTouchEventsOfEachPhase) {
-  EXPECT_TRUE(select_touch(c_, window_));
+  EXPECT_TRUE(select_touch_and_pinch(c_, window_));
   struct Case {
     std::uint16_t type;
     TouchPhase phase;
@@ -63,6 +93,50 @@ TEST_F(X11Touch, AWindowHearsTheTouchEventsOfEachPhase) {
   }
 }
 
+TEST_F(X11Touch, TheServerSendsTheWindowItsTouchesAndPinches) {
+  ASSERT_TRUE(select_touch_and_pinch(c_, window_));
+  const std::uint32_t asked = XCB_INPUT_XI_EVENT_MASK_TOUCH_BEGIN | XCB_INPUT_XI_EVENT_MASK_TOUCH_UPDATE |
+                              XCB_INPUT_XI_EVENT_MASK_TOUCH_END | 1u << XCB_INPUT_GESTURE_PINCH_BEGIN |
+                              1u << XCB_INPUT_GESTURE_PINCH_UPDATE | 1u << XCB_INPUT_GESTURE_PINCH_END;
+  EXPECT_EQ(selected(), asked);
+}
+
+// What the event loop hands the window for each pinch event of the server: the
+// change of spread since the report before, and the turn (a start and an end
+// always carry a rotation, an update only when the fingers turned).
+TEST_F(X11Touch, APinchFromTheServerBecomesTheWindowsChangesOfSpreadAndTurn) {
+  struct Case {
+    const char* name;
+    xcb_input_gesture_pinch_begin_event_t event;
+    std::vector<WindowEvent> heard;
+  };
+  const std::vector<Case> cases{
+      {"begin", pinch(XCB_INPUT_GESTURE_PINCH_BEGIN, 1.0, 0),
+       {Pinch{.delta = 0, .phase = TouchPhase::Started}, Rotation{.delta = 0, .phase = TouchPhase::Started}}},
+      {"spread by a quarter, turned", pinch(XCB_INPUT_GESTURE_PINCH_UPDATE, 1.25, 3.5),
+       {Pinch{.delta = 0.25, .phase = TouchPhase::Moved}, Rotation{.delta = 3.5, .phase = TouchPhase::Moved}}},
+      {"spread to a half, not turned", pinch(XCB_INPUT_GESTURE_PINCH_UPDATE, 1.5, 0),
+       {Pinch{.delta = 0.25, .phase = TouchPhase::Moved}}},
+      {"closed a little, turned back", pinch(XCB_INPUT_GESTURE_PINCH_UPDATE, 1.375, -2),
+       {Pinch{.delta = -0.125, .phase = TouchPhase::Moved}, Rotation{.delta = -2, .phase = TouchPhase::Moved}}},
+      {"lifted", pinch(XCB_INPUT_GESTURE_PINCH_END, 1.375, 0),
+       {Pinch{.delta = 0, .phase = TouchPhase::Ended}, Rotation{.delta = 0, .phase = TouchPhase::Ended}}},
+      {"a new pinch starts from its own spread", pinch(XCB_INPUT_GESTURE_PINCH_BEGIN, 1.0, 0),
+       {Pinch{.delta = 0, .phase = TouchPhase::Started}, Rotation{.delta = 0, .phase = TouchPhase::Started}}},
+      {"closed by a quarter", pinch(XCB_INPUT_GESTURE_PINCH_UPDATE, 0.75, 0), {Pinch{.delta = -0.25, .phase = TouchPhase::Moved}}},
+      {"taken over by the system",
+       pinch(XCB_INPUT_GESTURE_PINCH_END, 0.75, 0, XCB_INPUT_GESTURE_PINCH_EVENT_FLAGS_GESTURE_PINCH_CANCELLED),
+       {Pinch{.delta = 0, .phase = TouchPhase::Cancelled}, Rotation{.delta = 0, .phase = TouchPhase::Cancelled}}},
+  };
+  PinchTrack track;
+  for (const Case& k : cases) {
+    const auto report = pinch_of(c_, reinterpret_cast<const xcb_generic_event_t&>(k.event));
+    ASSERT_TRUE(report) << k.name;
+    EXPECT_EQ(report->first, window_) << k.name;
+    EXPECT_EQ(track.take(report->second), k.heard) << k.name;
+  }
+}
+
 TEST_F(X11Touch, OtherEventsCarryNoTouch) {
   const xcb_input_touch_begin_event_t motion = event(XCB_INPUT_MOTION, 7, 1, 1);
   EXPECT_FALSE(touch_of(c_, reinterpret_cast<const xcb_generic_event_t&>(motion)));
@@ -72,6 +146,14 @@ TEST_F(X11Touch, OtherEventsCarryNoTouch) {
   xcb_generic_event_t expose{};
   expose.response_type = XCB_EXPOSE;
   EXPECT_FALSE(touch_of(c_, expose));
+  // A swipe of the fingers, and a touch, are no pinch; a pinch is no touch.
+  const xcb_input_gesture_pinch_begin_event_t swipe = pinch(XCB_INPUT_GESTURE_SWIPE_BEGIN, 1, 0);
+  EXPECT_FALSE(pinch_of(c_, reinterpret_cast<const xcb_generic_event_t&>(swipe)));
+  const xcb_input_touch_begin_event_t touch = event(XCB_INPUT_TOUCH_BEGIN, 7, 1, 1);
+  EXPECT_FALSE(pinch_of(c_, reinterpret_cast<const xcb_generic_event_t&>(touch)));
+  const xcb_input_gesture_pinch_begin_event_t begin = pinch(XCB_INPUT_GESTURE_PINCH_BEGIN, 1, 0);
+  EXPECT_FALSE(touch_of(c_, reinterpret_cast<const xcb_generic_event_t&>(begin)));
+  EXPECT_FALSE(pinch_of(c_, expose));
 }
 
 }  // namespace

@@ -132,8 +132,9 @@ std::expected<void, base::Error> X11Window::build(const WindowAttributes& a) {
     return std::unexpected(base::Error("the X server refused the window (error " + std::to_string(code) + ")"));
   }
   connection_->windows()[window_] = this;
-  // Touch screens answer the window with touch events; without XInput 2.2 it has none.
-  select_touch(c, window_);
+  // Touch screens answer the window with touch events and touchpads with pinches;
+  // without XInput 2.2 it has neither, without 2.4 no pinches.
+  select_touch_and_pinch(c, window_);
 
   const Atoms& atoms = connection_->atoms();
   write_title(a.title);

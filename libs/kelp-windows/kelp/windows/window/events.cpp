@@ -67,6 +67,10 @@ void WindowHost::window_event(EventLoop& loop, WindowId id, const WindowEvent& w
           on_button(e);
         } else if constexpr (std::is_same_v<E, platform::Wheel>) {
           on_wheel(e);
+        } else if constexpr (std::is_same_v<E, platform::Pinch>) {
+          on_pinch(e);
+        } else if constexpr (std::is_same_v<E, platform::Rotation>) {
+          on_rotation(e);
         } else if constexpr (std::is_same_v<E, platform::Touch>) {
           on_touch(e);
         } else if constexpr (std::is_same_v<E, platform::Ime>) {

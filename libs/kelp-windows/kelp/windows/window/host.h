@@ -286,6 +286,9 @@ class WindowHost final : public AnyHost {
   std::optional<drag_out::DragImage> drag_image(const el::Rect& rect);
   void on_button(const platform::Button& button);
   void on_wheel(const platform::Wheel& wheel);
+  // A touchpad's pinch and turn magnify and rotate what is under the pointer.
+  void on_pinch(const platform::Pinch& pinch);
+  void on_rotation(const platform::Rotation& rotation);
   void on_modifiers(platform::Modifiers modifiers);
   // The held modifiers as the runtime's key word.
   input::ModifiersWord modifiers_word() const;

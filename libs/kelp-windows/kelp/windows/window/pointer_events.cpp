@@ -31,7 +31,8 @@ std::optional<runtime::PressButton> press_button(const platform::Button& b) {
   return std::nullopt;
 }
 
-gesture::Phase wheel_phase(platform::TouchPhase phase) {
+// A scroll, pinch or turn that the system took over ends like one whose fingers lifted.
+gesture::Phase host_phase(platform::TouchPhase phase) {
   switch (phase) {
     case platform::TouchPhase::Started: return gesture::Phase::began;
     case platform::TouchPhase::Moved: return gesture::Phase::changed;
@@ -140,7 +141,7 @@ void WindowHost::on_wheel(const platform::Wheel& wheel) {
     dy = static_cast<float>(pixels->y / scale);
     precise = true;
   }
-  const gesture::Phase phase = wheel_phase(wheel.phase);
+  const gesture::Phase phase = host_phase(wheel.phase);
   if (!rt.input.pointer.inside) {
     // Without a pointer position only the session's bounds are kept.
     if (phase == gesture::Phase::began) rt.wheel_begin();
@@ -161,6 +162,32 @@ void WindowHost::on_wheel(const platform::Wheel& wheel) {
                             .phase = phase,
                             .modifiers = rt.input.modifiers,
                             .precise = precise});
+  request_redraw();
+}
+
+// Gestures go on only while the pointer is over the window: they act on what
+// is under it.
+void WindowHost::on_pinch(const platform::Pinch& pinch) {
+  runtime::Runtime& rt = *runtime_;
+  pointer::take_pending_move(rt);
+  if (!rt.input.pointer.inside) return;
+  const el::Point at = rt.input.pointer.pos;
+  gesture::queue_magnify(rt,
+                         {.kind = input::GestureKind::magnify,
+                          .value = static_cast<float>(pinch.delta),
+                          .x = at.x,
+                          .y = at.y,
+                          .phase = host_phase(pinch.phase)},
+                         at.x, at.y);
+  request_redraw();
+}
+
+void WindowHost::on_rotation(const platform::Rotation& rotation) {
+  runtime::Runtime& rt = *runtime_;
+  pointer::take_pending_move(rt);
+  if (!rt.input.pointer.inside) return;
+  const el::Point at = rt.input.pointer.pos;
+  gesture::queue_rotate(rt, static_cast<float>(rotation.delta), at.x, at.y, host_phase(rotation.phase));
   request_redraw();
 }
 
