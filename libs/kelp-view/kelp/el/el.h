@@ -552,6 +552,20 @@ class El {
     handlers_mut().on_drag = states::erase<void(DragRecord&, Tx&)>(std::move(f));
     return std::move(*this);
   }
+  // Touchpad gestures over the element or its content: `f(state, change, tx)`
+  // with a pinch's change of spread (0.1 when the fingers spread by a tenth of
+  // their spread at the start; a Control-wheel notch gives -0.2 per notch turned
+  // up), and with a turn's degrees, clockwise.
+  template <class F>
+  El on_magnify(F f) && {
+    handlers_mut().gestures.get_or_create().on_magnify = states::erase<void(float, Tx&)>(std::move(f));
+    return std::move(*this);
+  }
+  template <class F>
+  El on_rotate(F f) && {
+    handlers_mut().gestures.get_or_create().on_rotate = states::erase<void(float, Tx&)>(std::move(f));
+    return std::move(*this);
+  }
   // ----- text-input bindings, each over the caller's state type and set only
   // on an element that already has an edit record -----
 
