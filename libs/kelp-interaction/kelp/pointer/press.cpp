@@ -22,8 +22,6 @@ namespace {
 
 using runtime::EventKind;
 
-bool near(el::Point a, el::Point b) { return std::abs(a.x - b.x) <= window_state::kSlop && std::abs(a.y - b.y) <= window_state::kSlop; }
-
 bool repeats(const std::optional<window_state::PressMemory>& m, std::string_view key, double now, el::Point p, double interval) {
   return m && m->repeated_by(key, now, p, interval);
 }
@@ -33,17 +31,14 @@ bool pressable(const el::Handlers& h) {
   return h.on_press || h.on_double_press || has_drag(h) || h.on_held_press.has_value();
 }
 
+// The second press of a pair on the bare title bar toggles the window's
+// maximised state; the first may start moving the window.
 void titlebar_rule(window_state::PointerState& ptr, double now, el::Point p, bool move_on_first) {
-  window_state::TitlebarPress& t = ptr.titlebar;
-  if (t.first_pending && now - t.time <= ptr.double_press_interval && near(t.point, p)) {
+  if (!ptr.titlebar.press(now, p.x, p.y, ptr.double_press_interval)) {
     ptr.titlebar_request = window_state::TitlebarRequest::toggle_maximize;
-    t.first_pending = false;
-  } else {
-    if (move_on_first) ptr.titlebar_request = window_state::TitlebarRequest::start_move;
-    t.first_pending = true;
+  } else if (move_on_first) {
+    ptr.titlebar_request = window_state::TitlebarRequest::start_move;
   }
-  t.time = now;
-  t.point = p;
 }
 
 void blur_if_focused(window_state::WindowState& rt) {

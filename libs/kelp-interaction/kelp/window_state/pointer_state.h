@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kelp/el/handler_args.h"
+#include "kelp/el/press_tracker.h"
 #include "kelp/el/shape.h"
 #include "kelp/window_state/press_tracker.h"
 #include "kelp/runtime/tx.h"
@@ -30,11 +31,6 @@ struct PressRecord {
 };
 
 enum class TitlebarRequest : std::uint8_t { start_move = 0, toggle_maximize = 1, none = 2 };
-struct TitlebarPress {
-  bool first_pending = false;
-  double time = 0.0;
-  Point point;
-};
 
 // Data handed to the window host for a drag to other applications.
 struct DragOut {
@@ -74,7 +70,7 @@ struct PointerState {
   std::optional<PressedLink> pressed_link;
   std::optional<PressMemory> text_click;
   PressTracker presses;  // presses in text fields
-  TitlebarPress titlebar;
+  el::PressTracker titlebar;  // presses on the bare title bar, in pairs
   float titlebar_band_height = 0.0f;
   TitlebarRequest titlebar_request = TitlebarRequest::none;
   bool leave_deferred = false;

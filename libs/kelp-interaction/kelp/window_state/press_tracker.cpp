@@ -1,13 +1,13 @@
 #include "kelp/window_state/press_tracker.h"
 
+#include "kelp/el/press_tracker.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace kelp::window_state {
 
 bool PressMemory::repeated_by(std::string_view at, double now, Point p, double interval) const {
-  // Written as "at most" so that a NaN anywhere does not repeat.
-  return key == at && now - time <= interval && std::abs(point.x - p.x) <= kSlop && std::abs(point.y - p.y) <= kSlop;
+  return key == at && el::follows_as_double(time, point.x, point.y, now, p.x, p.y, interval);
 }
 
 std::uint32_t press_count(const std::optional<PressMemory>& last, std::string_view key, double now, Point p,

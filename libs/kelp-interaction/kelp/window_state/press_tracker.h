@@ -16,8 +16,7 @@ namespace kelp::window_state {
 
 using el::Point;
 
-// Two presses repeat within this distance on each axis; a press turns into a
-// drag beyond it.
+// A press turns into a drag beyond this distance on either axis.
 inline constexpr float kSlop = 4.0f;
 inline constexpr double kDoublePressInterval = 0.5;
 

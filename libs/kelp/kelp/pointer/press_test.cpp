@@ -214,6 +214,19 @@ TEST(Press, TitlebarBandAndDragRegion) {
   w.state().clock = 1.3;
   pointer::button(w.state(), 102, 12);
   EXPECT_EQ(ptr.titlebar_request, window_state::TitlebarRequest::toggle_maximize);
+  // Presses go in pairs: a third quick press starts a new pair, the fourth completes it.
+  w.state().clock = 1.4;
+  pointer::button(w.state(), 102, 12);
+  EXPECT_EQ(ptr.titlebar_request, window_state::TitlebarRequest::start_move);
+  w.state().clock = 1.5;
+  pointer::button(w.state(), 106, 16);
+  EXPECT_EQ(ptr.titlebar_request, window_state::TitlebarRequest::toggle_maximize);
+  // A second press 4.01 points away across starts a pair of its own.
+  w.state().clock = 3.0;
+  pointer::button(w.state(), 100, 10);
+  w.state().clock = 3.1;
+  pointer::button(w.state(), 104.01f, 10);
+  EXPECT_EQ(ptr.titlebar_request, window_state::TitlebarRequest::start_move);
 
   TestWindow band;
   band.install({});
