@@ -2,8 +2,8 @@
 // What Talvo's main window shows in kelp's playground beside its scenes:
 // every control of the widget kit as a story, and stories that record,
 // play and tape through kelp's media and tooling, and stories of what text
-// does under the pointer: selection, links and marks, and a log that sticks to
-// its end.
+// does under the pointer: selection, links and marks, a log that sticks to
+// its end, and a picture that touchpad gestures zoom and turn.
 
 #include <filesystem>
 #include <memory>
@@ -32,5 +32,8 @@ std::vector<kelp::playground::RegisteredStory> text_stories();
 
 // The scrolling stories: a log that sticks to its end.
 std::vector<kelp::playground::RegisteredStory> scroll_stories();
+
+// The gesture stories: a picture that a pinch zooms and a turn of the fingers turns.
+std::vector<kelp::playground::RegisteredStory> gesture_stories();
 
 }  // namespace talvo::main
