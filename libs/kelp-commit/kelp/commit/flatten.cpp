@@ -98,6 +98,10 @@ MemoEnv env_of(const FlattenArgs& args, const FlatList& list, const FlattenConte
   if (visual && visual->matched_id && element.spring()) el::visual_mut(visual).matched_spring = element.spring();
   if (element.growth()) el::visual_mut(visual).growth = element.growth();
   if (!element.bindings().empty()) el::visual_mut(visual).paint_tracks = element.bindings();
+  // The element's own enter and exit look; without one the node takes the default.
+  if (const kelp_motion::PresenceSpec* look = element.presence()) {
+    el::visual_mut(visual).presence_look = el::Rc<kelp_motion::PresenceSpec>::make(*look);
+  }
   return visual;
 }
 
@@ -456,7 +460,7 @@ FlattenResult flatten_fresh(Source source, const FlattenArgs& args, std::string&
   // 13. The visual record; none when every attribute is at its default.
   const bool inherits_labels = !own_labels && !no_labels(parent_labels);
   if (inherits_labels || image_ratio || element.label() || element.further_texts()[0] || element.disabled() ||
-      element.spring() || element.growth() || !element.bindings().empty()) {
+      element.spring() || element.growth() || !element.bindings().empty() || presence) {
     visual = with_attributes(std::move(visual), element, inherits_labels ? parent_labels : kNoLabels, image_ratio);
   }
   if (visual && visual->is_default()) visual = Rc<el::VisualRecord>();

@@ -159,6 +159,9 @@ paint::ContentParams content_params(const paint::build::ContentContext& c) {
   p.radii = c.radii;
   p.scale = c.node_scale;
   p.opacity = c.paint_opacity;
+  // A shape draws on as its scene fade rises: an entering look with a fade
+  // below 1 traces the shape's strokes out as the element appears.
+  p.draw_fraction = c.scene_fade;
   p.clip = {.clip = c.clip, .fade_widths = c.edge_fades};
   p.visible = c.visible;
   p.tint_blend = c.hover_amount;

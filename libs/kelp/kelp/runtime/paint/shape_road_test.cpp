@@ -1,7 +1,7 @@
 // Shapes an element carries, through a window runtime's frame: a fill is
 // drawn as triangles, a view box stretches the shape over the element's box,
-// each axis on its own, and a trim bound to a live value draws only that part
-// of the strokes.
+// each axis on its own, a trim bound to a live value draws only that part
+// of the strokes, and a shape that enters with a fade draws its strokes on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "kelp/el/binding.h"
 #include "kelp/runtime/live/live_cell.h"
 #include "kelp/runtime/paint/testing/window.h"
+#include "kelp_motion/scene/scene.h"
 
 namespace kelp::runtime::paint {
 namespace {
@@ -78,6 +79,43 @@ TEST(ShapeRoad, ATrimmedStrokeDrawsOnlyThePartBetweenItsFractions) {
         << c.start << ".." << c.end;
   }
   trim_source.reset();
+}
+
+bool line_shown = false;  // whether the view holds the entering line
+
+// The 40-point line of the trim above, entering with its fade from 0 over 0.4 s.
+El entering_view(el::StateRef) {
+  El app = El::column().key("app");
+  if (!line_shown) return app;
+  return std::move(app).child(
+      El::group()
+          .key("line")
+          .absolute(20, 10, std::nullopt, std::nullopt)
+          .size(40, 20)
+          .shape(el::Shape{}.stroke({{0, 10}, {40, 10}}, false, false, {0, 0, 0, 1}, 2))
+          .presence(kelp_motion::PresenceSpec{.enter_duration = 0.4f, .enter = kelp_motion::Look{.fade = 0}}));
+}
+
+TEST(ShapeRoad, AShapeThatEntersWithAFadeDrawsItsStrokesOn) {
+  line_shown = false;
+  testing::Window w(entering_view);
+  w.frame(1.0 / 60);
+  line_shown = true;
+  w.commit_next_frame();
+  // The drawn end of the line, frame by frame, until the entry is over.
+  std::vector<float> ends;
+  for (int i = 0; i < 60; ++i) {
+    w.frame(1.0 / 60);
+    const std::vector<draw::Instance> strokes = w.of_kind(draw::InstanceKind::Stroke);
+    ends.push_back(strokes.empty() ? 20.0f : strokes[0].radii.z);
+  }
+  line_shown = false;
+  EXPECT_LT(ends[2], 50.0f) << "early in the entry, less than half the line is drawn";
+  EXPECT_TRUE(std::ranges::is_sorted(ends)) << "the drawn part only grows";
+  EXPECT_EQ(ends.back(), 60.0f) << "the whole line once it has entered";
+  const std::vector<draw::Instance> strokes = w.of_kind(draw::InstanceKind::Stroke);
+  ASSERT_EQ(strokes.size(), 1u);
+  EXPECT_EQ(strokes[0].radii.x, 20.0f) << "drawn from the line's start";
 }
 
 }  // namespace
