@@ -148,9 +148,10 @@ TEST_F(OverlayMenus, ASecondaryPressShowsTheMenuAtThePointerAndAnItemsPressAnswe
   EXPECT_TRUE(heard().empty()) << "nothing is answered while the menu shows";
   const std::optional<commit::Rect> drop = node_rect(host().runtime(), "popup-menu-item1");
   ASSERT_TRUE(drop.has_value());
-  // The item's title is drawn in it: pixels of another colour than the panel's.
+  // The item's title is drawn in it once the items have faded in over the panel,
+  // which shows at once: pixels of another colour than the panel's.
   const int area = static_cast<int>((drop->x1 - drop->x0) * (drop->y1 - drop->y0));
-  EXPECT_LT(pixels_of(run_.sway(), *drop, panel_), area);
+  EXPECT_TRUE(run_.until([&] { return pixels_of(run_.sway(), *drop, panel_) < area; }));
   click(static_cast<int>((drop->x0 + drop->x1) / 2), static_cast<int>((drop->y0 + drop->y1) / 2), BTN_LEFT);
   ASSERT_TRUE(run_.until([&] { return !heard().empty(); }));
   EXPECT_EQ(heard(), std::vector<std::string>{"drop"});
