@@ -218,6 +218,64 @@ TEST_P(PlaygroundWindow, AStoryWiderThanTheStageScrollsToBothItsEnds) {
   (void)app.finish(30s);
 }
 
+// Opens the playground with its shortcut over a settled main window and
+// answers what it shows once it has settled, the pointer resting on the stage.
+kelp::pixels::RgbaImage open_playground(kelp::platform::testing::FakeInput& input, xcb_window_t window, int scale) {
+  xcb_connection_t* c = input.connection();
+  const kelp::pixels::RgbaImage main_window = main::testing::settled_image(c, window, scale);
+  input.move_to(static_cast<std::int16_t>(900 * scale), static_cast<std::int16_t>(600 * scale));
+  for (const std::uint32_t k : {kControl, kAlt, kShift}) input.key(k, true);
+  input.tap('p');
+  for (const std::uint32_t k : {kShift, kAlt, kControl}) input.key(k, false);
+  input.sync();
+  EXPECT_TRUE(eventually([&] { return window_image(c, window, scale).pixels != main_window.pixels; }))
+      << "the playground shows";
+  return main::testing::settled_image(c, window, scale);
+}
+
+// A group closed in the story list stays closed when the application starts
+// again: the list it left is kept in prefs.json, and the playground opened in
+// the new run shows the list as it was left.
+TEST_P(PlaygroundWindow, AGroupClosedInTheStoryListIsClosedInTheNextRun) {
+  const int scale = GetParam();
+  const auto at = [scale](int points) { return static_cast<std::int16_t>(points * scale); };
+  main::testing::write_finished_setup(home_.data_dir());
+  const std::filesystem::path prefs = config_dir() / "app.talvo.Talvo" / "prefs.json";
+  kelp::pixels::RgbaImage left;
+  kelp::pixels::RgbaImage at_first;
+  {
+    main::testing::TalvoProcess app({}, env());
+    kelp::platform::testing::FakeInput input;
+    xcb_connection_t* c = input.connection();
+    xcb_window_t window = XCB_NONE;
+    ASSERT_TRUE(eventually([&] { return (window = find_main_window(c, input.root(), scale)) != XCB_NONE; }));
+    at_first = cut(open_playground(input, window, scale), 0, at(200));
+    // The group row "Buttons", under "Controls", closes the group; the pointer then leaves the list.
+    input.move_to(at(80), at(114));
+    input.button(1, true);
+    input.button(1, false);
+    input.move_to(at(900), at(600));
+    input.sync();
+    ASSERT_TRUE(eventually([&] { return cut(window_image(c, window, scale), 0, at(200)).pixels != at_first.pixels; }))
+        << "the group closed";
+    left = cut(main::testing::settled_image(c, window, scale), 0, at(200));
+    const std::string kept = "{\n  \"playground_groups\": [\n    \"Controls/Buttons\"\n  ]\n}";
+    EXPECT_TRUE(eventually([&] { return read(prefs) == kept; })) << read(prefs);
+    app.signal(SIGTERM);
+    (void)app.finish(30s);
+  }
+  main::testing::TalvoProcess again({}, env());
+  kelp::platform::testing::FakeInput input;
+  xcb_connection_t* c = input.connection();
+  xcb_window_t window = XCB_NONE;
+  ASSERT_TRUE(eventually([&] { return (window = find_main_window(c, input.root(), scale)) != XCB_NONE; }));
+  const kelp::pixels::RgbaImage reopened = cut(open_playground(input, window, scale), 0, at(200));
+  EXPECT_EQ(reopened.pixels, left.pixels) << "the list shows the group closed";
+  EXPECT_NE(reopened.pixels, at_first.pixels);
+  again.signal(SIGTERM);
+  (void)again.finish(30s);
+}
+
 INSTANTIATE_TEST_SUITE_P(DeviceScales, PlaygroundWindow, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "x"; });
 

@@ -51,6 +51,17 @@ std::function<void(float, float)> prefs_saver(std::string name) {
   };
 }
 
+// The same for the list of groups that differ from how a group starts.
+std::function<void(const std::vector<std::string>&)> groups_saver(std::string name) {
+  return [name = std::move(name), told = std::make_shared<bool>(false)](const std::vector<std::string>& groups) {
+    auto saved = prefs::save_groups(name, groups);
+    if (saved || *told) return;
+    *told = true;
+    std::fprintf(stderr, "kelp: the playground's open and closed groups were not saved: %s\n",
+                 saved.error().message().c_str());
+  };
+}
+
 }  // namespace
 
 std::expected<std::unique_ptr<LiveSession>, std::string> make_session(const PlaygroundSpec& spec, AppSide app,
@@ -72,6 +83,12 @@ std::expected<std::unique_ptr<LiveSession>, std::string> make_session(const Play
   s->stage_sizes = spec.stage_sizes;
   s->load_groups = spec.load_groups;
   s->save_groups = spec.save_groups;
+  // An interactive run without hooks of its own keeps its groups in the
+  // preferences file, beside the column widths.
+  if (options.interactive && !spec.load_groups && !spec.save_groups) {
+    s->load_groups = [name = options.app_name] { return prefs::stored_groups(name); };
+    s->save_groups = groups_saver(options.app_name);
+  }
   s->groups_collapsed_by_default = spec.groups_collapsed_by_default;
   s->state_from_current = spec.state_from_current;
   s->leave_hook = spec.leave_hook;

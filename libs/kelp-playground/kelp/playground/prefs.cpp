@@ -223,4 +223,25 @@ std::expected<void, base::Error> save_sidebar_widths(std::string_view name, floa
   return second;
 }
 
+std::vector<std::string> stored_groups(std::string_view name) {
+  const Prefs p = path(name);
+  const auto at = p.values.find(std::string(kGroupsKey));
+  const json::Value::Array* list = at != p.values.end() ? at->second.as_array() : nullptr;
+  std::vector<std::string> groups;
+  if (list == nullptr) return groups;
+  for (const json::Value& entry : *list) {
+    if (const std::string* text = entry.as_string()) groups.push_back(*text);
+  }
+  return groups;
+}
+
+std::expected<void, base::Error> save_groups(std::string_view name, const std::vector<std::string>& groups) {
+  Prefs p = path(name);
+  if (groups.empty()) return remove(p, kGroupsKey);
+  json::Value::Array list;
+  for (const std::string& g : groups) list.emplace_back(g);
+  p.values[std::string(kGroupsKey)] = json::Value(std::move(list));
+  return save(p);
+}
+
 }  // namespace kelp::playground::prefs

@@ -1,6 +1,8 @@
 #pragma once
 // The per-application preferences file, prefs.json: the playground's two
-// column widths, kept among whatever other keys the file holds. Opened anew
+// column widths and the groups of its story list that differ from how a group
+// starts (closed ones, or open ones when groups start closed), kept among
+// whatever other keys the file holds. Opened anew
 // for every use; written whole through a temporary sibling.
 
 #include <expected>
@@ -10,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "json/value.h"
@@ -18,6 +21,7 @@ namespace kelp::playground::prefs {
 
 inline constexpr std::string_view kSidebarKey = "playground_sidebar_w";
 inline constexpr std::string_view kSideKey = "playground_side_w";
+inline constexpr std::string_view kGroupsKey = "playground_groups";
 
 struct Prefs {
   std::optional<std::filesystem::path> path;  // none: nothing is read or written
@@ -44,5 +48,11 @@ std::expected<void, base::Error> remove(Prefs& prefs, std::string_view key);
 // The width hooks of the playground.
 std::pair<float, float> sidebar_widths(std::string_view name);
 std::expected<void, base::Error> save_sidebar_widths(std::string_view name, float sidebar, float side);
+
+// The group hooks of the playground: the stored group paths (the texts of the
+// stored list, in its order; anything else reads as no list), and the list
+// stored, or removed when it is empty.
+std::vector<std::string> stored_groups(std::string_view name);
+std::expected<void, base::Error> save_groups(std::string_view name, const std::vector<std::string>& groups);
 
 }  // namespace kelp::playground::prefs

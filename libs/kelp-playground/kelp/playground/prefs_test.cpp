@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "base/testing/file_size_limit.h"
 #include "base/testing/scoped_env.h"
@@ -132,6 +134,33 @@ TEST_F(PrefsFile, AFailedSaveKeepsTheEarlierFile) {
   EXPECT_EQ(read(file()), before);
   EXPECT_EQ(prefs::sidebar_widths("Talvo"), (std::pair{300.0f, 400.0f}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file().parent_path()), {}), 1) << "no temporary file";
+}
+
+// The stored groups: the texts of the list, in its order, beside the other keys;
+// a list that is no list of texts reads as what texts it holds, and an empty
+// list is removed.
+TEST_F(PrefsFile, GroupsAreStoredAsAListOfTheirPaths) {
+  write(file(), R"({"playground_sidebar_w": 300.0})");
+  ASSERT_TRUE(prefs::save_groups("Talvo", {"Controls/Buttons", "Text"}));
+  EXPECT_EQ(read(file()),
+            "{\n"
+            "  \"playground_groups\": [\n"
+            "    \"Controls/Buttons\",\n"
+            "    \"Text\"\n"
+            "  ],\n"
+            "  \"playground_sidebar_w\": 300.0\n"
+            "}");
+  EXPECT_EQ(prefs::stored_groups("Talvo"), (std::vector<std::string>{"Controls/Buttons", "Text"}));
+  const struct {
+    const char* stored;
+    std::vector<std::string> groups;
+  } cases[] = {{R"("Text")", {}}, {R"(["a", 1, null, "b"])", {"a", "b"}}, {R"({"a": "b"})", {}}, {"[]", {}}};
+  for (const auto& c : cases) {
+    write(file(), std::string(R"({"playground_groups": )") + c.stored + "}");
+    EXPECT_EQ(prefs::stored_groups("Talvo"), c.groups) << c.stored;
+  }
+  ASSERT_TRUE(prefs::save_groups("Talvo", {}));
+  EXPECT_EQ(read(file()), "{}");
 }
 
 TEST(PrefsFolder, NamesAreCleaned) {

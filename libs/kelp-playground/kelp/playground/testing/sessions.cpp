@@ -24,8 +24,9 @@ std::unique_ptr<LiveSession> session(Declared d, std::optional<std::optional<std
                           }});
   }
   for (std::string& name : d.stories) d.spec.stories.push_back({.name = name, .story = std::make_shared<PlainStory>()});
-  // Widths of their own, so that no test reaches the preferences file.
+  // Widths and groups of their own, so that no test reaches the preferences file.
   if (!d.spec.load_widths) d.spec.load_widths = [] { return std::pair{200.0f, 264.0f}; };
+  if (!d.spec.load_groups && !d.spec.save_groups) d.spec.save_groups = [](const std::vector<std::string>&) {};
   auto made = make_session(d.spec, std::move(app),
                            {.playground = std::move(playground), .variant = std::move(variant), .interactive = true});
   if (!made || !*made) return nullptr;
