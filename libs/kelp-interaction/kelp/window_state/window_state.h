@@ -121,6 +121,10 @@ struct WindowState {
   // Set by handlers: text colours are encoded from linear light to sRGB
   // before they are drawn.
   bool srgb_text = false;
+  // The blending a handler asked the window for (true: on sRGB-encoded
+  // values); none: as the window was declared. The host switches its surface
+  // and renderer to it before the next frame it draws.
+  std::optional<bool> srgb_blend_asked;
   // Where each painted frame leaves a copy of its nodes, when a handler gave one.
   std::shared_ptr<runtime::SnapshotSink> snapshot_sink;
 

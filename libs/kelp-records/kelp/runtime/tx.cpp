@@ -49,7 +49,7 @@ bool Tx::asks_anything() const {
                      !input_records.empty() || !urls.empty() || !wakes.empty() || !playground.empty() ||
                      !landings.empty() || !clipboard_reads.empty();
   const bool slots = clipboard || title || text_config || trace || selection || motion || paint_spring || rewind_tape || snapshot_sink ||
-                     window_size || bool_setting || srgb_text || text_rendering;
+                     window_size || bool_setting || srgb_text || srgb_blend || text_rendering;
   const bool flags = commit || instant_flag || settle || relayout_only || relayout_second || end_request || reset ||
                      clear_clipboard || user_scroll || release_focus || selection_flag || remember_focus || paste ||
                      unclipped_flights || window_operations.any();
@@ -122,6 +122,7 @@ void Tx::append(Tx b) {
 
   bool_setting = larger_set(bool_setting, b.bool_setting);
   take_present(srgb_text, b.srgb_text);
+  take_present(srgb_blend, b.srgb_blend);
   take_present(text_rendering, b.text_rendering);
 }
 

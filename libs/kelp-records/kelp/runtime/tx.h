@@ -211,6 +211,9 @@ class Tx {
   // --- settings ---
   std::optional<bool> bool_setting;          // true wins over false, set over unset
   std::optional<bool> srgb_text;             // a later set value wins
+  // How the window blends: true, on sRGB-encoded values (as the colours are
+  // written); false, in linear light. A later set value wins.
+  std::optional<bool> srgb_blend;
   std::optional<std::uint8_t> text_rendering; // a later set value wins
 
   // Handlers' clipboard reads, each answered once (a request list).

@@ -125,6 +125,13 @@ void take_text_settings(window_state::WindowState& rt, Tx& tx) {
     rt.srgb_text = *srgb;
     rt.needs_commit = true;
   }
+  // A new blending reaches the window at its next frame, whose view is built
+  // in the colours of the new blending.
+  const std::optional<bool> blend = std::exchange(tx.srgb_blend, std::nullopt);
+  if (blend && blend != rt.srgb_blend_asked) {
+    rt.srgb_blend_asked = blend;
+    rt.needs_commit = true;
+  }
 }
 
 // A transaction's tape replaces the one the window records into.

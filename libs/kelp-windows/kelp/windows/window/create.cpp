@@ -89,7 +89,9 @@ bool WindowHost::create_gpu(std::string& failure) {
   const platform::PhysicalSize inner = window_->inner_size();
   const std::optional<surface::Offer> offer = swapchain_->offer();
   std::optional<surface::Configuration> config;
-  if (offer) config = surface::configuration_for(*offer, inner.width, inner.height, spec_.linear_output);
+  // The blending a handler asked for replaces the declared one.
+  const bool linear = runtime_->srgb_blend_asked.value_or(spec_.linear_output);
+  if (offer) config = surface::configuration_for(*offer, inner.width, inner.height, linear);
   render_format_ = config ? surface::render_format(*config) : std::nullopt;
   if (!config || !render_format_) {
     swapchain_.reset();
@@ -109,6 +111,7 @@ bool WindowHost::create_gpu(std::string& failure) {
     }
   }
   swapchain_->set_configuration(*config);
+  linear_output_ = linear;
   // 9. The parked renderer when one came, else the window's own or a new one.
   if (!renderer_) renderer_ = std::make_unique<render::Renderer>(*gpu_, *render_format_);
   renderer_->ensure_format(*render_format_);

@@ -16,6 +16,7 @@
 #include "kelp/windows/frame_facts.h"
 #include "kelp/windows/host_timing.h"
 #include "kelp/windows/overlay/tint.h"
+#include "kelp/windows/surface/blend_switch.h"
 #include "kelp/windows/window/host.h"
 #include "kelp/windows/window/runtime_glue.h"
 
@@ -65,7 +66,25 @@ bool WindowHost::run_frame(Instant frame_start, bool wants_frame) {
   refresh_caption();
   const bool more = runtime_->frame(catch_up, step);
   requests_.drain(*runtime_);
-  return more || resize_motion_.moving();
+  // A blending a handler asked for in this frame is drawn in the next.
+  const bool switching = runtime_->srgb_blend_asked.value_or(spec_.linear_output) != linear_output_;
+  return more || resize_motion_.moving() || switching;
+}
+
+bool WindowHost::switch_blend() {
+  const bool wanted = runtime_->srgb_blend_asked.value_or(spec_.linear_output);
+  if (wanted == linear_output_) return true;
+  if (!surface::reconfigure_for_blend(*swapchain_, *renderer_, straight_alpha_, wanted)) return false;
+  linear_output_ = wanted;
+  render_format_ = surface::render_format(swapchain_->config());
+  // The copy target holds frames of the old format, and no retained frame
+  // may stand in for one in the new: the whole window is drawn again, its
+  // view built in the colours of the new blending.
+  target_.reset();
+  ensure_target();
+  retained_.reset();
+  runtime_->needs_commit = true;
+  return true;
 }
 
 void WindowHost::draw_on(Instant frame_start) {
@@ -231,6 +250,11 @@ void WindowHost::redraw(EventLoop& loop) {
   stats_.redraw(true, start);
   step_resize(start);
   apply_size_request();
+  // 7. A switched blending reconfigures the surface before anything is drawn.
+  if (!switch_blend()) {
+    sync(loop);
+    return;
+  }
   // 8. The report hook hears the display's refresh rate as it is now.
   if (spec_.present_callback) spec_.present_callback->refresh_hz = display_refresh_hz();
   // A drawing of the declaration's own that moves with time steps the frame by the time that passed.

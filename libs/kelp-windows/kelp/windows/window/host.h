@@ -79,6 +79,8 @@ struct WindowSpec {
   bool opens_without_focus = false;
   bool destroy_when_hidden = false;
   bool locked_until_launch = false;
+  // Blends on sRGB-encoded values: frames render through the plain twin of the
+  // surface's sRGB format. A handler may switch it while the window runs.
   bool linear_output = false;
   bool click_through = false;  // pointer input passes through to what lies below
   bool transparent = false;    // asks for a surface with an alpha channel
@@ -194,6 +196,9 @@ class WindowHost final : public AnyHost {
   void sync(EventLoop& loop);
   void command(EventLoop& loop, WindowCommand command);
   void apply_size_request();
+  // The blending the runtime asks for reaches the surface and the renderer
+  // before a frame is drawn; false when the surface refused it.
+  bool switch_blend();
   // Carries out the window operations the runtime's handlers asked for.
   void apply_window_operations();
   // A window that draws its own decorations tells its caption buttons what
@@ -418,6 +423,8 @@ class WindowHost final : public AnyHost {
   render::ImageAges target_ages_;
   std::optional<std::array<float, 4>> drawn_clear_;
   std::optional<gpu::vk::TextureFormat> render_format_;
+  // Whether the surface was configured to render through its format's plain twin.
+  bool linear_output_ = false;
   std::optional<pacing::RetainedFrame> retained_;
   std::shared_ptr<WindowShared> shared_ = std::make_shared<WindowShared>();
   std::shared_ptr<WindowHandle> handle_ = std::make_shared<WindowHandle>();
