@@ -85,6 +85,7 @@ std::shared_ptr<const kelp::playground::PlaygroundSpec> talvo_playground() {
   for (kelp::playground::RegisteredStory& story : text_stories()) spec->stories.push_back(std::move(story));
   for (kelp::playground::RegisteredStory& story : scroll_stories()) spec->stories.push_back(std::move(story));
   for (kelp::playground::RegisteredStory& story : gesture_stories()) spec->stories.push_back(std::move(story));
+  for (kelp::playground::RegisteredStory& story : blend_stories()) spec->stories.push_back(std::move(story));
   // The widget kit first, then the media and tooling, the text, scrolling and
   // gestures, then the main window's scenes.
   spec->group_order = {"Controls", "Media", "Tooling", "Text", "Scrolling", "Gestures", "Scenes"};

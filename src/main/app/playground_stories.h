@@ -3,7 +3,8 @@
 // every control of the widget kit as a story, and stories that record,
 // play and tape through kelp's media and tooling, and stories of what text
 // does under the pointer: selection, links and marks, a log that sticks to
-// its end, and a picture that touchpad gestures zoom and turn.
+// its end, a picture that touchpad gestures zoom and turn, and the window's
+// two ways of blending.
 
 #include <filesystem>
 #include <memory>
@@ -35,5 +36,9 @@ std::vector<kelp::playground::RegisteredStory> scroll_stories();
 
 // The gesture stories: a picture that a pinch zooms and a turn of the fingers turns.
 std::vector<kelp::playground::RegisteredStory> gesture_stories();
+
+// The blending story: a half-transparent square that the window blends in
+// linear light or on sRGB-encoded values, as a press on its panel switches it.
+std::vector<kelp::playground::RegisteredStory> blend_stories();
 
 }  // namespace talvo::main

@@ -276,7 +276,8 @@ void Compositor::frame(vk::CommandEncoder& encoder, const std::vector<WindowDraw
                    .pad = float(r.mask.pad),
                    .sigma = look.blur * scale * 0.25f,
                    .opacity = look.opacity,
-                   .unused = {0, 0}});
+                   .encoded = w.encoded ? 1.0f : 0.0f,
+                   .unused = 0});
     drawn.push_back(&r);
   }
   const auto full_pass = [&](const char* label, const std::shared_ptr<vk::TextureView>& into,

@@ -28,7 +28,8 @@ struct WindowUniform {
   float pad;
   float sigma;
   float opacity;
-  float unused[2];
+  float encoded;  // 1: the texels are sRGB-encoded values, decoded before they are composited
+  float unused;
 };
 static_assert(sizeof(WindowUniform) == 64);
 
@@ -66,6 +67,8 @@ struct WindowDraw {
   float corner_radius = 0;           // points
   bool key_window = false;
   bool casts_shadow = true;
+  // The window blends sRGB-encoded values: its texture holds them unconverted.
+  bool encoded = false;
 };
 
 class Compositor {

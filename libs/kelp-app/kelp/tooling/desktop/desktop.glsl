@@ -14,7 +14,8 @@ layout(set = 0, binding = 0) uniform W {
   float pad;           // shadow margin around the window in the mask, pixels
   float sigma;         // blur deviation, mask texels
   float opacity;       // the shadow's alpha
-  vec2 unused;
+  float encoded;       // 1: the window's texels are sRGB-encoded, premultiplied
+  float unused;
 } w;
 layout(set = 0, binding = 1) uniform texture2D source;
 layout(set = 0, binding = 2) uniform sampler linear_clamp;
@@ -54,7 +55,13 @@ void main() { colour = texelFetch(source, ivec2(gl_FragCoord.xy), 0); }
 layout(location = 0) out vec4 colour;
 void main() {
   const vec2 local = gl_FragCoord.xy - w.origin;
-  const vec4 c = texelFetch(source, ivec2(floor(local)), 0);
+  vec4 c = texelFetch(source, ivec2(floor(local)), 0);
+  // A window that blends encoded values is decoded into the output's linear light.
+  if (w.encoded > 0.5 && c.a > 0.0) {
+    const vec3 e = c.rgb / c.a;
+    const vec3 lin = mix(e / 12.92, pow((e + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), e));
+    c.rgb = lin * c.a;
+  }
   colour = c * clamp(0.5 - rounded(local), 0.0, 1.0);
 }
 #elif defined(FS_MASK)

@@ -274,9 +274,24 @@ bool RunWindow::has_popup_menu() const { return rt_->popups.open; }
 
 bool RunWindow::has_file_dialog() const { return rt_->input.dialogs.open.has_value(); }
 
+// The window draws in 8-bit RGBA with sRGB encoding while it blends in linear
+// light, and in its plain twin while it blends sRGB-encoded values; a switch
+// builds the window's view again in the colours of the new blending.
+void RunWindow::follow_blend() {
+  const bool encoded = rt_->srgb_blend_asked.value_or(false);
+  const gpu::vk::TextureFormat format =
+      encoded ? gpu::vk::TextureFormat::Rgba8Unorm : gpu::vk::TextureFormat::Rgba8UnormSrgb;
+  if (format == format_) return;
+  format_ = format;
+  renderer_.add_format(format);
+  texture_.reset();
+  rt_->needs_commit = true;
+}
+
 bool RunWindow::step(double dt) {
   if (closed_) return false;
   tooling::headless::run_pending_updates(*rt_, spec_.handle);
+  follow_blend();
   // As in a headless run, the interval is the paint's: the clock moves one
   // interval a frame, and the animation time follows in the paint pass.
   const bool animating = rt_->frame(0.0, dt);
@@ -319,7 +334,8 @@ std::expected<std::optional<composite::WindowDraw>, std::string> RunWindow::draw
                                .pw = size.width,
                                .ph = size.height,
                                .corner_radius = corner_radius_of(spec_.geometry, rt_->description.transparent),
-                               .casts_shadow = !rt_->description.transparent};
+                               .casts_shadow = !rt_->description.transparent,
+                               .encoded = !gpu::vk::is_srgb(format_)};
 }
 
 }  // namespace kelp::desktop

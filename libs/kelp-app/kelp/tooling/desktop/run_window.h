@@ -84,6 +84,8 @@ class RunWindow final : public DesktopWindow {
   std::optional<bool> is_dark() const;
 
  private:
+  // Draws in the render format of the blending the window's handlers asked for.
+  void follow_blend();
   void place(const displays::DisplayLayout& layout, const displays::Placement& request, double t);
   // The application's size request, within the window's limits.
   void resize_to(windows::InnerSize asked);
