@@ -1,5 +1,5 @@
 // The playground's blending story in the real application's main window on an X
-// server of the test's own: a press on its white panel switches the window
+// server of the test's own, staged from the playground's story list: a press on its white panel switches the window
 // between blending in linear light and blending on sRGB-encoded values, and the
 // half-transparent black square over the panel reads back from the server as
 // each blending predicts: half of linear light (sRGB 188), then half of the
@@ -27,6 +27,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using main::testing::eventually;
+
+constexpr std::uint32_t kControl = 0xffe3, kAlt = 0xffe9, kShift = 0xffe1;
 
 struct Box {
   std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 past the last pixel
@@ -64,17 +66,36 @@ TEST(PlaygroundBlend, APressSwitchesTheWindowBetweenItsTwoBlendings) {
   ASSERT_EQ(xvfb.start("1280x1024x24"), "") << "the test needs its own X server";
   base::testing::DataHome home;
   main::testing::write_finished_setup(home.data_dir());
-  main::testing::TalvoProcess app({"--playground", "Blending"},
-                                  {{"XAUTHORITY", (home.root() / "Xauthority").string()},
-                                   {"TALVO_API_URL", "http://127.0.0.1:9"},
-                                   {"TALVO_CLERK_ISSUER", "https://127.0.0.1:9"},
-                                   {"TALVO_CLERK_CLIENT_ID", "talvo-test"},
-                                   {"XDG_CONFIG_HOME", (home.root() / "config").string()},
-                                   {"KELP_PREFS_DIR", std::nullopt}});
+  main::testing::TalvoProcess app({}, {{"XAUTHORITY", (home.root() / "Xauthority").string()},
+                                       {"TALVO_API_URL", "http://127.0.0.1:9"},
+                                       {"TALVO_CLERK_ISSUER", "https://127.0.0.1:9"},
+                                       {"TALVO_CLERK_CLIENT_ID", "talvo-test"},
+                                       {"XDG_CONFIG_HOME", (home.root() / "config").string()},
+                                       {"KELP_PREFS_DIR", std::nullopt}});
   kelp::platform::testing::FakeInput input;
   xcb_connection_t* c = input.connection();
   xcb_window_t window = XCB_NONE;
   ASSERT_TRUE(eventually([&] { return (window = main::testing::find_main_window(c, input.root())) != XCB_NONE; }));
+  // Ctrl+Alt+Shift+P opens the playground; "/" and a word filter its story
+  // list down to the story, whose row, under its group's, stages it.
+  const kelp::pixels::RgbaImage main_window = main::testing::settled_image(c, window);
+  input.move_to(900, 600);
+  for (const std::uint32_t k : {kControl, kAlt, kShift}) input.key(k, true);
+  input.tap('p');
+  for (const std::uint32_t k : {kShift, kAlt, kControl}) input.key(k, false);
+  input.sync();
+  ASSERT_TRUE(eventually([&] { return main::testing::window_image(c, window).pixels != main_window.pixels; }));
+  const kelp::pixels::RgbaImage opened = main::testing::settled_image(c, window);
+  input.tap('/');
+  for (const char ch : std::string("blending")) input.tap(static_cast<std::uint32_t>(ch));
+  input.sync();
+  ASSERT_TRUE(eventually([&] { return main::testing::window_image(c, window).pixels != opened.pixels; }));
+  static_cast<void>(main::testing::settled_image(c, window));
+  input.move_to(80, 114);
+  input.button(1, true);
+  input.button(1, false);
+  input.move_to(900, 700);
+  input.sync();
 
   // The square of 120 points, half black over white, blended in linear light.
   std::optional<Box> square;
