@@ -20,6 +20,7 @@
 #include "kelp/windows/overlay/layer_window.h"
 #include "kelp/windows/overlay/surface_description.h"
 #include "kelp/windows/overlay/xwayland.h"
+#include "kelp/windows/surface/blend_switch.h"
 #include "kelp/windows/surface/gpu_choice.h"
 #include "kelp/windows/window/runtime_glue.h"
 
@@ -61,7 +62,9 @@ std::optional<OverlaySurface> OverlayHost::configure(std::shared_ptr<platform::P
   auto swapchain = std::make_unique<surface::Swapchain>(*gpu_, std::move(chosen->surface));
   const std::optional<surface::Offer> offer = swapchain->offer();
   std::optional<surface::Configuration> config;
-  if (offer) config = surface::configuration_for(*offer, physical.width, physical.height, false);
+  // The blending a handler asked for, else linear light.
+  const bool linear = runtime_->srgb_blend_asked.value_or(false);
+  if (offer) config = surface::configuration_for(*offer, physical.width, physical.height, linear);
   const std::optional<gpu::vk::TextureFormat> format = config ? surface::render_format(*config) : std::nullopt;
   if (!config || !format) return std::nullopt;
   config->alpha = surface::composite_alpha(overlay_alpha(offer->capabilities.supportedCompositeAlpha, spec_.name));
@@ -85,7 +88,26 @@ std::optional<OverlaySurface> OverlayHost::configure(std::shared_ptr<platform::P
   if (road_ && resources_) road_->attach(*renderer_, *resources_);
   runtime_->description.transparent = true;
   glue::resize(*runtime_, size_.width, size_.height, scale);
-  return OverlaySurface{.window = std::move(window), .swapchain = std::move(swapchain), .scale = scale};
+  return OverlaySurface{
+      .window = std::move(window), .swapchain = std::move(swapchain), .scale = scale, .linear_output_configured = linear};
+}
+
+bool OverlayHost::blend_switch_pending() const {
+  return surface_ && runtime_->srgb_blend_asked.value_or(false) != surface_->linear_output_configured;
+}
+
+bool OverlayHost::switch_blend() {
+  if (!blend_switch_pending()) return true;
+  const bool wanted = runtime_->srgb_blend_asked.value_or(false);
+  std::unique_ptr<gpu::AlphaConvert> no_straight_alpha;
+  if (!surface::reconfigure_for_blend(*surface_->swapchain, *renderer_, no_straight_alpha, wanted)) return false;
+  surface_->linear_output_configured = wanted;
+  render_format_ = surface::render_format(surface_->swapchain->config());
+  // Nothing drawn in the old format stands for a frame in the new.
+  target_.reset();
+  retained_.reset();
+  runtime_->needs_commit = true;
+  return true;
 }
 
 void OverlayHost::resize_surface(float scale) {
@@ -266,6 +288,10 @@ bool OverlayHost::draw_shown() {
     }
   }
   stats_.redraw(true, now);
+  if (!switch_blend()) {
+    fail("its GPU surface refused a new configuration");
+    return false;
+  }
   surface::Acquired acquired = surface::acquire_frame(*surface_->swapchain, 1, stats_, [] { return monotonic_now(); });
   if (auto* none = std::get_if<pacing::NoFrame>(&acquired)) {
     if (*none == pacing::NoFrame::refused) {
@@ -299,7 +325,8 @@ bool OverlayHost::draw_shown() {
     notify_first_present();
   }
   frame_needed_ = false;
-  idle_ = !more && runtime_->events.empty() && !runtime_->animating;
+  // A blending a handler asked for in this frame is drawn in the next.
+  idle_ = !more && runtime_->events.empty() && !runtime_->animating && !blend_switch_pending();
   if (!idle_) paced_frame_ = pacing::paced_next(now, monotonic_now());
   // Only the frame of an idle overlay may be repeated.
   pacing::retain_frame(retained_, frame_facts(), !idle_, present, presented, false);

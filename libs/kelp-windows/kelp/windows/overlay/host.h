@@ -82,6 +82,7 @@ struct OverlaySurface {
   std::shared_ptr<platform::PlatformWindow> window;
   std::unique_ptr<surface::Swapchain> swapchain;
   float scale = 0;  // the scale it was configured at; 0 forces the next resize
+  // Frames render through the plain twin of the surface's sRGB format.
   bool linear_output_configured = false;
 };
 
@@ -198,6 +199,11 @@ class OverlayHost final : public OverlayHostBase {
   // Surface.
   std::optional<OverlaySurface> configure(std::shared_ptr<platform::PlatformWindow> window, float scale);
   void resize_surface(float scale);
+  // Whether a handler asked for another blending than the surface's.
+  bool blend_switch_pending() const;
+  // The blending asked for reaches the surface and the renderer before a
+  // frame is drawn; false when the surface refused it.
+  bool switch_blend();
   void release_surface();
   void fail(const std::string& reason);
   void ensure_target();
