@@ -66,15 +66,21 @@ bool WindowHost::run_frame(Instant frame_start, bool wants_frame) {
   refresh_caption();
   const bool more = runtime_->frame(catch_up, step);
   requests_.drain(*runtime_);
-  // A blending a handler asked for in this frame is drawn in the next.
-  const bool switching = runtime_->srgb_blend_asked.value_or(spec_.linear_output) != linear_output_;
+  // A blending a handler asked for in this frame is drawn in the next; one the
+  // surface refused waits for the next redraw rather than asking for frames.
+  const bool wanted = runtime_->srgb_blend_asked.value_or(spec_.linear_output);
+  const bool switching = wanted != linear_output_ && refused_blend_ != wanted;
   return more || resize_motion_.moving() || switching;
 }
 
 bool WindowHost::switch_blend() {
   const bool wanted = runtime_->srgb_blend_asked.value_or(spec_.linear_output);
   if (wanted == linear_output_) return true;
-  if (!surface::reconfigure_for_blend(*swapchain_, *renderer_, straight_alpha_, wanted)) return false;
+  if (!surface::reconfigure_for_blend(*swapchain_, *renderer_, straight_alpha_, wanted)) {
+    refused_blend_ = wanted;
+    return false;
+  }
+  refused_blend_.reset();
   linear_output_ = wanted;
   render_format_ = surface::render_format(swapchain_->config());
   // The copy target holds frames of the old format, and no retained frame

@@ -425,6 +425,8 @@ class WindowHost final : public AnyHost {
   std::optional<gpu::vk::TextureFormat> render_format_;
   // Whether the surface was configured to render through its format's plain twin.
   bool linear_output_ = false;
+  // The blending the surface refused last, tried again at each redraw.
+  std::optional<bool> refused_blend_;
   std::optional<pacing::RetainedFrame> retained_;
   std::shared_ptr<WindowShared> shared_ = std::make_shared<WindowShared>();
   std::shared_ptr<WindowHandle> handle_ = std::make_shared<WindowHandle>();
