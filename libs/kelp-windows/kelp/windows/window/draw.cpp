@@ -41,7 +41,8 @@ pacing::FrameFacts WindowHost::frame_facts() {
   // Loops that move in steps wake the window at their own steps.
   const bool moving = runtime_->motion && runtime_->motion->store.running_count() > 0;
   const bool looping = road_ && road_->tables().effects.wakes.running;
-  facts.activity.frame_in_progress = runtime_->animating && (moving || looping);
+  // A blending a handler asked for in the frame just run is drawn in the next.
+  facts.activity.frame_in_progress = (runtime_->animating && (moving || looping)) || blend_switch_pending();
   return facts;
 }
 
@@ -66,11 +67,13 @@ bool WindowHost::run_frame(Instant frame_start, bool wants_frame) {
   refresh_caption();
   const bool more = runtime_->frame(catch_up, step);
   requests_.drain(*runtime_);
-  // A blending a handler asked for in this frame is drawn in the next; one the
-  // surface refused waits for the next redraw rather than asking for frames.
+  return more || resize_motion_.moving();
+}
+
+bool WindowHost::blend_switch_pending() const {
+  // One the surface refused waits for the next redraw rather than asking for frames.
   const bool wanted = runtime_->srgb_blend_asked.value_or(spec_.linear_output);
-  const bool switching = wanted != linear_output_ && refused_blend_ != wanted;
-  return more || resize_motion_.moving() || switching;
+  return wanted != linear_output_ && refused_blend_ != wanted;
 }
 
 bool WindowHost::switch_blend() {

@@ -196,6 +196,8 @@ class WindowHost final : public AnyHost {
   void sync(EventLoop& loop);
   void command(EventLoop& loop, WindowCommand command);
   void apply_size_request();
+  // Whether a handler asked for another blending than the surface's.
+  bool blend_switch_pending() const;
   // The blending the runtime asks for reaches the surface and the renderer
   // before a frame is drawn; false when the surface refused it.
   bool switch_blend();
