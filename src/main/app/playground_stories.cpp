@@ -86,9 +86,10 @@ std::shared_ptr<const kelp::playground::PlaygroundSpec> talvo_playground() {
   for (kelp::playground::RegisteredStory& story : scroll_stories()) spec->stories.push_back(std::move(story));
   for (kelp::playground::RegisteredStory& story : gesture_stories()) spec->stories.push_back(std::move(story));
   for (kelp::playground::RegisteredStory& story : blend_stories()) spec->stories.push_back(std::move(story));
-  // The widget kit first, then the media and tooling, the text, scrolling and
-  // gestures, then the main window's scenes.
-  spec->group_order = {"Controls", "Media", "Tooling", "Text", "Scrolling", "Gestures", "Scenes"};
+  for (kelp::playground::RegisteredStory& story : motion_stories()) spec->stories.push_back(std::move(story));
+  // The widget kit first, then the media and tooling, the text, scrolling,
+  // gestures and motion, then the main window's scenes.
+  spec->group_order = {"Controls", "Media", "Tooling", "Text", "Scrolling", "Gestures", "Motion", "Scenes"};
   spec->open_shortcut = kelp::playground::OpenShortcut{
       .shortcut = {.key = kelp::shortcuts::keys::code::KeyA + ('p' - 'a'),
                    .modifiers = kelp::shortcuts::keys::Modifiers::Ctrl | kelp::shortcuts::keys::Modifiers::Alt |

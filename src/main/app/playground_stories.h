@@ -3,8 +3,8 @@
 // every control of the widget kit as a story, and stories that record,
 // play and tape through kelp's media and tooling, and stories of what text
 // does under the pointer: selection, links and marks, a log that sticks to
-// its end, a picture that touchpad gestures zoom and turn, and the window's
-// two ways of blending.
+// its end, a picture that touchpad gestures zoom and turn, the window's two
+// ways of blending, and a fade along an eased curve.
 
 #include <filesystem>
 #include <memory>
@@ -40,5 +40,7 @@ std::vector<kelp::playground::RegisteredStory> gesture_stories();
 // The blending story: a half-transparent square that the window blends in
 // linear light or on sRGB-encoded values, as a press on its panel switches it.
 std::vector<kelp::playground::RegisteredStory> blend_stories();
+// The motion stories: a swatch that fades along a curve drawn through stops.
+std::vector<kelp::playground::RegisteredStory> motion_stories();
 
 }  // namespace talvo::main
