@@ -46,10 +46,14 @@ struct Easing {
     e.jump = jump;
     return e;
   }
-  static Easing from_stops(std::span<const Stop> list) {
+  // The list is named at compile time, so it is static data that outlives every
+  // motion that borrows it: a list that went away first would be read after it
+  // was gone, jumping the motion or stopping the program on its bounds.
+  template <const auto& List>
+  static Easing from_stops() {
     Easing e;
     e.kind = Stops;
-    e.stops = list;
+    e.stops = std::span<const Stop>(List);
     return e;
   }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
 
 namespace kelp_motion {
 namespace {
@@ -104,10 +103,10 @@ TEST(Easing, Stops) {
 
 TEST(Easing, Same) {
   static const Stop a[] = {{0, 0}, {1, 1}};
-  std::vector<Stop> b{{0, 0}, {1, 1}};
-  std::vector<Stop> n{{0, 0}, {1, std::nanf("")}};
-  EXPECT_TRUE(Easing::same(Easing::from_stops(a), Easing::from_stops(b)));
-  EXPECT_FALSE(Easing::same(Easing::from_stops(n), Easing::from_stops(n)));
+  static const Stop b[] = {{0, 0}, {1, 1}};
+  static const Stop n[] = {{0, 0}, {1, std::nanf("")}};
+  EXPECT_TRUE(Easing::same(Easing::from_stops<a>(), Easing::from_stops<b>()));
+  EXPECT_FALSE(Easing::same(Easing::from_stops<n>(), Easing::from_stops<n>()));
   EXPECT_TRUE(Easing::same(Easing::linear(), Easing::linear()));
   EXPECT_FALSE(Easing::same(Easing::linear(), Easing::ease_in_out()));
   EXPECT_FALSE(Easing::same(Easing::steps(2, 0), Easing::steps(2, 1)));

@@ -125,9 +125,15 @@ TEST(Tracks, NamesAndListing) {
     PropId prop;
     std::string_view name;
   };
-  // The owner names its own properties; here they are all "custom".
-  const Case cases[] = {{12, "custom"}, {63, "custom"}, {96, "custom"},
-                        {65535, "custom"}, {3, "scale"}, {10, "presence"}};
+  // The scene's own properties and the element paint properties have names;
+  // slotted paint properties share theirs; every other number is "custom".
+  const Case cases[] = {{12, "custom"},          {63, "custom"},         {96, "custom"},        {65535, "custom"},
+                        {0, "opacity"},          {3, "scale"},           {10, "presence"},      {11, "travel"},
+                        {64, "fill-color"},      {68, "press-color"},    {69, "shadow-color"},  {72, "shadow-color"},
+                        {73, "hover"},           {75, "gradient-color"}, {76, "gradient-color"}, {77, "outline-color"},
+                        {78, "border-bottom-color"}, {79, "press-scale"}, {80, "radial-color"}, {87, "radial-color"},
+                        {88, "icon-turn"},       {89, "scale"},          {90, "shadow"},        {93, "shadow"},
+                        {94, "group-rest"},      {95, "trim"}};
   for (const Case& c : cases) EXPECT_EQ(tracks::prop_name(c.prop), c.name) << c.prop;
 
   Store store;

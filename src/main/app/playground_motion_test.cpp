@@ -15,27 +15,41 @@
 #include <vector>
 
 #include "base/testing/temp_dir.h"
+#include "json/value.h"
 #include "kelp/pixels/testing/golden_image.h"
 #include "main/testing/run_talvo.h"
 #include "main/testing/signed_out_home.h"
+#include "main/testing/tree_dump.h"
 
 namespace talvo::main::playground_motion {
 namespace {
 
 constexpr double kFps = 20;
-// The swatch's centre in the window at scale 1.
-constexpr std::uint32_t kSwatchX = 558, kSwatchY = 386;
+
+struct Point {
+  std::uint32_t x = 0, y = 0;
+};
 
 double linear(std::uint8_t c) {
   const double v = c / 255.0;
   return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
 }
 
-std::array<std::uint8_t, 4> swatch_pixel(const base::testing::TempDir& dir, std::uint64_t frame) {
+// The swatch's centre in the window at scale 1, from the run's tree.
+Point swatch_centre(const base::testing::TempDir& dir) {
+  const json::Value tree = main::testing::read_json(dir.path() / "tree.json");
+  const json::Value* swatch = main::testing::keyed(tree, "fade-swatch");
+  if (swatch == nullptr) return {};
+  const json::Value::Array& rect = *main::testing::member_of(*swatch, "rect")->as_array();
+  return {.x = static_cast<std::uint32_t>(*rect[0].as_f64() + *rect[2].as_f64() / 2),
+          .y = static_cast<std::uint32_t>(*rect[1].as_f64() + *rect[3].as_f64() / 2)};
+}
+
+std::array<std::uint8_t, 4> frame_pixel(const base::testing::TempDir& dir, std::uint64_t frame, Point at) {
   char name[32];
   std::snprintf(name, sizeof name, "frame_%04llu.png", static_cast<unsigned long long>(frame));
   const kelp::pixels::RgbaImage image = kelp::pixels::testing::read_png_or_fail(dir.path() / "frames" / name);
-  return kelp::pixels::testing::pixel_at(image, kSwatchX, kSwatchY);
+  return kelp::pixels::testing::pixel_at(image, at.x, at.y);
 }
 
 // The eased progress the stops give at u.
@@ -49,16 +63,19 @@ TEST(PlaygroundMotion, TheSwatchFadesAlongTheCurveThroughItsStops) {
       << R"([{"t":0.2,"type":"click","key":"fade-toggle"},{"t":1.5,"type":"click","key":"fade-toggle"}])";
   const main::testing::ProcessResult ran = main::testing::run_talvo(
       {"--snap", (dir.path() / "stage.png").string(), "--playground", "Eased fade", "--script",
-       (dir.path() / "script.json").string(), "--out", (dir.path() / "frames").string(), "--fps", "20", "--duration",
-       "2.8", "--scale", "1"},
+       (dir.path() / "script.json").string(), "--out", (dir.path() / "frames").string(), "--tree",
+       (dir.path() / "tree.json").string(), "--fps", "20", "--duration", "2.8", "--scale", "1"},
       home.env());
   ASSERT_EQ(ran.status, 0) << ran.err;
+  const Point centre = swatch_centre(dir);
+  ASSERT_GT(centre.x, 0u);
+  const auto swatch_pixel = [&](std::uint64_t frame) { return frame_pixel(dir, frame, centre); };
   // Full swatch and bare background, read from the frames before and after the fade out.
-  const std::array<std::uint8_t, 4> full = swatch_pixel(dir, 0), bare = swatch_pixel(dir, 27);
+  const std::array<std::uint8_t, 4> full = swatch_pixel(0), bare = swatch_pixel(27);
   ASSERT_GT(full[0], bare[0] + 100);
   const double full_light = linear(full[0]), bare_light = linear(bare[0]);
   const auto shown = [&](std::uint64_t frame) {
-    return (linear(swatch_pixel(dir, frame)[0]) - bare_light) / (full_light - bare_light);
+    return (linear(swatch_pixel(frame)[0]) - bare_light) / (full_light - bare_light);
   };
   struct Case {
     const char* name;

@@ -18,7 +18,6 @@ using kelp_kit::KitTheme;
 constexpr float kSwatchSide = 120;
 constexpr float kFadeSeconds = 1.0f;
 constexpr kelp::el::Color kSwatch{0.85f, 0.2f, 0.2f, 1};
-// A stops curve borrows its list for as long as any motion names it: static data.
 constexpr std::array<kelp_motion::Stop, 3> kFadeStops{{{0.0f, 0.0f}, {0.25f, 0.6f}, {1.0f, 1.0f}}};
 
 struct FadeModel {
@@ -36,7 +35,7 @@ class EasedFadeStory final : public kelp::playground::Story {
     const bool faded = state.ref().as<FadeModel>().faded;
     El swatch = El().key("fade-swatch").size(kSwatchSide, kSwatchSide).background(kSwatch);
     swatch.visual_mut().prop_motion = base::Rc<kelp_motion::MotionSpec>::make(
-        kelp_motion::MotionSpec::tween(kFadeSeconds, kelp_motion::Easing::from_stops(kFadeStops)));
+        kelp_motion::MotionSpec::tween(kFadeSeconds, kelp_motion::Easing::from_stops<kFadeStops>()));
     swatch = std::move(swatch).opacity(faded ? 0 : 1);
     El fade = kelp_kit::Button::view({.label = "Fade", .kind = kelp_kit::ButtonKind::Neutral}, t)
                   .key("fade-toggle")

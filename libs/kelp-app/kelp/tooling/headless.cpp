@@ -387,6 +387,9 @@ std::expected<FrameCount, std::string> run_frames(const app::AppSpec& spec, cons
     const auto frame_start = std::chrono::steady_clock::now();
     // The activity word then tells only what this frame did.
     rt->frame_reasons = 0;
+    // Each scripted step is measured on its own: what the step before it
+    // started is closed and exported first, and the clock starts again.
+    if (replay.input_due(static_cast<double>(i) * plan.dt)) rt->interaction_checkpoint();
     auto delivered = replay.deliver_due(*rt, static_cast<double>(i) * plan.dt);
     if (!delivered) return std::unexpected(delivered.error());
     if (gate) gate->add_script_kicks(*delivered);

@@ -172,6 +172,12 @@ bool ScriptReplay::starts_at_zero() const {
   return first != events_.end() && first->time <= kDueSlack;
 }
 
+bool ScriptReplay::input_due(double t) const {
+  for (std::size_t i = next_; i < events_.size() && events_[i].time <= t + kDueSlack; ++i)
+    if (!is_mark(events_[i])) return true;
+  return false;
+}
+
 std::expected<std::size_t, std::string> ScriptReplay::deliver_due(runtime::Runtime& rt, double t) {
   // Handlers' requests were served as their effects were applied; a paste
   // that input asked for outside a handler (a shortcut, a menu's entry) is

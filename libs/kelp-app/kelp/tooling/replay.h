@@ -45,6 +45,8 @@ class ScriptReplay {
   void serve_reopen(el::SharedFn<bool(el::HS, bool, el::Tx&)> reopen) { reopen_ = std::move(reopen); }
   // Whether the first record that is not a mark is due at the run's start.
   bool starts_at_zero() const;
+  // Whether a record not yet delivered that is not a mark is due at `t`.
+  bool input_due(double t) const;
   // Lets the run's clipboard take off an expired write and serves the
   // clipboard work left outside handlers, then delivers, in order, every record not yet delivered whose time is at most `t` (within
   // a nanosecond) and counts those that are not marks. The message ends the run.

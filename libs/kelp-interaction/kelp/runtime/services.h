@@ -216,6 +216,10 @@ class FrameTiming {
   virtual void log_interaction(window_state::WindowState& window, std::string_view line) = 0;
   // The log lines and trace samples of the frame's transaction.
   virtual void frame_log(Runtime& rt, TraceRecords& records) = 0;
+  // Between the steps of a scripted run: ends the interaction being measured,
+  // restarts the frame clock, hands what was measured to the exporter and
+  // flushes it. Nothing while telemetry is off.
+  virtual void interaction_checkpoint(Runtime& rt) = 0;
 };
 
 struct Services {

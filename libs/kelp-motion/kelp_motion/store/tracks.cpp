@@ -3,9 +3,18 @@
 namespace kelp_motion::tracks {
 
 std::string_view prop_name(PropId p) {
-  static constexpr std::string_view builtin[12] = {"opacity", "frame",  "offset", "scale",    "rotation", "blur",
-                                                   "radius",  "fill",   "mask",   "scroll",   "presence", "travel"};
-  if (p < 12) return builtin[p];
+  static constexpr std::string_view scene[12] = {"opacity", "frame",  "offset", "scale",    "rotation", "blur",
+                                                 "radius",  "fill",   "mask",   "scroll",   "presence", "travel"};
+  // The element paint properties, from 64 on; slotted ones share one name.
+  static constexpr std::string_view paint[32] = {
+      "fill-color",   "border-color",  "text-color",   "hover-color",  "press-color",  "shadow-color",
+      "shadow-color", "shadow-color",  "shadow-color", "hover",        "press",        "gradient-color",
+      "gradient-color", "outline-color", "border-bottom-color", "press-scale", "radial-color", "radial-color",
+      "radial-color", "radial-color",  "radial-color", "radial-color", "radial-color", "radial-color",
+      "icon-turn",    "scale",         "shadow",       "shadow",       "shadow",       "shadow",
+      "group-rest",   "trim"};
+  if (p < 12) return scene[p];
+  if (p >= 64 && p < 96) return paint[p - 64];
   return "custom";
 }
 

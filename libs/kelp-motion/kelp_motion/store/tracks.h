@@ -11,7 +11,8 @@
 
 namespace kelp_motion::tracks {
 
-// The static name of one of the scene's own properties; any other number is "custom".
+// The static name of a property: the scene's own (0 to 11) and the element
+// paint properties (64 to 95) have theirs; any other number is "custom".
 std::string_view prop_name(PropId prop);
 
 struct Listing {

@@ -49,9 +49,6 @@ constexpr kelp_motion::PropId prop_id(MotionProp first, std::size_t slot) {
   return static_cast<kelp_motion::PropId>(prop_id(first) + slot);
 }
 
-// A property's name in track listings: an element property's own, else the scene's.
-std::string_view prop_name(kelp_motion::PropId prop);
-
 // The properties whose running tracks keep an element moving, beside the scene's
 // layout, presence and transform tracks: its press and declared scales, its icon's
 // turn, its shadow colours and its first shadow's geometry.

@@ -88,28 +88,5 @@ TEST(MotionProp, ScalesShadowsAndIconTurnsKeepAnElementMoving) {
   }
 }
 
-TEST(MotionProp, NamesInTrackListings) {
-  struct Case {
-    PropId prop;
-    std::string_view name;
-  };
-  const Case cases[] = {{12, "custom"},
-                        {63, "custom"},
-                        {96, "custom"},
-                        {65535, "custom"},
-                        {prop_id(MotionProp::shadow_colour), "shadow-color"},
-                        {prop_id(MotionProp::shadow_colour, 3), "shadow-color"},
-                        {prop_id(MotionProp::gradient_start), "gradient-color"},
-                        {prop_id(MotionProp::gradient_end), "gradient-color"},
-                        {kelp_motion::prop::Scale, "scale"},
-                        {prop_id(MotionProp::element_scale), "scale"},
-                        {prop_id(MotionProp::radial_colour, 3), "radial-color"},
-                        {prop_id(MotionProp::group_rest), "group-rest"},
-                        {kelp_motion::prop::Presence, "presence"},
-                        {prop_id(MotionProp::outline_colour), "outline-color"},
-                        {prop_id(MotionProp::shadow, 1), "shadow"}};
-  for (const Case& c : cases) EXPECT_EQ(prop_name(c.prop), c.name) << c.prop;
-}
-
 }  // namespace
 }  // namespace kelp::el

@@ -124,6 +124,13 @@ std::optional<ClosedInteraction> HostClock::end_interaction(ClockEnv& env, Insta
   return closed;
 }
 
+void HostClock::restart(Instant now) {
+  frame = OpenFrame{.frame_start = now, .frame_cpu_start_ms = std::nullopt};
+  input_frame_start.reset();
+  frame_commit_why = 0;
+  commit_why_now = 0;
+}
+
 void HostClock::maybe_rollup(ClockEnv& env, bool force) {
   if (!rollup_start || rollup_table.empty()) return;
   const Instant now = env.now();

@@ -90,6 +90,9 @@ class HostClock {
                          Instant dispatch_start, std::chrono::nanoseconds handler_time);
   void frame_end(ClockEnv& env, std::uint32_t shaped_count);
   std::optional<ClosedInteraction> end_interaction(ClockEnv& env, Instant at);
+  // Starts the clock again at `now`: a frame opens there, with no input and no
+  // commit reasons counted yet.
+  void restart(Instant now);
   void maybe_rollup(ClockEnv& env, bool force);
 
   struct OpenFrame {

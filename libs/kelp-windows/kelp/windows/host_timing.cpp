@@ -45,13 +45,27 @@ std::optional<ClosedInteraction> HostTiming::frame_presented(runtime::Runtime& r
   return closed;
 }
 
+void HostTiming::interaction_checkpoint(runtime::Runtime& rt) {
+  if (!telemetry_on()) return;
+  const Instant now = env_->now();
+  const std::optional<ClosedInteraction> closed = clock_.end_interaction(*env_, now);
+  clock_.restart(now);
+  if (closed) report(rt, *closed);
+  clock_.maybe_rollup(*env_, true);
+  env_->flush();
+}
+
+void HostTiming::close(runtime::Runtime& rt, const ClosedInteraction& closed) {
+  report(rt, closed);
+  clock_.maybe_rollup(*env_, false);
+}
+
 // Only reported interactions are summarised; the reuse ranges belong to the
 // interaction closed, either way.
-void HostTiming::close(runtime::Runtime& rt, const ClosedInteraction& closed) {
+void HostTiming::report(runtime::Runtime& rt, const ClosedInteraction& closed) {
   std::optional<runtime::interaction::InteractionSummary> summary =
       runtime::interaction::close_frame(closed.report, closed.cause, rt.nodes, rt.reused_ranges, rt.names);
   if (summary) env_->send_report({.closed = closed, .summary = std::move(*summary)});
-  clock_.maybe_rollup(*env_, false);
 }
 
 }  // namespace kelp::windows

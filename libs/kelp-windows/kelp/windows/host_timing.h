@@ -30,6 +30,8 @@ class TelemetryEnv : public ClockEnv {
   // Whether interaction telemetry is on; asked once for the process.
   virtual bool telemetry_wanted() = 0;
   virtual void send_report(InteractionReport report) = 0;
+  // Waits, within a bound, for the exporter to post what it was sent.
+  virtual void flush() = 0;
 };
 
 class HostTiming final : public runtime::RuntimeTiming, public runtime::timing::InteractionSink {
@@ -49,12 +51,16 @@ class HostTiming final : public runtime::RuntimeTiming, public runtime::timing::
   // The window host presented the runtime's frame at `at`; the interaction
   // that frame ended, when telemetry is on and one was open.
   std::optional<ClosedInteraction> frame_presented(runtime::Runtime& rt, Instant at);
+  // Closes the interaction still open, starts the clock again, sends the
+  // closed interaction and the open rollup at once, then flushes the exporter.
+  void interaction_checkpoint(runtime::Runtime& rt) override;
 
   const HostClock& clock() const { return clock_; }
   HostClock& clock() { return clock_; }
 
  private:
   void close(runtime::Runtime& rt, const ClosedInteraction& closed);
+  void report(runtime::Runtime& rt, const ClosedInteraction& closed);
 
   std::unique_ptr<TelemetryEnv> env_;
   HostClock clock_;

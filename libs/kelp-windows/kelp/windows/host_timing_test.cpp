@@ -36,6 +36,7 @@ struct TimingEnv final : TelemetryEnv {
   void send_rollup(RollupBatch b) override { sent.rollups.push_back(std::move(b)); }
   bool telemetry_wanted() override { return true; }
   void send_report(InteractionReport r) override { sent.reports.push_back(std::move(r)); }
+  void flush() override {}
 };
 
 struct Window {

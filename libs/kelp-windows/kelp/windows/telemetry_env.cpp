@@ -37,6 +37,8 @@ void ProcessTelemetry::send_report(InteractionReport report) {
   if (senders_.report) senders_.report(std::move(report));
 }
 
+void ProcessTelemetry::flush() { tooling::interaction::exporter::flush(); }
+
 void install_host_timing(runtime::Runtime& rt, TelemetrySenders senders) {
   // A timing service of the caller's own (a test's, a host clock already in
   // place) stays; the window services' plain one gains the clock.

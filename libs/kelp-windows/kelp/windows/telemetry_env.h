@@ -41,6 +41,7 @@ class ProcessTelemetry final : public TelemetryEnv {
   void send_rollup(RollupBatch batch) override;
   bool telemetry_wanted() override;
   void send_report(InteractionReport report) override;
+  void flush() override;
 
  private:
   TelemetrySenders senders_;

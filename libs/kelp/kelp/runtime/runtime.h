@@ -119,6 +119,10 @@ class Runtime : public window_state::WindowState {
   // One sub-frame of `span` seconds; only `frame` calls it.
   bool drive_frame(double span, double advance, double paint_advance);
 
+  // Between the steps of a scripted run: closes and exports the interaction
+  // the last step started, so that the next one is measured from now.
+  void interaction_checkpoint();
+
   // --- wake-up and live values ---
   void set_waker(live::WakeHandle::Waker waker);
   void set_active(bool active);

@@ -55,6 +55,7 @@ class MinimalTiming : public FrameTiming {
   void frame_end(Runtime&, std::uint32_t, std::size_t) override {}
   void log_interaction(window_state::WindowState&, std::string_view) override {}
   void frame_log(Runtime&, TraceRecords&) override {}
+  void interaction_checkpoint(Runtime&) override {}
 };
 
 }  // namespace kelp::runtime

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,54 @@ TEST(TraceFrameData, SampledTracksNameTheirElementsAndARetargetInFlightIsCounted
   EXPECT_GE(*first_retarget_t, 200.0);
   EXPECT_LT(*first_retarget_t, 250.0);
   EXPECT_GT(lanes, 0u);
+}
+
+// A swatch whose background turns from blue to red when the run is 0.1 s old.
+struct Recolour {
+  bool red = false;
+};
+
+app::AppSpec recolour_spec() {
+  return {.title = "Recolour",
+          .view =
+              [](el::StateRef state) {
+                const el::Color fill = state.as<Recolour>().red ? el::Color{1, 0, 0, 1} : el::Color{0, 0, 1, 1};
+                return el::El::column().key("app").size(120, 120).child(
+                    el::El().key("swatch").size(40, 40).background(fill).spring(0.4f, 0));
+              },
+          .initial_state = [] { return runtime::app_state(Recolour{}); },
+          .geometry = {.width = 120, .height = 120},
+          .on_runtime = [](runtime::Runtime& rt) {
+            rt.tick = [](el::StateRef state, runtime::Tx& tx, double clock) {
+              Recolour& r = state.as<Recolour>();
+              if (r.red || clock < 0.1) return false;
+              r.red = true;
+              tx.request_commit();
+              return true;
+            };
+          }};
+}
+
+// The tracks a line lists name element paint properties by their own names:
+// the swatch's changing background is its "fill-color".
+TEST(TraceFrameData, ASampledPaintTrackIsListedUnderItsPropertysName) {
+  const base::testing::TempDir dir("kelp-trace-paint-tracks");
+  ToolingArgs options;
+  options.trace = (dir.path() / "run.jsonl").string();
+  options.frames = 30;
+  run_quietly(recolour_spec(), options);
+  const std::vector<json::Value> lines = read_lines(*options.trace);
+  const Declarations d = declarations(lines);
+  ASSERT_TRUE(d.id.contains("kelp-frame/app/swatch"));
+  const double swatch = d.id.at("kelp-frame/app/swatch");
+  std::set<std::string> props;
+  for (const json::Value& line : lines)
+    for (const json::Value& t : array_or_empty(member(line, "tk"))) {
+      const json::Value::Array& entry = *t.as_array();
+      if (entry[0].is_number() && number(entry[0]) == swatch && number(entry[2]) == 1.0)
+        props.insert(*entry[1].as_string());
+    }
+  EXPECT_EQ(props, std::set<std::string>{"fill-color"});
 }
 
 TEST(TreeFrameData, ATreeTakenMidFlightListsTheTextInTheAir) {

@@ -1,7 +1,6 @@
 #include "kelp/runtime/interaction/runtime_step.h"
 
 #include "kelp/commit/flat_node.h"
-#include "kelp/commit/flat_tree.h"
 #include "kelp/input/dispatch/payloads.h"
 #include "kelp/keys/gesture_entry.h"
 #include "kelp/runtime/runtime.h"
@@ -35,7 +34,12 @@ bool labelled_interaction_step(Runtime& rt, InputEvent& event, Tx& tx, const int
       .modal_root = rt.key_state.focus.active_modal,
       .window_width = rt.viewport[0],
       .window_height = rt.viewport[1],
-      .find = [&rt](std::string_view path) { return commit::index_of_path(rt.nodes, path); },
+      // The event's element by its exact key path, through the ids the commits gave
+      // the paths and the last paint's index of the nodes.
+      .find = [&rt](std::string_view path) -> std::optional<std::uint32_t> {
+        if (!rt.services.commit) return std::nullopt;
+        return rt.services.commit->node_for_key_path(rt.nodes, rt.input.painted.index, path);
+      },
   };
   const std::optional<std::string_view> target = event_target(event);
   return interaction::interaction_step(event.kind, target, scope, rt.names, true, dispatch,

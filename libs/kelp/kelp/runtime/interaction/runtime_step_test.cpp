@@ -30,26 +30,27 @@ class Handles : public services::MinimalInput {
   bool interaction_step(window_state::WindowState&, InputEvent&, Tx&) override { return true; }
 };
 
+// The press lands on a keyed panel of a window's real frame: it is labelled with the
+// panel's key path as its route and as the control it acts on.
 TEST(RuntimeStep, HandledPressIsLabelledFromTheRuntimeNodes) {
-  Services services = minimal_services();
+  Services services = paint::window_services();
   services.timing = std::make_unique<TelemetryOn>();
   services.input = std::make_unique<Handles>();
-  Runtime rt(WindowDescription{}, [](el::StateRef) { return el::El(); }, app_state(0), true, nullptr, 400.0f, 300.0f,
-             1.0f, std::move(services));
-  commit::FlatNode panel;
-  panel.key_path = "app/panel";
-  panel.key = "panel";
-  panel.rect = {0, 0, 400, 300};
-  rt.nodes.push_back(std::move(panel));
+  Runtime rt(WindowDescription{}, [](el::StateRef) { return el::El().key("panel").size(400, 300); }, app_state(0), true,
+             std::make_unique<text::TextCx>(std::vector<std::vector<std::uint8_t>>{}, "Inter", "Inter"), 400.0f,
+             300.0f, 1.0f, std::move(services));
+  rt.frame(0.016, 0.016);
+  const auto panel = std::ranges::find(rt.nodes, std::optional<std::string>("panel"), &commit::FlatNode::key);
+  ASSERT_NE(panel, rt.nodes.end());
 
   std::vector<std::string> labels;
-  InputEvent press(EventKind::press, "app/panel");
+  InputEvent press(EventKind::press, panel->key_path);
   Tx tx;
   EXPECT_TRUE(labelled_interaction_step(rt, press, tx, [&](const interaction::InteractionLabel& l, timing::Instant,
                                                          double) {
     labels.push_back(std::string(l.route.view()) + " " + std::string(l.control.view()) + " " + std::string(l.action));
   }));
-  EXPECT_EQ(labels, std::vector<std::string>{"app/panel app/panel on_press"});
+  EXPECT_EQ(labels, std::vector<std::string>{panel->key_path + " " + panel->key_path + " on_press"});
 }
 
 // The window's own timing with telemetry on, writing down the label of every
