@@ -8,6 +8,7 @@
 
 #include "kelp/draw/instance.h"
 #include "kelp/el/binding.h"
+#include "kelp/el/el.h"
 #include "kelp/runtime/live/live_cell.h"
 #include "kelp/runtime/paint/testing/window.h"
 #include "kelp_motion/scene/scene.h"
