@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
+
+#include "kelp/draw/display_list.h"
 
 namespace kelp::render {
 namespace {
@@ -80,11 +83,12 @@ void Damage::add(const Damage& other, std::uint32_t width, std::uint32_t height)
 }
 
 Damage list_damage(std::span<const draw::Instance> before, std::span<const draw::Instance> after, std::uint32_t width,
-                   std::uint32_t height) {
+                   std::uint32_t height, std::span<const std::uint32_t> apart) {
   // The runs both lists start and end with are matched as they stand.
   std::size_t head = 0;
   const std::size_t shorter = std::min(before.size(), after.size());
   while (head < shorter && same(before[head], after[head])) ++head;
+  if (head == before.size() && head == after.size()) return {};
   std::size_t tail = 0;
   while (tail < shorter - head && same(before[before.size() - 1 - tail], after[after.size() - 1 - tail])) ++tail;
   const std::span<const draw::Instance> old_middle = before.subspan(head, before.size() - head - tail);
@@ -95,37 +99,66 @@ Damage list_damage(std::span<const draw::Instance> before, std::span<const draw:
   std::unordered_multimap<std::size_t, std::size_t> olds;
   olds.reserve(old_middle.size());
   for (std::size_t i = 0; i < old_middle.size(); ++i) olds.emplace(hash_of(old_middle[i]), i);
-  std::vector<bool> old_matched(old_middle.size(), false);
-  Damage damage;
-  const auto unmatched = [&](const draw::Instance& in) {
-    // Layer records, scope ends and effect records give no pixels of their own but bound
-    // or make what others draw; a turned quad's pixels are not known: any of them
-    // changed is a change anywhere.
-    const std::optional<PixelBox> touched = touched_pixels(in);
-    if (!touched) {
-      damage = Damage::everything();
-      return;
-    }
-    damage.add(*touched, width, height);
-  };
+  constexpr std::size_t kUnmatched = static_cast<std::size_t>(-1);
+  // The index in `before` each instance of `after` was matched with.
+  std::vector<std::size_t> match(after.size(), kUnmatched);
+  for (std::size_t i = 0; i < head; ++i) match[i] = i;
+  for (std::size_t t = 0; t < tail; ++t) match[after.size() - 1 - t] = before.size() - 1 - t;
+  std::vector<bool> old_matched(before.size(), false);
+  std::fill_n(old_matched.begin(), head, true);
+  std::fill_n(old_matched.end() - static_cast<std::ptrdiff_t>(tail), tail, true);
   std::size_t next_old = 0;
-  for (const draw::Instance& in : new_middle) {
+  for (std::size_t j = 0; j < new_middle.size(); ++j) {
     std::optional<std::size_t> taken;
-    const auto [first, last] = olds.equal_range(hash_of(in));
+    const auto [first, last] = olds.equal_range(hash_of(new_middle[j]));
     for (auto it = first; it != last; ++it) {
-      if (it->second >= next_old && (!taken || it->second < *taken) && same(old_middle[it->second], in)) taken = it->second;
+      if (it->second >= next_old && (!taken || it->second < *taken) && same(old_middle[it->second], new_middle[j])) {
+        taken = it->second;
+      }
     }
-    if (taken) {
-      old_matched[*taken] = true;
-      next_old = *taken + 1;
-    } else {
-      unmatched(in);
+    if (!taken) continue;
+    match[head + j] = head + *taken;
+    old_matched[head + *taken] = true;
+    next_old = *taken + 1;
+  }
+  std::vector<bool> old_apart(before.size(), false);
+  for (const std::uint32_t i : apart) {
+    if (i < old_apart.size()) old_apart[i] = true;
+  }
+  Damage damage;
+  // Walks a list with the scopes it opens and closes, adding the unmatched instances' pixels.
+  const auto walk = [&](std::span<const draw::Instance> list, auto matched, auto drawn_apart) {
+    std::vector<bool> open;  // whether each open scope is drawn apart
+    std::size_t apart_open = 0;
+    for (std::size_t i = 0; i < list.size() && !damage.whole(); ++i) {
+      const draw::Instance& in = list[i];
+      const int kind = draw::kind_of(in);
+      if (kind == static_cast<int>(draw::InstanceKind::ScopeEnd) && !open.empty()) {
+        apart_open -= open.back() ? 1 : 0;
+        open.pop_back();
+      }
+      if (!matched(i)) {
+        // Layer records, scope ends and effect records give no pixels of their own but
+        // bound or make what others draw; a turned quad's pixels are not known; what a
+        // layer draws reaches the window through its composite: any of them changed is a
+        // change anywhere.
+        const std::optional<PixelBox> touched = touched_pixels(in);
+        if (!touched || apart_open > 0) {
+          damage = Damage::everything();
+          return;
+        }
+        damage.add(*touched, width, height);
+      }
+      if (kind == static_cast<int>(draw::InstanceKind::Layer)) {
+        const bool a = drawn_apart(i);
+        open.push_back(a);
+        apart_open += a ? 1 : 0;
+      }
     }
-    if (damage.whole()) return damage;
-  }
-  for (std::size_t i = 0; i < old_middle.size() && !damage.whole(); ++i) {
-    if (!old_matched[i]) unmatched(old_middle[i]);
-  }
+  };
+  walk(after, [&](std::size_t i) { return match[i] != kUnmatched; },
+       [&](std::size_t i) { return match[i] != kUnmatched && old_apart[match[i]]; });
+  walk(before, [&](std::size_t i) { return bool(old_matched[i]); }, [&](std::size_t i) { return bool(old_apart[i]); });
   return damage;
 }
 

@@ -49,9 +49,12 @@ class Damage {
 // Where drawing `after` differs from drawing `before` into a target of `width` x
 // `height`: the pixels the instances outside an order-keeping match of the two lists
 // can change. The whole target when a record whose reach is not its own pixels changed
-// (a layer scope's start or end, an effect slot, a backdrop blur) or one whose pixels
-// are not known (a turned quad).
+// (a layer scope's start or end, an effect slot, a backdrop blur), one whose pixels
+// are not known (a turned quad), or one inside a scope drawn apart into a layer of its
+// own, whose composite may place its pixels elsewhere. `apart` holds the indices in
+// `before` of the scope starts drawn apart; a scope of `after` is drawn apart when the
+// start it was matched with was.
 Damage list_damage(std::span<const draw::Instance> before, std::span<const draw::Instance> after, std::uint32_t width,
-                   std::uint32_t height);
+                   std::uint32_t height, std::span<const std::uint32_t> apart);
 
 }  // namespace kelp::render

@@ -42,7 +42,7 @@ void Renderer::render(vk::CommandEncoder& encoder, const std::shared_ptr<vk::Tex
   // pixel and nothing outside the display list draws; otherwise the whole frame is.
   const auto* clear = std::get_if<vk::LoadClear>(&load);
   const bool partial = region != nullptr && !region->whole() && clear != nullptr && texture.width() == width_ &&
-                       texture.height() == height_ && layers_absent();
+                       texture.height() == height_ && drawable_in_pieces();
   // Frames that show native surfaces measure their GPU time for the surfaces.
   const bool measured =
       !given && surface_renderer_ && !surface_renderer_->items().empty() && surface_renderer_->frame_slot();
@@ -97,9 +97,8 @@ void Renderer::render_to_view(vk::CommandEncoder& encoder, const std::shared_ptr
   render(encoder, view, vk::LoadClear{{clear[0], clear[1], clear[2], clear[3]}}, std::nullopt, region);
 }
 
-bool Renderer::layers_absent() const {
-  return std::none_of(targets_.begin(), targets_.end(), [](const auto& t) { return t.has_value(); }) &&
-         effects_.empty() && !springs_group_ && surface_records_.empty();
+bool Renderer::drawable_in_pieces() const {
+  return effects_.empty() && !springs_group_ && surface_records_.empty();
 }
 
 void Renderer::draw_layers(vk::CommandEncoder& encoder, std::optional<vk::TimestampWrites> timestamps) {

@@ -193,12 +193,18 @@ void Renderer::note_damage(std::span<const draw::Instance> instances, std::uint3
     damage_ = Damage::everything();
     return;
   }
-  damage_.add(list_damage(mirror_, instances, width, height), width, height);
+  // The scopes and targets still describe the list drawn last, the one the mirror holds.
+  std::vector<std::uint32_t>& apart = apart_starts_;
+  apart.clear();
+  for (std::size_t i = 0; i < scopes_.size() && i < targets_.size(); ++i) {
+    if (targets_[i]) apart.push_back(scopes_[i].start);
+  }
+  damage_.add(list_damage(mirror_, instances, width, height, apart), width, height);
 }
 
 Damage Renderer::take_damage() {
   Damage taken = std::exchange(damage_, Damage{});
-  return layers_absent() ? taken : Damage::everything();
+  return drawable_in_pieces() ? taken : Damage::everything();
 }
 
 void Renderer::write_globals(std::uint32_t width, std::uint32_t height) {

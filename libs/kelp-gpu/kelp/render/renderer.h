@@ -260,9 +260,10 @@ class Renderer {
   void forget_uploads();
   void upload_glyphs(FrameResources& resources);
   void upload_instances(std::span<const draw::Instance> instances);
+  // Whether a frame may be drawn in rectangles over the one before: no effect step,
+  // native surface or GPU spring draws this frame, whose pixels the list does not tell.
+  bool drawable_in_pieces() const;
   // Adds what `instances` change against the list prepared last to the damage.
-  // No layer target, effect step, native surface or GPU spring draws this frame.
-  bool layers_absent() const;
   void note_damage(std::span<const draw::Instance> instances, std::uint32_t width, std::uint32_t height);
   void write_globals(std::uint32_t width, std::uint32_t height);
   void scan(std::span<const draw::Instance> instances);
@@ -320,6 +321,8 @@ class Renderer {
   std::shared_ptr<vk::Buffer> instances_;
   std::uint32_t capacity_ = INITIAL_INSTANCE_CAPACITY;
   std::vector<draw::Instance> mirror_;
+  // The mirror's scope starts drawn apart into layer targets, gathered for its damage.
+  std::vector<std::uint32_t> apart_starts_;
   bool mirror_kept_ = false;  // the mirror holds the list prepared last
   Damage damage_ = Damage::everything();  // since the last `take_damage`
   std::uint32_t count_ = 0;

@@ -1,7 +1,8 @@
 // A window redraws only what changed, on a real X server (Xvfb): when one row of
-// its view changes, the pixels the server sees drawn into the window (its DAMAGE
-// reports) lie in that row, and what the window then shows is what a whole
-// redraw of the same view shows.
+// its view changes, or Tab moves the focus ring from row to row, the pixels the
+// server sees drawn into the window (its DAMAGE reports) lie in those rows, beside
+// a faded row drawn apart in a layer of its own, and what the window then shows is
+// what a whole redraw of the same view shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelp/platform/testing/fake_input.h"
 #include "kelp/runtime/runtime.h"
 #include "kelp/runtime/tx.h"
 #include "kelp/windows/testing/damage_watch.h"
@@ -32,7 +34,8 @@ bool has_heard(const TestState& s, const std::string& line) { return std::ranges
 
 // Ten labelled rows on a background; a row turns dark once the state has heard its
 // name, its label grows once it has heard "label" and the row's number, and the
-// background turns once it has heard "tint" and not "untint".
+// background turns once it has heard "tint" and not "untint". The rows take the
+// focus with a ring, but the last, which is disabled and faded as a whole.
 el::El labelled_rows(el::StateRef state) {
   const TestState& s = state.as<TestState>();
   const bool tinted = has_heard(s, "tint") && !has_heard(s, "untint");
@@ -42,12 +45,16 @@ el::El labelled_rows(el::StateRef state) {
     const el::Color fill = has_heard(s, name) ? el::Color{0.1f, 0.2f, 0.5f, 1}
                                           : (i % 2 == 0 ? el::Color{0.93f, 0.94f, 0.96f, 1} : el::Color{1, 1, 1, 0});
     const std::string label = "Row " + std::to_string(i) + (has_heard(s, "label " + std::to_string(i)) ? ", heard" : "");
-    column = std::move(column).child(el::El::text(label)
-                                         .key(name)
-                                         .color({0.05f, 0.1f, 0.3f, 1})
-                                         .padding_x(8)
-                                         .size(kWidth, kRowHeight)
-                                         .background(fill));
+    el::El row = el::El::text(label)
+                     .key(name)
+                     .color({0.05f, 0.1f, 0.3f, 1})
+                     .padding_x(8)
+                     .size(kWidth, kRowHeight)
+                     .background(fill)
+                     .interaction_flag(true)
+                     .interaction_values({0.1f, 0.05f, 0.6f, 1}, 2, -3);
+    if (i == kRows - 1) row = el::El::column().key("faded").element_flag(true).opacity(0.4f).child(std::move(row));
+    column = std::move(column).child(std::move(row));
   }
   return column;
 }
@@ -77,6 +84,23 @@ std::vector<DamagedArea> damage_after(WindowRun& run, testing::DamageWatch& watc
     return run.host()->presented_frames() > presented && run.host()->idle() && !areas.empty();
   }));
   return areas;
+}
+
+// A background change redraws every pixel, twice; the window then shows `partial`,
+// what it showed drawn in pieces.
+void expect_whole_redraw_shows(WindowRun& run, testing::DamageWatch& watch, const pixels::RgbaImage& partial) {
+  const auto covers_window = [](const std::vector<DamagedArea>& areas) {
+    return std::ranges::any_of(areas, [](const DamagedArea& a) {
+      return a.x == 0 && a.y == 0 && a.width == 200 && a.height == 240;
+    });
+  };
+  EXPECT_TRUE(covers_window(damage_after(run, watch, {"tint"})));
+  EXPECT_TRUE(covers_window(damage_after(run, watch, {"untint"})));
+  const pixels::RgbaImage whole = testing::screenshot(*run.host()->window());
+  ASSERT_EQ(whole.pixels.size(), partial.pixels.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < whole.pixels.size(); ++i) differing += whole.pixels[i] != partial.pixels[i];
+  EXPECT_EQ(differing, 0u);
 }
 
 TEST(WindowPartialRedraw, ARowThatChangesRedrawsOnlyItsRowsAndShowsWhatAWholeRedrawShows) {
@@ -128,20 +152,53 @@ TEST(WindowPartialRedraw, ARowThatChangesRedrawsOnlyItsRowsAndShowsWhatAWholeRed
     for (const std::size_t changed : inside) EXPECT_GE(changed, 20u);
     EXPECT_EQ(outside, 0u);
 
-    // A background change redraws every pixel, twice; the window then shows the same view.
-    const auto covers_window = [](const std::vector<DamagedArea>& areas) {
-      return std::ranges::any_of(areas, [](const DamagedArea& a) {
-        return a.x == 0 && a.y == 0 && a.width == 200 && a.height == 240;
-      });
-    };
-    EXPECT_TRUE(covers_window(damage_after(run, watch, {"tint"})));
-    EXPECT_TRUE(covers_window(damage_after(run, watch, {"untint"})));
-    const pixels::RgbaImage whole = testing::screenshot(*run.host()->window());
-    ASSERT_EQ(whole.pixels.size(), partial.pixels.size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < whole.pixels.size(); ++i) differing += whole.pixels[i] != partial.pixels[i];
-    EXPECT_EQ(differing, 0u);
+    expect_whole_redraw_shows(run, watch, partial);
   }
+}
+
+TEST(WindowPartialRedraw, TabRedrawsOnlyTheRingsItMovesAndShowsWhatAWholeRedrawShows) {
+  WindowRun run(labelled_rows_window(), labelled_rows);
+  ASSERT_EQ(run.failure(), "");
+  ASSERT_TRUE(run.until([&] { return run.host() && run.host()->launched() && run.host()->idle(); }));
+  const auto xid = std::get<platform::XcbWindowHandle>(run.host()->window()->native_handle()).window;
+  testing::DamageWatch watch(xid);
+  ASSERT_TRUE(watch.ok());
+  // The keys go to the window under the pointer: it rests on the faded row.
+  platform::testing::FakeInput input;
+  const platform::PhysicalPosition origin = run.host()->window()->inner_position().value_or(platform::PhysicalPosition{});
+  input.move_to(static_cast<std::int16_t>(origin.x + 100), static_cast<std::int16_t>(origin.y + 228));
+  input.sync();
+  ASSERT_TRUE(run.until([&] { return run.host()->idle(); }));
+  watch.take();
+  // Each press moves the ring to the next row: a ring leaves one row and reaches the
+  // next, and only those rows' pixels are drawn.
+  pixels::RgbaImage shown = testing::screenshot(*run.host()->window());
+  for (int press = 1; press <= 3; ++press) {
+    SCOPED_TRACE("press " + std::to_string(press));
+    const std::uint64_t presented = run.host()->presented_frames();
+    input.tap(0xff09);  // Tab
+    input.sync();
+    std::vector<DamagedArea> areas;
+    ASSERT_TRUE(run.until([&] {
+      const std::vector<DamagedArea> more = watch.take();
+      areas.insert(areas.end(), more.begin(), more.end());
+      return run.host()->presented_frames() > presented && run.host()->idle() && !areas.empty();
+    }));
+    std::uint64_t drawn = 0;
+    for (const DamagedArea& a : areas) {
+      SCOPED_TRACE(std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(a.width) + "x" +
+                   std::to_string(a.height));
+      EXPECT_LE(a.y + static_cast<std::int32_t>(a.height), static_cast<std::int32_t>(kRowHeight) * (press + 1))
+          << "below the rows the ring left and reached";
+      drawn += std::uint64_t{a.width} * a.height;
+    }
+    EXPECT_LE(drawn, std::uint64_t{200} * 24 * 2 * 2) << "the window has 48000 pixels";
+    const pixels::RgbaImage now = testing::screenshot(*run.host()->window());
+    ASSERT_EQ(now.pixels.size(), shown.pixels.size());
+    EXPECT_NE(now.pixels, shown.pixels) << "the ring moved";
+    shown = now;
+  }
+  expect_whole_redraw_shows(run, watch, shown);
 }
 
 }  // namespace
