@@ -8,6 +8,10 @@
 # make tsan  — ThreadSanitizer build of kelp_tests in build/tsan, running the live-value tests
 ARGS ?=
 JOBS ?= $(shell nproc)
+# Most tests wait on display servers, compositors and sockets more than they
+# compute, so a machine with fewer than four cores still runs four at once: the
+# suite passes with twice as many busy processes as cores.
+TEST_JOBS ?= $(shell n=$$(nproc); [ $$n -lt 4 ] && echo 4 || echo $$n)
 CMAKE_GEN := -G Ninja
 
 .PHONY: deps run test bench release-check fuzz fuzz-check tsan clean
@@ -41,7 +45,7 @@ test: deps
 	@cmake --build build/test -j $(JOBS)
 	@$(SEED_TEST_COSTS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure --timeout 300 -j $(JOBS)
+	  ctest --output-on-failure --timeout 300 -j $(TEST_JOBS)
 
 bench: deps
 	@cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTALVO_BENCH=ON > /dev/null
