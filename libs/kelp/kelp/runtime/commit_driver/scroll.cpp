@@ -268,10 +268,11 @@ void StateScroll::step(runtime::Runtime& rt, float dt) {
   commit::apply::motion::FollowStacks* stacks = motion ? &motion->follow_stacks() : nullptr;
   // A stack whose rows are drawn growing in holds the range open as far as they are
   // shown; one drawn at its laid-out extents holds it at its layout.
-  const commit::StackExtent extent = [&](std::size_t k) -> std::optional<double> {
-    if (!stacks || !rt.nodes[k].visual->growth) return std::nullopt;
-    const auto found = stacks->find(rt.nodes[k].id);
-    if (found == stacks->end()) return std::nullopt;
+  // Two pointers fit the callable's own storage, so a step makes no heap block for it.
+  const commit::StackExtent extent = [&rt, motion](std::size_t k) -> std::optional<double> {
+    if (!motion || !rt.nodes[k].visual->growth) return std::nullopt;
+    const auto found = motion->follow_stacks().find(rt.nodes[k].id);
+    if (found == motion->follow_stacks().end()) return std::nullopt;
     return commit::apply::motion::stack_extent(found->second, motion->row_followers());
   };
   refresh_scroll_states(rt.nodes, scrollers, states, &fling, rt.motion.get(), &extent);
